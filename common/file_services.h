@@ -1,0 +1,78 @@
+// File services for message bases shared with other programs: retried
+// opens, reads and writes, region locks with a pause, whole-file block
+// operations with numeric result codes, and small name/directory helpers.
+#ifndef TARVO_COMMON_FILE_SERVICES_H_
+#define TARVO_COMMON_FILE_SERVICES_H_
+
+#include <cstdint>
+#include <string>
+
+#include "platform/file.h"
+
+namespace tarvo {
+
+constexpr int kRetryCount = 150;
+constexpr uint32_t kLockRetryDelay = 100;  // milliseconds
+constexpr uint16_t kErrMissingFile = 8888;  // file to be read does not exist
+constexpr uint16_t kErrNoFillBuffer = 10;   // ExtendFile found no memory
+
+// DOS open modes: only read or read/write matters here, nothing is denied.
+constexpr uint8_t kModeReadDenyNone = 0x40;
+constexpr uint8_t kModeReadWriteDenyNone = 0x42;
+
+// The code of the last try of AssignFile / OpenRetry / ReadBlockRetry /
+// WriteBlockRetry; 0 at start.
+extern uint16_t lastIoError;
+// The access mode for the next opens (stays set, as DOS FileMode did).
+extern uint8_t fileMode;
+
+// A file variable: bound to a name, opened or not. Counts and offsets are
+// always in bytes; recordSize is kept for the callers' own arithmetic.
+struct DosFile {
+  std::string name;
+  platform::Handle handle = platform::kNoHandle;
+  uint16_t recordSize = 1;
+  bool IsOpen() const { return handle != platform::kNoHandle; }
+};
+
+// Retried primitives.
+bool AssignFile(DosFile& file, const std::string& name);
+bool OpenRetry(DosFile& file, uint16_t recordSize);
+bool ReadBlockRetry(DosFile& file, void* buffer, uint32_t count, uint32_t& got);
+bool WriteBlockRetry(DosFile& file, const void* buffer, uint32_t count);
+bool SeekFile(DosFile& file, uint32_t position);
+// Creates (or truncates) the bound file, opened read/write.
+uint16_t CreateBoundFile(DosFile& file, uint16_t recordSize);
+uint16_t CloseBoundFile(DosFile& file);
+// Size of the open file; -1 when it cannot be had.
+int32_t BoundFileSize(DosFile& file);
+// Cuts the open file at its current position.
+uint16_t TruncateBoundFile(DosFile& file);
+uint16_t EraseBoundFile(DosFile& file);
+uint16_t RenameBoundFile(DosFile& file, const std::string& newName);
+
+uint16_t LockRegion(DosFile& file, uint32_t offset, uint32_t length);
+uint16_t UnlockRegion(DosFile& file, uint32_t offset, uint32_t length);
+uint16_t LockRegionRetry(DosFile& file, uint32_t offset, uint32_t length);
+
+// Whole-file operations: each opens, works and closes by itself.
+uint16_t ReadFileBlock(const std::string& name, void* buffer, uint32_t count);
+uint16_t ReadFileBlockAt(const std::string& name, void* buffer, uint32_t count, uint32_t offset);
+uint16_t WriteFileBlock(const std::string& name, const void* buffer, uint32_t count);
+uint16_t WriteFileBlockAt(const std::string& name, const void* buffer, uint32_t count,
+                          uint32_t offset);
+uint16_t ExtendFile(const std::string& name, int32_t size);
+
+// Names, directories and time.
+bool FileExists(const std::string& name);
+bool PathExists(const std::string& name);
+int32_t FileSizeByName(const std::string& name);
+bool DirectoryExists(const std::string& path);
+std::string StripTrailingSeparators(const std::string& path);
+bool MakeDirectoryPath(const std::string& path);
+std::string UniqueFileName(const std::string& directory);
+uint32_t PackedNow();
+
+}  // namespace tarvo
+
+#endif  // TARVO_COMMON_FILE_SERVICES_H_

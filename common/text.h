@@ -1,0 +1,80 @@
+// Text, number and date routines shared by the report and the message areas.
+// Strings are byte strings of at most 255 characters; case changes touch
+// only the ASCII letters.
+#ifndef TARVO_COMMON_TEXT_H_
+#define TARVO_COMMON_TEXT_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace tarvo {
+
+constexpr size_t kMaxString = 255;
+
+// Cuts s to 255 characters.
+std::string Cut255(std::string s);
+
+struct DateTime {
+  uint16_t year = 0;  // full year, e.g. 1996
+  uint16_t month = 0;
+  uint16_t day = 0;
+  uint16_t hour = 0;
+  uint16_t minute = 0;
+  uint16_t second = 0;
+};
+
+struct FidoAddress {
+  int16_t zone = 0;
+  int16_t net = 0;
+  int16_t node = 0;
+  int16_t point = 0;
+};
+bool operator==(const FidoAddress& a, const FidoAddress& b);
+
+// Used by the report driver.
+std::string UpperText(const std::string& s);
+std::string UnderscoresToBlanks(const std::string& s);
+std::string FileNamePart(const std::string& path);  // after the last '/' or '\'
+std::string TwoDigits(const std::string& s);
+std::string TodayText();  // MM/DD/YY from the clock
+std::string NowText();    // HH:MM:SS from the clock
+std::string FitWidth(const std::string& s, size_t w);
+std::string CenterLine(const std::string& s);
+std::string OriginAddressText(int16_t zone, int16_t net, int16_t node, int16_t point);
+
+// Shared with the message areas.
+char LowerChar(char c);
+std::string LowerText(const std::string& s);
+// Appends '/' when path is not empty and does not end in a separator.
+void AddTrailingSeparator(std::string& path);
+int32_t TextToInt(const std::string& s);
+// The number conversion: false (and value 0) on failure.
+bool TextToLong(const std::string& s, int32_t* value);
+std::string LongToText(int32_t value);
+std::string HexByte(uint8_t b);
+std::string HexWord(uint16_t w);
+std::string HexLong(uint32_t l);
+std::string PadLeft(const std::string& s, char c, size_t w);
+std::string PadRight(const std::string& s, char c, size_t w);
+std::string StripLeading(const std::string& s, char c);
+std::string StripTrailing(const std::string& s, char c);
+std::string StripBoth(const std::string& s, char c);
+int WordCount(const std::string& s);
+std::string NthWord(const std::string& s, int n);
+size_t LastCharPos(char c, const std::string& s);  // from 1; 0 when absent
+std::string FixedToText(const uint8_t* field, size_t n);
+void TextToFixed(const std::string& s, size_t n, uint8_t* field);
+std::string PackedDateText(uint32_t packed);  // MM-DD-YY
+std::string PackedTimeText(uint32_t packed);  // HH:MM:SS
+std::string MonthAbbrev(int month);
+std::string FormatDateTime(const DateTime& d, const std::string& picture);
+std::string AddressText(const FidoAddress& a);
+std::string AddressText4D(const FidoAddress& a);
+std::string AddressText3D(const FidoAddress& a);
+// Answers true when no part failed; result is always filled.
+bool ParseAddress(const std::string& text, const FidoAddress& defaults, FidoAddress* result);
+
+}  // namespace tarvo
+
+#endif  // TARVO_COMMON_TEXT_H_

@@ -1,0 +1,23 @@
+// Turns an area specifier (type letter + path) into an area object.
+// J: JAM base, S: Squish base, F: directory of *.MSG files; case ignored.
+#ifndef TARVO_MSGAREA_AREA_FACTORY_H_
+#define TARVO_MSGAREA_AREA_FACTORY_H_
+
+#include <memory>
+#include <string>
+
+#include "msgarea/message_area.h"
+
+namespace tarvo {
+
+constexpr size_t kMaxAreaPath = 128;
+
+bool MakeArea(std::unique_ptr<MessageArea>& area, const std::string& spec);
+// Creates a missing area (200 messages, 10 days) and opens it; on a failed
+// open the object is destroyed and area is left empty.
+bool OpenOrCreateArea(std::unique_ptr<MessageArea>& area, const std::string& spec);
+void DisposeArea(std::unique_ptr<MessageArea>& area);
+
+}  // namespace tarvo
+
+#endif  // TARVO_MSGAREA_AREA_FACTORY_H_

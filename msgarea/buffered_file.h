@@ -1,0 +1,48 @@
+// A file read and written at arbitrary positions through one in-memory
+// window: header fields written in place cost nothing, appends reach the
+// disk once per window.
+#ifndef TARVO_MSGAREA_BUFFERED_FILE_H_
+#define TARVO_MSGAREA_BUFFERED_FILE_H_
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "common/file_services.h"
+
+namespace tarvo {
+
+class BufferedFile {
+ public:
+  // Init: a closed object with a window of bufferSize bytes.
+  explicit BufferedFile(uint16_t bufferSize);
+  virtual ~BufferedFile();  // Done
+  BufferedFile(const BufferedFile&) = delete;
+  BufferedFile& operator=(const BufferedFile&) = delete;
+
+  virtual bool Open(const std::string& name, uint8_t mode);
+  virtual bool Close();
+  virtual bool ReadBlock(void* dest, uint16_t count, uint16_t& got);
+  virtual bool WriteBlock(const void* src, uint16_t count);
+  virtual bool SeekTo(uint32_t p);
+  virtual bool Flush();
+  virtual bool Refill();
+  virtual uint32_t FileLength();
+  virtual uint32_t Position() const { return position; }
+
+  bool IsOpen() const { return isOpen; }
+
+  DosFile file;
+  std::vector<uint8_t> buffer;
+  uint32_t windowStart = 0;
+  uint32_t windowSize = 0;
+  uint16_t validCount = 0;
+  uint32_t knownEnd = 0;
+  bool dirty = false;
+  bool isOpen = false;
+  uint32_t position = 0;
+};
+
+}  // namespace tarvo
+
+#endif  // TARVO_MSGAREA_BUFFERED_FILE_H_

@@ -1,0 +1,31 @@
+// The local clock, with a seam for tests.
+#ifndef TARVO_PLATFORM_CLOCK_H_
+#define TARVO_PLATFORM_CLOCK_H_
+
+#include <cstdint>
+
+namespace platform {
+
+struct LocalTime {
+  uint16_t year = 0;   // full year
+  uint16_t month = 0;  // 1-12
+  uint16_t day = 0;
+  uint16_t hour = 0;
+  uint16_t minute = 0;
+  uint16_t second = 0;
+  uint16_t hundredths = 0;
+};
+
+LocalTime Now();
+
+// Tests fix the clock; nullptr returns to the real one.
+void SetClockForTesting(const LocalTime* fixed);
+
+// Pauses the process (the lock retry pause).
+void Delay(uint32_t milliseconds);
+// Tests replace the pause; nullptr returns to sleeping.
+void SetDelayForTesting(void (*delay)(uint32_t milliseconds));
+
+}  // namespace platform
+
+#endif  // TARVO_PLATFORM_CLOCK_H_

@@ -1,0 +1,51 @@
+// Files as DOS gave them to the system: handles, block I/O at a byte
+// position, region locks, DOS error numbers for every failure.
+#ifndef TARVO_PLATFORM_FILE_H_
+#define TARVO_PLATFORM_FILE_H_
+
+#include <cstdint>
+#include <string>
+
+namespace platform {
+
+using Handle = int;
+constexpr Handle kNoHandle = -1;
+
+enum class Access { kRead, kReadWrite };
+
+// Every operation answers a DOS error number (errors.h); 0 is success.
+// Paths that do not exist as written are resolved without regard to case.
+
+// Opens an existing file; never denies other programs.
+uint16_t OpenFile(const std::string& path, Access access, Handle* handle);
+// Creates the file (or truncates an existing one) for read/write.
+uint16_t CreateFile(const std::string& path, Handle* handle);
+// Creates a file that must not exist yet (80 when it does).
+uint16_t CreateNewFile(const std::string& path, Handle* handle);
+uint16_t CloseFile(Handle handle);
+
+// Reads up to count bytes at the file position; fewer at the end is no error.
+uint16_t ReadFile(Handle handle, void* buffer, uint32_t count, uint32_t* got);
+// Writes count bytes at the file position; a short write answers 101.
+uint16_t WriteFile(Handle handle, const void* buffer, uint32_t count);
+uint16_t SeekFile(Handle handle, uint32_t position);
+uint16_t FilePosition(Handle handle, uint32_t* position);
+uint16_t FileSize(Handle handle, uint32_t* size);
+// Cuts the file at size bytes (DOS: a zero-length write at the position).
+uint16_t TruncateFile(Handle handle, uint32_t size);
+
+uint16_t EraseFile(const std::string& path);
+uint16_t RenameFile(const std::string& from, const std::string& to);
+
+// Open-file-description locks on bytes offset .. offset + length - 1.
+// 33 when another holder has the range, 1 when the file system has no locks.
+uint16_t LockRegion(Handle handle, uint32_t offset, uint32_t length);
+uint16_t UnlockRegion(Handle handle, uint32_t offset, uint32_t length);
+
+// Creates a new file with a generated name in directory (empty = current
+// directory), closes and erases it, and answers its full name in *name.
+uint16_t UniqueFileName(const std::string& directory, std::string* name);
+
+}  // namespace platform
+
+#endif  // TARVO_PLATFORM_FILE_H_

@@ -1,0 +1,69 @@
+// Helpers for the tests only: temporary directories, whole files, file
+// times, and running a built program with its output captured.
+#ifndef TARVO_PLATFORM_TEST_SUPPORT_H_
+#define TARVO_PLATFORM_TEST_SUPPORT_H_
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace testing_support {
+
+// A fresh directory under the system's temporary directory, removed with
+// everything in it when the object goes.
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  const std::string& path() const { return path_; }
+  // path() + "/" + name
+  std::string File(const std::string& name) const;
+
+ private:
+  std::string path_;
+};
+
+// Changes the current directory for the object's lifetime.
+class ScopedCurrentDir {
+ public:
+  explicit ScopedCurrentDir(const std::string& dir);
+  ~ScopedCurrentDir();
+  ScopedCurrentDir(const ScopedCurrentDir&) = delete;
+  ScopedCurrentDir& operator=(const ScopedCurrentDir&) = delete;
+
+ private:
+  std::string previous_;
+};
+
+std::string ReadFileText(const std::string& path);  // empty when missing
+std::vector<uint8_t> ReadFileBytes(const std::string& path);
+void WriteFileText(const std::string& path, const std::string& text);
+void WriteFileBytes(const std::string& path, const std::vector<uint8_t>& bytes);
+bool FileExistsExactly(const std::string& path);  // no case folding
+void CopyFile(const std::string& from, const std::string& to);
+// Sets the modification time from local calendar fields.
+void SetFileTime(const std::string& path, int year, int month, int day, int hour = 12,
+                 int minute = 0, int second = 0);
+std::vector<std::string> ListDirectory(const std::string& dir);  // sorted names
+
+struct RunResult {
+  int exitCode = -1;
+  std::string out;  // standard output
+  std::string err;  // standard error
+};
+
+// Runs program with args in directory cwd, standard input from /dev/null,
+// standard output and error captured (so neither is a terminal).
+RunResult RunProgram(const std::string& program, const std::vector<std::string>& args,
+                     const std::string& cwd);
+
+// Directory of the built programs and of the test data.
+std::string BinDir();
+std::string SourceDir();
+std::string TestDataDir();
+
+}  // namespace testing_support
+
+#endif  // TARVO_PLATFORM_TEST_SUPPORT_H_
