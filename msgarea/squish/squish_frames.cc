@@ -74,7 +74,11 @@ uint16_t SquishArea::ReadSoundFrame(uint32_t offset, uint16_t type, SquishFrameH
     code = ReadExact(dataFile, offset, raw, kSquishFrameHeaderSize);
     if (code == 0) {
       SquishFrameHeader h = DecodeFrameHeader(raw);
+      auto linkInFile = [&](uint32_t link) {
+        return link == 0 || (link >= headerLength && uint64_t{link} + frameHeaderLength <= size);
+      };
       bool sound = h.id == kSquishFrameId && h.frameLength >= h.messageLength &&
+                   linkInFile(h.nextFrame) && linkInFile(h.prevFrame) &&
                    uint64_t{offset} + frameHeaderLength + h.frameLength <= size &&
                    h.nextFrame != offset && h.prevFrame != offset &&
                    (type != kSquishFrameMessage || h.messageLength >= kSquishXmsgSize) &&
