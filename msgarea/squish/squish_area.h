@@ -5,6 +5,7 @@
 #ifndef TARVO_MSGAREA_SQUISH_SQUISH_AREA_H_
 #define TARVO_MSGAREA_SQUISH_SQUISH_AREA_H_
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -223,6 +224,8 @@ class SquishArea : public MessageArea {
   std::unique_ptr<SquishIndexEntry[]> indexTable;
   uint16_t indexCapacity = 0;
   uint16_t indexRecords = 0;  // entries that came from the file or were added
+  uint16_t indexDirtyFrom = 1;  // first entry that differs from the file
+  void MarkEntryChanged(uint16_t n) { indexDirtyFrom = std::min(indexDirtyFrom, n); }
 
   bool locked = false;
 

@@ -105,6 +105,7 @@ uint16_t SquishArea::DeleteEntry(uint16_t entry) {
   uint16_t count = static_cast<uint16_t>(MessageCount());
   for (uint16_t i = entry; i < count; ++i) Entry(i) = Entry(static_cast<uint16_t>(i + 1));
   indexRecords = static_cast<uint16_t>(indexRecords - 1);
+  MarkEntryChanged(entry);
   SetHeaderS32(kBhMessageCount, count - 1);
   SetHeaderU32(kBhHighestMessage, HeaderU32(kBhHighestMessage) - 1u);
   return 0;

@@ -14,6 +14,7 @@ void SquishArea::LoadIndex() {
   indexTable.reset();
   indexCapacity = 0;
   indexRecords = 0;
+  indexDirtyFrom = 1;
   int32_t size = indexOpen ? BoundFileSize(indexFile) : -1;
   uint32_t records = size > 0 ? static_cast<uint32_t>(size) / kSquishIndexRecordSize : 0;
   uint32_t capacity = std::min<uint32_t>(records + kSquishIndexGrowth, kSquishIndexLimit);
@@ -34,6 +35,7 @@ void SquishArea::LoadIndex() {
     status = lastIoError;
   }
   indexRecords = static_cast<uint16_t>(got / kSquishIndexRecordSize);
+  indexDirtyFrom = static_cast<uint16_t>(indexRecords + 1);
   for (uint16_t i = 0; i < indexRecords; ++i) {
     indexTable[i] = DecodeIndexEntry(raw.get() + size_t{i} * kSquishIndexRecordSize);
   }
@@ -51,22 +53,32 @@ void SquishArea::WriteIndex() {
     status = kSqErrDamaged;
     return;
   }
-  if (!SeekFile(indexFile, 0) || TruncateBoundFile(indexFile) != 0) {
-    status = kSqErrIndexSeek;
-    return;
-  }
-  if (n == 0) return;
-  std::unique_ptr<uint8_t[]> raw(new (std::nothrow) uint8_t[size_t(n) * kSquishIndexRecordSize]);
+  // The records before the first changed entry are on disk as they were
+  // read at lock time; only the rest is written, then the file is cut behind
+  // the last record (never emptied in between, for readers that do not lock).
+  uint16_t from = std::min<uint16_t>(indexDirtyFrom, static_cast<uint16_t>(n + 1));
+  uint32_t changed = static_cast<uint32_t>(n - (from - 1));
+  std::unique_ptr<uint8_t[]> raw(new (std::nothrow) uint8_t[changed * kSquishIndexRecordSize + 1]);
   if (!raw) {
     status = kSqErrNoIndex;
     return;
   }
-  for (int32_t i = 0; i < n; ++i) {
-    EncodeIndexEntry(indexTable[i], raw.get() + size_t(i) * kSquishIndexRecordSize);
+  for (uint32_t i = 0; i < changed; ++i) {
+    EncodeIndexEntry(indexTable[from - 1 + i], raw.get() + i * kSquishIndexRecordSize);
   }
-  if (!WriteBlockRetry(indexFile, raw.get(), static_cast<uint32_t>(n) * kSquishIndexRecordSize)) {
+  if (!SeekFile(indexFile, (from - 1u) * kSquishIndexRecordSize)) {
+    status = kSqErrIndexSeek;
+    return;
+  }
+  if (changed > 0 && !WriteBlockRetry(indexFile, raw.get(), changed * kSquishIndexRecordSize)) {
     status = lastIoError;
+    return;
   }
+  if (TruncateBoundFile(indexFile) != 0) {
+    status = kSqErrIndexSeek;
+    return;
+  }
+  indexDirtyFrom = static_cast<uint16_t>(n + 1);
 }
 
 bool SquishArea::LockArea() {

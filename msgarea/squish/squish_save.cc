@@ -125,6 +125,7 @@ uint16_t SquishArea::StoreNewFrame() {
   Entry(n).umsgid = umsgid;
   Entry(n).hash = NameHash(FixedToText(xmsg.data() + kXmTo, kNameSize));
   indexRecords = n;
+  MarkEntryChanged(n);
   SetHeaderS32(kBhMessageCount, n);
   SetHeaderU32(kBhNextUmsgid, static_cast<uint32_t>(umsgid) + 1u);
   SetHeaderS32(kBhHighestMessage, n);

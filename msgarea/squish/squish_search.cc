@@ -65,6 +65,7 @@ void SquishArea::RewriteHeader() {
     } else {
       frameHeader = h;
       Entry(entry).hash = TestReceived() ? 0 : NameHash(FixedToText(xmsg.data() + kXmTo, kNameSize));
+      MarkEntryChanged(entry);
     }
   }
   if (!wasLocked) UnlockArea();
