@@ -285,7 +285,8 @@ TEST(BufferedFileTest, MatchesAPlainByteModel) {
           uint32_t expectedGot =
               std::min<uint32_t>(count, static_cast<uint32_t>(model.size()) - position);
           ASSERT_EQ(got, expectedGot) << step;
-          ASSERT_TRUE(std::equal(data.begin(), data.begin() + got, model.begin() + position)) << step;
+          ASSERT_TRUE(std::equal(data.begin(), data.begin() + got, model.begin() + position))
+              << step;
           position += got;
           break;
         }
