@@ -32,7 +32,13 @@ SquishArea::~SquishArea() {
 void SquishArea::AssignPath(const std::string& path) {
   std::string full = platform::FullPath(path);
   if (full.size() > kMaxBasePath) full.resize(kMaxBasePath);
-  size_t dot = full.find('.');
+  // The extension goes, from the first dot of the name on. Dots in the
+  // directories stay: /home/fido/.mail/net and mail.d/net are real places.
+  size_t nameStart = 0;
+  for (size_t i = 0; i < full.size(); ++i) {
+    if (platform::IsSeparator(full[i])) nameStart = i + 1;
+  }
+  size_t dot = full.find('.', nameStart);
   if (dot != std::string::npos) full.resize(dot);
   basePath = full;
 }

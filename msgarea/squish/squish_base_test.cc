@@ -44,7 +44,7 @@ TEST(SquishBaseTest, FactoryCreatesAFreshBaseByteForByte) {
   EXPECT_FALSE(area->PositionValid());
 }
 
-TEST(SquishBaseTest, AssignPathExpandsAndCutsAtTheFirstDot) {
+TEST(SquishBaseTest, AssignPathExpandsAndCutsTheNameAtItsFirstDot) {
   TempDir dir;
   testing_support::ScopedCurrentDir cwd(dir.path());
   struct Case {
@@ -53,7 +53,8 @@ TEST(SquishBaseTest, AssignPathExpandsAndCutsAtTheFirstDot) {
   } cases[] = {
       {dir.path() + "/NETMAIL.SQD", "/NETMAIL"},
       {"sub/../echo", "/echo"},
-      {"areas.d/local", "/areas"},
+      {"areas.d/local", "/areas.d/local"},
+      {".mail/net.old.sqd", "/.mail/net"},
   };
   for (const Case& c : cases) {
     std::unique_ptr<SquishArea> area = SquishArea::Make();
