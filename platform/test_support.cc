@@ -2,6 +2,8 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <time.h>
@@ -196,6 +198,25 @@ RunResult RunProgram(const std::string& program, const std::vector<std::string>&
     result.exitCode = 128 + WTERMSIG(status);
   }
   return result;
+}
+
+ScopedFileSizeLimit::ScopedFileSizeLimit(uint64_t bytes) {
+  rlimit saved{};
+  getrlimit(RLIMIT_FSIZE, &saved);
+  savedCur_ = saved.rlim_cur;
+  savedMax_ = saved.rlim_max;
+  oldHandler_ = signal(SIGXFSZ, SIG_IGN);
+  rlimit limit = saved;
+  limit.rlim_cur = static_cast<rlim_t>(bytes);
+  setrlimit(RLIMIT_FSIZE, &limit);
+}
+
+ScopedFileSizeLimit::~ScopedFileSizeLimit() {
+  rlimit saved{};
+  saved.rlim_cur = static_cast<rlim_t>(savedCur_);
+  saved.rlim_max = static_cast<rlim_t>(savedMax_);
+  setrlimit(RLIMIT_FSIZE, &saved);
+  signal(SIGXFSZ, oldHandler_);
 }
 
 std::string BinDir() { return TARVO_BIN_DIR; }

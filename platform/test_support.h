@@ -48,6 +48,21 @@ void SetFileTime(const std::string& path, int year, int month, int day, int hour
                  int minute = 0, int second = 0);
 std::vector<std::string> ListDirectory(const std::string& dir);  // sorted names
 
+// Writes that would make a file larger than bytes fail (EFBIG, DOS 101)
+// for the object's lifetime, instead of signalling the process.
+class ScopedFileSizeLimit {
+ public:
+  explicit ScopedFileSizeLimit(uint64_t bytes);
+  ~ScopedFileSizeLimit();
+  ScopedFileSizeLimit(const ScopedFileSizeLimit&) = delete;
+  ScopedFileSizeLimit& operator=(const ScopedFileSizeLimit&) = delete;
+
+ private:
+  uint64_t savedCur_ = 0;
+  uint64_t savedMax_ = 0;
+  void (*oldHandler_)(int) = nullptr;
+};
+
 struct RunResult {
   int exitCode = -1;
   std::string out;  // standard output

@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <signal.h>
-#include <sys/resource.h>
 
 #include "common/encoding.h"
 #include "msgarea/squish/squish_area.h"
@@ -218,32 +216,12 @@ TEST(SquishPurgeTest, MaximumAgainstSkipCount) {
   }
 }
 
-// Writes past this size fail (EFBIG) instead of signalling the process.
-class FileSizeLimit {
- public:
-  explicit FileSizeLimit(rlim_t bytes) {
-    getrlimit(RLIMIT_FSIZE, &saved_);
-    oldHandler_ = signal(SIGXFSZ, SIG_IGN);
-    rlimit limit = saved_;
-    limit.rlim_cur = bytes;
-    setrlimit(RLIMIT_FSIZE, &limit);
-  }
-  ~FileSizeLimit() {
-    setrlimit(RLIMIT_FSIZE, &saved_);
-    signal(SIGXFSZ, oldHandler_);
-  }
-
- private:
-  rlimit saved_{};
-  void (*oldHandler_)(int) = nullptr;
-};
-
 TEST_F(SquishSaveTest, AFailedFrameWriteIsAnsweredAndLeavesTheBaseAsItWas) {
   ASSERT_EQ(Post(*area, "Sysop", "first\r"), 0);
   std::vector<uint8_t> before = Sqd();
   std::vector<uint8_t> indexBefore = ReadFileBytes(base + ".sqi");
   {
-    FileSizeLimit limit(before.size());
+    testing_support::ScopedFileSizeLimit limit(before.size());
     EXPECT_EQ(Post(*area, "Sysop", "second\r"), 101);
   }
   EXPECT_EQ(Sqd(), before);
