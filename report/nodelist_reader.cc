@@ -9,17 +9,33 @@ namespace tarvo {
 namespace {
 
 // Comma fields 1..8; the eighth takes the rest of the line, commas included.
-std::array<std::string, 8> SplitFields(const std::string& line) {
-  std::array<std::string, 8> fields;
-  size_t field = 0;
-  for (char c : line) {
-    if (c == ',' && field < 7) {
-      ++field;
-    } else {
-      fields[field].push_back(c);
+std::array<std::string_view, 8> SplitFields(std::string_view line) {
+  std::array<std::string_view, 8> fields;
+  for (size_t field = 0; field < 7; ++field) {
+    const size_t comma = line.find(',');
+    if (comma == std::string_view::npos) {
+      fields[field] = line;
+      return fields;
     }
+    fields[field] = line.substr(0, comma);
+    line.remove_prefix(comma + 1);
   }
+  fields[7] = line;
   return fields;
+}
+
+// Underscores become blanks; only the first max characters are kept.
+template <size_t N>
+void AssignNameField(ShortString<N>* field, std::string_view text) {
+  field->Assign(text);
+  for (size_t i = 0; i < field->length; ++i) {
+    if (field->chars[i] == '_') field->chars[i] = ' ';
+  }
+}
+
+bool MayMoveState(const std::string& line) {
+  const std::string_view keyword = std::string_view(line).substr(0, line.find(','));
+  return keyword == "Host" || keyword == "Zone";
 }
 
 RunStatus LimitReached(RunContext& ctx, Edition edition, int limit) {
@@ -39,7 +55,7 @@ bool ParseNodelistLine(const std::string& line, const std::string& zoneText,
   *entry = NodeEntry();
   if (line.find(';') != std::string::npos) return true;
 
-  const std::array<std::string, 8> f = SplitFields(line);
+  const std::array<std::string_view, 8> f = SplitFields(line);
   entry->keyword.Assign(f[0]);
   const std::string_view keyword = entry->keyword.view();
   if (keyword == "Host") {
@@ -59,9 +75,9 @@ bool ParseNodelistLine(const std::string& line, const std::string& zoneText,
   } else {
     entry->node.Assign(f[1]);
   }
-  entry->bbsName.Assign(UnderscoresToBlanks(f[2]));
-  entry->location.Assign(UnderscoresToBlanks(f[3]));
-  entry->sysopName.Assign(UnderscoresToBlanks(f[4]));
+  AssignNameField(&entry->bbsName, f[2]);
+  AssignNameField(&entry->location, f[3]);
+  AssignNameField(&entry->sysopName, f[4]);
   entry->phone.Assign(f[5]);
   entry->speed.Assign(f[6]);
   entry->flags.Assign(f[7]);
@@ -94,6 +110,8 @@ RunStatus LoadNodelist(RunContext& ctx, const std::string& name, Edition edition
     const uint16_t rc = file.ReadLine(&line, &gotLine);
     if (rc != 0) return RunStatus::FileError(rc, name);
     if (!gotLine) break;
+    // Outside the net only Zone and Host lines can change anything.
+    if (!state.inNet && !MayMoveState(line)) continue;
     const bool skip = ParseNodelistLine(line, ctx.zoneText, ctx.netText, &state, &parsed);
     if (skip || !state.inNet || state.netDone) continue;
     // The table has a fixed number of slots, whatever the memory allows.

@@ -1,6 +1,7 @@
 #include "report/report_writer.h"
 
 #include <functional>
+#include <unordered_map>
 #include <vector>
 
 #include "common/text.h"
@@ -23,12 +24,19 @@ std::string EntryLine(const NodeEntry& e) {
          FitWidth(e.sysopName.str(), 30);
 }
 
-bool Contains(const NodeTable& table, std::string_view node) {
-  for (int i = 1; i <= table.count(); ++i) {
-    if (table.At(i).node.view() == node) return true;
-  }
-  return false;
+// The indices of a table's entries by node text, in table order. Looking
+// nodes up here gives what a scan of the whole table would, in far less
+// time on big nets.
+using NodeIndex = std::unordered_map<std::string_view, std::vector<int>>;
+
+NodeIndex IndexByNode(const NodeTable& table) {
+  NodeIndex index;
+  index.reserve(static_cast<size_t>(table.count()));
+  for (int i = 1; i <= table.count(); ++i) index[table.At(i).node.view()].push_back(i);
+  return index;
 }
+
+bool Contains(const NodeIndex& index, std::string_view node) { return index.count(node) != 0; }
 
 // Writes the work file line by line; the first failure sticks and ends the run.
 class ReportOut {
@@ -129,13 +137,15 @@ RunStatus BuildReport(RunContext& ctx) {
 
   const NodeTable& newTable = ctx.newTable;
   const NodeTable& oldTable = ctx.oldTable;
+  const NodeIndex newIndex = IndexByNode(newTable);
+  const NodeIndex oldIndex = IndexByNode(oldTable);
 
   const Section newSection{Ruler("-[ NEW NODES ]"), kNodeHeading, kNodeRule, 2,
                            "Total number of NEW nodes     : ", &cfg.newNodesFile};
   SectionWriter added(&out, newSection);
   for (int i = 1; i <= newTable.count(); ++i) {
     const NodeEntry& n = newTable.At(i);
-    if (!Contains(oldTable, n.node.view())) added.Add(EntryLine(n));
+    if (!Contains(oldIndex, n.node.view())) added.Add(EntryLine(n));
   }
   added.Close();
 
@@ -144,7 +154,7 @@ RunStatus BuildReport(RunContext& ctx) {
   SectionWriter deleted(&out, deletedSection);
   for (int i = 1; i <= oldTable.count(); ++i) {
     const NodeEntry& o = oldTable.At(i);
-    if (!Contains(newTable, o.node.view())) deleted.Add(EntryLine(o));
+    if (!Contains(newIndex, o.node.view())) deleted.Add(EntryLine(o));
   }
   deleted.Close();
 
@@ -163,9 +173,10 @@ RunStatus BuildReport(RunContext& ctx) {
   SectionWriter changed(&out, changedSection);
   for (int i = 1; i <= newTable.count(); ++i) {
     const NodeEntry& n = newTable.At(i);
-    for (int j = 1; j <= oldTable.count(); ++j) {
+    const auto same = oldIndex.find(n.node.view());
+    if (same == oldIndex.end()) continue;
+    for (int j : same->second) {
       const NodeEntry& o = oldTable.At(j);
-      if (o.node.view() != n.node.view()) continue;
       std::string changeLine = FitWidth(n.node.str(), 6) + "  ";
       bool differs = false;
       const auto compare = [&](std::string_view nv, std::string_view ov) {

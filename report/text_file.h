@@ -6,6 +6,7 @@
 #define TARVO_REPORT_TEXT_FILE_H_
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -30,9 +31,11 @@ class TextFileReader {
  private:
   // Next byte without taking it: -1 at the end (or at Ctrl-Z).
   uint16_t Peek(int* byte);
+  uint16_t Fill();
 
   platform::Handle handle_ = platform::kNoHandle;
-  std::vector<uint8_t> buffer_;
+  std::unique_ptr<uint8_t[]> buffer_;
+  size_t filled_ = 0;  // valid bytes in buffer_
   size_t position_ = 0;
   bool ended_ = false;
 };
