@@ -120,8 +120,8 @@ void StdoutDisplay::Finish() {
 }
 
 void WriteStandardError(const std::string& line) {
-  std::string text = line + "\n";
-  std::fwrite(text.data(), 1, text.size(), stderr);
+  std::fwrite(line.data(), 1, line.size(), stderr);
+  std::fputc('\n', stderr);
   std::fflush(stderr);
 }
 
