@@ -76,9 +76,10 @@ TEST_F(MsgDirScanTest, NumberTakenSinceScanMakesTheSaveRescan) {
   Put("3.MSG");
   ASSERT_EQ(0, area.SaveMessage());
   EXPECT_EQ(4, area.MessageNumber());
+  std::vector<uint8_t> theirs = ReadFileBytes(dir.File("2.MSG"));
+  ASSERT_GT(theirs.size(), kHeaderSize);
   EXPECT_EQ(Bytes(std::string("text of 2.MSG") + '\0'),
-            std::vector<uint8_t>(ReadFileBytes(dir.File("2.MSG")).begin() + kHeaderSize,
-                                 ReadFileBytes(dir.File("2.MSG")).end()));
+            std::vector<uint8_t>(theirs.begin() + kHeaderSize, theirs.end()));
   EXPECT_TRUE(FileExistsExactly(dir.File("4.msg")));
 }
 
