@@ -1,0 +1,18 @@
+// Code page 437 glyphs as UTF-8, for showing grid characters on a terminal
+// or in a transcript.
+#ifndef TARVO_PLATFORM_CP437_H_
+#define TARVO_PLATFORM_CP437_H_
+
+#include <cstdint>
+#include <string>
+
+namespace platform {
+
+// The Unicode code point of the glyph the PC shows for ch (NUL as a blank).
+uint16_t Cp437CodePoint(uint8_t ch);
+// Appends the UTF-8 form of ch's glyph to out.
+void AppendCp437AsUtf8(uint8_t ch, std::string* out);
+
+}  // namespace platform
+
+#endif  // TARVO_PLATFORM_CP437_H_

@@ -1,0 +1,128 @@
+#include "platform/terminal_output.h"
+
+#include <algorithm>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include <unistd.h>
+
+#include <curses.h>
+#include <term.h>
+
+namespace platform {
+namespace {
+
+// The reset string for the signal handler, which may only call write().
+char signalReset[64];
+size_t signalResetLength = 0;
+
+extern "C" void RestoreTerminalOnSignal(int sig) {
+  if (signalResetLength > 0) {
+    ssize_t ignored = ::write(STDOUT_FILENO, signalReset, signalResetLength);
+    (void)ignored;
+  }
+  std::signal(sig, SIG_DFL);
+  std::raise(sig);
+}
+
+void WriteStdout(std::string_view bytes) {
+  if (!bytes.empty()) std::fwrite(bytes.data(), 1, bytes.size(), stdout);
+  std::fflush(stdout);
+}
+
+std::string* tputsTarget = nullptr;
+extern "C" int AppendTputsChar(int c) {
+  tputsTarget->push_back(static_cast<char>(c));
+  return c;
+}
+
+// Expands a terminfo string (padding included) into bytes.
+std::string Expand(const char* capability) {
+  std::string out;
+  if (capability == nullptr || capability == reinterpret_cast<const char*>(-1)) return out;
+  tputsTarget = &out;
+  tputs(capability, 1, AppendTputsChar);
+  tputsTarget = nullptr;
+  return out;
+}
+
+const char* Capability(const char* name) {
+  char* value = tigetstr(const_cast<char*>(name));
+  if (value == reinterpret_cast<char*>(-1)) return nullptr;
+  return value;
+}
+
+// Reads the terminal's description; nullptr when it has none usable.
+std::unique_ptr<TerminalStrings> LoadTerminalStrings() {
+  int err = 0;
+  if (setupterm(nullptr, STDOUT_FILENO, &err) != OK) return nullptr;
+  auto strings = std::make_unique<TerminalStrings>();
+  strings->reset = Expand(Capability("sgr0"));
+  strings->clearToEol = Expand(Capability("el"));
+  const char* setaf = Capability("setaf");
+  const char* setab = Capability("setab");
+  const char* bold = Capability("bold");
+  const char* blink = Capability("blink");
+  const int colors = tigetnum(const_cast<char*>("colors"));
+  for (int attr = 0; attr < 256; ++attr) {
+    std::string seq = strings->reset;
+    const int fg = attr & 0x0F;
+    const int bg = (attr >> 4) & 0x07;
+    if (setaf != nullptr && setab != nullptr && colors >= 8) {
+      int ansiFg = PcToAnsiColor(fg & 7);
+      if (fg >= 8) {
+        if (colors >= 16) {
+          ansiFg += 8;
+        } else {
+          seq += Expand(bold);
+        }
+      }
+      seq += Expand(tiparm(setaf, ansiFg));
+      seq += Expand(tiparm(setab, PcToAnsiColor(bg)));
+    } else if (fg >= 8) {
+      seq += Expand(bold);
+    }
+    if ((attr & 0x80) != 0) seq += Expand(blink);
+    strings->attribute[static_cast<size_t>(attr)] = seq;
+  }
+  return strings;
+}
+
+}  // namespace
+
+int PcToAnsiColor(int pcColor) {
+  static constexpr int kMap[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+  return kMap[pcColor & 7];
+}
+
+StdoutDisplay::StdoutDisplay(Console* console) : console_(console) {
+  if (::isatty(STDOUT_FILENO) == 1) terminal_ = LoadTerminalStrings();
+  if (terminal_ != nullptr) {
+    signalResetLength = std::min(terminal_->reset.size(), sizeof(signalReset));
+    std::memcpy(signalReset, terminal_->reset.data(), signalResetLength);
+    for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) std::signal(sig, RestoreTerminalOnSignal);
+  }
+  renderer_ = std::make_unique<LineRenderer>(&console_->screen(), WriteStdout, terminal_.get());
+  console_->SetObserver(renderer_.get());
+}
+
+StdoutDisplay::~StdoutDisplay() {
+  Finish();
+  console_->SetObserver(nullptr);
+}
+
+void StdoutDisplay::Finish() {
+  if (finished_) return;
+  finished_ = true;
+  renderer_->Finish();
+}
+
+void WriteStandardError(const std::string& line) {
+  std::string text = line + "\n";
+  std::fwrite(text.data(), 1, text.size(), stderr);
+  std::fflush(stderr);
+}
+
+}  // namespace platform

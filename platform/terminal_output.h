@@ -1,0 +1,43 @@
+// The console on standard output: in colour through terminfo when it is a
+// terminal (normal screen, so the output stays visible after the program),
+// a plain transcript otherwise (cron, pipes, log files).
+#ifndef TARVO_PLATFORM_TERMINAL_OUTPUT_H_
+#define TARVO_PLATFORM_TERMINAL_OUTPUT_H_
+
+#include <memory>
+
+#include "platform/console.h"
+#include "platform/line_renderer.h"
+#include "platform/screen.h"
+
+namespace platform {
+
+class StdoutDisplay {
+ public:
+  // Attaches itself to the console; on a terminal the terminal's default
+  // attributes come back at Finish and when a signal ends the program.
+  explicit StdoutDisplay(Console* console);
+  ~StdoutDisplay();
+  StdoutDisplay(const StdoutDisplay&) = delete;
+  StdoutDisplay& operator=(const StdoutDisplay&) = delete;
+
+  bool isTerminal() const { return terminal_ != nullptr; }
+  // Shows what is left and restores the terminal; call before exiting.
+  void Finish();
+
+ private:
+  Console* console_;
+  std::unique_ptr<TerminalStrings> terminal_;
+  std::unique_ptr<LineRenderer> renderer_;
+  bool finished_ = false;
+};
+
+// The PC colour (0-7) as the ANSI colour number of setaf/setab.
+int PcToAnsiColor(int pcColor);
+
+// Writes a line to standard error (diagnostics).
+void WriteStandardError(const std::string& line);
+
+}  // namespace platform
+
+#endif  // TARVO_PLATFORM_TERMINAL_OUTPUT_H_

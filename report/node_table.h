@@ -1,0 +1,77 @@
+// Nodelist entries of one net and the tables that hold them.
+#ifndef TARVO_REPORT_NODE_TABLE_H_
+#define TARVO_REPORT_NODE_TABLE_H_
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tarvo {
+
+// A string field of at most N characters, stored as length byte + N bytes.
+template <size_t N>
+struct ShortString {
+  uint8_t length = 0;
+  char chars[N];
+
+  void Assign(std::string_view s) {
+    length = static_cast<uint8_t>(s.size() < N ? s.size() : N);
+    for (size_t i = 0; i < length; ++i) chars[i] = s[i];
+  }
+  std::string_view view() const { return std::string_view(chars, length); }
+  std::string str() const { return std::string(view()); }
+};
+
+struct NodeEntry {
+  ShortString<6> keyword;
+  ShortString<5> node;
+  ShortString<40> bbsName;
+  ShortString<20> location;
+  ShortString<40> sysopName;
+  ShortString<14> phone;
+  ShortString<5> speed;
+  ShortString<40> flags;
+};
+// The memory limit divides by this figure.
+constexpr size_t kNodeEntrySize = 178;
+static_assert(sizeof(NodeEntry) == kNodeEntrySize);
+
+constexpr int kNodeTableSize = 2700;
+
+// Entries of one edition's net in file order, indexed from 1.
+class NodeTable {
+ public:
+  int16_t count() const { return count_; }
+  const NodeEntry& At(int index) const { return *entries_[static_cast<size_t>(index - 1)]; }
+  // index runs from 1 to kNodeTableSize; the count becomes index.
+  void Store(int index, const NodeEntry* entry) {
+    entries_[static_cast<size_t>(index - 1)] = entry;
+    count_ = static_cast<int16_t>(index);
+  }
+
+ private:
+  std::array<const NodeEntry*, kNodeTableSize> entries_{};
+  int16_t count_ = 0;
+};
+
+// Hands out entries one by one and takes them all back at once.
+class NodeArena {
+ public:
+  NodeEntry* Allocate();
+  void Release();
+  size_t allocated() const { return allocated_; }
+
+ private:
+  static constexpr size_t kBlockEntries = 256;
+  std::vector<std::unique_ptr<NodeEntry[]>> blocks_;
+  size_t usedInLastBlock_ = kBlockEntries;
+  size_t allocated_ = 0;
+};
+
+}  // namespace tarvo
+
+#endif  // TARVO_REPORT_NODE_TABLE_H_

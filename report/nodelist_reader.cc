@@ -1,0 +1,114 @@
+#include "report/nodelist_reader.h"
+
+#include <array>
+
+#include "common/text.h"
+#include "report/text_file.h"
+
+namespace tarvo {
+namespace {
+
+// Comma fields 1..8; the eighth takes the rest of the line, commas included.
+std::array<std::string, 8> SplitFields(const std::string& line) {
+  std::array<std::string, 8> fields;
+  size_t field = 0;
+  for (char c : line) {
+    if (c == ',' && field < 7) {
+      ++field;
+    } else {
+      fields[field].push_back(c);
+    }
+  }
+  return fields;
+}
+
+RunStatus LimitReached(RunContext& ctx, Edition edition, int limit) {
+  platform::Console& console = *ctx.console;
+  console.WriteLine(std::string("Insufficient memory to process ") +
+                    (edition == Edition::kNew ? "New" : "Old") +
+                    " Nodelist.  The maximum number of entries");
+  console.WriteLine("for the net is " + std::to_string(limit) + ".");
+  console.WriteLine();
+  return EndRun(ctx);
+}
+
+}  // namespace
+
+bool ParseNodelistLine(const std::string& line, const std::string& zoneText,
+                       const std::string& netText, ReaderState* state, NodeEntry* entry) {
+  *entry = NodeEntry();
+  if (line.find(';') != std::string::npos) return true;
+
+  const std::array<std::string, 8> f = SplitFields(line);
+  entry->keyword.Assign(f[0]);
+  const std::string_view keyword = entry->keyword.view();
+  if (keyword == "Host") {
+    if (f[1] == netText && state->inZone) {
+      entry->node.Assign("0");
+      state->inNet = true;
+    } else if (state->inNet) {
+      state->netDone = true;
+    }
+  } else if (keyword == "Zone") {
+    if (f[1] == zoneText) {
+      state->inZone = true;
+    } else {
+      if (state->inNet) state->netDone = true;
+      state->inZone = false;
+    }
+  } else {
+    entry->node.Assign(f[1]);
+  }
+  entry->bbsName.Assign(UnderscoresToBlanks(f[2]));
+  entry->location.Assign(UnderscoresToBlanks(f[3]));
+  entry->sysopName.Assign(UnderscoresToBlanks(f[4]));
+  entry->phone.Assign(f[5]);
+  entry->speed.Assign(f[6]);
+  entry->flags.Assign(f[7]);
+  return false;
+}
+
+RunStatus LoadNodelist(RunContext& ctx, const std::string& name, Edition edition) {
+  platform::Console& console = *ctx.console;
+  const bool isNew = edition == Edition::kNew;
+  console.Write("Reading " + UpperText(name) +
+                (isNew ? " (New Nodelist) ..." : " (Old Nodelist) ..."));
+  TextFileReader file;
+  if (file.Open(name) != 0) {
+    console.WriteLine(" ERROR!");
+    return EndRun(ctx);
+  }
+
+  NodeTable& table = isNew ? ctx.newTable : ctx.oldTable;
+  const int limit = isNew ? ctx.maxNodes : ctx.oldLimit;
+  ReaderState& state = ctx.reader;
+  state.inNet = false;
+  state.netDone = false;
+  if (isNew) state.inZone = false;  // the old edition goes on with the new one's zone state
+
+  NodeEntry parsed;
+  std::string line;
+  int counter = 1;
+  while (!state.netDone) {
+    bool gotLine = false;
+    const uint16_t rc = file.ReadLine(&line, &gotLine);
+    if (rc != 0) return RunStatus::FileError(rc, name);
+    if (!gotLine) break;
+    const bool skip = ParseNodelistLine(line, ctx.zoneText, ctx.netText, &state, &parsed);
+    if (skip || !state.inNet || state.netDone) continue;
+    // The table has a fixed number of slots, whatever the memory allows.
+    if (counter > kNodeTableSize) return LimitReached(ctx, edition, kNodeTableSize);
+    NodeEntry* entry = ctx.arena.Allocate();
+    *entry = parsed;
+    table.Store(counter, entry);
+    ++counter;
+    if (counter == limit) return LimitReached(ctx, edition, limit);
+  }
+  const uint16_t rc = file.Close();
+  if (rc != 0) return RunStatus::FileError(rc, name);
+  console.WriteLine(" Finished.");
+  if (isNew) ctx.oldLimit = static_cast<int16_t>(ctx.maxNodes - table.count());
+  return RunStatus::GoOn();
+}
+
+}  // namespace tarvo

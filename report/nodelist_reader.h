@@ -1,0 +1,23 @@
+// Reading the entries of the configured net from one nodelist edition.
+#ifndef TARVO_REPORT_NODELIST_READER_H_
+#define TARVO_REPORT_NODELIST_READER_H_
+
+#include <string>
+
+#include "report/node_table.h"
+#include "report/run_context.h"
+
+namespace tarvo {
+
+enum class Edition { kNew, kOld };
+
+// Fills *entry from one line (at most 255 characters) and moves the
+// reader's zone/net state; answers true when the line is to be skipped.
+bool ParseNodelistLine(const std::string& line, const std::string& zoneText,
+                       const std::string& netText, ReaderState* state, NodeEntry* entry);
+
+RunStatus LoadNodelist(RunContext& ctx, const std::string& name, Edition edition);
+
+}  // namespace tarvo
+
+#endif  // TARVO_REPORT_NODELIST_READER_H_

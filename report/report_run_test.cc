@@ -1,0 +1,545 @@
+// End-to-end runs of the built tarvo in a temporary directory: the report
+// file is compared byte for byte, the console transcript line for line.
+#include <ctime>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "platform/test_support.h"
+#include "report/config_record.h"
+
+namespace tarvo {
+namespace {
+
+using testing_support::BinDir;
+using testing_support::CopyFile;
+using testing_support::FileExistsExactly;
+using testing_support::ReadFileText;
+using testing_support::RunProgram;
+using testing_support::RunResult;
+using testing_support::SetFileTime;
+using testing_support::SourceDir;
+using testing_support::TempDir;
+using testing_support::TestDataDir;
+using testing_support::WriteFileBytes;
+using testing_support::WriteFileText;
+
+// The date as the report shows it, MM/DD/YY, from the test's own clock.
+std::string Today() {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  char text[16];
+  std::snprintf(text, sizeof text, "%02d/%02d/%02d", local.tm_mon + 1, local.tm_mday,
+                local.tm_year % 100);
+  return text;
+}
+
+// Expected report text: LF lines become CR LF, a "|" at the end of a line
+// marks where trailing blanks end, "{TODAY}" is the date.
+std::string Expected(std::string text) {
+  if (!text.empty() && text[0] == '\n') text.erase(0, 1);
+  const std::string today = Today();
+  for (size_t p = text.find("{TODAY}"); p != std::string::npos; p = text.find("{TODAY}")) {
+    text.replace(p, 7, today);
+  }
+  std::string out;
+  size_t start = 0;
+  while (start < text.size()) {
+    size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    std::string line = text.substr(start, end - start);
+    if (!line.empty() && line.back() == '|') line.pop_back();
+    out += line + "\r\n";
+    start = end + 1;
+  }
+  return out;
+}
+
+std::string Repeat(const std::string& s, int n) {
+  std::string out;
+  for (int i = 0; i < n; ++i) out += s;
+  return out;
+}
+
+// The transcript of the banner and the memory lines, as every run starts.
+std::string BannerTranscript() {
+  const std::string bar = Repeat("\xE2\x94\x80", 76);
+  const std::string side = "\xE2\x94\x82";
+  auto row = [&](const std::string& text) {
+    return side + " " + text + std::string(75 - text.size(), ' ') + side + "\n";
+  };
+  return "\xE2\x94\x8C" + bar + "\xE2\x94\x90\n" +
+         row("Tarvo 1.00  -  Nodelist Change Report Generator") +
+         row("Copyright (c) the Tarvo developers. Free software.") + row("") +
+         "\xE2\x94\x94" + bar + "\xE2\x94\x98\n" +
+         "\n"
+         "Available Memory : 1000000 bytes\n"
+         "Maximum Nodes    : 5618\n"
+         "\n";
+}
+
+class TarvoRunTest : public ::testing::Test {
+ protected:
+  TarvoRunTest() {
+    config.zoneNumber = "2";
+    config.netNumber = "250";
+    config.nodelistPath = "NODELIST";
+    config.outputFile = "NET.RPT";
+  }
+
+  // An edition dated day (of March 2024); later days are newer.
+  void Edition(const std::string& name, const std::string& text, int day) {
+    WriteFileText(dir.File(name), text);
+    SetFileTime(dir.File(name), 2024, 3, day);
+  }
+
+  void WriteConfig(const std::string& name = "NET.CFG") {
+    std::vector<uint8_t> bytes(kConfigRecordSize);
+    EncodeConfigRecord(config, bytes.data());
+    WriteFileBytes(dir.File(name), bytes);
+  }
+
+  RunResult Run(const std::vector<std::string>& args = {"NET.CFG"}) {
+    WriteConfig();
+    return RunProgram(BinDir() + "/tarvo", args, dir.path());
+  }
+
+  std::string Report() { return ReadFileText(dir.File("NET.RPT")); }
+
+  // The transcript of a run that reads NET.CFG and both editions.
+  static std::string RunTranscript(const std::string& newName, const std::string& oldName,
+                                   const std::string& tail) {
+    return BannerTranscript() + "Reading NET.CFG (Config File) ... Finished.\n" + "Reading " +
+           newName + " (New Nodelist) ... Finished.\n" + "Reading " + oldName +
+           " (Old Nodelist) ... Finished.\n" + tail;
+  }
+
+  TempDir dir;
+  ConfigRecord config;
+};
+
+const char kDone[] =
+    "Building Report ...  Finished.\n"
+    "Creating NET.RPT (Report File) ... Finished!\n"
+    "\n";
+
+TEST_F(TarvoRunTest, BundledExampleReportsNet250BetweenTwoRealEditions) {
+  // The example of the README: the 2014 and the 2024 FidoNet lists. The
+  // old edition's net is the last of its region, so the Region line is one
+  // of its entries (and shows up as deleted).
+  const std::string example = SourceDir() + "/examples/net250/";
+  for (const char* name : {"NET250.CFG", "NODELIST.122", "NODELIST.351", "TOP.TXT", "BOTTOM.TXT"}) {
+    CopyFile(example + name, dir.File(name));
+  }
+  SetFileTime(dir.File("NODELIST.122"), 2014, 5, 2);
+  SetFileTime(dir.File("NODELIST.351"), 2024, 12, 16);
+  const RunResult r = RunProgram(BinDir() + "/tarvo", {"NET250.CFG"}, dir.path());
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.out, BannerTranscript() +
+                       "Reading NET250.CFG (Config File) ... Finished.\n"
+                       "Reading NODELIST.351 (New Nodelist) ... Finished.\n"
+                       "Reading NODELIST.122 (Old Nodelist) ... Finished.\n"
+                       "Building Report ...  Finished.\n"
+                       "Creating NET250.RPT (Report File) ... Finished!\n"
+                       "\n");
+  EXPECT_EQ(ReadFileText(dir.File("NET250.RPT")),
+            Expected(ReadFileText(SourceDir() + "/report/testdata/net250_122_351.txt")));
+  EXPECT_FALSE(FileExistsExactly(dir.File("TARVO.TMP")));
+}
+
+TEST_F(TarvoRunTest, IdenticalRealEditionsReportNoChanges) {
+  // tqwNet's net 1337:2, the same edition under two names; the names on
+  // disk are lower case, the configured base name upper case.
+  CopyFile(TestDataDir() + "/nodelists/tqwnet/tqwnet.030", dir.File("tqwnet.029"));
+  CopyFile(TestDataDir() + "/nodelists/tqwnet/tqwnet.030", dir.File("tqwnet.030"));
+  SetFileTime(dir.File("tqwnet.029"), 2024, 3, 1);
+  SetFileTime(dir.File("tqwnet.030"), 2024, 3, 2);
+  config.zoneNumber = "1337";
+  config.netNumber = "2";
+  config.nodelistPath = "TQWNET";
+  const RunResult r = Run();
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_EQ(r.out, RunTranscript("TQWNET.030", "TQWNET.029", kDone));
+  EXPECT_EQ(Report(), Expected(R"(
+                              Zone #1337  Net #2
+                     Network Changes Report for {TODAY}
+
+
+
+There were no changes to report in the nodelist for NET 2!
+
+
+-[ TOTAL NODES FOR NET 2 ]--------------------------------------------------
+
+Last nodelist (TQWNET.029) :   7
+This nodelist (TQWNET.030) :   7
+
+
+
+This report was automatically generated by Tarvo 1.00.
+Copyright (c) the Tarvo developers.
+
+)"));
+}
+
+const char kHead[] = R"(
+;A hand-made list
+Zone,2,Europe,Brussels,Zone_Coord,-Unpublished-,300,CM
+Host,250,British_Net,London,Net_Coord,-Unpublished-,300,CM
+)";
+
+TEST_F(TarvoRunTest, OnlyDownNodesStillReportNoChanges) {
+  const std::string list = std::string(kHead) +
+                           ",1,Stays_Same,London,Sysop_One,-Unpublished-,300,CM\n"
+                           "Down,5,Down_Already,Leeds,Sysop_Five,-Unpublished-,300,CM\n"
+                           "Host,251,Other_Net,York,Other,-Unpublished-,300,CM\n";
+  Edition("NODELIST.100", list, 1);
+  Edition("NODELIST.107", list, 2);
+  const RunResult r = Run();
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_EQ(Report(), Expected(R"(
+                              Zone #2  Net #250
+                     Network Changes Report for {TODAY}
+
+
+
+-[ DOWN NODES ]-------------------------------------------------------------
+
+    Node    BBS Name                       SysOp Name
+    ----    ------------------------------ ------------------------------
+    5       Down Already                   Sysop Five                    |
+
+
+Total number of down nodes    : 1
+
+
+
+There were no changes to report in the nodelist for NET 250!
+
+
+-[ TOTAL NODES FOR NET 250 ]------------------------------------------------
+
+Last nodelist (NODELIST.100) :   3
+This nodelist (NODELIST.107) :   3
+
+
+
+This report was automatically generated by Tarvo 1.00.
+Copyright (c) the Tarvo developers.
+
+)"));
+}
+
+// New, deleted, down and changed nodes at once: node 2 goes down, node 3
+// comes back from Down, node 6 is new and down, node 7 has a long name and
+// no sysop, node 4 goes; lines with a semicolon never count.
+const char kOldList[] = R"(
+,1,Stays_Same,London,Sysop_One,-Unpublished-,300,CM
+,2,Goes_Down,Leeds,Sysop_Two,-Unpublished-,300,CM
+Down,3,Comes_Back,York,Sysop_Three,-Unpublished-,300,CM
+,4,Gets_Deleted,Bath,Sysop_Four,-Unpublished-,300,CM
+Host,251,Other_Net,York,Other,-Unpublished-,300,CM
+)";
+const char kNewList[] = R"(
+,1,Stays_Same,London,Sysop_One,-Unpublished-,300,CM
+; a comment between the entries
+,9,Has;Semicolon,Bath,Sysop_Nine,-Unpublished-,300,CM
+Down,2,Goes_Down,Leeds,Sysop_Two,-Unpublished-,300,CM
+,3,Comes_Back,York,Sysop_Three,-Unpublished-,300,CM
+Down,6,Brand_New_and_Down,Hull,Sysop_Six,-Unpublished-,300,CM
+,7,A_New_System_With_A_Very_Long_Name,Hull,,-Unpublished-,9600,CM,XA,INA:x.example
+Hub,8,Hub_Eight,Hull,Sysop_Eight,44-1-2345,33600,CM,XA
+)";
+
+const char kAllChangesReport[] = R"(
+                              Zone #2  Net #250
+                     Network Changes Report for {TODAY}
+
+
+{TOP}
+
+-[ NEW NODES ]--------------------------------------------------------------
+
+    Node    BBS Name                       SysOp Name
+    ----    ------------------------------ ------------------------------
+    6       Brand New and Down             Sysop Six                     |
+    7       A New System With A Very Long                                |
+    8       Hub Eight                      Sysop Eight                   |
+
+
+Total number of NEW nodes     : 3
+
+{NEW}
+
+
+-[ DELETED NODES ]----------------------------------------------------------
+
+    Node    BBS Name                       SysOp Name
+    ----    ------------------------------ ------------------------------
+    4       Gets Deleted                   Sysop Four                    |
+
+Total number of deleted nodes : 1
+
+{DELETED}
+
+
+-[ DOWN NODES ]-------------------------------------------------------------
+
+    Node    BBS Name                       SysOp Name
+    ----    ------------------------------ ------------------------------
+    2       Goes Down                      Sysop Two                     |
+    6       Brand New and Down             Sysop Six                     |
+
+
+Total number of down nodes    : 2
+
+{DOWN}
+
+
+-[ CHANGED NODES (changed fields listed) ]----------------------------------
+
+    Node    Changes
+    ----    -------------------------------------------------------------
+    2       Down |
+    3        |
+
+Total number of changed nodes : 2
+
+{CHANGED}
+
+
+-[ TOTAL NODES FOR NET 250 ]------------------------------------------------
+
+Last nodelist (NODELIST.100) :   5
+This nodelist (NODELIST.107) :   7
+
+{BOTTOM}
+
+
+This report was automatically generated by Tarvo 1.00.
+Copyright (c) the Tarvo developers.
+
+)";
+
+// Fills the places of the inserted files; each text ends with a line end.
+std::string WithInserts(std::string text, const std::vector<std::pair<std::string, std::string>>& inserts) {
+  for (const auto& [mark, lines] : inserts) {
+    const size_t p = text.find(mark);
+    // The mark stands on its own line: an absent file leaves no line at all.
+    text.replace(p, mark.size() + 1, lines);
+  }
+  return text;
+}
+
+TEST_F(TarvoRunTest, ReportsNewDeletedDownAndChangedNodes) {
+  Edition("NODELIST.100", std::string(kHead) + (kOldList + 1), 1);
+  Edition("NODELIST.107", std::string(kHead) + (kNewList + 1), 2);
+  const RunResult r = Run();
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_EQ(r.out, RunTranscript("NODELIST.107", "NODELIST.100", kDone));
+  EXPECT_EQ(Report(), Expected(WithInserts(kAllChangesReport, {{"{TOP}", ""},
+                                                               {"{NEW}", ""},
+                                                               {"{DELETED}", ""},
+                                                               {"{DOWN}", ""},
+                                                               {"{CHANGED}", ""},
+                                                               {"{BOTTOM}", ""}})));
+}
+
+TEST_F(TarvoRunTest, InsertsTheSixTextFilesWhateverTheirLineEnds) {
+  Edition("NODELIST.100", std::string(kHead) + (kOldList + 1), 1);
+  Edition("NODELIST.107", std::string(kHead) + (kNewList + 1), 2);
+  const std::string longLine(300, 'x');
+  WriteFileText(dir.File("top.txt"), "Top line one\r\nTop line two\r\n");
+  WriteFileText(dir.File("new.txt"), "Written with LF\nline ends\n");
+  WriteFileText(dir.File("deleted.txt"), longLine + "\r\nafter the long line");
+  WriteFileText(dir.File("down.txt"), "CR only\rlines\r\x1A" "after Ctrl-Z\r\n");
+  WriteFileText(dir.File("changed.txt"), "\r\nChanged text\r\n");
+  WriteFileText(dir.File("bottom.txt"), "Bottom\n");
+  config.topFile = "top.txt";
+  config.newNodesFile = "NEW.TXT";  // found without regard to case
+  config.deletedNodesFile = "deleted.txt";
+  config.downNodesFile = "down.txt";
+  config.changedNodesFile = "changed.txt";
+  config.bottomFile = "bottom.txt";
+  std::vector<std::pair<std::string, std::string>> inserts = {
+      {"{TOP}", "Top line one\nTop line two\n"},
+      {"{NEW}", "Written with LF\nline ends\n"},
+      {"{DELETED}", std::string(255, 'x') + "\nafter the long line\n"},
+      {"{DOWN}", "CR only\nlines\n"},
+      {"{CHANGED}", "\nChanged text\n"},
+      {"{BOTTOM}", "Bottom\n"}};
+  RunResult r = Run();
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_EQ(Report(), Expected(WithInserts(kAllChangesReport, inserts)));
+
+  // A missing file is skipped without a word.
+  config.bottomFile = "missing.txt";
+  inserts.back().second = "";
+  r = Run();
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_EQ(r.out, RunTranscript("NODELIST.107", "NODELIST.100", kDone));
+  EXPECT_EQ(Report(), Expected(WithInserts(kAllChangesReport, inserts)));
+}
+
+TEST_F(TarvoRunTest, EmptyNetTextGivesAnEmptyReport) {
+  // A record created new: everything empty but the output file.
+  config = ConfigRecord();
+  config.nodelistPath = "NODELIST";
+  config.outputFile = "NET.RPT";
+  Edition("NODELIST.001", std::string(kHead) + (kOldList + 1), 1);
+  Edition("NODELIST.002", std::string(kHead) + (kNewList + 1), 2);
+  const RunResult r = Run();
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_EQ(Report(), Expected(R"(
+                                Zone #  Net #
+                     Network Changes Report for {TODAY}
+
+
+
+There were no changes to report in the nodelist for NET !
+
+
+-[ TOTAL NODES FOR NET  ]---------------------------------------------------
+
+Last nodelist (NODELIST.001) :   0
+This nodelist (NODELIST.002) :   0
+
+
+
+This report was automatically generated by Tarvo 1.00.
+Copyright (c) the Tarvo developers.
+
+)"));
+}
+
+TEST_F(TarvoRunTest, OnlyTheConfiguredZoneCountsAndLongDescriptionsAreNotCentred) {
+  // Net 250 also exists in zones 1 and 3; only zone 2's changes would show.
+  const std::string zone2 =
+      "Zone,2,Europe,Brussels,Zone_Coord,-Unpublished-,300,CM\n"
+      "Host,250,British_Net,London,Net_Coord,-Unpublished-,300,CM\n"
+      ",1,Stays_Same,London,Sysop_One,-Unpublished-,300,CM\n"
+      "Region,28,Benelux,Driebergen,Region_Coord,-Unpublished-,300,CM\n"
+      "Host,280,Dutch_Net,Utrecht,Other,-Unpublished-,300,CM\n";
+  const std::string zone3 =
+      "Zone,3,Australia,Sydney,Zone_Coord,-Unpublished-,300,CM\n"
+      "Host,250,Down_Under,Perth,Other,-Unpublished-,300,CM\n";
+  Edition("NODELIST.100",
+          "Zone,1,America,Toronto,ZC,-Unpublished-,300,CM\n"
+          "Host,250,US_Net,Boston,Other,-Unpublished-,300,CM\n"
+          ",1,Old_In_Zone_1,Boston,Someone,-Unpublished-,300,CM\n" +
+              zone2 + zone3 + ",7,Only_In_Zone_3,Perth,Someone,-Unpublished-,300,CM\n",
+          1);
+  Edition("NODELIST.107", zone2 + zone3, 2);
+  config.description = std::string(78, 'D');
+  const RunResult r = Run();
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_EQ(Report(), Expected(std::string("\n") + std::string(78, 'D') + R"(
+                              Zone #2  Net #250
+                     Network Changes Report for {TODAY}
+
+
+
+There were no changes to report in the nodelist for NET 250!
+
+
+-[ TOTAL NODES FOR NET 250 ]------------------------------------------------
+
+Last nodelist (NODELIST.100) :   3
+This nodelist (NODELIST.107) :   3
+
+
+
+This report was automatically generated by Tarvo 1.00.
+Copyright (c) the Tarvo developers.
+
+)"));
+}
+
+// A net of count entries: the Host and count - 1 nodes.
+std::string NetOfSize(int count) {
+  std::string list = std::string(kHead);
+  for (int i = 1; i < count; ++i) {
+    list += "," + std::to_string(i) + ",BBS_" + std::to_string(i) + ",Town,Sysop,-Unpublished-,300,CM\r\n";
+  }
+  return list + "Host,251,Other_Net,York,Other,-Unpublished-,300,CM\r\n";
+}
+
+TEST_F(TarvoRunTest, NetOfExactlyTheTableSizeFitsAndOneMoreIsRefused) {
+  Edition("NODELIST.100", NetOfSize(2700), 1);
+  Edition("NODELIST.107", NetOfSize(2700), 2);
+  RunResult r = Run();
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_NE(Report().find("Last nodelist (NODELIST.100) : 2700\r\n"
+                          "This nodelist (NODELIST.107) : 2700\r\n"),
+            std::string::npos);
+
+  std::filesystem::remove(dir.File("NET.RPT"));
+  Edition("NODELIST.107", NetOfSize(2701), 3);
+  r = Run();
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_EQ(r.out, BannerTranscript() +
+                       "Reading NET.CFG (Config File) ... Finished.\n"
+                       // The message follows the progress text and wraps at column 80.
+                       "Reading NODELIST.107 (New Nodelist) ...Insufficient memory to process New Nodeli\n"
+                       "st.  The maximum number of entries\n"
+                       "for the net is 2700.\n"
+                       "\n"
+                       "\n");
+  EXPECT_FALSE(FileExistsExactly(dir.File("NET.RPT")));
+}
+
+TEST_F(TarvoRunTest, PicksTheTwoNewestEditionsByTimeStamp) {
+  const std::string list = std::string(kHead) + (kOldList + 1);
+  Edition("nodelist.300", list, 1);
+  Edition("nodelist.100", list, 3);
+  Edition("nodelist.200", list, 2);
+  const RunResult r = Run();
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_EQ(r.out, RunTranscript("NODELIST.100", "NODELIST.200", kDone));
+}
+
+TEST_F(TarvoRunTest, ConsoleTranscriptsOfRunsThatEndEarly) {
+  const std::string syntax = BannerTranscript() + "Syntax:  Tarvo [Config File]\n\n\n";
+  RunResult r = Run({});
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_EQ(r.out, syntax);
+  r = Run({"NET.CFG", "OTHER"});
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_EQ(r.out, syntax);
+
+  r = Run({"missing.cfg"});
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_EQ(r.out, BannerTranscript() + "Reading MISSING.CFG (Config File) ... ERROR!\n\n");
+
+  r = Run();
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_EQ(r.out, BannerTranscript() +
+                       "Reading NET.CFG (Config File) ... Finished.\n"
+                       "NO NODELISTS TO PROCESS!\n");
+
+  Edition("NODELIST.100", std::string(kHead) + (kOldList + 1), 1);
+  r = Run();
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_EQ(r.out, BannerTranscript() +
+                       "Reading NET.CFG (Config File) ... Finished.\n"
+                       "ONLY ONE NODELIST AVAILABLE!\n"
+                       "Reading NODELIST.100 (New Nodelist) ... Finished.\n"
+                       "Reading NODELIST. (Old Nodelist) ... ERROR!\n"
+                       "\n");
+  EXPECT_EQ(r.err, "");
+}
+
+TEST_F(TarvoRunTest, ShortConfigurationFileEndsWithReadError100) {
+  WriteFileText(dir.File("short.cfg"), std::string(1075, '\0'));
+  const RunResult r = RunProgram(BinDir() + "/tarvo", {"short.cfg"}, dir.path());
+  EXPECT_EQ(r.exitCode, 100);
+  EXPECT_EQ(r.out, BannerTranscript() + "Reading SHORT.CFG (Config File) ...\n");
+  EXPECT_EQ(r.err, "Tarvo: error 100 (disk read error) on file short.cfg\n");
+}
+
+}  // namespace
+}  // namespace tarvo

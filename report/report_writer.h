@@ -1,0 +1,21 @@
+// The change report: comparison of both editions into the work file, and
+// its copy to the output file.
+#ifndef TARVO_REPORT_REPORT_WRITER_H_
+#define TARVO_REPORT_REPORT_WRITER_H_
+
+#include <string>
+
+#include "report/run_context.h"
+#include "report/text_file.h"
+
+namespace tarvo {
+
+RunStatus BuildReport(RunContext& ctx);
+// Copies a text file into the report; an empty name or a file that cannot
+// be opened adds nothing.
+RunStatus InsertTextFile(TextFileWriter& out, const std::string& name);
+RunStatus CopyReport(RunContext& ctx);
+
+}  // namespace tarvo
+
+#endif  // TARVO_REPORT_REPORT_WRITER_H_

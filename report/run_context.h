@@ -1,0 +1,79 @@
+// The state of one report run, from start-up to the end, and how each of
+// its steps ends.
+#ifndef TARVO_REPORT_RUN_CONTEXT_H_
+#define TARVO_REPORT_RUN_CONTEXT_H_
+
+#include <cstdint>
+#include <string>
+#include <utility>
+
+#include "platform/console.h"
+#include "report/config_record.h"
+#include "report/node_table.h"
+
+namespace tarvo {
+
+constexpr const char kVersion[] = "1.00";
+constexpr const char kWorkFileName[] = "TARVO.TMP";
+
+// A step either lets the run go on, ends it in order (exit code 0), or
+// fails on an unguarded file operation (the DOS error number becomes the
+// exit code).
+class RunStatus {
+ public:
+  static RunStatus GoOn() { return RunStatus(Kind::kGoOn, 0, {}); }
+  static RunStatus Ended() { return RunStatus(Kind::kEnded, 0, {}); }
+  static RunStatus FileError(uint16_t error, std::string file) {
+    return RunStatus(Kind::kFileError, error, std::move(file));
+  }
+  // An error of 0 is no error: the run goes on.
+  static RunStatus Unguarded(uint16_t error, const std::string& file) {
+    return error == 0 ? GoOn() : FileError(error, file);
+  }
+
+  bool goOn() const { return kind_ == Kind::kGoOn; }
+  bool isFileError() const { return kind_ == Kind::kFileError; }
+  uint16_t error() const { return error_; }
+  const std::string& file() const { return file_; }
+
+ private:
+  enum class Kind { kGoOn, kEnded, kFileError };
+  RunStatus(Kind kind, uint16_t error, std::string file)
+      : kind_(kind), error_(error), file_(std::move(file)) {}
+
+  Kind kind_;
+  uint16_t error_;
+  std::string file_;
+};
+
+// Where the nodelist reader stands; shared by both editions.
+struct ReaderState {
+  bool inZone = false;
+  bool inNet = false;
+  bool netDone = false;
+};
+
+struct RunContext {
+  explicit RunContext(platform::Console* c) : console(c) {}
+
+  platform::Console* console;
+  ConfigRecord config;
+  std::string zoneText;  // max 5
+  std::string netText;   // max 5
+  std::string newNodelistName;
+  std::string oldNodelistName;
+  int16_t maxNodes = 0;
+  int16_t oldLimit = 0;
+  NodeArena arena;
+  NodeTable newTable;
+  NodeTable oldTable;
+  ReaderState reader;
+};
+
+// The orderly end of every run: a line end on the console, the foreground
+// back to light grey.
+RunStatus EndRun(RunContext& ctx);
+
+}  // namespace tarvo
+
+#endif  // TARVO_REPORT_RUN_CONTEXT_H_

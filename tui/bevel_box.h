@@ -1,0 +1,23 @@
+// The raised or sunk single-line panel with a drop shadow that both
+// programs open with.
+#ifndef TARVO_TUI_BEVEL_BOX_H_
+#define TARVO_TUI_BEVEL_BOX_H_
+
+#include <cstdint>
+#include <string>
+
+#include "platform/console.h"
+
+namespace tarvo {
+
+// Coordinates are 1-based screen positions and the console's window must be
+// the whole screen. Style 1 is a plain box, style 2 (any value above 1) adds
+// a caption row below the bottom edge; values below 1 draw style 1. The
+// shadow changes only attribute bytes of the grid, right of and below the box.
+void DrawBevelBox(platform::Console& console, int16_t left, int16_t top, int16_t right,
+                  int16_t bottom, int16_t style, int16_t background, int16_t topLeftColor,
+                  int16_t bottomRightColor, const std::string& caption);
+
+}  // namespace tarvo
+
+#endif  // TARVO_TUI_BEVEL_BOX_H_
