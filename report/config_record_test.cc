@@ -23,10 +23,11 @@ TEST(ConfigRecordTest, DecodesTheBundledExampleFieldByField) {
   EXPECT_EQ(r.bottomFile, "BOTTOM.TXT");
   EXPECT_EQ(r.outputFile, "NET250.RPT");
   EXPECT_EQ(r.messageBase, "MAIL/NLCHANGE");
-  EXPECT_EQ(r.messageFormat, 1);
+  EXPECT_EQ(r.messageFormat, 0);
+  EXPECT_EQ(r.messageType, 1);
   EXPECT_EQ(r.messageFrom, "Tarvo");
   EXPECT_EQ(r.originAddress, (FidoAddress{2, 250, 0, 0}));
-  EXPECT_EQ(r.sendMessage, 0);
+  EXPECT_EQ(r.sendMessage, 1);
 }
 
 TEST(ConfigRecordTest, EncodesEveryFieldAtItsOffsetAndKeepsBytesBehindLengths) {

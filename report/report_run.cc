@@ -5,6 +5,7 @@
 #include "platform/file.h"
 #include "platform/memory.h"
 #include "report/nodelist_reader.h"
+#include "report/report_posting.h"
 #include "report/report_writer.h"
 #include "tui/attributes.h"
 #include "tui/bevel_box.h"
@@ -60,7 +61,10 @@ RunStatus RunSteps(RunContext& ctx, const std::vector<std::string>& args) {
     status = CopyReport(ctx);
     if (!status.goOn()) return status;
   }
-  // Posting into a message base takes its place here.
+  if (ctx.config.sendMessage != 0) {
+    status = PostReport(ctx);
+    if (!status.goOn()) return status;
+  }
 
   ctx.arena.Release();
   platform::EraseFile(kWorkFileName);  // a failure is of no consequence

@@ -145,7 +145,9 @@ TEST_F(TarvoRunTest, BundledExampleReportsNet250BetweenTwoRealEditions) {
                        "Reading NODELIST.122 (Old Nodelist) ... Finished.\n"
                        "Building Report ...  Finished.\n"
                        "Creating NET250.RPT (Report File) ... Finished!\n"
+                       "Sending message (MAIL/NLCHANGE) ... Finished!\n"
                        "\n");
+  EXPECT_TRUE(FileExistsExactly(dir.File("MAIL/NLCHANGE/1.msg")));
   EXPECT_EQ(ReadFileText(dir.File("NET250.RPT")),
             Expected(ReadFileText(SourceDir() + "/report/testdata/net250_122_351.txt")));
   EXPECT_FALSE(FileExistsExactly(dir.File("TARVO.TMP")));

@@ -1,0 +1,131 @@
+// MsgDirArea: lifecycle, the area on disk, and the byte-level access to the
+// open message file that the write and read paths share.
+#include "msgarea/msgdir/msgdir_area.h"
+
+#include "common/file_services.h"
+#include "common/text.h"
+#include "msgarea/msgdir/msgdir_header.h"
+
+namespace tarvo {
+
+namespace {
+constexpr uint16_t kWindowSize = 4000;
+}  // namespace
+
+MsgDirArea::MsgDirArea() : bodyFile(kWindowSize) {}
+
+MsgDirArea::~MsgDirArea() {
+  CloseReadFile();
+  if (newOpen) DiscardTempFile();
+}
+
+void MsgDirArea::AssignPath(const std::string& path) {
+  // Kept whole: a path cut short would name another directory (a prefix of
+  // it), where these messages do not belong.
+  dirPath = path;
+  AddTrailingSeparator(dirPath);
+}
+
+uint16_t MsgDirArea::OpenArea() {
+  RescanDirectory();
+  return AreaExists() ? 0 : kMsgStatusNoArea;
+}
+
+uint16_t MsgDirArea::CloseArea() { return 0; }
+
+uint16_t MsgDirArea::CreateArea(uint16_t, uint16_t) {
+  MakeDirectoryPath(dirPath);
+  return AreaExists() ? 0 : 1;
+}
+
+bool MsgDirArea::AreaExists() {
+  return DirectoryExists(StripTrailingSeparators(dirPath));
+}
+
+std::string MsgDirArea::MessageFileName(int32_t n) const {
+  // New files get lower-case names; an existing 17.MSG is still found, as
+  // names are looked up without regard to case.
+  return dirPath + LongToText(n) + ".msg";
+}
+
+std::string MsgDirArea::LastReadFileName() const { return dirPath + "lastread.nx"; }
+
+void MsgDirArea::CloseReadFile() {
+  if (readOpen && bodyFile.Close()) readOpen = false;
+}
+
+void MsgDirArea::DiscardTempFile() {
+  bodyFile.Close();
+  DosFile temp;
+  if (!tempName.empty() && AssignFile(temp, tempName)) EraseBoundFile(temp);
+  tempName.clear();
+  newOpen = false;
+}
+
+bool MsgDirArea::WithinLoadedFile(uint32_t offset, uint32_t count) const {
+  if (!readOpen) return true;
+  return offset <= loadedLength && count <= loadedLength - offset;
+}
+
+void MsgDirArea::NoteWriteFailure() {
+  if (newOpen && writeError == 0) writeError = lastIoError != 0 ? lastIoError : 101;
+}
+
+void MsgDirArea::WriteBytesAt(uint32_t offset, const std::string& bytes) {
+  if (!WithinLoadedFile(offset, static_cast<uint32_t>(bytes.size()))) return;
+  if (!bodyFile.SeekTo(offset)) {
+    NoteWriteFailure();
+    return;
+  }
+  if (!bodyFile.WriteBlock(bytes.data(), static_cast<uint16_t>(bytes.size()))) {
+    NoteWriteFailure();
+  }
+}
+
+void MsgDirArea::WriteWordAt(uint32_t offset, uint16_t v) {
+  std::string bytes(2, '\0');
+  bytes[0] = static_cast<char>(v & 0xFF);
+  bytes[1] = static_cast<char>(v >> 8);
+  WriteBytesAt(offset, bytes);
+}
+
+void MsgDirArea::WriteByteAt(uint32_t offset, uint8_t b) {
+  WriteBytesAt(offset, std::string(1, static_cast<char>(b)));
+}
+
+void MsgDirArea::WriteStringAt(uint32_t offset, const std::string& s) {
+  WriteBytesAt(offset, s + std::string(1, '\0'));
+}
+
+uint8_t MsgDirArea::ReadByteAt(uint32_t offset) {
+  uint8_t b = 0;
+  if (!WithinLoadedFile(offset, 1)) return 0;
+  uint16_t got = 0;
+  if (bodyFile.SeekTo(offset) && bodyFile.ReadBlock(&b, 1, got) && got == 1) return b;
+  return 0;
+}
+
+uint16_t MsgDirArea::ReadWordAt(uint32_t offset) {
+  uint8_t low = ReadByteAt(offset);
+  uint8_t high = ReadByteAt(offset + 1);
+  return static_cast<uint16_t>(low | (high << 8));
+}
+
+std::string MsgDirArea::ReadStringAt(uint32_t offset, size_t max) {
+  std::string s;
+  while (s.size() < max) {
+    char c = static_cast<char>(ReadByteAt(offset + static_cast<uint32_t>(s.size())));
+    if (c == '\0') break;
+    s.push_back(c);
+  }
+  return s;
+}
+
+void MsgDirArea::SetMessageKind(uint8_t kind) { messageKind = kind; }
+void MsgDirArea::SetDefaultZone(uint16_t zone) { defaultZone = zone; }
+uint16_t MsgDirArea::ReservedNumber() { return 0; }
+void MsgDirArea::RewriteHeader() {}  // header changes go to the file at once
+int32_t MsgDirArea::TextPosition() { return textPos; }
+void MsgDirArea::SetTextPosition(int32_t pos) { textPos = pos; }
+
+}  // namespace tarvo

@@ -1,0 +1,196 @@
+// A message area that is a directory of stored-message files, one per
+// message, named by the message number ("17.msg"). New messages are built in
+// a temporary file in the directory and renamed to their number at save.
+#ifndef TARVO_MSGAREA_MSGDIR_MSGDIR_AREA_H_
+#define TARVO_MSGAREA_MSGDIR_MSGDIR_AREA_H_
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "msgarea/buffered_file.h"
+#include "msgarea/message_area.h"
+
+namespace tarvo {
+
+// Highest message number a directory scan recognises or a save stores.
+constexpr int32_t kMaxMsgNumber = 31999;
+
+// Status codes of this area type beside the DOS error numbers.
+constexpr uint16_t kMsgStatusNoFile = 200;       // LoadHeader: no such message
+constexpr uint16_t kMsgStatusNoArea = 500;       // OpenArea: no such directory
+constexpr uint16_t kMsgStatusOpenFailed = 1000;  // LoadHeader: file did not open
+constexpr uint16_t kMsgStatusNoTempName = 1001;  // BeginMessage: no temporary name
+constexpr uint16_t kMsgStatusTempFailed = 1002;  // BeginMessage: temporary file did not open
+constexpr uint16_t kMsgStatusNumbersUsed = 1003;  // SaveMessage: no number left
+
+class MsgDirArea : public MessageArea {
+ public:
+  MsgDirArea();
+  ~MsgDirArea() override;
+
+  void AssignPath(const std::string& path) override;
+  uint16_t OpenArea() override;
+  uint16_t CloseArea() override;
+  uint16_t CreateArea(uint16_t maxMessages, uint16_t keepDays) override;
+  bool AreaExists() override;
+
+  void PutDestAddress(const FidoAddress& addr) override;
+  void PutOrigAddress(const FidoAddress& addr) override;
+  void PutSender(const std::string& name) override;
+  void PutRecipient(const std::string& name) override;
+  void PutSubject(const std::string& text) override;
+  void PutCost(uint16_t value) override;
+  void PutReplyTo(int32_t number) override;
+  void PutFirstReply(int32_t number) override;
+  void PutDateText(const std::string& text) override;
+  void PutTimeText(const std::string& text) override;
+
+  void MarkLocal(bool on) override;
+  void MarkHold(bool on) override;
+  void MarkReceived(bool on) override;
+  void MarkPrivate(bool on) override;
+  void MarkCrash(bool on) override;
+  void MarkDirect(bool on) override;
+  void MarkKillSent(bool on) override;
+  void MarkSent(bool on) override;
+  void MarkFileAttach(bool on) override;
+  void MarkReceiptRequest(bool on) override;
+  void MarkAuditRequest(bool on) override;
+  void MarkIsReceipt(bool on) override;
+  void MarkFileRequest(bool on) override;
+
+  void AppendChar(char c) override;
+  uint16_t SaveMessage() override;
+
+  char ReadTextChar() override;
+  bool TextExhausted() override;
+  std::string ReadTextLine(uint16_t maxLen) override;
+  std::string MsgIdText() override;
+  std::string ReplyAddrText() override;
+  std::string ReplyToAddress() override;
+  std::string ReplyToName() override;
+
+  std::string SenderName() override;
+  std::string RecipientName() override;
+  std::string SubjectText() override;
+  uint16_t CostValue() override;
+  std::string DateText() override;
+  std::string TimeText() override;
+  int32_t ReplyToNumber() override;
+  int32_t FirstReplyNumber() override;
+  int32_t MessageNumber() override;
+  void OrigAddress(FidoAddress& addr) override;
+  void DestAddress(FidoAddress& addr) override;
+
+  bool TestLocal() override;
+  bool TestHold() override;
+  bool TestCrash() override;
+  bool TestDirect() override;
+  bool TestKillSent() override;
+  bool TestSent() override;
+  bool TestFileAttach() override;
+  bool TestReceiptRequest() override;
+  bool TestAuditRequest() override;
+  bool TestIsReceipt() override;
+  bool TestFileRequest() override;
+  bool TestReceived() override;
+  bool TestPrivate() override;
+  bool TestDeleted() override;
+  bool TestNotScanned() override;
+
+  int32_t CurrentNumber() override;
+  void SetCurrentNumber(int32_t n) override;
+  void LoadHeader() override;
+  void RewindText() override;
+  void BeginMessage() override;
+  void GoToNumber(int32_t n) override;
+  void GoToNext() override;
+  void GoToPrevious() override;
+  bool PositionValid() override;
+  void FindAddressedTo(const std::string& name1, const std::string& name2) override;
+  void FindNextAddressed() override;
+  bool FindSucceeded() override;
+  int32_t HighestNumber() override;
+  void SetMessageKind(uint8_t kind) override;
+  uint16_t ReservedNumber() override;
+  void RewriteHeader() override;
+  void DeleteCurrent() override;
+  int32_t ActiveCount() override;
+  int32_t LastReadFor(int32_t userId) override;
+  void StoreLastRead(int32_t userId, int32_t number) override;
+  int32_t TextPosition() override;
+  void SetTextPosition(int32_t pos) override;
+
+  // Operations of this type after the common ones.
+  virtual void SetDefaultZone(uint16_t zone);
+  virtual void SkipLineStart();
+
+  // Code of the last open, build, load or delete step.
+  uint16_t Status() const { return status; }
+  const std::string& DirPath() const { return dirPath; }
+
+ protected:
+  virtual void ParseMsgIdLine(const std::string& line);
+  virtual void ParseIntlLine(const std::string& line);
+  virtual void ParsePointLine(const std::string& line);
+  virtual void ParseFlagsLine(const std::string& line);
+  virtual void ProcessControlLine(const std::string& line);
+  virtual bool ParseDateField();
+  virtual uint16_t ReadWordAt(uint32_t offset);
+  virtual uint8_t ReadByteAt(uint32_t offset);
+  virtual std::string ReadStringAt(uint32_t offset, size_t max);
+
+ private:
+  // Writing helpers on the open bodyFile.
+  void WriteWordAt(uint32_t offset, uint16_t v);
+  void WriteByteAt(uint32_t offset, uint8_t b);
+  void WriteStringAt(uint32_t offset, const std::string& s);
+  void WriteBytesAt(uint32_t offset, const std::string& bytes);
+  // False when offset .. offset + count - 1 lies beyond a loaded message
+  // file's end (a damaged, short file is never read or grown there).
+  bool WithinLoadedFile(uint32_t offset, uint32_t count) const;
+  void NoteWriteFailure();
+  void SetAttribute(uint16_t bit, bool on);
+  bool TestAttribute(uint16_t bit);
+  void EnsureLineStart();
+  void DiscardTempFile();
+  void CloseReadFile();
+
+  void RescanDirectory();
+  bool NumberInUse(int32_t n) const;
+  void SetNumberBit(int32_t n, bool on);
+  std::string MessageFileName(int32_t n) const;
+  std::string LastReadFileName() const;
+  void ParseReplyLines(const std::string& line);
+
+  BufferedFile bodyFile;
+  int32_t textPos = 190;
+  std::string tempName;
+  bool newOpen = false;
+  bool readOpen = false;
+  uint16_t status = 0;
+  std::string dirPath;
+  FidoAddress destAddr;
+  FidoAddress origAddr;
+  int32_t textStart = 190;
+  int32_t textEnd = 0;
+  int32_t readLimit = 0;
+  bool textDone = false;
+  uint16_t defaultZone = 1;
+  std::string dateText;
+  std::string timeText;
+  int32_t current = 0;
+  std::string searchName1;
+  std::string searchName2;
+  uint8_t messageKind = 0;
+  std::array<uint8_t, 4001> numberMap{};
+  // Length of the loaded message file when it was opened.
+  uint32_t loadedLength = 0;
+  // First failed write into the message being built; 0 when none.
+  uint16_t writeError = 0;
+};
+
+}  // namespace tarvo
+
+#endif  // TARVO_MSGAREA_MSGDIR_MSGDIR_AREA_H_

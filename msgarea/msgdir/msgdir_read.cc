@@ -1,0 +1,308 @@
+// MsgDirArea: loading a stored message's header and control lines, and
+// reading its text.
+#include "common/file_services.h"
+#include "common/text.h"
+#include "msgarea/msgdir/msgdir_area.h"
+#include "msgarea/msgdir/msgdir_header.h"
+#include "msgarea/msgdir/msgdir_shared.h"
+
+namespace tarvo {
+
+using namespace msgdir;
+
+namespace {
+
+constexpr uint16_t kMaxLineLen = 254;
+constexpr uint16_t kChunkSize = 255;
+
+bool StartsWithKeyword(const std::string& line, const char* keyword) {
+  std::string word(keyword);
+  return UpperText(line.substr(0, word.size())) == word;
+}
+
+// The zone of an address word "zone:net/node"; false when it has none.
+bool ZoneOfWord(const std::string& word, int16_t* zone) {
+  size_t colon = word.find(':');
+  if (colon == std::string::npos) return false;
+  int32_t value = 0;
+  if (!TextToLong(StripBoth(word.substr(0, colon), ' '), &value)) return false;
+  *zone = static_cast<int16_t>(static_cast<uint32_t>(value) & 0xFFFF);
+  return true;
+}
+
+}  // namespace
+
+void MsgDirArea::LoadHeader() {
+  directFlag = false;
+  lastReplyAddr.clear();
+  lastReplyToAddr.clear();
+  lastReplyToName.clear();
+  CloseReadFile();
+  if (newOpen) DiscardTempFile();  // an unsaved message is dropped
+  lineOpen = false;
+
+  const std::string name = MessageFileName(current);
+  status = FileExists(name) ? 0 : kMsgStatusNoFile;
+  if (status == 0) {
+    if (bodyFile.Open(name, kModeReadWriteDenyNone)) {
+      readOpen = true;
+    } else {
+      status = kMsgStatusOpenFailed;
+    }
+  }
+  loadedLength = readOpen ? bodyFile.FileLength() : 0;
+  textDone = false;
+  readLimit = static_cast<int32_t>(loadedLength);
+  textEnd = 0;
+  textStart = static_cast<int32_t>(kHeaderSize);
+  lastMsgId.clear();
+
+  destAddr.node = static_cast<int16_t>(ReadWordAt(kDestNodeOffset));
+  origAddr.node = static_cast<int16_t>(ReadWordAt(kOrigNodeOffset));
+  origAddr.net = static_cast<int16_t>(ReadWordAt(kOrigNetOffset));
+  destAddr.net = static_cast<int16_t>(ReadWordAt(kDestNetOffset));
+  destAddr.zone = origAddr.zone = static_cast<int16_t>(defaultZone);
+  destAddr.point = origAddr.point = 0;
+
+  textPos = static_cast<int32_t>(kHeaderSize);
+  if (status != 0) {
+    // Nothing is loaded: no date of an earlier message stays behind.
+    dateText.clear();
+    timeText.clear();
+    return;
+  }
+
+  if (!ParseDateField()) {
+    dateText = "09-06-89";  // marks an unreadable date
+    timeText = "19:76";
+  }
+
+  // Control-line scan up to the text's NUL (or the end of the file).
+  std::string line;
+  char c = static_cast<char>(ReadByteAt(static_cast<uint32_t>(textPos)));
+  while (textPos <= readLimit && textEnd == 0) {
+    if (c != kCr && line.size() < kMaxString) line.push_back(c);
+    if (c == '\0') {
+      textEnd = textPos;
+    } else if (c == kCr) {
+      ++textPos;
+      ProcessControlLine(line);
+      line.clear();
+      c = static_cast<char>(ReadByteAt(static_cast<uint32_t>(textPos)));
+    } else {
+      ++textPos;
+      c = static_cast<char>(ReadByteAt(static_cast<uint32_t>(textPos)));
+    }
+  }
+  if (textEnd == 0) textEnd = readLimit;
+  readLimit = textEnd;
+  RewindText();
+}
+
+void MsgDirArea::ProcessControlLine(const std::string& text) {
+  std::string line = text;
+  if (!line.empty() && line[0] == '\n') line.erase(0, 1);
+  if (line.empty() || line[0] != kKludge) return;
+  line.erase(0, 1);
+  ParseIntlLine(line);
+  ParsePointLine(line);
+  ParseFlagsLine(line);
+  ParseMsgIdLine(line);
+  ParseReplyLines(line);
+}
+
+void MsgDirArea::ParseIntlLine(const std::string& line) {
+  if (!StartsWithKeyword(line, "INTL")) return;
+  // A word without a zone leaves that zone as it was.
+  ZoneOfWord(StripBoth(NthWord(line, 2), ' '), &destAddr.zone);
+  ZoneOfWord(StripBoth(NthWord(line, 3), ' '), &origAddr.zone);
+}
+
+void MsgDirArea::ParsePointLine(const std::string& line) {
+  bool to = StartsWithKeyword(line, "TOPT");
+  bool from = StartsWithKeyword(line, "FMPT");
+  if (!to && !from) return;
+  int32_t value = 0;
+  if (!TextToLong(StripBoth(NthWord(line, 2), ' '), &value)) return;
+  int16_t point = static_cast<int16_t>(static_cast<uint32_t>(value) & 0xFFFF);
+  if (to) destAddr.point = point;
+  if (from) origAddr.point = point;
+}
+
+void MsgDirArea::ParseFlagsLine(const std::string& line) {
+  if (!StartsWithKeyword(line, "FLAGS")) return;
+  if (UpperText(line).find("DIR") != std::string::npos) directFlag = true;
+}
+
+void MsgDirArea::ParseMsgIdLine(const std::string& line) {
+  if (!StartsWithKeyword(line, "MSGID:")) return;
+  lastMsgId = Cut255(StripBoth(NthWord(line, 2), ' ') + " " + StripBoth(NthWord(line, 3), ' '));
+}
+
+void MsgDirArea::ParseReplyLines(const std::string& line) {
+  if (StartsWithKeyword(line, "REPLYADDR")) {
+    lastReplyAddr =
+        Cut255(StripBoth(NthWord(line, 2), ' ') + " " + StripBoth(NthWord(line, 3), ' '));
+  } else if (StartsWithKeyword(line, "REPLYTO")) {
+    lastReplyToAddr = StripBoth(NthWord(line, 2), ' ');
+    std::string name;
+    int words = WordCount(line);
+    for (int i = 3; i <= words; ++i) {
+      if (i > 3) name += " ";
+      name += StripBoth(NthWord(line, i), ' ');
+    }
+    lastReplyToName = Cut255(name);
+  }
+}
+
+bool MsgDirArea::ParseDateField() {
+  return ParseStoredDate(ReadStringAt(kDateOffset, kDateFieldSize), &dateText, &timeText);
+}
+
+void MsgDirArea::SkipLineStart() {
+  if (textPos < 0) return;
+  if (ReadByteAt(static_cast<uint32_t>(textPos)) == '\n') ++textPos;
+  if (ReadByteAt(static_cast<uint32_t>(textPos)) == static_cast<uint8_t>(kKludge)) ++textPos;
+}
+
+void MsgDirArea::RewindText() {
+  textStart = static_cast<int32_t>(kHeaderSize);
+  textPos = textStart;
+  textDone = false;
+  lineOpen = false;
+}
+
+char MsgDirArea::ReadTextChar() {
+  if (textPos < 0 || textPos >= readLimit) {
+    textDone = true;
+    return '\0';
+  }
+  char c = static_cast<char>(ReadByteAt(static_cast<uint32_t>(textPos)));
+  if (c == '\0') {
+    textDone = true;
+    return '\0';
+  }
+  ++textPos;
+  return c;
+}
+
+bool MsgDirArea::TextExhausted() { return textDone; }
+
+std::string MsgDirArea::ReadTextLine(uint16_t maxLen) {
+  const size_t limit = maxLen < kMaxLineLen ? maxLen : kMaxLineLen;
+  const bool wasOpen = lineOpen;
+  lineOpen = true;
+  const int32_t startPos = textPos;
+
+  std::string chunk;
+  if (textPos < 0 || textPos >= readLimit) {
+    textDone = true;
+  } else {
+    // Never past the text's end: what follows its NUL is no text.
+    int32_t left = readLimit - textPos;
+    uint16_t want = left < kChunkSize ? static_cast<uint16_t>(left) : kChunkSize;
+    chunk.resize(want);
+    uint16_t got = 0;
+    if (!bodyFile.SeekTo(static_cast<uint32_t>(textPos)) ||
+        !bodyFile.ReadBlock(chunk.data(), want, got)) {
+      got = 0;
+    }
+    chunk.resize(got);
+  }
+
+  std::string line;
+  bool finished = false;
+  bool full = false;
+  bool blankDropped = false;
+  size_t lastBlankLen = 0;
+  int32_t afterLastBlank = -1;
+  size_t i = 0;
+  while (!textDone && !finished) {
+    if (i >= chunk.size()) {
+      finished = true;
+      break;
+    }
+    char c = chunk[i];
+    if (c == '\0' || c == '\n') {
+      ++i;
+    } else if (c == kCr) {
+      ++i;
+      finished = true;
+      lineOpen = false;
+    } else if (c == kSoftCr) {
+      ++i;
+      finished = true;
+      lineOpen = true;
+    } else if (line.size() >= limit) {
+      // This byte does not fit: it starts the next line.
+      full = true;
+      break;
+    } else if (c == ' ') {
+      ++i;
+      if (wasOpen && line.empty() && !blankDropped) {
+        blankDropped = true;  // the blank that separated a wrapped line
+      } else {
+        line.push_back(c);
+        lastBlankLen = line.size();
+        afterLastBlank = startPos + static_cast<int32_t>(i);
+      }
+    } else {
+      ++i;
+      line.push_back(c);
+    }
+  }
+  textPos = startPos + static_cast<int32_t>(i);
+
+  if (full) {
+    if (afterLastBlank >= 0) {
+      line.resize(lastBlankLen);
+      textPos = afterLastBlank;
+    } else if (wasOpen) {
+      // A word too long for what is left: read it again as a line of its own.
+      line.clear();
+      textPos = startPos;
+      lineOpen = false;
+    }
+  }
+  // The last line has been read: a reader that loops until the text is
+  // exhausted gets no empty line after it.
+  if (textPos >= readLimit) textDone = true;
+  return StripTrailing(line, ' ');
+}
+
+std::string MsgDirArea::MsgIdText() { return lastMsgId; }
+std::string MsgDirArea::ReplyAddrText() { return lastReplyAddr; }
+std::string MsgDirArea::ReplyToAddress() { return lastReplyToAddr; }
+std::string MsgDirArea::ReplyToName() { return lastReplyToName; }
+
+std::string MsgDirArea::SenderName() { return ReadStringAt(kFromOffset, kNameChars); }
+std::string MsgDirArea::RecipientName() { return ReadStringAt(kToOffset, kNameChars); }
+std::string MsgDirArea::SubjectText() { return ReadStringAt(kSubjectOffset, kSubjectChars); }
+uint16_t MsgDirArea::CostValue() { return ReadWordAt(kCostOffset); }
+std::string MsgDirArea::DateText() { return dateText; }
+std::string MsgDirArea::TimeText() { return timeText; }
+int32_t MsgDirArea::ReplyToNumber() { return ReadWordAt(kReplyToOffset); }
+int32_t MsgDirArea::FirstReplyNumber() { return ReadWordAt(kNextReplyOffset); }
+void MsgDirArea::OrigAddress(FidoAddress& addr) { addr = origAddr; }
+void MsgDirArea::DestAddress(FidoAddress& addr) { addr = destAddr; }
+
+bool MsgDirArea::TestAttribute(uint16_t bit) {
+  return (ReadByteAt(AttributeByteOffset(bit)) & AttributeByteMask(bit)) != 0;
+}
+
+bool MsgDirArea::TestLocal() { return TestAttribute(kAttrLocal); }
+bool MsgDirArea::TestHold() { return TestAttribute(kAttrHold); }
+bool MsgDirArea::TestCrash() { return TestAttribute(kAttrCrash); }
+bool MsgDirArea::TestDirect() { return directFlag; }
+bool MsgDirArea::TestKillSent() { return TestAttribute(kAttrKillSent); }
+bool MsgDirArea::TestSent() { return TestAttribute(kAttrSent); }
+bool MsgDirArea::TestFileAttach() { return TestAttribute(kAttrFileAttach); }
+bool MsgDirArea::TestReceiptRequest() { return TestAttribute(kAttrReceiptRequest); }
+bool MsgDirArea::TestAuditRequest() { return TestAttribute(kAttrAuditRequest); }
+bool MsgDirArea::TestIsReceipt() { return TestAttribute(kAttrIsReceipt); }
+bool MsgDirArea::TestFileRequest() { return TestAttribute(kAttrFileRequest); }
+bool MsgDirArea::TestReceived() { return TestAttribute(kAttrReceived); }
+bool MsgDirArea::TestPrivate() { return TestAttribute(kAttrPrivate); }
+bool MsgDirArea::TestNotScanned() { return true; }
+
+}  // namespace tarvo

@@ -1,0 +1,159 @@
+// MsgDirArea: which numbers exist, moving between them, searching, deleting
+// and the last-read file.
+#include <bit>
+
+#include "common/encoding.h"
+#include "common/file_services.h"
+#include "common/text.h"
+#include "msgarea/msgdir/msgdir_area.h"
+#include "msgarea/msgdir/msgdir_header.h"
+#include "platform/dir.h"
+
+namespace tarvo {
+
+using namespace msgdir;
+
+namespace {
+// Navigation steps over the numbers a scan can know of, 1 to 31999.
+constexpr int32_t kScanEnd = kMaxMsgNumber + 1;
+}  // namespace
+
+void MsgDirArea::RescanDirectory() {
+  numberMap.fill(0);
+  platform::DirSearch search;
+  platform::DirEntry entry;
+  uint16_t code = search.First(dirPath + "*.MSG",
+                               platform::kAttrReadOnly | platform::kAttrArchive, &entry);
+  while (code == 0) {
+    int32_t n = NumberFromFileName(entry.name, kMaxMsgNumber);
+    if (n != 0) SetNumberBit(n, true);
+    code = search.Next(&entry);
+  }
+}
+
+void MsgDirArea::SetNumberBit(int32_t n, bool on) {
+  if (n < 0 || n / 8 >= static_cast<int32_t>(numberMap.size())) return;
+  uint8_t mask = static_cast<uint8_t>(1u << (n % 8));
+  uint8_t& byte = numberMap[static_cast<size_t>(n / 8)];
+  byte = on ? static_cast<uint8_t>(byte | mask) : static_cast<uint8_t>(byte & ~mask);
+}
+
+bool MsgDirArea::NumberInUse(int32_t n) const {
+  if (n < 1 || n > kMaxMsgNumber) return false;
+  return (numberMap[static_cast<size_t>(n / 8)] & (1u << (n % 8))) != 0;
+}
+
+int32_t MsgDirArea::HighestNumber() {
+  for (size_t i = numberMap.size(); i-- > 0;) {
+    uint8_t byte = numberMap[i];
+    if (byte == 0) continue;
+    for (int bit = 7; bit >= 0; --bit) {
+      if (byte & (1u << bit)) return static_cast<int32_t>(i * 8) + bit;
+    }
+  }
+  return 0;
+}
+
+int32_t MsgDirArea::ActiveCount() {
+  int32_t count = 0;
+  for (uint8_t byte : numberMap) count += std::popcount(byte);
+  return count;
+}
+
+int32_t MsgDirArea::MessageNumber() { return current; }
+int32_t MsgDirArea::CurrentNumber() { return MessageNumber(); }
+void MsgDirArea::SetCurrentNumber(int32_t n) { current = n; }
+bool MsgDirArea::PositionValid() { return current != 0; }
+
+void MsgDirArea::GoToNumber(int32_t n) {
+  // n - 1 without overflow; nothing below 1 exists anyway.
+  current = n > 0 ? n - 1 : 0;
+  GoToNext();
+}
+
+void MsgDirArea::GoToNext() {
+  // Positions outside the known range start at its edge: same result, no
+  // overflow and no long walk.
+  if (current < 0) current = 0;
+  if (current >= kScanEnd) {
+    current = 0;
+    return;
+  }
+  ++current;
+  while (!NumberInUse(current) && current < kScanEnd) ++current;
+  if (!NumberInUse(current)) current = 0;
+}
+
+void MsgDirArea::GoToPrevious() {
+  if (current > kScanEnd) current = kScanEnd;
+  // Stepping back from 0 or below leaves no valid position.
+  if (current <= 1) {
+    current = 0;
+    return;
+  }
+  --current;
+  while (!NumberInUse(current) && current > 0) --current;
+}
+
+void MsgDirArea::FindAddressedTo(const std::string& name1, const std::string& name2) {
+  searchName1 = UpperText(name1.substr(0, kNameChars));
+  searchName2 = UpperText(name2.substr(0, kNameChars));
+  current = 0;
+  FindNextAddressed();
+}
+
+void MsgDirArea::FindNextAddressed() {
+  GoToNumber(current < kScanEnd ? current + 1 : kScanEnd);
+  bool found = false;
+  while (current != 0 && !found) {
+    LoadHeader();
+    std::string to = UpperText(RecipientName());
+    found = (to == searchName2 || to == searchName1) && !TestReceived();
+    if (!found) GoToNext();
+  }
+}
+
+bool MsgDirArea::FindSucceeded() { return PositionValid(); }
+
+bool MsgDirArea::TestDeleted() { return !FileExists(MessageFileName(current)); }
+
+void MsgDirArea::DeleteCurrent() {
+  if (readOpen) {
+    bodyFile.Close();
+    readOpen = false;
+  }
+  DosFile file;
+  status = AssignFile(file, MessageFileName(current)) ? EraseBoundFile(file) : lastIoError;
+  SetNumberBit(current, false);
+}
+
+int32_t MsgDirArea::LastReadFor(int32_t userId) {
+  // Offsets are computed wide: a huge user number reads nothing.
+  if (userId < 0) return 0;
+  int64_t offset = 2 * static_cast<int64_t>(userId);
+  int32_t size = FileSizeByName(LastReadFileName());
+  if (size < 0 || static_cast<int64_t>(size) < offset + 2) return 0;
+  uint8_t bytes[2] = {0, 0};
+  if (ReadFileBlockAt(LastReadFileName(), bytes, 2, static_cast<uint32_t>(offset)) != 0) return 0;
+  return GetU16(bytes);
+}
+
+void MsgDirArea::StoreLastRead(int32_t userId, int32_t number) {
+  if (userId < 0) return;
+  int64_t end = 2 * static_cast<int64_t>(userId) + 2;
+  if (end > INT32_MAX) return;  // no file size can hold it
+  const std::string name = LastReadFileName();
+  int32_t size = FileSizeByName(name);
+  if (size < end) {
+    status = ExtendFile(name, static_cast<int32_t>(end));
+    if (status != 0) return;
+  }
+  uint32_t offset = static_cast<uint32_t>(end - 2);
+  uint8_t bytes[2] = {0, 0};
+  status = ReadFileBlockAt(name, bytes, 2, offset);
+  if (status != 0) return;
+  PutU16(bytes, static_cast<uint16_t>(static_cast<uint32_t>(number) & 0xFFFF));
+  status = WriteFileBlockAt(name, bytes, 2, offset);
+}
+
+}  // namespace tarvo

@@ -1,0 +1,193 @@
+// MsgDirArea: building a message in its temporary file and saving it under
+// the next free number.
+#include "common/file_services.h"
+#include "common/text.h"
+#include "msgarea/msgdir/msgdir_area.h"
+#include "msgarea/msgdir/msgdir_header.h"
+#include "msgarea/msgdir/msgdir_shared.h"
+
+namespace tarvo {
+
+using namespace msgdir;
+
+void MsgDirArea::BeginMessage() {
+  directFlag = false;
+  status = 0;
+  writeError = 0;
+  textPos = static_cast<int32_t>(kHeaderSize);
+  destAddr.zone = destAddr.point = 0;
+  origAddr.zone = origAddr.point = 0;
+  if (newOpen) {
+    DiscardTempFile();
+  } else {
+    CloseReadFile();
+  }
+  tempName = UniqueFileName(dirPath);
+  if (tempName.empty()) {
+    status = kMsgStatusNoTempName;
+  } else if (bodyFile.Open(tempName, kModeReadWriteDenyNone)) {
+    newOpen = true;
+  } else {
+    status = kMsgStatusTempFailed;
+    // Open may have created the file before failing; it is ours to remove.
+    DiscardTempFile();
+  }
+  WriteBytesAt(0, std::string(kHeaderSize, '\0'));
+}
+
+void MsgDirArea::PutSender(const std::string& name) {
+  WriteStringAt(kFromOffset, name.substr(0, kNameChars));
+}
+
+void MsgDirArea::PutRecipient(const std::string& name) {
+  WriteStringAt(kToOffset, name.substr(0, kNameChars));
+}
+
+void MsgDirArea::PutSubject(const std::string& text) {
+  WriteStringAt(kSubjectOffset, text.substr(0, kSubjectChars));
+}
+
+void MsgDirArea::PutCost(uint16_t value) { WriteWordAt(kCostOffset, value); }
+
+void MsgDirArea::PutReplyTo(int32_t number) {
+  WriteWordAt(kReplyToOffset, static_cast<uint16_t>(static_cast<uint32_t>(number) & 0xFFFF));
+}
+
+void MsgDirArea::PutFirstReply(int32_t number) {
+  WriteWordAt(kNextReplyOffset, static_cast<uint16_t>(static_cast<uint32_t>(number) & 0xFFFF));
+}
+
+void MsgDirArea::PutDateText(const std::string& text) {
+  dateText = text.substr(0, 8);
+  WriteBytesAt(kDateOffset, StoredDatePart(text).substr(0, 11));
+}
+
+void MsgDirArea::PutTimeText(const std::string& text) {
+  timeText = text.substr(0, 5);
+  WriteStringAt(kTimeOffset, StoredTimePart(text));
+}
+
+void MsgDirArea::SetAttribute(uint16_t bit, bool on) {
+  uint32_t offset = AttributeByteOffset(bit);
+  uint8_t mask = AttributeByteMask(bit);
+  uint8_t b = ReadByteAt(offset);
+  b = on ? static_cast<uint8_t>(b | mask) : static_cast<uint8_t>(b & ~mask);
+  WriteByteAt(offset, b);
+}
+
+void MsgDirArea::MarkLocal(bool on) { SetAttribute(kAttrLocal, on); }
+void MsgDirArea::MarkHold(bool on) { SetAttribute(kAttrHold, on); }
+void MsgDirArea::MarkReceived(bool on) { SetAttribute(kAttrReceived, on); }
+void MsgDirArea::MarkPrivate(bool on) { SetAttribute(kAttrPrivate, on); }
+void MsgDirArea::MarkCrash(bool on) { SetAttribute(kAttrCrash, on); }
+void MsgDirArea::MarkKillSent(bool on) { SetAttribute(kAttrKillSent, on); }
+void MsgDirArea::MarkSent(bool on) { SetAttribute(kAttrSent, on); }
+void MsgDirArea::MarkFileAttach(bool on) { SetAttribute(kAttrFileAttach, on); }
+void MsgDirArea::MarkReceiptRequest(bool on) { SetAttribute(kAttrReceiptRequest, on); }
+void MsgDirArea::MarkAuditRequest(bool on) { SetAttribute(kAttrAuditRequest, on); }
+void MsgDirArea::MarkIsReceipt(bool on) { SetAttribute(kAttrIsReceipt, on); }
+void MsgDirArea::MarkFileRequest(bool on) { SetAttribute(kAttrFileRequest, on); }
+
+// Direct has no attribute bit in this format: it travels as a FLAGS line.
+void MsgDirArea::MarkDirect(bool on) {
+  if (!on) return;
+  AppendLine(std::string(1, kKludge) + "FLAGS DIR");
+  directFlag = true;
+}
+
+void MsgDirArea::AppendChar(char c) {
+  if (textPos >= 0) WriteByteAt(static_cast<uint32_t>(textPos), static_cast<uint8_t>(c));
+  textPos = static_cast<int32_t>(static_cast<uint32_t>(textPos) + 1u);
+}
+
+// Control lines written for an address start a line of their own; an empty
+// text gets no empty line in front of them.
+void MsgDirArea::EnsureLineStart() {
+  if (textPos <= static_cast<int32_t>(kHeaderSize)) return;
+  if (ReadByteAt(static_cast<uint32_t>(textPos - 1)) != static_cast<uint8_t>(kCr)) {
+    AppendChar(kCr);
+  }
+}
+
+void MsgDirArea::PutOrigAddress(const FidoAddress& addr) {
+  origAddr = addr;
+  WriteWordAt(kOrigNodeOffset, static_cast<uint16_t>(addr.node));
+  WriteWordAt(kOrigNetOffset, static_cast<uint16_t>(addr.net));
+  WriteWordAt(kOrigZoneOffset, static_cast<uint16_t>(addr.zone));
+  WriteWordAt(kOrigPointOffset, static_cast<uint16_t>(addr.point));
+  if (messageKind == kKindNetmail && addr.point != 0) {
+    EnsureLineStart();
+    AppendLine(std::string(1, kKludge) + "FMPT " +
+               LongToText(static_cast<uint16_t>(addr.point)));
+  }
+}
+
+void MsgDirArea::PutDestAddress(const FidoAddress& addr) {
+  destAddr = addr;
+  WriteWordAt(kDestNodeOffset, static_cast<uint16_t>(addr.node));
+  WriteWordAt(kDestNetOffset, static_cast<uint16_t>(addr.net));
+  WriteWordAt(kDestZoneOffset, static_cast<uint16_t>(addr.zone));
+  WriteWordAt(kDestPointOffset, static_cast<uint16_t>(addr.point));
+  if (messageKind == kKindNetmail && addr.point != 0) {
+    EnsureLineStart();
+    AppendLine(std::string(1, kKludge) + "TOPT " +
+               LongToText(static_cast<uint16_t>(addr.point)));
+  }
+  // Zones compare as the unsigned words they are stored as.
+  uint16_t origZone = static_cast<uint16_t>(origAddr.zone);
+  if ((messageKind == kKindNetmail && origAddr.zone != addr.zone) || origZone > 1) {
+    EnsureLineStart();
+    AppendLine(std::string(1, kKludge) + "INTL " + AddressText3D(destAddr) + " " +
+               AddressText3D(origAddr));
+  }
+}
+
+uint16_t MsgDirArea::SaveMessage() {
+  // Without a temporary file there is nothing to store; say why.
+  if (!newOpen) return status != 0 ? status : kMsgStatusTempFailed;
+  AppendChar('\0');
+
+  int32_t n = HighestNumber() + 1;
+  if (FileExists(MessageFileName(n))) {
+    // Another program took the number since the last scan.
+    RescanDirectory();
+    n = HighestNumber() + 1;
+  }
+  if (n > kMaxMsgNumber) {
+    DiscardTempFile();
+    return kMsgStatusNumbersUsed;
+  }
+  if (!bodyFile.Close()) {
+    uint16_t code = lastIoError != 0 ? lastIoError : 101;
+    DiscardTempFile();
+    return code;
+  }
+  if (writeError != 0) {
+    uint16_t code = writeError;
+    DiscardTempFile();
+    return code;
+  }
+
+  SetNumberBit(n, true);
+  current = n;
+  DosFile temp;
+  uint16_t code = 0;
+  if (!AssignFile(temp, tempName)) {
+    code = lastIoError;
+  } else {
+    // The rename never replaces an existing file: a number taken again
+    // since the check fails here instead of losing that message.
+    code = RenameBoundFile(temp, MessageFileName(n));
+  }
+  if (code == 0) {
+    // The temporary name now belongs to nobody; erasing it later could
+    // remove another program's new file.
+    tempName.clear();
+    newOpen = false;
+  } else {
+    DiscardTempFile();
+  }
+  return code;
+}
+
+}  // namespace tarvo

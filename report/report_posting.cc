@@ -1,0 +1,120 @@
+#include "report/report_posting.h"
+
+#include <vector>
+
+#include "common/file_services.h"
+#include "common/text.h"
+#include "msgarea/area_factory.h"
+#include "platform/file.h"
+
+namespace tarvo {
+
+namespace {
+
+constexpr uint16_t kMaxColumn = 80;
+constexpr uint32_t kReadChunk = 4096;
+constexpr char kCtrlZ = '\x1A';
+
+// The area stays open until the process ends, as other programs expect of
+// a poster; the message is complete on disk once it is saved.
+std::unique_ptr<MessageArea>& PostedArea() {
+  static std::unique_ptr<MessageArea> area;
+  return area;
+}
+
+}  // namespace
+
+bool OpenReportArea(const ConfigRecord& config, std::unique_ptr<MessageArea>& area) {
+  static const char kLetters[] = {'F', 'J', 'S'};
+  area.reset();
+  // A hand-made format byte above 2 names no area type.
+  if (config.messageFormat > 2) return false;
+  return OpenOrCreateArea(area, kLetters[config.messageFormat] + config.messageBase);
+}
+
+RunStatus WriteReportBody(MessageArea& area, const std::string& workFile) {
+  platform::Handle handle = platform::kNoHandle;
+  if (platform::OpenFile(workFile, platform::Access::kRead, &handle) != 0) {
+    return RunStatus::GoOn();
+  }
+  area.AppendControlLine(std::string(1, kKludge) + kPidText);
+  uint16_t column = 0;
+  std::vector<char> buffer(kReadChunk);
+  bool ended = false;
+  while (!ended) {
+    uint32_t got = 0;
+    uint16_t rc = platform::ReadFile(handle, buffer.data(), kReadChunk, &got);
+    if (rc != 0) {
+      platform::CloseFile(handle);
+      return RunStatus::FileError(rc, workFile);
+    }
+    if (got == 0) break;
+    for (uint32_t i = 0; i < got && !ended; ++i) {
+      char c = buffer[i];
+      if (c == kCtrlZ) {
+        ended = true;
+      } else if (c == '\n') {
+        // CR alone ends a line in a message.
+      } else if (c == kCr) {
+        area.AppendChar(kCr);
+        column = 0;
+      } else if (c == kSoftCr) {
+        if (column < kMaxColumn) area.AppendChar(' ');
+        area.AppendChar(kSoftCr);
+        column = 0;
+      } else {
+        if (column < UINT16_MAX) ++column;
+        area.AppendChar(c);
+      }
+    }
+  }
+  return RunStatus::Unguarded(platform::CloseFile(handle), workFile);
+}
+
+RunStatus PostReport(RunContext& ctx) {
+  const ConfigRecord& config = ctx.config;
+  platform::Console& console = *ctx.console;
+  console.Write("Sending message (" + UpperText(config.messageBase) + ") ...");
+  std::unique_ptr<MessageArea>& area = PostedArea();
+  if (!OpenReportArea(config, area)) {
+    console.WriteLine("Error opening Message Base!");
+    return RunStatus::GoOn();
+  }
+
+  const uint8_t type = config.messageType;
+  const bool addressed = type == kKindEchomail || type == kKindNetmail;
+  const FidoAddress origin = config.originAddress;
+  area->BeginMessage();
+  if (type <= kKindNetmail) area->SetMessageKind(type);
+  area->MarkNotScanned(true);
+  area->MarkLocal(true);
+  if (addressed) {
+    area->AppendControlLine(std::string(1, kKludge) + "MSGID: " + AddressText4D(origin) + " " +
+                            LowerText(HexLong(PackedNow())));
+    area->PutOrigAddress(origin);
+    if (type == kKindNetmail) area->PutDestAddress(config.destinationAddress);
+  }
+  area->PutSender(config.messageFrom);
+  area->PutRecipient(config.messageTo);
+  area->PutSubject(!config.messageSubject.empty() ? config.messageSubject
+                                                  : "Nodelist Changes for " + TodayText());
+  area->PutDateText(TodayText());
+  area->PutTimeText(NowText());
+
+  RunStatus status = WriteReportBody(*area, kWorkFileName);
+  if (!status.goOn()) {
+    // The run ends here: the unsaved message must not stay behind.
+    DisposeArea(area);
+    return status;
+  }
+  area->AppendLine("");
+  area->AppendLine(kTearLine);
+  if (addressed) {
+    area->AppendLine(" * Origin: " + config.originLine + " (" +
+                     OriginAddressText(origin.zone, origin.net, origin.node, origin.point));
+  }
+  console.WriteLine(area->SaveMessage() == 0 ? " Finished!" : " ERROR!");
+  return RunStatus::GoOn();
+}
+
+}  // namespace tarvo

@@ -1,0 +1,31 @@
+// Posting the finished report as one message into the configured message
+// area: a *.MSG directory, a JAM base or a Squish base.
+#ifndef TARVO_REPORT_REPORT_POSTING_H_
+#define TARVO_REPORT_REPORT_POSTING_H_
+
+#include <memory>
+
+#include "msgarea/message_area.h"
+#include "report/config_record.h"
+#include "report/run_context.h"
+
+namespace tarvo {
+
+constexpr const char kPidText[] = "PID: Tarvo 0.99";
+constexpr const char kTearLine[] = "--- Tarvo 1.00";
+
+// Posts the work file as a message and reports on the console. The run goes
+// on whatever the outcome, except when reading the work file fails.
+RunStatus PostReport(RunContext& ctx);
+
+// Opens (creating when missing) the area the configuration names; false for
+// a format without an area type and for an area that does not open.
+bool OpenReportArea(const ConfigRecord& config, std::unique_ptr<MessageArea>& area);
+
+// Adds the PID line and the work file's text to the message being built.
+// A work file that does not open adds nothing.
+RunStatus WriteReportBody(MessageArea& area, const std::string& workFile);
+
+}  // namespace tarvo
+
+#endif  // TARVO_REPORT_REPORT_POSTING_H_
