@@ -1,11 +1,15 @@
 #include "msgarea/area_types.h"
 
+#include "msgarea/jam/jam_area.h"
+
 // Each area type adds its case here as it lands.
 
 namespace tarvo {
 
 std::unique_ptr<MessageArea> ConstructArea(char upperLetter) {
   switch (upperLetter) {
+    case 'J':
+      return JamArea::New();
     default:
       return nullptr;
   }
