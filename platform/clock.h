@@ -18,6 +18,11 @@ struct LocalTime {
 
 LocalTime Now();
 
+// The packed DOS date-time of t (seconds halved, hundredths dropped). Years
+// before 1980 pack as 1980-01-01 00:00:00, years after 2107 as the largest
+// valid value, 2107-12-31 23:59:58.
+uint32_t PackDateTime(const LocalTime& t);
+
 // Tests fix the clock; nullptr returns to the real one.
 void SetClockForTesting(const LocalTime* fixed);
 

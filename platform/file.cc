@@ -1,1 +1,224 @@
-// placeholder
+#include "platform/file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+
+#include "platform/dir.h"
+#include "platform/errors.h"
+
+namespace platform {
+
+namespace {
+
+std::string DirectoryPart(const std::string& path) {
+  size_t cut = path.size();
+  while (cut > 0 && !IsSeparator(path[cut - 1])) --cut;
+  return path.substr(0, cut);
+}
+
+// DOS tells a missing directory (3) from a missing file (2); Linux says
+// ENOENT for both.
+uint16_t OpenError(int err, const std::string& resolved) {
+  if (err == ENOENT) {
+    std::string dir = DirectoryPart(resolved);
+    struct stat st;
+    if (!dir.empty() && (stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))) {
+      return kErrPathNotFound;
+    }
+    return kErrFileNotFound;
+  }
+  return DosErrorFromErrno(err);
+}
+
+// Opens with O_NONBLOCK so a pipe cannot hang the open, refuses
+// directories (Linux would open one for reading) and then clears the flag.
+uint16_t OpenChecked(const std::string& path, int flags, Handle* handle) {
+  *handle = kNoHandle;
+  std::string resolved = ResolveCase(path);
+  int fd;
+  do {
+    fd = open(resolved.c_str(), flags | O_CLOEXEC | O_NONBLOCK, 0666);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) return OpenError(errno, resolved);
+  struct stat st;
+  if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+    close(fd);
+    return kErrAccessDenied;
+  }
+  int fl = fcntl(fd, F_GETFL);
+  if (fl >= 0) fcntl(fd, F_SETFL, fl & ~O_NONBLOCK);
+  *handle = fd;
+  return 0;
+}
+
+uint16_t Lock(Handle handle, uint32_t offset, uint32_t length, bool unlock) {
+  if (handle < 0) return kErrInvalidHandle;
+  if (length == 0) return 0;  // an empty range holds no bytes to lock
+  struct flock fl = {};
+  if (unlock) {
+    fl.l_type = F_UNLCK;
+  } else {
+    // DOS locks are exclusive; a read-only handle can only take a shared
+    // lock, which still excludes every writer's lock.
+    int mode = fcntl(handle, F_GETFL);
+    if (mode < 0) return kErrInvalidHandle;
+    fl.l_type = ((mode & O_ACCMODE) == O_RDONLY) ? F_RDLCK : F_WRLCK;
+  }
+  fl.l_whence = SEEK_SET;
+  fl.l_start = static_cast<off_t>(offset);
+  fl.l_len = static_cast<off_t>(length);
+  fl.l_pid = 0;
+  if (fcntl(handle, F_OFD_SETLK, &fl) == 0) return 0;
+  return DosErrorFromErrno(errno, true);
+}
+
+}  // namespace
+
+uint16_t OpenFile(const std::string& path, Access access, Handle* handle) {
+  return OpenChecked(path, access == Access::kRead ? O_RDONLY : O_RDWR, handle);
+}
+
+uint16_t CreateFile(const std::string& path, Handle* handle) {
+  return OpenChecked(path, O_RDWR | O_CREAT | O_TRUNC, handle);
+}
+
+uint16_t CreateOrOpenFile(const std::string& path, Handle* handle) {
+  return OpenChecked(path, O_RDWR | O_CREAT, handle);
+}
+
+uint16_t CreateNewFile(const std::string& path, Handle* handle) {
+  return OpenChecked(path, O_RDWR | O_CREAT | O_EXCL, handle);
+}
+
+uint16_t CloseFile(Handle handle) {
+  if (handle < 0) return kErrInvalidHandle;
+  // Linux releases the descriptor even when close reports an error; a
+  // retry could close someone else's.
+  if (close(handle) == 0 || errno == EINTR) return 0;
+  return DosErrorFromErrno(errno);
+}
+
+uint16_t ReadFile(Handle handle, void* buffer, uint32_t count, uint32_t* got) {
+  *got = 0;
+  auto* p = static_cast<unsigned char*>(buffer);
+  while (*got < count) {
+    ssize_t n = read(handle, p + *got, count - *got);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return errno == EIO ? kErrReadPastEnd : DosErrorFromErrno(errno);
+    }
+    if (n == 0) break;  // end of file
+    *got += static_cast<uint32_t>(n);
+  }
+  return 0;
+}
+
+uint16_t WriteFile(Handle handle, const void* buffer, uint32_t count) {
+  const auto* p = static_cast<const unsigned char*>(buffer);
+  uint32_t done = 0;
+  while (done < count) {
+    ssize_t n = write(handle, p + done, count - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return DosErrorFromErrno(errno);
+    }
+    if (n == 0) return kErrWriteFault;
+    done += static_cast<uint32_t>(n);
+  }
+  return 0;
+}
+
+uint16_t SeekFile(Handle handle, uint32_t position) {
+  if (lseek(handle, static_cast<off_t>(position), SEEK_SET) < 0) return DosErrorFromErrno(errno);
+  return 0;
+}
+
+uint16_t FilePosition(Handle handle, uint32_t* position) {
+  off_t pos = lseek(handle, 0, SEEK_CUR);
+  if (pos < 0) return DosErrorFromErrno(errno);
+  *position = pos > static_cast<off_t>(UINT32_MAX) ? UINT32_MAX : static_cast<uint32_t>(pos);
+  return 0;
+}
+
+uint16_t FileSize(Handle handle, uint32_t* size) {
+  struct stat st;
+  if (fstat(handle, &st) != 0) return DosErrorFromErrno(errno);
+  *size = st.st_size > static_cast<off_t>(UINT32_MAX) ? UINT32_MAX
+                                                      : static_cast<uint32_t>(st.st_size);
+  return 0;
+}
+
+uint16_t TruncateFile(Handle handle, uint32_t size) {
+  int rc;
+  do {
+    rc = ftruncate(handle, static_cast<off_t>(size));
+  } while (rc != 0 && errno == EINTR);
+  return rc == 0 ? 0 : DosErrorFromErrno(errno);
+}
+
+uint16_t EraseFile(const std::string& path) {
+  std::string resolved = ResolveCase(path);
+  struct stat st;
+  if (lstat(resolved.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return kErrAccessDenied;
+  if (unlink(resolved.c_str()) == 0) return 0;
+  return OpenError(errno, resolved);
+}
+
+uint16_t RenameFile(const std::string& from, const std::string& to) {
+  std::string source = ResolveCase(from);
+  std::string target = ResolveCase(to);
+  // DOS never renames over an existing file; neither do we (a message file
+  // must not vanish under a new one).
+  if (renameat2(AT_FDCWD, source.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0) {
+    return 0;
+  }
+  int err = errno;
+  if (err == EINVAL) {  // file system without RENAME_NOREPLACE
+    struct stat st;
+    if (lstat(target.c_str(), &st) == 0) return kErrAccessDenied;
+    if (rename(source.c_str(), target.c_str()) == 0) return 0;
+    err = errno;
+  }
+  if (err == EEXIST) return kErrAccessDenied;
+  return OpenError(err, source);
+}
+
+uint16_t LockRegion(Handle handle, uint32_t offset, uint32_t length) {
+  return Lock(handle, offset, length, false);
+}
+
+uint16_t UnlockRegion(Handle handle, uint32_t offset, uint32_t length) {
+  return Lock(handle, offset, length, true);
+}
+
+uint16_t UniqueFileName(const std::string& directory, std::string* name) {
+  name->clear();
+  std::string prefix = directory;
+  if (!prefix.empty() && !IsSeparator(prefix.back())) prefix.push_back('/');
+  struct timespec ts;
+  clock_gettime(CLOCK_REALTIME, &ts);
+  uint32_t seed = static_cast<uint32_t>(getpid()) * 2654435761u ^
+                  static_cast<uint32_t>(ts.tv_nsec) ^ static_cast<uint32_t>(ts.tv_sec);
+  static uint32_t counter = 0;
+  uint16_t code = kErrFileExists;
+  for (int attempt = 0; attempt < 100 && code == kErrFileExists; ++attempt) {
+    uint32_t value = seed + 0x9E3779B9u * ++counter;
+    char generated[9];
+    std::snprintf(generated, sizeof generated, "%08X", value);
+    std::string candidate = prefix + generated;
+    Handle h;
+    code = CreateNewFile(candidate, &h);
+    if (code != 0) continue;
+    CloseFile(h);
+    code = EraseFile(candidate);
+    if (code == 0) *name = candidate;
+  }
+  return code;
+}
+
+}  // namespace platform

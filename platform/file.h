@@ -20,6 +20,10 @@ enum class Access { kRead, kReadWrite };
 uint16_t OpenFile(const std::string& path, Access access, Handle* handle);
 // Creates the file (or truncates an existing one) for read/write.
 uint16_t CreateFile(const std::string& path, Handle* handle);
+// Opens the file read/write, creating it empty when it is missing; an
+// existing file keeps its content (no window in which another program's new
+// file could be cut).
+uint16_t CreateOrOpenFile(const std::string& path, Handle* handle);
 // Creates a file that must not exist yet (80 when it does).
 uint16_t CreateNewFile(const std::string& path, Handle* handle);
 uint16_t CloseFile(Handle handle);

@@ -1,1 +1,249 @@
-// placeholder
+#include "platform/file.h"
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "gtest/gtest.h"
+#include "platform/dir.h"
+#include "platform/test_support.h"
+
+namespace platform {
+namespace {
+
+using testing_support::FileExistsExactly;
+using testing_support::ListDirectory;
+using testing_support::ReadFileText;
+using testing_support::TempDir;
+using testing_support::WriteFileText;
+
+TEST(FileTest, WriteSeekReadSizeTruncate) {
+  TempDir tmp;
+  Handle h;
+  ASSERT_EQ(0, CreateFile(tmp.File("data.bin"), &h));
+  ASSERT_EQ(0, WriteFile(h, "0123456789", 10));
+  uint32_t size = 0, pos = 0;
+  EXPECT_EQ(0, FileSize(h, &size));
+  EXPECT_EQ(10u, size);
+  ASSERT_EQ(0, SeekFile(h, 6));
+  char buf[8] = "xxxxxxx";
+  uint32_t got = 99;
+  EXPECT_EQ(0, ReadFile(h, buf, 8, &got));  // fewer at the end is no error
+  EXPECT_EQ(4u, got);
+  EXPECT_EQ(0, std::memcmp(buf, "6789xxx", 8));
+  EXPECT_EQ(0, FilePosition(h, &pos));
+  EXPECT_EQ(10u, pos);
+  ASSERT_EQ(0, SeekFile(h, 20));  // past the end, as DOS allowed
+  EXPECT_EQ(0, ReadFile(h, buf, 8, &got));
+  EXPECT_EQ(0u, got);
+  EXPECT_EQ(0, TruncateFile(h, 3));
+  EXPECT_EQ(0, CloseFile(h));
+  EXPECT_EQ("012", ReadFileText(tmp.File("data.bin")));
+  EXPECT_EQ(6, CloseFile(h));
+  EXPECT_EQ(6, CloseFile(kNoHandle));
+}
+
+TEST(FileTest, OpenErrors) {
+  TempDir tmp;
+  WriteFileText(tmp.File("file"), "x");
+  ASSERT_EQ(0, MakeDirectory(tmp.File("dir")));
+  struct Case {
+    std::string path;
+    Access access;
+    uint16_t code;
+  } cases[] = {
+      {tmp.File("missing"), Access::kRead, 2},
+      {tmp.File("nodir/missing"), Access::kRead, 3},
+      {tmp.File("file/missing"), Access::kReadWrite, 3},
+      {tmp.File("dir"), Access::kRead, 5},  // Linux would open it for reading
+      {tmp.File("dir"), Access::kReadWrite, 5},
+      {tmp.File("DIR"), Access::kRead, 5},
+  };
+  for (const Case& c : cases) {
+    Handle h = 1234;
+    EXPECT_EQ(c.code, OpenFile(c.path, c.access, &h)) << c.path;
+    EXPECT_EQ(kNoHandle, h);
+  }
+  Handle h;
+  EXPECT_EQ(5, CreateFile(tmp.File("dir"), &h));
+  EXPECT_EQ(80, CreateNewFile(tmp.File("FILE"), &h));
+  EXPECT_EQ(3, CreateFile(tmp.File("nodir/new"), &h));
+}
+
+TEST(FileTest, NamesResolveWithoutRegardToCase) {
+  TempDir tmp;
+  ASSERT_EQ(0, MakeDirectory(tmp.File("nodelist")));
+  WriteFileText(tmp.File("nodelist/nodelist.123"), "old");
+  Handle h;
+  ASSERT_EQ(0, OpenFile(tmp.File("NODELIST/NODELIST.123"), Access::kRead, &h));
+  char buf[3];
+  uint32_t got = 0;
+  EXPECT_EQ(0, ReadFile(h, buf, 3, &got));
+  EXPECT_EQ("old", std::string(buf, got));
+  EXPECT_EQ(0, CloseFile(h));
+
+  // Creating uses an existing case variant, else the name as written.
+  ASSERT_EQ(0, CreateFile(tmp.File("NODELIST/NODELIST.123"), &h));
+  EXPECT_EQ(0, WriteFile(h, "new", 3));
+  EXPECT_EQ(0, CloseFile(h));
+  ASSERT_EQ(0, CreateFile(tmp.File("NODELIST/Report.Txt"), &h));
+  EXPECT_EQ(0, CloseFile(h));
+  EXPECT_EQ((std::vector<std::string>{"Report.Txt", "nodelist.123"}),
+            ListDirectory(tmp.File("nodelist")));
+  EXPECT_EQ("new", ReadFileText(tmp.File("nodelist/nodelist.123")));
+
+  // Keeping content: only a missing file is created.
+  ASSERT_EQ(0, CreateOrOpenFile(tmp.File("Nodelist/NodeList.123"), &h));
+  EXPECT_EQ(0, CloseFile(h));
+  EXPECT_EQ("new", ReadFileText(tmp.File("nodelist/nodelist.123")));
+}
+
+TEST(FileTest, EraseAndRename) {
+  TempDir tmp;
+  WriteFileText(tmp.File("a.msg"), "a");
+  WriteFileText(tmp.File("b.msg"), "b");
+  ASSERT_EQ(0, MakeDirectory(tmp.File("dir")));
+  EXPECT_EQ(5, RenameFile(tmp.File("A.MSG"), tmp.File("B.MSG")));  // never over a file
+  EXPECT_EQ("b", ReadFileText(tmp.File("b.msg")));
+  EXPECT_EQ(0, RenameFile(tmp.File("A.MSG"), tmp.File("C.MSG")));
+  EXPECT_EQ((std::vector<std::string>{"C.MSG", "b.msg", "dir"}), ListDirectory(tmp.path()));
+  EXPECT_EQ(2, RenameFile(tmp.File("a.msg"), tmp.File("d.msg")));
+
+  EXPECT_EQ(0, EraseFile(tmp.File("B.Msg")));
+  EXPECT_EQ(2, EraseFile(tmp.File("b.msg")));
+  EXPECT_EQ(3, EraseFile(tmp.File("none/b.msg")));
+  EXPECT_EQ(5, EraseFile(tmp.File("dir")));
+  EXPECT_EQ((std::vector<std::string>{"C.MSG", "dir"}), ListDirectory(tmp.path()));
+}
+
+TEST(FileTest, FullDiskIsAWriteFault) {
+  Handle h;
+  ASSERT_EQ(0, OpenFile("/dev/full", Access::kReadWrite, &h));
+  EXPECT_EQ(101, WriteFile(h, "x", 1));
+  EXPECT_EQ(0, WriteFile(h, "", 0));
+  EXPECT_EQ(0, CloseFile(h));
+}
+
+// A child process that takes a classic fcntl lock on bytes 0..9 and holds
+// it until the pipe to it closes.
+class LockingChild {
+ public:
+  explicit LockingChild(const std::string& path) {
+    int ready[2], release[2];
+    EXPECT_EQ(0, pipe(ready));
+    EXPECT_EQ(0, pipe(release));
+    pid_ = fork();
+    if (pid_ == 0) {
+      close(ready[0]);
+      close(release[1]);
+      int fd = open(path.c_str(), O_RDWR);
+      struct flock fl = {};
+      fl.l_type = F_WRLCK;
+      fl.l_whence = SEEK_SET;
+      fl.l_start = 0;
+      fl.l_len = 10;
+      char ok = (fd >= 0 && fcntl(fd, F_SETLK, &fl) == 0) ? 'y' : 'n';
+      if (write(ready[1], &ok, 1) != 1) _exit(1);
+      char c;
+      while (read(release[0], &c, 1) > 0) {
+      }
+      _exit(0);
+    }
+    close(ready[1]);
+    close(release[0]);
+    release_ = release[1];
+    char ok = 0;
+    EXPECT_EQ(1, read(ready[0], &ok, 1));
+    EXPECT_EQ('y', ok);
+    close(ready[0]);
+  }
+  ~LockingChild() {
+    close(release_);
+    int status;
+    waitpid(pid_, &status, 0);
+  }
+
+ private:
+  pid_t pid_ = -1;
+  int release_ = -1;
+};
+
+TEST(LockTest, RegionHeldByAnotherProcessAnswers33) {
+  TempDir tmp;
+  WriteFileText(tmp.File("base.jhr"), std::string(100, 'x'));
+  Handle h;
+  ASSERT_EQ(0, OpenFile(tmp.File("BASE.JHR"), Access::kReadWrite, &h));
+  {
+    LockingChild child(tmp.File("base.jhr"));
+    EXPECT_EQ(33, LockRegion(h, 0, 1));
+    EXPECT_EQ(33, LockRegion(h, 9, 5));
+    EXPECT_EQ(0, LockRegion(h, 10, 5));  // outside the child's range
+  }
+  EXPECT_EQ(0, LockRegion(h, 0, 1));  // the child has ended
+  EXPECT_EQ(0, CloseFile(h));
+}
+
+TEST(LockTest, LocksBelongToTheOpenFile) {
+  TempDir tmp;
+  WriteFileText(tmp.File("base.sqd"), std::string(100, 'x'));
+  Handle first, second;
+  ASSERT_EQ(0, OpenFile(tmp.File("base.sqd"), Access::kReadWrite, &first));
+  ASSERT_EQ(0, OpenFile(tmp.File("base.sqd"), Access::kReadWrite, &second));
+  EXPECT_EQ(0, LockRegion(first, 0, 1));
+  EXPECT_EQ(0, LockRegion(first, 0, 1));  // its own lock does not collide
+  EXPECT_EQ(33, LockRegion(second, 0, 1));
+  EXPECT_EQ(0, LockRegion(second, 1, 1));
+
+  // Closing another descriptor of the file leaves the lock in place
+  // (a classic fcntl lock would be gone now).
+  Handle other;
+  ASSERT_EQ(0, OpenFile(tmp.File("base.sqd"), Access::kRead, &other));
+  EXPECT_EQ(0, CloseFile(other));
+  EXPECT_EQ(33, LockRegion(second, 0, 1));
+
+  EXPECT_EQ(0, UnlockRegion(first, 0, 1));
+  EXPECT_EQ(0, LockRegion(second, 0, 1));
+  EXPECT_EQ(33, LockRegion(first, 0, 1));
+  EXPECT_EQ(0, CloseFile(second));  // closing the holder releases its locks
+  EXPECT_EQ(0, LockRegion(first, 0, 1));
+  EXPECT_EQ(0, CloseFile(first));
+}
+
+TEST(LockTest, ReadOnlyHandlesAndOddRanges) {
+  TempDir tmp;
+  WriteFileText(tmp.File("f"), "x");
+  Handle reader, writer;
+  ASSERT_EQ(0, OpenFile(tmp.File("f"), Access::kRead, &reader));
+  ASSERT_EQ(0, OpenFile(tmp.File("f"), Access::kReadWrite, &writer));
+  EXPECT_EQ(0, LockRegion(reader, 0, 1));
+  EXPECT_EQ(33, LockRegion(writer, 0, 1));
+  EXPECT_EQ(0, LockRegion(writer, 0xFFFFFFF0u, 0x100));  // beyond 4 GiB needs no wrap
+  EXPECT_EQ(0, LockRegion(writer, 0, 0));  // an empty range locks nothing
+  EXPECT_EQ(6, LockRegion(kNoHandle, 0, 1));
+  EXPECT_EQ(0, CloseFile(reader));
+  EXPECT_EQ(0, CloseFile(writer));
+}
+
+TEST(UniqueFileNameTest, NamesAFileThatDoesNotExist) {
+  TempDir tmp;
+  std::string a, b;
+  ASSERT_EQ(0, UniqueFileName(tmp.path(), &a));
+  ASSERT_EQ(0, UniqueFileName(tmp.path() + "/", &b));
+  EXPECT_NE(a, b);
+  for (const std::string& name : {a, b}) {
+    EXPECT_EQ(tmp.path() + "/", name.substr(0, tmp.path().size() + 1));
+    EXPECT_GT(name.size(), tmp.path().size() + 1);
+    EXPECT_FALSE(FileExistsExactly(name));
+  }
+  EXPECT_TRUE(ListDirectory(tmp.path()).empty());
+  std::string c = "unchanged";
+  EXPECT_EQ(3, UniqueFileName(tmp.File("none"), &c));
+  EXPECT_EQ("", c);
+}
+
+}  // namespace
+}  // namespace platform
