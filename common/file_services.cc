@@ -1,1 +1,276 @@
-// placeholder
+#include "common/file_services.h"
+
+#include <memory>
+#include <new>
+
+#include "platform/clock.h"
+#include "platform/dir.h"
+#include "platform/errors.h"
+
+namespace tarvo {
+
+uint16_t lastIoError = 0;
+uint8_t fileMode = kModeReadWriteDenyNone;
+
+namespace {
+
+int retryCount = kRetryCount;
+
+constexpr uint32_t kFillBlock = 8000;
+
+platform::Access CurrentAccess() {
+  // Bits 0-2 of a DOS open mode: 0 read, 1 write, 2 read/write.
+  return (fileMode & 0x07) == 0 ? platform::Access::kRead : platform::Access::kReadWrite;
+}
+
+void CloseQuietly(DosFile& file) {
+  if (file.IsOpen()) {
+    platform::CloseFile(file.handle);
+    file.handle = platform::kNoHandle;
+  }
+}
+
+}  // namespace
+
+void SetRetryCountForTesting(int count) { retryCount = count > 0 ? count : kRetryCount; }
+
+bool AssignFile(DosFile& file, const std::string& name) {
+  file.name = name;
+  lastIoError = 0;
+  return true;
+}
+
+bool OpenRetry(DosFile& file, uint16_t recordSize) {
+  CloseQuietly(file);  // reopening an open file starts it afresh
+  uint16_t code = platform::kErrAccessDenied;
+  for (int tries = 0; tries < retryCount && code == platform::kErrAccessDenied; ++tries) {
+    code = platform::OpenFile(file.name, CurrentAccess(), &file.handle);
+  }
+  if (code == 0) file.recordSize = recordSize;
+  lastIoError = code;
+  return code == 0;
+}
+
+bool ReadBlockRetry(DosFile& file, void* buffer, uint32_t count, uint32_t& got) {
+  uint16_t code = platform::kErrAccessDenied;
+  got = 0;
+  for (int tries = 0; tries < retryCount && code == platform::kErrAccessDenied; ++tries) {
+    code = platform::ReadFile(file.handle, buffer, count, &got);
+  }
+  lastIoError = code;
+  return code == 0;
+}
+
+bool WriteBlockRetry(DosFile& file, const void* buffer, uint32_t count) {
+  uint16_t code = platform::kErrAccessDenied;
+  for (int tries = 0; tries < retryCount && code == platform::kErrAccessDenied; ++tries) {
+    code = platform::WriteFile(file.handle, buffer, count);
+  }
+  lastIoError = code;
+  return code == 0;
+}
+
+bool SeekFile(DosFile& file, uint32_t position) {
+  return platform::SeekFile(file.handle, position) == 0;
+}
+
+uint16_t CreateBoundFile(DosFile& file, uint16_t recordSize) {
+  CloseQuietly(file);
+  uint16_t code = platform::CreateFile(file.name, &file.handle);
+  if (code == 0) file.recordSize = recordSize;
+  return code;
+}
+
+uint16_t CloseBoundFile(DosFile& file) {
+  if (!file.IsOpen()) return platform::kErrInvalidHandle;
+  uint16_t code = platform::CloseFile(file.handle);
+  file.handle = platform::kNoHandle;
+  return code;
+}
+
+int32_t BoundFileSize(DosFile& file) {
+  uint32_t size = 0;
+  if (platform::FileSize(file.handle, &size) != 0 || size > 0x7FFFFFFFu) return -1;
+  return static_cast<int32_t>(size);
+}
+
+uint16_t TruncateBoundFile(DosFile& file) {
+  uint32_t position = 0;
+  uint16_t code = platform::FilePosition(file.handle, &position);
+  if (code != 0) return code;
+  return platform::TruncateFile(file.handle, position);
+}
+
+uint16_t EraseBoundFile(DosFile& file) { return platform::EraseFile(file.name); }
+
+uint16_t RenameBoundFile(DosFile& file, const std::string& newName) {
+  uint16_t code = platform::RenameFile(file.name, newName);
+  if (code == 0) file.name = newName;
+  return code;
+}
+
+uint16_t LockRegion(DosFile& file, uint32_t offset, uint32_t length) {
+  uint16_t code = platform::LockRegion(file.handle, offset, length);
+  // No lock support: the callers go on as if they held the lock.
+  return code == platform::kErrInvalidFunction ? 0 : code;
+}
+
+uint16_t UnlockRegion(DosFile& file, uint32_t offset, uint32_t length) {
+  uint16_t code = platform::UnlockRegion(file.handle, offset, length);
+  return code == platform::kErrInvalidFunction ? 0 : code;
+}
+
+uint16_t LockRegionRetry(DosFile& file, uint32_t offset, uint32_t length) {
+  uint16_t code = platform::kErrLockViolation;
+  for (int tries = retryCount; tries > 0 && code == platform::kErrLockViolation; --tries) {
+    code = LockRegion(file, offset, length);
+    if (code == platform::kErrLockViolation) platform::Delay(kLockRetryDelay);
+  }
+  return code == platform::kErrInvalidFunction ? 0 : code;
+}
+
+uint16_t ReadFileBlock(const std::string& name, void* buffer, uint32_t count) {
+  return ReadFileBlockAt(name, buffer, count, 0);
+}
+
+uint16_t ReadFileBlockAt(const std::string& name, void* buffer, uint32_t count, uint32_t offset) {
+  if (!FileExists(name)) return kErrMissingFile;
+  DosFile file;
+  AssignFile(file, name);
+  fileMode = kModeReadDenyNone;
+  if (!OpenRetry(file, 1)) return lastIoError;
+  uint16_t code = platform::SeekFile(file.handle, offset);
+  uint32_t got = 0;
+  // A short read is no error: the rest of the buffer keeps what it held.
+  if (code == 0 && !ReadBlockRetry(file, buffer, count, got)) code = lastIoError;
+  if (code != 0) {
+    CloseQuietly(file);
+    return code;
+  }
+  return CloseBoundFile(file);
+}
+
+uint16_t WriteFileBlock(const std::string& name, const void* buffer, uint32_t count) {
+  return WriteFileBlockAt(name, buffer, count, 0);
+}
+
+uint16_t WriteFileBlockAt(const std::string& name, const void* buffer, uint32_t count,
+                          uint32_t offset) {
+  DosFile file;
+  AssignFile(file, name);
+  fileMode = kModeReadWriteDenyNone;
+  uint16_t code = 0;
+  if (!FileExists(name)) {
+    // Never truncating: should another program create it meanwhile, its
+    // content stays.
+    code = platform::CreateOrOpenFile(file.name, &file.handle);
+  } else if (!OpenRetry(file, 1)) {
+    code = lastIoError;
+  }
+  if (code == 0) code = platform::SeekFile(file.handle, offset);
+  if (code == 0 && count > 0 && !WriteBlockRetry(file, buffer, count)) code = lastIoError;
+  if (code != 0) {
+    CloseQuietly(file);
+    return code;
+  }
+  return CloseBoundFile(file);
+}
+
+uint16_t ExtendFile(const std::string& name, int32_t size) {
+  std::unique_ptr<uint8_t[]> fill(new (std::nothrow) uint8_t[kFillBlock]());
+  if (!fill) return kErrNoFillBuffer;
+  DosFile file;
+  AssignFile(file, name);
+  fileMode = kModeReadWriteDenyNone;
+  uint16_t code = 0;
+  if (FileExists(name)) {
+    if (!OpenRetry(file, 1)) code = lastIoError;
+  } else {
+    code = platform::CreateOrOpenFile(file.name, &file.handle);
+  }
+  uint32_t current = 0;
+  if (code == 0) code = platform::FileSize(file.handle, &current);
+  if (code == 0) code = platform::SeekFile(file.handle, current);
+  // Signed 64-bit arithmetic: size - 8000 cannot overflow, and a file of
+  // 2 GiB or more counts as large enough for any 32-bit size.
+  const int64_t target = size;
+  int64_t have = current;
+  while (code == 0 && target - kFillBlock > have) {
+    if (!WriteBlockRetry(file, fill.get(), kFillBlock)) code = lastIoError;
+    have += kFillBlock;
+  }
+  if (code == 0 && have < target) {
+    if (!WriteBlockRetry(file, fill.get(), static_cast<uint32_t>(target - have))) {
+      code = lastIoError;
+    }
+  }
+  if (code != 0) {
+    CloseQuietly(file);
+    return code;
+  }
+  return CloseBoundFile(file);
+}
+
+bool FileExists(const std::string& name) {
+  if (name.empty()) return false;
+  platform::DirSearch search;
+  platform::DirEntry entry;
+  return search.First(name, platform::kAttrReadOnly | platform::kAttrHidden |
+                                platform::kAttrArchive,
+                      &entry) == 0;
+}
+
+bool PathExists(const std::string& name) {
+  if (name.empty()) return false;
+  platform::DirSearch search;
+  platform::DirEntry entry;
+  return search.First(name, platform::kAttrAll, &entry) == 0;
+}
+
+int32_t FileSizeByName(const std::string& name) {
+  platform::DirSearch search;
+  platform::DirEntry entry;
+  if (name.empty() || search.First(name, platform::kAttrAll, &entry) != 0) return -1;
+  return static_cast<int32_t>(entry.size);  // sizes past 2 GiB wrap, as DOS's did
+}
+
+bool DirectoryExists(const std::string& path) {
+  std::string full = StripTrailingSeparators(platform::FullPath(path));
+  if (full.empty()) return true;  // the root, which always exists
+  platform::DirSearch search;
+  platform::DirEntry entry;
+  return search.First(full, platform::kAttrAll, &entry) == 0 &&
+         (entry.attr & platform::kAttrDirectory) != 0;
+}
+
+std::string StripTrailingSeparators(const std::string& path) {
+  size_t end = path.size();
+  while (end > 0 && platform::IsSeparator(path[end - 1])) --end;
+  return path.substr(0, end);
+}
+
+bool MakeDirectoryPath(const std::string& path) {
+  std::string p = path;
+  if (!p.empty() && platform::IsSeparator(p.back())) p.pop_back();
+  if (!DirectoryExists(p)) {
+    // Each parent in turn; failures are ignored since most exist already.
+    // Position 0 is skipped, so the root is never created.
+    for (size_t i = 1; i < p.size(); ++i) {
+      if (platform::IsSeparator(p[i])) platform::MakeDirectory(p.substr(0, i));
+    }
+    platform::MakeDirectory(p);
+  }
+  return DirectoryExists(p);
+}
+
+std::string UniqueFileName(const std::string& directory) {
+  std::string dir = directory;
+  if (!dir.empty() && !platform::IsSeparator(dir.back())) dir.push_back('/');
+  std::string name;
+  if (platform::UniqueFileName(dir, &name) != 0) return std::string();
+  return name;
+}
+
+uint32_t PackedNow() { return platform::PackDateTime(platform::Now()); }
+
+}  // namespace tarvo

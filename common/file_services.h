@@ -73,6 +73,9 @@ bool MakeDirectoryPath(const std::string& path);
 std::string UniqueFileName(const std::string& directory);
 uint32_t PackedNow();
 
+// Tests shorten the retry loops; 0 returns to kRetryCount.
+void SetRetryCountForTesting(int count);
+
 }  // namespace tarvo
 
 #endif  // TARVO_COMMON_FILE_SERVICES_H_

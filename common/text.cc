@@ -1,1 +1,334 @@
-// placeholder
+#include "common/text.h"
+
+#include <algorithm>
+
+#include "common/encoding.h"
+#include "platform/clock.h"
+
+namespace tarvo {
+
+namespace {
+
+bool IsWordBreak(char c) { return c == ' ' || c == '\t' || c == ';'; }
+bool IsSeparator(char c) { return c == '/' || c == '\\'; }
+
+char UpperChar(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+
+int HexDigitValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  return -1;
+}
+
+// Address parts print as unsigned 16-bit numbers: -1 is 65535.
+std::string PartText(int16_t part) { return LongToText(static_cast<uint16_t>(part)); }
+
+std::string TwoDigitNumber(uint32_t value) {
+  return PadLeft(LongToText(static_cast<int32_t>(value)), '0', 2);
+}
+
+}  // namespace
+
+std::string Cut255(std::string s) {
+  if (s.size() > kMaxString) s.resize(kMaxString);
+  return s;
+}
+
+bool operator==(const FidoAddress& a, const FidoAddress& b) {
+  return a.zone == b.zone && a.net == b.net && a.node == b.node && a.point == b.point;
+}
+
+std::string UpperText(const std::string& s) {
+  std::string result = Cut255(s);
+  for (char& c : result) c = UpperChar(c);
+  return result;
+}
+
+std::string UnderscoresToBlanks(const std::string& s) {
+  std::string result = Cut255(s);
+  std::replace(result.begin(), result.end(), '_', ' ');
+  return result;
+}
+
+std::string FileNamePart(const std::string& path) {
+  auto last = std::find_if(path.rbegin(), path.rend(), IsSeparator);
+  return Cut255(std::string(last.base(), path.end()));
+}
+
+std::string TwoDigits(const std::string& s) {
+  if (s.size() > 2) return s.substr(s.size() - 2);
+  if (s.size() == 1) return "0" + s;
+  return s;
+}
+
+std::string TodayText() {
+  platform::LocalTime now = platform::Now();
+  // The year counts from 1900: 2026 is 126, shown as 26.
+  return TwoDigits(LongToText(now.month)) + "/" + TwoDigits(LongToText(now.day)) + "/" +
+         TwoDigits(LongToText(static_cast<int32_t>(now.year) - 1900));
+}
+
+std::string NowText() {
+  platform::LocalTime now = platform::Now();
+  return TwoDigits(LongToText(now.hour)) + ":" + TwoDigits(LongToText(now.minute)) + ":" +
+         TwoDigits(LongToText(now.second));
+}
+
+std::string FitWidth(const std::string& s, size_t w) {
+  std::string result = s;
+  result.resize(w, ' ');
+  return Cut255(std::move(result));
+}
+
+std::string CenterLine(const std::string& s) {
+  if (s.size() >= 78) return Cut255(s);
+  return Cut255(std::string((78 - s.size()) / 2, ' ') + s);
+}
+
+std::string OriginAddressText(int16_t zone, int16_t net, int16_t node, int16_t point) {
+  std::string result = PartText(zone) + ":" + PartText(net) + "/" + PartText(node);
+  if (point != 0) result += "." + PartText(point);
+  return result + ")";
+}
+
+char LowerChar(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+std::string LowerText(const std::string& s) {
+  std::string result = Cut255(s);
+  for (char& c : result) c = LowerChar(c);
+  return result;
+}
+
+void AddTrailingSeparator(std::string& path) {
+  // A path already at the string capacity has no room for it.
+  if (!path.empty() && !IsSeparator(path.back()) && path.size() < kMaxString) path += '/';
+}
+
+bool TextToLong(const std::string& s, int32_t* value) {
+  *value = 0;
+  size_t i = 0;
+  while (i < s.size() && s[i] == ' ') ++i;
+  bool negative = false;
+  if (i < s.size() && (s[i] == '+' || s[i] == '-')) {
+    negative = s[i] == '-';
+    ++i;
+  }
+  uint32_t base = 10;
+  if (i < s.size() && s[i] == '$') {
+    base = 16;
+    ++i;
+  }
+  if (i == s.size()) return false;  // no digits
+  // Magnitudes up to 2^31 fit the signed range once the sign is applied.
+  const uint64_t limit = negative ? 0x80000000u : 0x7FFFFFFFu;
+  uint64_t magnitude = 0;
+  for (; i < s.size(); ++i) {
+    int digit = base == 16 ? HexDigitValue(s[i]) : (s[i] >= '0' && s[i] <= '9' ? s[i] - '0' : -1);
+    if (digit < 0) return false;
+    magnitude = magnitude * base + static_cast<uint64_t>(digit);
+    if (magnitude > limit) return false;
+  }
+  uint32_t bits = static_cast<uint32_t>(magnitude);
+  if (negative) bits = 0u - bits;
+  *value = static_cast<int32_t>(bits);
+  return true;
+}
+
+int32_t TextToInt(const std::string& s) {
+  int32_t value = 0;
+  TextToLong(StripBoth(s, ' '), &value);
+  return value;
+}
+
+std::string LongToText(int32_t value) { return std::to_string(value); }
+
+std::string HexByte(uint8_t b) {
+  static const char kDigits[] = "0123456789ABCDEF";
+  return std::string{kDigits[b >> 4], kDigits[b & 0x0F]};
+}
+
+std::string HexWord(uint16_t w) {
+  return HexByte(static_cast<uint8_t>(w >> 8)) + HexByte(static_cast<uint8_t>(w));
+}
+
+std::string HexLong(uint32_t l) {
+  return HexWord(static_cast<uint16_t>(l >> 16)) + HexWord(static_cast<uint16_t>(l));
+}
+
+std::string PadLeft(const std::string& s, char c, size_t w) {
+  if (s.size() < w) return Cut255(std::string(w - s.size(), c) + s);
+  // Cuts on the right: 12345 in 4 is 1234.
+  return Cut255(s.substr(0, w));
+}
+
+std::string PadRight(const std::string& s, char c, size_t w) {
+  std::string result = s;
+  result.resize(w, c);
+  return Cut255(std::move(result));
+}
+
+std::string StripLeading(const std::string& s, char c) {
+  size_t first = s.find_first_not_of(c);
+  if (first == std::string::npos) return {};
+  return Cut255(s.substr(first));
+}
+
+std::string StripTrailing(const std::string& s, char c) {
+  size_t last = s.find_last_not_of(c);
+  if (last == std::string::npos) return {};
+  return Cut255(s.substr(0, last + 1));
+}
+
+std::string StripBoth(const std::string& s, char c) { return StripTrailing(StripLeading(s, c), c); }
+
+int WordCount(const std::string& s) {
+  int count = 0;
+  bool inWord = false;
+  for (char c : s) {
+    if (IsWordBreak(c)) {
+      inWord = false;
+    } else if (!inWord) {
+      inWord = true;
+      ++count;
+    }
+  }
+  return count;
+}
+
+std::string NthWord(const std::string& s, int n) {
+  size_t j = 0;
+  int counter = 0;
+  while (j < s.size()) {
+    while (j < s.size() && IsWordBreak(s[j])) ++j;
+    if (j >= s.size()) break;
+    ++counter;
+    size_t end = j;
+    while (end < s.size() && !IsWordBreak(s[end])) ++end;
+    if (counter == n) {
+      // A semicolon right before the word belongs to it: AREA;TEST and
+      // AREA ;TEST both have ;TEST as their second word.
+      std::string word = (j > 0 && s[j - 1] == ';') ? ";" : "";
+      word.append(s, j, end - j);
+      return Cut255(std::move(word));
+    }
+    j = end;
+  }
+  return {};
+}
+
+size_t LastCharPos(char c, const std::string& s) {
+  size_t p = s.rfind(c);
+  return p == std::string::npos ? 0 : p + 1;
+}
+
+std::string FixedToText(const uint8_t* field, size_t n) { return GetFixed(field, n); }
+
+void TextToFixed(const std::string& s, size_t n, uint8_t* field) { PutFixed(field, n, s); }
+
+std::string PackedDateText(uint32_t packed) {
+  uint32_t date = packed >> 16;
+  uint32_t year = 1980 + (date >> 9);
+  return TwoDigitNumber((date >> 5) & 0x0F) + "-" + TwoDigitNumber(date & 0x1F) + "-" +
+         TwoDigitNumber(year % 100);
+}
+
+std::string PackedTimeText(uint32_t packed) {
+  uint32_t time = packed & 0xFFFF;
+  return TwoDigitNumber(time >> 11) + ":" + TwoDigitNumber((time >> 5) & 0x3F) + ":" +
+         TwoDigitNumber((time & 0x1F) * 2);
+}
+
+std::string MonthAbbrev(int month) {
+  static const char* const kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                        "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+  if (month < 1 || month > 12) return "???";
+  return kMonths[month - 1];
+}
+
+std::string FormatDateTime(const DateTime& d, const std::string& picture) {
+  std::string result = Cut255(picture);
+  const std::string upper = UpperText(result);
+
+  std::string year = PadLeft(LongToText(d.year), '0', 4);
+  if (upper.find("YYYY") == std::string::npos) year = year.substr(2, 2);
+
+  struct Token {
+    const char* name;
+    std::string value;
+  };
+  const Token tokens[] = {
+      {"DD", PadLeft(LongToText(d.day), '0', 2)},
+      {"YY", year},
+      {"MM", PadLeft(LongToText(d.month), '0', 2)},
+      {"HH", PadLeft(LongToText(d.hour), '0', 2)},
+      {"SS", PadLeft(LongToText(d.second), '0', 2)},
+      {"II", PadLeft(LongToText(d.minute), '0', 2)},
+      {"NNN", MonthAbbrev(d.month)},
+  };
+  for (const Token& token : tokens) {
+    size_t p = upper.find(token.name);
+    if (p == std::string::npos) continue;
+    // Only the first occurrence, written over the picture's characters.
+    size_t length = std::min(token.value.size(), result.size() - p);
+    result.replace(p, length, token.value, 0, length);
+  }
+  return result;
+}
+
+std::string AddressText(const FidoAddress& a) {
+  std::string result = AddressText3D(a);
+  if (a.point != 0) result += "." + PartText(a.point);
+  return result;
+}
+
+std::string AddressText4D(const FidoAddress& a) { return AddressText3D(a) + "." + PartText(a.point); }
+
+std::string AddressText3D(const FidoAddress& a) {
+  return PartText(a.zone) + ":" + PartText(a.net) + "/" + PartText(a.node);
+}
+
+bool ParseAddress(const std::string& text, const FidoAddress& defaults, FidoAddress* result) {
+  std::string s = StripBoth(UpperText(text), ' ');
+  bool error = false;
+  // A number that fails to convert is 0; the address keeps its low 16 bits.
+  auto number = [&error](const std::string& part, bool failureIsError) {
+    int32_t value = 0;
+    if (!TextToLong(StripBoth(part, ' '), &value) && failureIsError) error = true;
+    return static_cast<int16_t>(static_cast<uint32_t>(value) & 0xFFFF);
+  };
+
+  size_t at = s.find('@');  // a domain is ignored
+  if (at != std::string::npos) s.resize(at);
+
+  size_t p = s.find(':');
+  if (p != std::string::npos) {
+    result->zone = number(s.substr(0, p), true);
+    s.erase(0, p + 1);
+  } else {
+    result->zone = defaults.zone;
+  }
+
+  p = s.find('/');
+  if (p != std::string::npos) {
+    result->net = number(s.substr(0, p), true);
+    s.erase(0, p + 1);
+  } else {
+    result->net = defaults.net;
+  }
+
+  // The point never comes from the defaults, and a bad one is just 0.
+  p = s.find('.');
+  if (p != std::string::npos) {
+    result->point = number(s.substr(p + 1), false);
+    s.resize(p);
+  } else {
+    result->point = 0;
+  }
+
+  std::string t = StripBoth(s, ' ');
+  result->node = t.empty() ? defaults.node : number(t, true);
+  return !error;
+}
+
+}  // namespace tarvo
