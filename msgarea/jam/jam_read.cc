@@ -163,12 +163,8 @@ void JamArea::RewindText() {
   lineOpen = false;
   uint32_t size = 0;
   SizeOf(s.textFile, &size);
-  uint64_t start = s.header.textOffset;
-  uint64_t end = std::min<uint64_t>(start + s.header.textLen, size);
-  if (end > static_cast<uint64_t>(std::numeric_limits<int32_t>::max())) {
-    start = 0;
-    end = 0;
-  }
+  uint64_t start = std::min<uint64_t>(s.header.textOffset, size);
+  uint64_t end = std::min<uint64_t>(static_cast<uint64_t>(s.header.textOffset) + s.header.textLen, size);
   if (end < start) end = start;
   s.textStart = static_cast<int32_t>(start);
   s.textEnd = static_cast<int32_t>(static_cast<int64_t>(end) - 1);
