@@ -282,7 +282,9 @@ std::string AddressText(const FidoAddress& a) {
   return result;
 }
 
-std::string AddressText4D(const FidoAddress& a) { return AddressText3D(a) + "." + PartText(a.point); }
+std::string AddressText4D(const FidoAddress& a) {
+  return AddressText3D(a) + "." + PartText(a.point);
+}
 
 std::string AddressText3D(const FidoAddress& a) {
   return PartText(a.zone) + ":" + PartText(a.net) + "/" + PartText(a.node);

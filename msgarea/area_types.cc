@@ -1,6 +1,7 @@
 #include "msgarea/area_types.h"
 
 #include "msgarea/jam/jam_area.h"
+#include "msgarea/squish/squish_area.h"
 
 // Each area type adds its case here as it lands.
 
@@ -10,6 +11,8 @@ std::unique_ptr<MessageArea> ConstructArea(char upperLetter) {
   switch (upperLetter) {
     case 'J':
       return JamArea::New();
+    case 'S':
+      return SquishArea::Make();
     default:
       return nullptr;
   }

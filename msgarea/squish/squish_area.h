@@ -1,0 +1,259 @@
+// A message base in the Squish format: B.SQD (base header and frames),
+// B.SQI (index) and B.SQL (last-read numbers). Every change happens under a
+// region lock on byte 0 of the .SQD file; the base header and index are
+// re-read when the lock is taken and written back when it is released.
+#ifndef TARVO_MSGAREA_SQUISH_SQUISH_AREA_H_
+#define TARVO_MSGAREA_SQUISH_SQUISH_AREA_H_
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "common/file_services.h"
+#include "msgarea/message_area.h"
+#include "msgarea/squish/squish_format.h"
+
+namespace tarvo {
+
+// Result and status codes of this area besides the DOS numbers.
+constexpr uint16_t kSqErrLockFailed = 5;
+constexpr uint16_t kSqErrIndexOpen = 100;
+constexpr uint16_t kSqErrDataOpen = 176;  // CreateArea while the base is open
+constexpr uint16_t kSqErrIndexSeek = 300;
+constexpr uint16_t kSqErrNoIndex = 999;
+constexpr uint16_t kSqErrHeaderLength = 1001;
+// A frame, chain or index entry that does not hold up: nothing was changed.
+constexpr uint16_t kSqErrDamaged = 1002;
+// The index holds 5200 entries, all this area can keep in memory.
+constexpr uint16_t kSqErrIndexFull = 1003;
+
+class SquishArea : public MessageArea {
+ public:
+  // nullptr when the memory for the object is not available.
+  static std::unique_ptr<SquishArea> Make();
+  ~SquishArea() override;
+
+  void AssignPath(const std::string& path) override;
+  uint16_t OpenArea() override;
+  uint16_t CloseArea() override;
+  uint16_t CreateArea(uint16_t maxMessages, uint16_t keepDays) override;
+  bool AreaExists() override;
+  bool LockArea() override;
+  bool UnlockArea() override;
+
+  void PutDestAddress(const FidoAddress& addr) override;
+  void PutOrigAddress(const FidoAddress& addr) override;
+  void PutSender(const std::string& name) override;
+  void PutRecipient(const std::string& name) override;
+  void PutSubject(const std::string& text) override;
+  void PutReplyTo(int32_t number) override;
+  void PutFirstReply(int32_t number) override;
+  void PutDateText(const std::string& text) override;
+  void PutTimeText(const std::string& text) override;
+
+  void MarkLocal(bool on) override;
+  void MarkHold(bool on) override;
+  void MarkReceived(bool on) override;
+  void MarkPrivate(bool on) override;
+  void MarkCrash(bool on) override;
+  void MarkDirect(bool on) override;
+  void MarkKillSent(bool on) override;
+  void MarkSent(bool on) override;
+  void MarkFileAttach(bool on) override;
+  void MarkReceiptRequest(bool on) override;
+  void MarkAuditRequest(bool on) override;
+  void MarkIsReceipt(bool on) override;
+  void MarkFileRequest(bool on) override;
+
+  void AppendChar(char c) override;
+  uint16_t SaveMessage() override;
+
+  char ReadTextChar() override;
+  bool TextExhausted() override;
+  std::string ReadTextLine(uint16_t maxLen) override;
+  std::string MsgIdText() override;
+
+  std::string SenderName() override;
+  std::string RecipientName() override;
+  std::string SubjectText() override;
+  std::string DateText() override;
+  std::string TimeText() override;
+  int32_t ReplyToNumber() override;
+  int32_t FirstReplyNumber() override;
+  int32_t MessageNumber() override;
+  void OrigAddress(FidoAddress& addr) override;
+  void DestAddress(FidoAddress& addr) override;
+
+  bool TestLocal() override;
+  bool TestHold() override;
+  bool TestCrash() override;
+  bool TestDirect() override;
+  bool TestKillSent() override;
+  bool TestSent() override;
+  bool TestFileAttach() override;
+  bool TestReceiptRequest() override;
+  bool TestAuditRequest() override;
+  bool TestIsReceipt() override;
+  bool TestFileRequest() override;
+  bool TestReceived() override;
+  bool TestPrivate() override;
+  bool TestDeleted() override;
+  bool TestNotScanned() override;
+
+  int32_t CurrentNumber() override;
+  void SetCurrentNumber(int32_t n) override;
+  void LoadHeader() override;
+  void RewindText() override;
+  void BeginMessage() override;
+  void GoToNumber(int32_t n) override;
+  void GoToNext() override;
+  void GoToPrevious() override;
+  bool PositionValid() override;
+  void FindAddressedTo(const std::string& name1, const std::string& name2) override;
+  void FindNextAddressed() override;
+  bool FindSucceeded() override;
+  int32_t HighestNumber() override;
+  void SetMessageKind(uint8_t kind) override;
+  uint16_t ReservedNumber() override;
+  void RewriteHeader() override;
+  void DeleteCurrent() override;
+  void MarkNotScanned(bool on) override;
+  int32_t ActiveCount() override;
+  int32_t LastReadFor(int32_t userId) override;
+  void StoreLastRead(int32_t userId, int32_t number) override;
+  int32_t CurrentPosition() override;
+  int32_t TextPosition() override;
+  void SetTextPosition(int32_t pos) override;
+  int32_t LastOrdinal() override;
+
+  // Removes the message with this unique id (the purge and DeleteCurrent).
+  void DeleteByUmsgid(int32_t id);
+  // Deletes the oldest messages beyond the base's maximum.
+  void PurgeExcess();
+
+  // Code of the last failing step.
+  uint16_t status = 0;
+
+  // Shared by every Squish base of the process: replaced by the values read
+  // from the base opened or locked last.
+  static uint16_t headerLength;
+  static uint16_t frameHeaderLength;
+
+ private:
+  SquishArea();
+
+  // Further operations, in their slot order after the common ones.
+  virtual uint16_t OpenDataFile();
+  virtual uint16_t OpenIndexFile();
+  virtual void CloseDataFile();
+  virtual void CloseIndexFile();
+  virtual void ReadBaseHeader();
+  virtual void WriteBaseHeader();
+  virtual uint32_t FirstFrame();
+  virtual uint32_t HighWater();
+  virtual void LoadFrameHeader(uint32_t offset);
+  virtual void ReadFrameHeaderAt(SquishFrameHeader& buffer, uint32_t offset);
+  virtual void StoreFrameHeader(uint32_t offset);
+  virtual void WriteFrameHeaderAt(const SquishFrameHeader& buffer, uint32_t offset);
+  virtual void UnlinkFrame(const SquishFrameHeader& header);
+  virtual void SetNextFrame(SquishFrameHeader& header, uint32_t offset, uint32_t next);
+  virtual void TakeFreeFrame(uint32_t& length, uint32_t& offset);
+  virtual uint32_t NextFrame();
+  virtual void ReadXmsgAt(uint32_t offset);
+  virtual void WriteXmsgAt(uint32_t offset);
+  virtual void WriteTextAt(uint32_t offset);
+  virtual uint32_t NameHash(const std::string& s);
+  virtual void ReadTextAt(uint32_t offset);
+  virtual void ResetTextPos();
+  virtual void LoadIndex();
+  virtual void WriteIndex();
+  virtual int32_t IndexFrameOffset();
+  virtual uint32_t IndexHash();
+  virtual void SetAttrBits(bool on, uint32_t mask);
+  virtual void LoadFreeFrames();
+  virtual int32_t HighestUmsgid();
+
+  // Helpers of this implementation.
+  std::string FileNameFor(const char* extension);
+  uint32_t DataFileSize();
+  static constexpr uint16_t kAnyFrame = 0xFFFF;
+  // Reads the frame header at offset and checks that it is a frame of the
+  // given type (or kAnyFrame) that lies wholly inside the data file; 0 or the error.
+  uint16_t ReadSoundFrame(uint32_t offset, uint16_t type, SquishFrameHeader& header);
+  uint16_t WriteFrameChecked(const SquishFrameHeader& header, uint32_t offset);
+  uint16_t WriteXmsgCode(uint32_t offset);
+  uint16_t WriteTextCode(uint32_t offset);
+  uint16_t ReadTextCode(uint32_t offset, uint32_t count, uint32_t& got);
+  uint16_t StoreNewFrame();
+  void DetachTakenFrame();
+  uint16_t DeleteEntry(uint16_t entry);
+  static constexpr size_t kNameSize = 35;  // a name field read as text
+
+  int32_t HeaderS32(size_t at) const;
+  uint32_t HeaderU32(size_t at) const;
+  void SetHeaderS32(size_t at, int32_t v);
+  void SetHeaderU32(size_t at, uint32_t v);
+  int32_t MessageCount() const { return HeaderS32(kBhMessageCount); }
+  // Number of index entries that may be used: the count as far as the
+  // table reaches.
+  uint16_t EntryCount() const;
+  SquishIndexEntry& Entry(uint16_t n) { return indexTable[n - 1]; }
+  uint32_t XmsgU32(size_t at) const;
+  bool TestAttr(uint32_t mask) const { return (XmsgU32(kXmAttributes) & mask) != 0; }
+
+  struct FreeEntry {
+    uint32_t offset = 0;  // 0: empty
+    int32_t length = 0;
+  };
+
+  std::string basePath;
+  std::array<uint8_t, kSquishTextSize> textBuf{};
+  uint16_t textPos = 0;
+  uint16_t textLen = 0;  // bytes read into textBuf by ReadTextAt
+  bool textDone = false;
+
+  DosFile dataFile;
+  DosFile indexFile;
+  bool dataOpen = false;
+  bool indexOpen = false;
+  std::array<uint8_t, kSquishHeaderRoom> baseHeader{};
+  bool baseHeaderOk = false;  // the last ReadBaseHeader read it whole
+
+  std::unique_ptr<SquishIndexEntry[]> indexTable;
+  uint16_t indexCapacity = 0;
+  uint16_t indexRecords = 0;  // entries that came from the file or were added
+  uint16_t indexDirtyFrom = 1;  // first entry that differs from the file
+  void MarkEntryChanged(uint16_t n) { indexDirtyFrom = std::min(indexDirtyFrom, n); }
+
+  bool locked = false;
+
+  std::array<FreeEntry, kSquishFreeCacheSize> freeCache{};
+  bool freeCacheLoaded = false;
+  uint16_t freeCacheCount = 0;
+
+  SquishFrameHeader frameHeader;
+  std::array<uint8_t, kSquishXmsgSize> xmsg{};
+  bool headerLoaded = false;  // frameHeader and xmsg hold the frame at curFrame
+
+  // The free frame picked by TakeFreeFrame, as it was on disk.
+  SquishFrameHeader takenHeader;
+  bool takenFromFree = false;
+
+  uint16_t indexPos = 0;
+  uint32_t curFrame = 0;
+  int32_t curUmsgid = 0;
+
+  std::string dateText;
+  std::string timeText;
+
+  std::string searchName1;
+  std::string searchName2;
+  uint32_t searchHash1 = 0;
+  uint32_t searchHash2 = 0;
+};
+
+}  // namespace tarvo
+
+#endif  // TARVO_MSGAREA_SQUISH_SQUISH_AREA_H_

@@ -1,0 +1,140 @@
+#include <gtest/gtest.h>
+
+#include "common/encoding.h"
+#include "msgarea/area_factory.h"
+#include "msgarea/squish/squish_area.h"
+#include "msgarea/squish/squish_test_util.h"
+#include "platform/test_support.h"
+
+namespace tarvo {
+namespace {
+
+using testing_support::FileExistsExactly;
+using testing_support::ReadFileBytes;
+using testing_support::TempDir;
+using testing_support::WriteFileBytes;
+
+std::vector<uint8_t> FreshHeader(const std::string& baseName, int32_t maxMessages,
+                                 uint16_t keepDays) {
+  std::vector<uint8_t> h(256, 0);
+  PutU16(h.data() + 0, 256);
+  PutS32(h.data() + 20, 1);
+  for (size_t i = 0; i < baseName.size() && i < 77; ++i) h[24 + i] = static_cast<uint8_t>(baseName[i]);
+  PutU32(h.data() + 120, 256);
+  PutS32(h.data() + 124, maxMessages);
+  PutU16(h.data() + 128, keepDays);
+  PutU16(h.data() + 130, 28);
+  return h;
+}
+
+TEST(SquishBaseTest, FactoryCreatesAFreshBaseByteForByte) {
+  TempDir dir;
+  std::string base = dir.path() + "/mail/NLCHANGE";
+  std::unique_ptr<MessageArea> area;
+  ASSERT_TRUE(OpenOrCreateArea(area, "s" + base));
+  // New files get a lower-case last component; the directory is made as written.
+  EXPECT_EQ(ReadFileBytes(dir.path() + "/mail/nlchange.sqd"), FreshHeader(base, 200, 10));
+  EXPECT_TRUE(FileExistsExactly(dir.path() + "/mail/nlchange.sqi"));
+  EXPECT_TRUE(FileExistsExactly(dir.path() + "/mail/nlchange.sql"));
+  EXPECT_TRUE(ReadFileBytes(dir.path() + "/mail/nlchange.sqi").empty());
+  EXPECT_TRUE(ReadFileBytes(dir.path() + "/mail/nlchange.sql").empty());
+  EXPECT_EQ(area->ActiveCount(), 0);
+  EXPECT_EQ(area->HighestNumber(), 0);
+  area->GoToNumber(1);
+  EXPECT_FALSE(area->PositionValid());
+}
+
+TEST(SquishBaseTest, AssignPathExpandsAndCutsAtTheFirstDot) {
+  TempDir dir;
+  testing_support::ScopedCurrentDir cwd(dir.path());
+  struct Case {
+    std::string given;
+    std::string baseName;  // relative to the temporary directory
+  } cases[] = {
+      {dir.path() + "/NETMAIL.SQD", "/NETMAIL"},
+      {"sub/../echo", "/echo"},
+      {"areas.d/local", "/areas"},
+  };
+  for (const Case& c : cases) {
+    std::unique_ptr<SquishArea> area = SquishArea::Make();
+    area->AssignPath(c.given);
+    ASSERT_EQ(area->CreateArea(0, 0), 0) << c.given;
+    std::string expect = dir.path() + c.baseName;
+    std::string file = expect.substr(0, expect.rfind('/') + 1) +
+                       LowerText(expect.substr(expect.rfind('/') + 1)) + ".sqd";
+    EXPECT_EQ(squish_test::DecodeHeader(ReadFileBytes(file)).baseName, expect) << c.given;
+  }
+}
+
+TEST(SquishBaseTest, CreateOverExistingBaseKeepsEverythingAfterTheHeader) {
+  TempDir dir;
+  std::string base = dir.path() + "/Echo";
+  std::vector<uint8_t> sqd(300, 0xAA);
+  WriteFileBytes(dir.path() + "/ECHO.SQD", sqd);
+  WriteFileBytes(dir.path() + "/ECHO.SQI", {1, 2, 3});
+  std::unique_ptr<SquishArea> area = SquishArea::Make();
+  area->AssignPath(base);
+  EXPECT_TRUE(area->AreaExists());
+  EXPECT_EQ(area->CreateArea(50, 5), 0);
+  // Existing files are used under their own names.
+  std::vector<uint8_t> after = ReadFileBytes(dir.path() + "/ECHO.SQD");
+  ASSERT_EQ(after.size(), 300u);
+  std::vector<uint8_t> head(after.begin(), after.begin() + 256);
+  EXPECT_EQ(head, FreshHeader(base, 50, 5));
+  EXPECT_EQ(after[256], 0xAA);
+  EXPECT_EQ(ReadFileBytes(dir.path() + "/ECHO.SQI"), (std::vector<uint8_t>{1, 2, 3}));
+  EXPECT_FALSE(FileExistsExactly(dir.path() + "/echo.sqd"));
+  // While the base is open nothing is created over it.
+  ASSERT_EQ(area->OpenArea(), 0);
+  EXPECT_EQ(area->CreateArea(50, 5), kSqErrDataOpen);
+}
+
+TEST(SquishBaseTest, HeaderLengthFieldOnOpen) {
+  struct Case {
+    uint16_t headerLength;
+    uint16_t result;
+  } cases[] = {{0, 0}, {256, 0}, {356, 0}, {357, kSqErrHeaderLength}, {65535, kSqErrHeaderLength}};
+  for (const Case& c : cases) {
+    TempDir dir;
+    squish_test::Header h;
+    h.headerLength = c.headerLength;
+    std::vector<uint8_t> sqd = squish_test::EncodeHeader(h);
+    sqd.resize(356, 0);
+    WriteFileBytes(dir.File("b.sqd"), sqd);
+    WriteFileBytes(dir.File("b.sqi"), {});
+    std::unique_ptr<SquishArea> area = SquishArea::Make();
+    area->AssignPath(dir.File("b"));
+    EXPECT_EQ(area->OpenArea(), c.result) << c.headerLength;
+    if (c.result == 0) {
+      EXPECT_EQ(SquishArea::headerLength, c.headerLength == 0 ? 256 : c.headerLength);
+    } else {
+      // An unusable base takes no message.
+      EXPECT_NE(squish_test::Post(*area, "Sysop", "x"), 0);
+      EXPECT_EQ(ReadFileBytes(dir.File("b.sqd")), sqd);
+    }
+  }
+  SquishArea::headerLength = 256;
+}
+
+TEST(SquishBaseTest, MissingIndexFileAnswers100) {
+  TempDir dir;
+  WriteFileBytes(dir.File("b.sqd"), squish_test::EncodeHeader({}));
+  std::unique_ptr<SquishArea> area = SquishArea::Make();
+  area->AssignPath(dir.File("b"));
+  EXPECT_EQ(area->OpenArea(), kSqErrIndexOpen);
+}
+
+TEST(SquishBaseTest, UnlockLeavesExactlyTheValidIndexEntries) {
+  TempDir dir;
+  std::string base = dir.File("b");
+  auto area = squish_test::OpenBase(base);
+  ASSERT_TRUE(area);
+  // Records after the counted ones are stale leftovers of another program.
+  std::vector<SquishIndexEntry> stale(3, SquishIndexEntry{999, 7, 7});
+  squish_test::WriteIndexFile(dir.File("b.sqi"), stale);
+  ASSERT_EQ(squish_test::Post(*area, "Sysop", "one\r"), 0);
+  EXPECT_EQ(ReadFileBytes(dir.File("b.sqi")).size(), 12u);
+}
+
+}  // namespace
+}  // namespace tarvo

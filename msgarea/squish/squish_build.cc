@@ -1,0 +1,74 @@
+// Building a message in memory: the header in xmsg, the text in textBuf.
+// Nothing reaches the disk before SaveMessage.
+#include "common/encoding.h"
+#include "msgarea/squish/squish_area.h"
+
+namespace tarvo {
+
+namespace {
+constexpr size_t kNameLimit = 35;     // 34 characters and a NUL
+constexpr size_t kSubjectLimit = 72;  // 71 characters and a NUL
+constexpr size_t kDateTimeChars = 8;
+
+void PutAddress(uint8_t* field, const FidoAddress& a) {
+  PutS16(field + 0, a.zone);
+  PutS16(field + 2, a.net);
+  PutS16(field + 4, a.node);
+  PutS16(field + 6, a.point);
+}
+}  // namespace
+
+void SquishArea::BeginMessage() {
+  xmsg.fill(0);
+  frameHeader = SquishFrameHeader();
+  headerLoaded = false;
+  textPos = 0;
+  dateText.clear();
+  timeText.clear();
+}
+
+void SquishArea::PutDestAddress(const FidoAddress& addr) { PutAddress(xmsg.data() + kXmDestAddress, addr); }
+void SquishArea::PutOrigAddress(const FidoAddress& addr) { PutAddress(xmsg.data() + kXmOrigAddress, addr); }
+void SquishArea::PutSender(const std::string& name) { TextToFixed(name, kNameLimit, xmsg.data() + kXmFrom); }
+void SquishArea::PutRecipient(const std::string& name) { TextToFixed(name, kNameLimit, xmsg.data() + kXmTo); }
+void SquishArea::PutSubject(const std::string& text) {
+  TextToFixed(text, kSubjectLimit, xmsg.data() + kXmSubject);
+}
+void SquishArea::PutReplyTo(int32_t number) { PutS32(xmsg.data() + kXmReplyTo, number); }
+void SquishArea::PutFirstReply(int32_t number) { PutS32(xmsg.data() + kXmFirstReply, number); }
+void SquishArea::PutDateText(const std::string& text) { dateText = text.substr(0, kDateTimeChars); }
+void SquishArea::PutTimeText(const std::string& text) { timeText = text.substr(0, kDateTimeChars); }
+
+void SquishArea::SetAttrBits(bool on, uint32_t mask) {
+  uint32_t attr = GetU32(xmsg.data() + kXmAttributes);
+  attr = on ? (attr | mask) : (attr & ~mask);
+  PutU32(xmsg.data() + kXmAttributes, attr);
+}
+
+void SquishArea::MarkLocal(bool on) { SetAttrBits(on, kSqLocal); }
+void SquishArea::MarkHold(bool on) { SetAttrBits(on, kSqHold); }
+void SquishArea::MarkReceived(bool on) { SetAttrBits(on, kSqReceived); }
+void SquishArea::MarkPrivate(bool on) { SetAttrBits(on, kSqPrivate); }
+void SquishArea::MarkCrash(bool on) { SetAttrBits(on, kSqCrash); }
+void SquishArea::MarkDirect(bool) {}  // the format has no such bit
+void SquishArea::MarkKillSent(bool on) { SetAttrBits(on, kSqKillSent); }
+void SquishArea::MarkSent(bool on) { SetAttrBits(on, kSqSent); }
+void SquishArea::MarkFileAttach(bool on) { SetAttrBits(on, kSqFileAttach); }
+void SquishArea::MarkReceiptRequest(bool on) { SetAttrBits(on, kSqReceiptRequest); }
+void SquishArea::MarkAuditRequest(bool on) { SetAttrBits(on, kSqAuditRequest); }
+void SquishArea::MarkIsReceipt(bool on) { SetAttrBits(on, kSqIsReceipt); }
+void SquishArea::MarkFileRequest(bool on) { SetAttrBits(on, kSqFileRequest); }
+void SquishArea::MarkNotScanned(bool on) { SetAttrBits(!on, kSqScanned); }
+void SquishArea::SetMessageKind(uint8_t) {}
+
+void SquishArea::AppendChar(char c) {
+  if (textPos >= kSquishTextSize) return;  // dropped without notice
+  textBuf[textPos] = static_cast<uint8_t>(c);
+  ++textPos;
+}
+
+uint32_t SquishArea::NameHash(const std::string& s) { return SquishNameHash(s); }
+
+void SquishArea::ResetTextPos() { textPos = 0; }
+
+}  // namespace tarvo

@@ -1,0 +1,97 @@
+// Several programs posting into one base at the same time, with a reader
+// going over it meanwhile.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <set>
+#include <thread>
+
+#include "msgarea/squish/squish_area.h"
+#include "msgarea/squish/squish_test_util.h"
+#include "platform/test_support.h"
+
+namespace tarvo {
+namespace {
+
+using testing_support::ReadFileBytes;
+using testing_support::TempDir;
+
+TEST(SquishConcurrencyTest, EightPostersAndAReader) {
+  TempDir dir;
+  std::string base = dir.File("shared");
+  ASSERT_TRUE(squish_test::OpenBase(base));  // created with maximum 200
+  const int kPosters = 8;
+  const int kEach = 50;
+  std::atomic<int> running{kPosters};
+  std::vector<int> exitCodes(kPosters, -1);
+  std::vector<std::thread> posters;
+  for (int p = 0; p < kPosters; ++p) {
+    posters.emplace_back([&, p] {
+      testing_support::RunResult r = testing_support::RunProgram(
+          testing_support::BinDir() + "/squish_poster",
+          {base, std::to_string(kEach), "p" + std::to_string(p)}, dir.path());
+      exitCodes[p] = r.exitCode;
+      --running;
+    });
+  }
+  // The reader never locks; it must neither crash nor hang on what it sees.
+  // Reopening takes in the header as it is now (a reader works on the header
+  // it read at open).
+  auto reader = squish_test::OpenExisting(base);
+  ASSERT_TRUE(reader);
+  int passes = 0;
+  while (running > 0) {
+    reader->CloseArea();
+    reader->OpenArea();
+    reader->GoToNumber(0);
+    for (int guard = 0; reader->PositionValid() && guard < 400; ++guard) {
+      reader->LoadHeader();
+      reader->RewindText();
+      while (!reader->TextExhausted()) reader->ReadTextLine(79);
+      reader->GoToNext();
+    }
+    ++passes;
+  }
+  for (std::thread& t : posters) t.join();
+  for (int p = 0; p < kPosters; ++p) EXPECT_EQ(exitCodes[p], 0) << "poster " << p;
+
+  std::vector<uint8_t> sqd = ReadFileBytes(base + ".sqd");
+  squish_test::Header h = squish_test::DecodeHeader(sqd);
+  std::vector<uint32_t> chain = squish_test::MessageChain(sqd);
+  std::vector<SquishIndexEntry> index = squish_test::ReadIndexFile(base + ".sqi");
+  EXPECT_EQ(h.count, 200);
+  EXPECT_EQ(h.nextUmsgid, kPosters * kEach + 1);
+  ASSERT_EQ(chain.size(), 200u);
+  ASSERT_EQ(index.size(), 200u);
+  std::set<int32_t> ids;
+  for (size_t i = 0; i < index.size(); ++i) {
+    EXPECT_EQ(index[i].frameOffset, chain[i]) << i;
+    ids.insert(index[i].umsgid);
+  }
+  // The newest 200 unique ids, each once.
+  EXPECT_EQ(ids.size(), 200u);
+  EXPECT_EQ(*ids.begin(), kPosters * kEach - 199);
+  EXPECT_EQ(*ids.rbegin(), kPosters * kEach);
+
+  std::set<std::string> tags;
+  reader = squish_test::OpenExisting(base);
+  ASSERT_TRUE(reader);
+  reader->GoToNumber(0);
+  while (reader->PositionValid()) {
+    reader->LoadHeader();
+    reader->RewindText();
+    std::string tag = reader->ReadTextLine(79);
+    std::string filler = reader->ReadTextLine(255);
+    size_t bar = filler.find_first_not_of('=');
+    ASSERT_NE(bar, std::string::npos) << tag;
+    EXPECT_EQ(filler.substr(bar), tag);
+    EXPECT_EQ(reader->SenderName() + "-", tag.substr(0, reader->SenderName().size() + 1));
+    tags.insert(tag);
+    reader->GoToNext();
+  }
+  EXPECT_EQ(tags.size(), 200u);
+  EXPECT_GT(passes, 0);
+}
+
+}  // namespace
+}  // namespace tarvo

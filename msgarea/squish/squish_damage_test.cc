@@ -1,0 +1,222 @@
+// Bases damaged by hand: every operation stops cleanly, answers or records
+// an error, and writes nothing on the word of a frame that does not hold up.
+#include <gtest/gtest.h>
+
+#include "common/encoding.h"
+#include "msgarea/squish/squish_area.h"
+#include "msgarea/squish/squish_test_util.h"
+#include "platform/test_support.h"
+
+namespace tarvo {
+namespace {
+
+using squish_test::BuildBase;
+using squish_test::DecodeHeader;
+using squish_test::EncodeHeader;
+using squish_test::HandMessage;
+using squish_test::OpenExisting;
+using squish_test::Post;
+using testing_support::ReadFileBytes;
+using testing_support::TempDir;
+using testing_support::WriteFileBytes;
+
+std::vector<HandMessage> ThreeMessages() {
+  return {{1, "Sysop", "", std::string("one\r") + '\0'},
+          {2, "Sysop", "", std::string("two\r") + '\0'},
+          {3, "Sysop", "", std::string("three\r") + '\0'}};
+}
+
+void Patch32(const std::string& file, uint32_t at, uint32_t value) {
+  std::vector<uint8_t> bytes = ReadFileBytes(file);
+  PutU32(bytes.data() + at, value);
+  WriteFileBytes(file, bytes);
+}
+
+struct Snapshot {
+  explicit Snapshot(const std::string& base)
+      : sqd(ReadFileBytes(base + ".sqd")), sqi(ReadFileBytes(base + ".sqi")) {}
+  bool operator==(const Snapshot&) const = default;
+  std::vector<uint8_t> sqd;
+  std::vector<uint8_t> sqi;
+};
+
+// Each damage, then a read of every message, a save and a delete of the
+// damaged one: none may crash or hang, and the base stays as it was.
+TEST(SquishDamageTest, DamagedFramesStopReadsSavesAndDeletes) {
+  struct Case {
+    const char* what;
+    uint32_t frame;  // which message's frame (0-based) is damaged
+    uint32_t field;  // offset in the frame header
+    uint32_t value;
+  } cases[] = {
+      {"next offset past the end", 2, 4, 0x00100000},
+      {"previous offset past the end", 2, 8, 0x7FFFFFF0},
+      {"frame length below message length", 2, 12, 10},
+      {"bad frame id", 2, 0, 0x12345678},
+      {"frame that points at itself", 2, 8, 0},  // value set below
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    std::string base = dir.File("b");
+    std::vector<uint32_t> frames = BuildBase(base, ThreeMessages());
+    uint32_t value = c.value == 0 ? frames[c.frame] : c.value;
+    Patch32(base + ".sqd", frames[c.frame] + c.field, value);
+    Snapshot before(base);
+    auto area = OpenExisting(base);
+    ASSERT_TRUE(area) << c.what;
+    area->GoToNumber(3);
+    area->LoadHeader();
+    area->RewindText();
+    EXPECT_EQ(area->RecipientName(), "") << c.what;
+    EXPECT_EQ(area->ReadTextLine(79), "") << c.what;
+    EXPECT_TRUE(area->TextExhausted());
+    EXPECT_NE(area->status, 0) << c.what;
+    EXPECT_EQ(Post(*area, "Sysop", "new\r"), kSqErrDamaged) << c.what;
+    area->DeleteByUmsgid(3);
+    EXPECT_EQ(area->status, kSqErrDamaged) << c.what;
+    area->GoToNumber(3);
+    area->LoadHeader();
+    area->MarkReceived(true);
+    area->RewriteHeader();
+    EXPECT_EQ(Snapshot(base), before) << c.what;
+    // The sound messages still read.
+    area->GoToNumber(1);
+    area->LoadHeader();
+    area->RewindText();
+    EXPECT_EQ(area->ReadTextLine(79), "one") << c.what;
+  }
+}
+
+TEST(SquishDamageTest, IndexEntriesOutsideTheFile) {
+  TempDir dir;
+  std::string base = dir.File("b");
+  BuildBase(base, ThreeMessages());
+  std::vector<SquishIndexEntry> index = squish_test::ReadIndexFile(base + ".sqi");
+  index[0].frameOffset = 0x40000000;
+  index[1].frameOffset = 3;  // inside the base header
+  squish_test::WriteIndexFile(base + ".sqi", index);
+  Snapshot before(base);
+  auto area = OpenExisting(base);
+  ASSERT_TRUE(area);
+  // A search over them finds the sound one only, a delete changes nothing.
+  area->FindAddressedTo("sysop", "");
+  EXPECT_EQ(area->MessageNumber(), 3);
+  area->DeleteByUmsgid(1);
+  area->DeleteByUmsgid(2);
+  EXPECT_EQ(Snapshot(base), before);
+}
+
+TEST(SquishDamageTest, AShortIndexOrBadCountTakesNoMessage) {
+  struct Case {
+    const char* what;
+    int32_t count;
+    size_t records;
+  } cases[] = {{"truncated index", 3, 2}, {"negative count", -1, 3}};
+  for (const Case& c : cases) {
+    TempDir dir;
+    std::string base = dir.File("b");
+    BuildBase(base, ThreeMessages());
+    Patch32(base + ".sqd", 4, static_cast<uint32_t>(c.count));
+    std::vector<uint8_t> sqi = ReadFileBytes(base + ".sqi");
+    sqi.resize(c.records * 12);
+    WriteFileBytes(base + ".sqi", sqi);
+    Snapshot before(base);
+    auto area = OpenExisting(base);
+    ASSERT_TRUE(area);
+    area->GoToNumber(1);
+    while (area->PositionValid()) {
+      area->LoadHeader();
+      area->RewindText();
+      area->ReadTextLine(79);
+      area->GoToNext();
+    }
+    EXPECT_EQ(Post(*area, "Sysop", "x\r"), kSqErrDamaged) << c.what;
+    area->DeleteByUmsgid(1);
+    EXPECT_EQ(Snapshot(base), before) << c.what;
+  }
+}
+
+TEST(SquishDamageTest, LoopingChainsEndTheWalk) {
+  TempDir dir;
+  std::string base = dir.File("b");
+  std::vector<uint32_t> frames = BuildBase(base, ThreeMessages());
+  // Messages 1 and 2 become free frames too small for the new message,
+  // chained in a loop; message 3 stays.
+  std::vector<uint8_t> sqd = ReadFileBytes(base + ".sqd");
+  for (int i = 0; i < 2; ++i) {
+    PutU32(sqd.data() + frames[i] + 4, frames[1 - i]);
+    PutU32(sqd.data() + frames[i] + 8, frames[1 - i]);
+    PutU16(sqd.data() + frames[i] + 24, 1);
+  }
+  PutU32(sqd.data() + frames[2] + 8, 0);
+  squish_test::Header h = DecodeHeader(sqd);
+  h.firstFrame = frames[2];
+  h.firstFree = frames[0];
+  h.lastFree = frames[1];
+  h.count = h.highest = 1;
+  std::vector<uint8_t> head = EncodeHeader(h);
+  std::copy(head.begin(), head.end(), sqd.begin());
+  WriteFileBytes(base + ".sqd", sqd);
+  squish_test::WriteIndexFile(base + ".sqi", {{frames[2], 3, SquishNameHash("Sysop")}});
+
+  auto area = OpenExisting(base);
+  ASSERT_TRUE(area);
+  ASSERT_EQ(Post(*area, "Sysop", std::string(100, 'x')), 0);
+  std::vector<SquishIndexEntry> index = squish_test::ReadIndexFile(base + ".sqi");
+  ASSERT_EQ(index.size(), 2u);
+  EXPECT_EQ(index[1].frameOffset, h.endOfData);
+  std::vector<uint8_t> now = ReadFileBytes(base + ".sqd");
+  EXPECT_EQ(squish_test::MessageChain(now).size(), 2u);
+}
+
+TEST(SquishDamageTest, TheFreeWalkStopsAfter500Frames) {
+  TempDir dir;
+  std::string base = dir.File("b");
+  squish_test::Header h;
+  std::vector<uint8_t> sqd = EncodeHeader(h);
+  std::vector<uint32_t> frames;
+  for (int i = 0; i < 501; ++i) {
+    SquishFrameHeader f;
+    f.id = kSquishFrameId;
+    f.frameType = 1;
+    f.frameLength = i == 500 ? 1000 : 10;  // only the 501st is large enough
+    f.prevFrame = frames.empty() ? 0 : frames.back();
+    uint32_t at = squish_test::AppendFrame(sqd, f, {});
+    if (!frames.empty()) PutU32(sqd.data() + frames.back() + 4, at);
+    frames.push_back(at);
+  }
+  h.firstFree = frames.front();
+  h.lastFree = frames.back();
+  h.endOfData = static_cast<uint32_t>(sqd.size());
+  std::vector<uint8_t> head = EncodeHeader(h);
+  std::copy(head.begin(), head.end(), sqd.begin());
+  WriteFileBytes(base + ".sqd", sqd);
+  WriteFileBytes(base + ".sqi", {});
+  auto area = OpenExisting(base);
+  ASSERT_TRUE(area);
+  ASSERT_EQ(Post(*area, "Sysop", "x\r"), 0);
+  EXPECT_EQ(squish_test::ReadIndexFile(base + ".sqi")[0].frameOffset, h.endOfData);
+  EXPECT_EQ(DecodeHeader(ReadFileBytes(base + ".sqd")).lastFree, frames.back());
+}
+
+TEST(SquishDamageTest, TheIndexHoldsAt5200Entries) {
+  TempDir dir;
+  std::string base = dir.File("b");
+  std::vector<HandMessage> messages;
+  for (int i = 1; i <= 5150; ++i) messages.push_back({i, "x", "", std::string(1, '\0')});
+  BuildBase(base, messages);
+  auto area = OpenExisting(base);
+  ASSERT_TRUE(area);
+  for (int i = 0; i < 50; ++i) ASSERT_EQ(Post(*area, "x", "t\r"), 0) << i;
+  Snapshot full(base);
+  EXPECT_EQ(full.sqi.size(), 5200u * 12);
+  EXPECT_EQ(Post(*area, "x", "t\r"), kSqErrIndexFull);
+  EXPECT_EQ(Snapshot(base), full);
+  // Room again once a message is gone.
+  area->DeleteByUmsgid(1);
+  EXPECT_EQ(Post(*area, "x", "t\r"), 0);
+  EXPECT_EQ(DecodeHeader(ReadFileBytes(base + ".sqd")).count, 5200);
+}
+
+}  // namespace
+}  // namespace tarvo

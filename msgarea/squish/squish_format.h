@@ -1,0 +1,115 @@
+// The records of a Squish base as they lie on disk: the base header at the
+// start of the .SQD file, the frame header and message header of every frame,
+// and the 12-byte records of the .SQI index. All integers are little-endian
+// and every record is encoded field by field.
+#ifndef TARVO_MSGAREA_SQUISH_SQUISH_FORMAT_H_
+#define TARVO_MSGAREA_SQUISH_SQUISH_FORMAT_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace tarvo {
+
+constexpr uint16_t kSquishHeaderSize = 256;     // base header as created
+constexpr uint16_t kSquishHeaderRoom = 356;     // largest header length accepted
+constexpr uint16_t kSquishFrameHeaderSize = 28;
+constexpr uint32_t kSquishXmsgSize = 238;
+constexpr uint32_t kSquishIndexRecordSize = 12;
+constexpr uint32_t kSquishFrameId = 0xAFAE4453u;
+constexpr uint16_t kSquishFrameMessage = 0;
+constexpr uint16_t kSquishFrameFree = 1;
+constexpr size_t kSquishTextSize = 34000;
+constexpr size_t kSquishFreeCacheSize = 500;
+constexpr uint16_t kSquishIndexLimit = 5200;
+constexpr uint16_t kSquishIndexGrowth = 100;
+
+// Offsets in the base header.
+constexpr size_t kBhHeaderLength = 0;
+constexpr size_t kBhMessageCount = 4;
+constexpr size_t kBhHighestMessage = 8;
+constexpr size_t kBhSkipCount = 12;
+constexpr size_t kBhHighWater = 16;
+constexpr size_t kBhNextUmsgid = 20;
+constexpr size_t kBhBaseName = 24;
+constexpr size_t kBhBaseNameSize = 80;
+constexpr size_t kBhFirstFrame = 104;
+constexpr size_t kBhLastFrame = 108;
+constexpr size_t kBhFirstFree = 112;
+constexpr size_t kBhLastFree = 116;
+constexpr size_t kBhEndOfData = 120;
+constexpr size_t kBhMaxMessages = 124;
+constexpr size_t kBhKeepDays = 128;
+constexpr size_t kBhFrameHeaderLength = 130;
+
+// Offsets in the message header (xmsg).
+constexpr size_t kXmAttributes = 0;
+constexpr size_t kXmFrom = 4;
+constexpr size_t kXmTo = 40;
+constexpr size_t kXmNameSize = 36;
+constexpr size_t kXmSubject = 76;
+constexpr size_t kXmSubjectSize = 72;
+constexpr size_t kXmOrigAddress = 148;
+constexpr size_t kXmDestAddress = 156;
+constexpr size_t kXmDateWritten = 164;
+constexpr size_t kXmDateArrived = 168;
+constexpr size_t kXmUtcOffset = 172;
+constexpr size_t kXmReplyTo = 174;
+constexpr size_t kXmFirstReply = 178;
+constexpr size_t kXmDateText = 218;
+constexpr size_t kXmDateTextSize = 20;
+
+// Attribute bits of the message header.
+constexpr uint32_t kSqPrivate = 0x00000001;
+constexpr uint32_t kSqCrash = 0x00000002;
+constexpr uint32_t kSqReceived = 0x00000004;
+constexpr uint32_t kSqSent = 0x00000008;
+constexpr uint32_t kSqFileAttach = 0x00000010;
+constexpr uint32_t kSqKillSent = 0x00000080;
+constexpr uint32_t kSqLocal = 0x00000100;
+constexpr uint32_t kSqHold = 0x00000200;
+constexpr uint32_t kSqFileRequest = 0x00000800;
+constexpr uint32_t kSqReceiptRequest = 0x00001000;
+constexpr uint32_t kSqIsReceipt = 0x00002000;
+constexpr uint32_t kSqAuditRequest = 0x00004000;
+constexpr uint32_t kSqScanned = 0x00010000;
+
+struct SquishFrameHeader {
+  uint32_t id = 0;
+  uint32_t nextFrame = 0;
+  uint32_t prevFrame = 0;
+  uint32_t frameLength = 0;    // bytes available after the frame header
+  uint32_t messageLength = 0;  // bytes used: 238 + control info + text
+  uint32_t controlLength = 0;
+  uint16_t frameType = 0;
+  uint16_t reserved = 0;
+};
+
+void EncodeFrameHeader(const SquishFrameHeader& h, uint8_t* out);  // 28 bytes
+SquishFrameHeader DecodeFrameHeader(const uint8_t* in);
+
+struct SquishIndexEntry {
+  uint32_t frameOffset = 0;
+  int32_t umsgid = 0;
+  uint32_t hash = 0;
+};
+
+void EncodeIndexEntry(const SquishIndexEntry& e, uint8_t* out);  // 12 bytes
+SquishIndexEntry DecodeIndexEntry(const uint8_t* in);
+
+// The hash of the published format over a To name; A-Z count as a-z.
+uint32_t SquishNameHash(const std::string& s);
+
+// A DOS packed date-time, date in the high half. Fields out of their bit
+// ranges are masked, so a malformed date text cannot spill into its
+// neighbours.
+uint32_t PackDosDateTime(int32_t year, int32_t month, int32_t day, int32_t hour,
+                         int32_t minute, int32_t second);
+
+// The 4 bytes of a date field: date word first, then time word.
+void PutSquishDate(uint8_t* field, uint32_t packed);
+uint32_t GetSquishDate(const uint8_t* field);
+
+}  // namespace tarvo
+
+#endif  // TARVO_MSGAREA_SQUISH_SQUISH_FORMAT_H_

@@ -1,0 +1,157 @@
+// Frame headers, message headers and text at their offsets in the data file.
+// Offsets come from other programs' frames and index entries, so a frame is
+// checked against the file before anything is read into or written from it.
+#include "common/encoding.h"
+#include "msgarea/squish/squish_area.h"
+#include "platform/errors.h"
+
+namespace tarvo {
+
+namespace {
+
+uint16_t SeekCode(DosFile& file, uint64_t position) {
+  if (position > UINT32_MAX) return kSqErrDamaged;
+  return SeekFile(file, static_cast<uint32_t>(position)) ? 0 : platform::kErrInvalidHandle;
+}
+
+// A record read short is an error here: it lies (partly) past the end.
+uint16_t ReadExact(DosFile& file, uint64_t position, uint8_t* buffer, uint32_t count) {
+  uint16_t code = SeekCode(file, position);
+  if (code != 0) return code;
+  uint32_t got = 0;
+  if (!ReadBlockRetry(file, buffer, count, got)) return lastIoError;
+  return got < count ? platform::kErrReadPastEnd : 0;
+}
+
+uint16_t WriteExact(DosFile& file, uint64_t position, const uint8_t* buffer, uint32_t count) {
+  uint16_t code = SeekCode(file, position);
+  if (code != 0) return code;
+  return WriteBlockRetry(file, buffer, count) ? 0 : lastIoError;
+}
+
+}  // namespace
+
+uint32_t SquishArea::DataFileSize() {
+  int32_t size = BoundFileSize(dataFile);
+  return size < 0 ? 0 : static_cast<uint32_t>(size);
+}
+
+void SquishArea::LoadFrameHeader(uint32_t offset) { ReadFrameHeaderAt(frameHeader, offset); }
+
+void SquishArea::ReadFrameHeaderAt(SquishFrameHeader& buffer, uint32_t offset) {
+  uint8_t raw[kSquishFrameHeaderSize];
+  uint16_t code = ReadExact(dataFile, offset, raw, kSquishFrameHeaderSize);
+  if (code != 0) {
+    status = code;
+    return;
+  }
+  buffer = DecodeFrameHeader(raw);
+}
+
+void SquishArea::StoreFrameHeader(uint32_t offset) { WriteFrameHeaderAt(frameHeader, offset); }
+
+void SquishArea::WriteFrameHeaderAt(const SquishFrameHeader& buffer, uint32_t offset) {
+  uint16_t code = WriteFrameChecked(buffer, offset);
+  if (code != 0) status = code;
+}
+
+uint16_t SquishArea::WriteFrameChecked(const SquishFrameHeader& header, uint32_t offset) {
+  uint8_t raw[kSquishFrameHeaderSize];
+  EncodeFrameHeader(header, raw);
+  return WriteExact(dataFile, offset, raw, kSquishFrameHeaderSize);
+}
+
+uint16_t SquishArea::ReadSoundFrame(uint32_t offset, uint16_t type, SquishFrameHeader& header) {
+  uint16_t code = 0;
+  uint64_t size = DataFileSize();
+  if (!dataOpen) {
+    code = platform::kErrInvalidHandle;
+  } else if (offset < headerLength || frameHeaderLength < kSquishFrameHeaderSize ||
+             uint64_t{offset} + frameHeaderLength > size) {
+    code = kSqErrDamaged;
+  } else {
+    uint8_t raw[kSquishFrameHeaderSize];
+    code = ReadExact(dataFile, offset, raw, kSquishFrameHeaderSize);
+    if (code == 0) {
+      SquishFrameHeader h = DecodeFrameHeader(raw);
+      auto linkInFile = [&](uint32_t link) {
+        return link == 0 || (link >= headerLength && uint64_t{link} + frameHeaderLength <= size);
+      };
+      bool sound = h.id == kSquishFrameId && h.frameLength >= h.messageLength &&
+                   linkInFile(h.nextFrame) && linkInFile(h.prevFrame) &&
+                   uint64_t{offset} + frameHeaderLength + h.frameLength <= size &&
+                   h.nextFrame != offset && h.prevFrame != offset &&
+                   (type != kSquishFrameMessage || h.messageLength >= kSquishXmsgSize) &&
+                   (type == kAnyFrame || h.frameType == type);
+      if (sound) {
+        header = h;
+      } else {
+        code = kSqErrDamaged;
+      }
+    }
+  }
+  if (code != 0) status = code;
+  return code;
+}
+
+void SquishArea::UnlinkFrame(const SquishFrameHeader& header) {
+  SquishFrameHeader neighbour;
+  if (header.prevFrame != 0) {
+    if (ReadSoundFrame(header.prevFrame, kAnyFrame, neighbour) == 0) {
+      neighbour.nextFrame = header.nextFrame;
+      WriteFrameHeaderAt(neighbour, header.prevFrame);
+    }
+  }
+  if (header.nextFrame != 0) {
+    if (ReadSoundFrame(header.nextFrame, kAnyFrame, neighbour) == 0) {
+      neighbour.prevFrame = header.prevFrame;
+      WriteFrameHeaderAt(neighbour, header.nextFrame);
+    }
+  }
+}
+
+void SquishArea::SetNextFrame(SquishFrameHeader& header, uint32_t offset, uint32_t next) {
+  if (offset == 0) return;
+  SquishFrameHeader other;
+  if (ReadSoundFrame(offset, kAnyFrame, other) != 0) return;
+  other.nextFrame = next;
+  WriteFrameHeaderAt(other, offset);
+  header.prevFrame = offset;
+}
+
+uint32_t SquishArea::NextFrame() { return frameHeader.nextFrame; }
+
+void SquishArea::ReadXmsgAt(uint32_t offset) {
+  uint16_t code = ReadExact(dataFile, uint64_t{offset} + frameHeaderLength, xmsg.data(),
+                            kSquishXmsgSize);
+  if (code != 0) status = code;
+}
+
+void SquishArea::WriteXmsgAt(uint32_t offset) {
+  uint16_t code = WriteXmsgCode(offset);
+  if (code != 0) status = code;
+}
+
+uint16_t SquishArea::WriteXmsgCode(uint32_t offset) {
+  return WriteExact(dataFile, uint64_t{offset} + frameHeaderLength, xmsg.data(), kSquishXmsgSize);
+}
+
+void SquishArea::WriteTextAt(uint32_t offset) {
+  uint16_t code = WriteTextCode(offset);
+  if (code != 0) status = code;
+}
+
+uint16_t SquishArea::WriteTextCode(uint32_t offset) {
+  if (textPos == 0) return 0;
+  return WriteExact(dataFile, uint64_t{offset} + frameHeaderLength + kSquishXmsgSize,
+                    textBuf.data(), textPos);
+}
+
+uint16_t SquishArea::ReadTextCode(uint32_t offset, uint32_t count, uint32_t& got) {
+  got = 0;
+  uint16_t code = SeekCode(dataFile, uint64_t{offset} + frameHeaderLength + kSquishXmsgSize);
+  if (code != 0) return code;
+  return ReadBlockRetry(dataFile, textBuf.data(), count, got) ? 0 : lastIoError;
+}
+
+}  // namespace tarvo

@@ -1,0 +1,32 @@
+// Test helper: posts N messages into a Squish base, as one of several
+// programs sharing it. Usage: squish_poster BASE COUNT TAG
+// Exit code 0, or the first non-zero answer of SaveMessage.
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "msgarea/area_factory.h"
+#include "msgarea/message_area.h"
+
+int main(int argc, char** argv) {
+  if (argc != 4) return 2;
+  std::unique_ptr<tarvo::MessageArea> area;
+  if (!tarvo::OpenOrCreateArea(area, std::string("S") + argv[1])) return 3;
+  int count = std::atoi(argv[2]);
+  for (int i = 0; i < count; ++i) {
+    area->BeginMessage();
+    area->MarkLocal(true);
+    area->PutSender(argv[3]);
+    area->PutRecipient("Sysop");
+    area->PutSubject("concurrent");
+    area->PutDateText("01/02/24");
+    area->PutTimeText("03:04:05");
+    // The text names its writer and number; the filler shows a torn write.
+    std::string tag = std::string(argv[3]) + "-" + std::to_string(i);
+    area->AppendLine(tag);
+    area->AppendLine(std::string(100 + (i % 7) * 15, '=') + tag);
+    uint16_t r = area->SaveMessage();
+    if (r != 0) return r > 255 ? 255 : r;
+  }
+  return 0;
+}

@@ -1,0 +1,199 @@
+// Reading: moving over the index, loading a message's headers, reading its
+// text by character and by line, and the header getters and tests.
+#include <algorithm>
+
+#include "common/encoding.h"
+#include "msgarea/squish/squish_area.h"
+
+namespace tarvo {
+
+namespace {
+constexpr size_t kNameField = 35;
+constexpr size_t kSubjectField = 72;
+
+void GetAddress(const uint8_t* field, FidoAddress& a) {
+  a.zone = GetS16(field + 0);
+  a.net = GetS16(field + 2);
+  a.node = GetS16(field + 4);
+  a.point = GetS16(field + 6);
+}
+}  // namespace
+
+void SquishArea::GoToNumber(int32_t n) {
+  indexPos = 1;
+  LoadIndex();
+  while (indexPos <= EntryCount() && Entry(indexPos).umsgid < n) GoToNext();
+}
+
+void SquishArea::SetCurrentNumber(int32_t n) { GoToNumber(n); }
+void SquishArea::GoToNext() { indexPos = static_cast<uint16_t>(indexPos + 1); }
+void SquishArea::GoToPrevious() {
+  indexPos = indexPos < 2 ? 0 : static_cast<uint16_t>(indexPos - 1);
+}
+
+int32_t SquishArea::MessageNumber() {
+  if (indexPos < 1 || indexPos > EntryCount()) return -1;
+  return Entry(indexPos).umsgid;
+}
+
+int32_t SquishArea::CurrentNumber() { return MessageNumber(); }
+bool SquishArea::PositionValid() { return MessageNumber() >= 0; }
+int32_t SquishArea::CurrentPosition() { return indexPos; }
+
+int32_t SquishArea::HighestNumber() {
+  return static_cast<int32_t>(HeaderU32(kBhNextUmsgid) - 1u);
+}
+
+int32_t SquishArea::ActiveCount() {
+  uint8_t header[kSquishHeaderSize];
+  if (ReadFileBlock(FileNameFor(".SQD"), header, kSquishHeaderSize) != 0) return 0;
+  return GetS32(header + kBhMessageCount);
+}
+
+int32_t SquishArea::LastOrdinal() { return ActiveCount(); }
+
+// A header that cannot be read leaves the fields empty, so that a search or
+// a rewrite never acts on the message loaded before.
+void SquishArea::LoadHeader() {
+  headerLoaded = false;
+  curFrame = static_cast<uint32_t>(IndexFrameOffset());
+  curUmsgid = MessageNumber();
+  SquishFrameHeader h;
+  uint16_t code = ReadSoundFrame(curFrame, kAnyFrame, h);
+  if (code == 0 && h.messageLength < kSquishXmsgSize) {
+    code = kSqErrDamaged;
+    status = code;
+  }
+  if (code == 0) {
+    frameHeader = h;
+    uint16_t before = status;
+    status = 0;
+    ReadXmsgAt(curFrame);
+    code = status;
+    if (code == 0) status = before;
+  }
+  if (code != 0) {
+    xmsg.fill(0);
+    frameHeader = SquishFrameHeader();
+    return;
+  }
+  headerLoaded = true;
+}
+
+void SquishArea::RewindText() { ReadTextAt(curFrame); }
+
+void SquishArea::ReadTextAt(uint32_t offset) {
+  textLen = 0;
+  textDone = false;
+  lineOpen = false;
+  textPos = 1;
+  // Only a frame whose header was read and held up gives its text.
+  if (!headerLoaded || offset != curFrame) return;
+  uint32_t want = std::min<uint32_t>(frameHeader.messageLength - kSquishXmsgSize,
+                                     kSquishTextSize);
+  uint32_t got = 0;
+  uint16_t code = ReadTextCode(offset, want, got);
+  if (code != 0) status = code;
+  textLen = static_cast<uint16_t>(std::min<uint32_t>(got, want));
+  // Control information written by other programs comes before the text.
+  uint32_t start = frameHeader.controlLength;
+  textPos = static_cast<uint16_t>(std::min<uint32_t>(start, textLen) + 1u);
+}
+
+char SquishArea::ReadTextChar() {
+  if (textPos < 1 || textPos > textLen || textBuf[textPos - 1] == 0) {
+    textDone = true;
+    return '\0';
+  }
+  char c = static_cast<char>(textBuf[textPos - 1]);
+  ++textPos;
+  return c;
+}
+
+bool SquishArea::TextExhausted() { return textDone; }
+
+std::string SquishArea::ReadTextLine(uint16_t maxLen) {
+  size_t limit = std::min<size_t>(maxLen, kMaxString);
+  bool wasOpen = lineOpen;
+  lineOpen = true;
+  uint16_t startPos = textPos;
+  std::string line;
+  bool finished = false;
+  bool haveBlank = false;
+  size_t blankLength = 0;
+  uint16_t blankPos = 0;
+  char c = ReadTextChar();
+  while (!textDone && line.size() < limit && !finished) {
+    if (c == '\0' || c == '\n') {
+      // carries no meaning
+    } else if (c == kCr || c == kSoftCr) {
+      finished = true;
+      lineOpen = false;
+    } else if (c == ' ') {
+      if (wasOpen && line.empty()) {
+        wasOpen = false;  // the blank that began the continuation is dropped once
+      } else {
+        line += c;
+        haveBlank = true;
+        blankLength = line.size();
+        blankPos = textPos;
+      }
+    } else {
+      line += c;
+    }
+    if (!finished) c = ReadTextChar();
+  }
+  if (!finished && !textDone) {
+    if (haveBlank) {
+      line.resize(blankLength);
+      textPos = blankPos;
+    } else if (wasOpen) {
+      line.clear();
+      textPos = startPos;
+      lineOpen = false;
+    } else {
+      textPos = static_cast<uint16_t>(textPos - 1);
+    }
+  }
+  while (!line.empty() && line.back() == ' ') line.pop_back();
+  return line;
+}
+
+std::string SquishArea::MsgIdText() { return {}; }
+std::string SquishArea::SenderName() { return FixedToText(xmsg.data() + kXmFrom, kNameField); }
+std::string SquishArea::RecipientName() { return FixedToText(xmsg.data() + kXmTo, kNameField); }
+std::string SquishArea::SubjectText() {
+  return FixedToText(xmsg.data() + kXmSubject, kSubjectField);
+}
+std::string SquishArea::DateText() { return PackedDateText(GetSquishDate(xmsg.data() + kXmDateWritten)); }
+std::string SquishArea::TimeText() { return PackedTimeText(GetSquishDate(xmsg.data() + kXmDateWritten)); }
+int32_t SquishArea::ReplyToNumber() { return GetS32(xmsg.data() + kXmReplyTo); }
+int32_t SquishArea::FirstReplyNumber() { return GetS32(xmsg.data() + kXmFirstReply); }
+void SquishArea::OrigAddress(FidoAddress& addr) { GetAddress(xmsg.data() + kXmOrigAddress, addr); }
+void SquishArea::DestAddress(FidoAddress& addr) { GetAddress(xmsg.data() + kXmDestAddress, addr); }
+
+uint32_t SquishArea::XmsgU32(size_t at) const { return GetU32(xmsg.data() + at); }
+
+bool SquishArea::TestLocal() { return TestAttr(kSqLocal); }
+bool SquishArea::TestHold() { return TestAttr(kSqHold); }
+bool SquishArea::TestCrash() { return TestAttr(kSqCrash); }
+bool SquishArea::TestDirect() { return false; }
+bool SquishArea::TestKillSent() { return TestAttr(kSqKillSent); }
+bool SquishArea::TestSent() { return TestAttr(kSqSent); }
+bool SquishArea::TestFileAttach() { return TestAttr(kSqFileAttach); }
+bool SquishArea::TestReceiptRequest() { return TestAttr(kSqReceiptRequest); }
+bool SquishArea::TestAuditRequest() { return TestAttr(kSqAuditRequest); }
+bool SquishArea::TestIsReceipt() { return TestAttr(kSqIsReceipt); }
+bool SquishArea::TestFileRequest() { return TestAttr(kSqFileRequest); }
+bool SquishArea::TestReceived() { return TestAttr(kSqReceived); }
+bool SquishArea::TestPrivate() { return TestAttr(kSqPrivate); }
+bool SquishArea::TestDeleted() { return false; }
+bool SquishArea::TestNotScanned() { return !TestAttr(kSqScanned); }
+
+uint16_t SquishArea::ReservedNumber() { return 0; }
+int32_t SquishArea::TextPosition() { return textPos; }
+void SquishArea::SetTextPosition(int32_t pos) {
+  textPos = static_cast<uint16_t>(static_cast<uint32_t>(pos));
+}
+
+}  // namespace tarvo

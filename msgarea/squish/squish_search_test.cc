@@ -1,0 +1,126 @@
+#include <gtest/gtest.h>
+
+#include "common/encoding.h"
+#include "msgarea/squish/squish_area.h"
+#include "msgarea/squish/squish_test_util.h"
+#include "platform/test_support.h"
+
+namespace tarvo {
+namespace {
+
+using squish_test::Post;
+using squish_test::ReadIndexFile;
+using testing_support::ReadFileBytes;
+using testing_support::TempDir;
+
+// Finds every match in order.
+std::vector<int32_t> FindAll(MessageArea& area, const std::string& n1, const std::string& n2) {
+  std::vector<int32_t> ids;
+  area.FindAddressedTo(n1, n2);
+  while (area.FindSucceeded() && ids.size() < 20) {
+    ids.push_back(area.MessageNumber());
+    area.FindNextAddressed();
+  }
+  return ids;
+}
+
+TEST(SquishSearchTest, HashesPreselectAndTheNameDecides) {
+  TempDir dir;
+  std::string base = dir.File("b");
+  auto area = squish_test::OpenBase(base);
+  ASSERT_TRUE(area);
+  // "Sysop" and "Sysoo" differ: the second gets Sysop's hash written into the
+  // index by hand, as a colliding name would.
+  ASSERT_EQ(Post(*area, "Sysop", "1\r"), 0);
+  ASSERT_EQ(Post(*area, "Sysoo", "2\r"), 0);
+  ASSERT_EQ(Post(*area, "SYSOP", "3\r"), 0);
+  ASSERT_EQ(Post(*area, "Other", "4\r"), 0);
+  ASSERT_EQ(Post(*area, "sysop", "5\r"), 0);
+  std::vector<SquishIndexEntry> index = ReadIndexFile(base + ".sqi");
+  index[1].hash = SquishNameHash("Sysop");
+  squish_test::WriteIndexFile(base + ".sqi", index);
+
+  EXPECT_EQ(FindAll(*area, "SYSOP", ""), (std::vector<int32_t>{1, 3, 5}));
+  EXPECT_EQ(FindAll(*area, "nobody", "Other"), (std::vector<int32_t>{4}));
+  EXPECT_TRUE(FindAll(*area, "nobody", "nobody either").empty());
+
+  // Received: rewritten with hash 0 and no longer found.
+  area->FindAddressedTo("sysop", "");
+  ASSERT_EQ(area->MessageNumber(), 1);
+  area->MarkReceived(true);
+  area->RewriteHeader();
+  EXPECT_EQ(static_cast<SquishArea&>(*area).status, 0);
+  index = ReadIndexFile(base + ".sqi");
+  EXPECT_EQ(index[0].hash, 0u);
+  std::vector<uint8_t> sqd = ReadFileBytes(base + ".sqd");
+  EXPECT_EQ(GetU32(sqd.data() + index[0].frameOffset + 28), 0x104u);
+  EXPECT_EQ(FindAll(*area, "SYSOP", ""), (std::vector<int32_t>{3, 5}));
+  EXPECT_EQ(squish_test::MessageChain(sqd).size(), 5u);
+
+  // Unmarked again: the hash comes back.
+  area->GoToNumber(1);
+  area->LoadHeader();
+  area->MarkReceived(false);
+  area->RewriteHeader();
+  EXPECT_EQ(ReadIndexFile(base + ".sqi")[0].hash, SquishNameHash("Sysop"));
+}
+
+TEST(SquishSearchTest, DeleteCurrentJoinsTheChainAndFreesTheFrame) {
+  TempDir dir;
+  std::string base = dir.File("b");
+  auto area = squish_test::OpenBase(base);
+  ASSERT_TRUE(area);
+  for (int i = 0; i < 3; ++i) ASSERT_EQ(Post(*area, "Sysop", "text\r"), 0);
+  std::vector<SquishIndexEntry> before = ReadIndexFile(base + ".sqi");
+  area->GoToNumber(2);
+  area->LoadHeader();
+  area->DeleteCurrent();
+  std::vector<uint8_t> sqd = ReadFileBytes(base + ".sqd");
+  squish_test::Header h = squish_test::DecodeHeader(sqd);
+  EXPECT_EQ(h.count, 2);
+  EXPECT_EQ(h.highest, 2);
+  EXPECT_EQ(h.firstFree, before[1].frameOffset);
+  EXPECT_EQ(squish_test::MessageChain(sqd),
+            (std::vector<uint32_t>{before[0].frameOffset, before[2].frameOffset}));
+  std::vector<SquishIndexEntry> after = ReadIndexFile(base + ".sqi");
+  ASSERT_EQ(after.size(), 2u);
+  EXPECT_EQ(after[1].umsgid, 3);
+  EXPECT_EQ(squish_test::FrameAt(sqd, before[1].frameOffset).frameType, 1);
+  // Deleting the last and then the first message moves the chain ends.
+  area->GoToNumber(3);
+  area->LoadHeader();
+  area->DeleteCurrent();
+  area->GoToNumber(1);
+  area->LoadHeader();
+  area->DeleteCurrent();
+  sqd = ReadFileBytes(base + ".sqd");
+  h = squish_test::DecodeHeader(sqd);
+  EXPECT_EQ(h.count, 0);
+  EXPECT_EQ(h.firstFrame, 0u);
+  EXPECT_EQ(h.lastFrame, 0u);
+  EXPECT_EQ(h.lastFree, before[0].frameOffset);
+  EXPECT_TRUE(ReadIndexFile(base + ".sqi").empty());
+}
+
+TEST(SquishLastReadTest, NumbersBeyondTheFileReadAsZeroAndExtendIt) {
+  TempDir dir;
+  std::string base = dir.File("b");
+  auto area = squish_test::OpenBase(base);
+  ASSERT_TRUE(area);
+  testing_support::WriteFileBytes(base + ".sql", {7, 0, 0, 0, 8, 0, 0, 0});
+  EXPECT_EQ(area->LastReadFor(1), 8);
+  EXPECT_EQ(area->LastReadFor(2), 0);
+  EXPECT_EQ(area->LastReadFor(-1), 0);
+  area->StoreLastRead(2, 99);
+  EXPECT_EQ(ReadFileBytes(base + ".sql"),
+            (std::vector<uint8_t>{7, 0, 0, 0, 8, 0, 0, 0, 99, 0, 0, 0}));
+  area->StoreLastRead(4, -2);
+  EXPECT_EQ(ReadFileBytes(base + ".sql").size(), 20u);
+  EXPECT_EQ(area->LastReadFor(3), 0);
+  EXPECT_EQ(area->LastReadFor(4), -2);
+  area->StoreLastRead(-1, 5);
+  EXPECT_EQ(ReadFileBytes(base + ".sql").size(), 20u);
+}
+
+}  // namespace
+}  // namespace tarvo

@@ -1,0 +1,173 @@
+#include "msgarea/squish/squish_test_util.h"
+
+#include <algorithm>
+#include <set>
+
+#include "common/encoding.h"
+#include "msgarea/area_factory.h"
+#include "platform/test_support.h"
+
+namespace tarvo {
+namespace squish_test {
+
+Header DecodeHeader(const std::vector<uint8_t>& sqd) {
+  Header h;
+  if (sqd.size() < 256) return h;
+  const uint8_t* p = sqd.data();
+  h.headerLength = GetU16(p + 0);
+  h.count = GetS32(p + 4);
+  h.highest = GetS32(p + 8);
+  h.skip = GetS32(p + 12);
+  h.highWater = GetU32(p + 16);
+  h.nextUmsgid = GetS32(p + 20);
+  h.baseName = GetFixed(p + 24, 80);
+  h.firstFrame = GetU32(p + 104);
+  h.lastFrame = GetU32(p + 108);
+  h.firstFree = GetU32(p + 112);
+  h.lastFree = GetU32(p + 116);
+  h.endOfData = GetU32(p + 120);
+  h.maxMessages = GetS32(p + 124);
+  h.keepDays = GetU16(p + 128);
+  h.frameHeaderLength = GetU16(p + 130);
+  return h;
+}
+
+std::vector<uint8_t> EncodeHeader(const Header& h) {
+  std::vector<uint8_t> out(256, 0);
+  uint8_t* p = out.data();
+  PutU16(p + 0, h.headerLength);
+  PutS32(p + 4, h.count);
+  PutS32(p + 8, h.highest);
+  PutS32(p + 12, h.skip);
+  PutU32(p + 16, h.highWater);
+  PutS32(p + 20, h.nextUmsgid);
+  PutFixed(p + 24, 80, h.baseName);
+  PutU32(p + 104, h.firstFrame);
+  PutU32(p + 108, h.lastFrame);
+  PutU32(p + 112, h.firstFree);
+  PutU32(p + 116, h.lastFree);
+  PutU32(p + 120, h.endOfData);
+  PutS32(p + 124, h.maxMessages);
+  PutU16(p + 128, h.keepDays);
+  PutU16(p + 130, h.frameHeaderLength);
+  return out;
+}
+
+SquishFrameHeader FrameAt(const std::vector<uint8_t>& sqd, uint32_t offset) {
+  if (uint64_t{offset} + 28 > sqd.size()) return SquishFrameHeader();
+  return DecodeFrameHeader(sqd.data() + offset);
+}
+
+std::vector<SquishIndexEntry> ReadIndexFile(const std::string& path) {
+  std::vector<uint8_t> raw = testing_support::ReadFileBytes(path);
+  std::vector<SquishIndexEntry> out;
+  for (size_t i = 0; i + 12 <= raw.size(); i += 12) out.push_back(DecodeIndexEntry(raw.data() + i));
+  return out;
+}
+
+void WriteIndexFile(const std::string& path, const std::vector<SquishIndexEntry>& entries) {
+  std::vector<uint8_t> raw(entries.size() * 12);
+  for (size_t i = 0; i < entries.size(); ++i) EncodeIndexEntry(entries[i], raw.data() + i * 12);
+  testing_support::WriteFileBytes(path, raw);
+}
+
+uint32_t AppendFrame(std::vector<uint8_t>& sqd, const SquishFrameHeader& h,
+                     const std::vector<uint8_t>& payload) {
+  uint32_t offset = static_cast<uint32_t>(sqd.size());
+  uint8_t raw[28];
+  EncodeFrameHeader(h, raw);
+  sqd.insert(sqd.end(), raw, raw + 28);
+  sqd.insert(sqd.end(), payload.begin(), payload.end());
+  if (h.frameLength > payload.size()) sqd.resize(sqd.size() + h.frameLength - payload.size(), 0);
+  return offset;
+}
+
+std::vector<uint8_t> MessageHeader(const std::string& from, const std::string& to,
+                                   uint32_t attributes) {
+  std::vector<uint8_t> x(238, 0);
+  PutU32(x.data(), attributes);
+  PutFixed(x.data() + 4, 36, from);
+  PutFixed(x.data() + 40, 36, to);
+  return x;
+}
+
+std::unique_ptr<MessageArea> OpenBase(const std::string& basePath) {
+  std::unique_ptr<MessageArea> area;
+  OpenOrCreateArea(area, "S" + basePath);
+  return area;
+}
+
+uint16_t Post(MessageArea& area, const std::string& to, const std::string& text,
+              const std::string& from) {
+  area.BeginMessage();
+  area.MarkNotScanned(true);
+  area.MarkLocal(true);
+  area.PutSender(from);
+  area.PutRecipient(to);
+  area.PutSubject("Nodelist Changes");
+  area.PutDateText("12/21/93");
+  area.PutTimeText("10:17:42");
+  area.AppendText(text);
+  return area.SaveMessage();
+}
+
+std::vector<uint32_t> BuildBase(const std::string& base, const std::vector<HandMessage>& messages) {
+  Header h;
+  std::vector<uint8_t> sqd = EncodeHeader(h);
+  std::vector<SquishIndexEntry> index;
+  std::vector<uint32_t> offsets;
+  uint32_t prev = 0;
+  for (const HandMessage& m : messages) {
+    std::vector<uint8_t> payload = MessageHeader("Someone", m.to, 0);
+    payload.insert(payload.end(), m.control.begin(), m.control.end());
+    payload.insert(payload.end(), m.text.begin(), m.text.end());
+    SquishFrameHeader f;
+    f.id = kSquishFrameId;
+    f.prevFrame = prev;
+    f.frameLength = static_cast<uint32_t>(payload.size());
+    f.messageLength = f.frameLength;
+    f.controlLength = static_cast<uint32_t>(m.control.size());
+    uint32_t at = AppendFrame(sqd, f, payload);
+    if (prev != 0) PutU32(sqd.data() + prev + 4, at);
+    if (h.firstFrame == 0) h.firstFrame = at;
+    h.lastFrame = at;
+    index.push_back({at, m.umsgid, SquishNameHash(m.to)});
+    offsets.push_back(at);
+    prev = at;
+    h.nextUmsgid = m.umsgid + 1;
+  }
+  h.count = h.highest = static_cast<int32_t>(messages.size());
+  h.endOfData = static_cast<uint32_t>(sqd.size());
+  std::vector<uint8_t> head = EncodeHeader(h);
+  std::copy(head.begin(), head.end(), sqd.begin());
+  testing_support::WriteFileBytes(base + ".sqd", sqd);
+  WriteIndexFile(base + ".sqi", index);
+  return offsets;
+}
+
+std::unique_ptr<SquishArea> OpenExisting(const std::string& base) {
+  std::unique_ptr<SquishArea> area = SquishArea::Make();
+  area->AssignPath(base);
+  if (area->OpenArea() != 0) return nullptr;
+  return area;
+}
+
+std::vector<uint32_t> MessageChain(const std::vector<uint8_t>& sqd, size_t limit) {
+  Header h = DecodeHeader(sqd);
+  std::vector<uint32_t> chain;
+  std::set<uint32_t> seen;
+  uint32_t prev = 0;
+  for (uint32_t at = h.firstFrame; at != 0; at = FrameAt(sqd, at).nextFrame) {
+    if (chain.size() >= limit || !seen.insert(at).second) return {};
+    if (uint64_t{at} + 28 > sqd.size()) return {};
+    SquishFrameHeader f = FrameAt(sqd, at);
+    if (f.id != kSquishFrameId || f.frameType != 0 || f.prevFrame != prev) return {};
+    chain.push_back(at);
+    prev = at;
+  }
+  if (prev != h.lastFrame) return {};
+  return chain;
+}
+
+}  // namespace squish_test
+}  // namespace tarvo

@@ -1,0 +1,76 @@
+// Helpers for the Squish tests: the base files decoded field by field,
+// bases built by hand (as another program would leave them), and posting
+// through the area.
+#ifndef TARVO_MSGAREA_SQUISH_SQUISH_TEST_UTIL_H_
+#define TARVO_MSGAREA_SQUISH_SQUISH_TEST_UTIL_H_
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "msgarea/squish/squish_area.h"
+#include "msgarea/squish/squish_format.h"
+
+namespace tarvo {
+namespace squish_test {
+
+struct Header {
+  uint16_t headerLength = 256;
+  int32_t count = 0;
+  int32_t highest = 0;
+  int32_t skip = 0;
+  uint32_t highWater = 0;
+  int32_t nextUmsgid = 1;
+  std::string baseName;
+  uint32_t firstFrame = 0;
+  uint32_t lastFrame = 0;
+  uint32_t firstFree = 0;
+  uint32_t lastFree = 0;
+  uint32_t endOfData = 256;
+  int32_t maxMessages = 0;
+  uint16_t keepDays = 0;
+  uint16_t frameHeaderLength = 28;
+};
+
+Header DecodeHeader(const std::vector<uint8_t>& sqd);
+std::vector<uint8_t> EncodeHeader(const Header& h);  // 256 bytes
+SquishFrameHeader FrameAt(const std::vector<uint8_t>& sqd, uint32_t offset);
+std::vector<SquishIndexEntry> ReadIndexFile(const std::string& path);
+void WriteIndexFile(const std::string& path, const std::vector<SquishIndexEntry>& entries);
+
+// Appends a frame whose header and payload (message header, control
+// information and text, as given) are taken as they are; answers its offset.
+uint32_t AppendFrame(std::vector<uint8_t>& sqd, const SquishFrameHeader& h,
+                     const std::vector<uint8_t>& payload);
+// A 238-byte message header with these names and attributes.
+std::vector<uint8_t> MessageHeader(const std::string& from, const std::string& to,
+                                   uint32_t attributes = 0x100);
+
+// The base is created when missing, as the report program does.
+std::unique_ptr<MessageArea> OpenBase(const std::string& basePath);
+// BeginMessage ... SaveMessage with fixed date and time.
+uint16_t Post(MessageArea& area, const std::string& to, const std::string& text,
+              const std::string& from = "Tarvo");
+
+struct HandMessage {
+  int32_t umsgid;
+  std::string to;
+  std::string control;  // control information before the text
+  std::string text;     // stored as given (add the NUL yourself)
+};
+
+// A base as another program leaves it: frames one after the other in a
+// chain, one index record each, maximum 0. Answers the frame offsets.
+std::vector<uint32_t> BuildBase(const std::string& base, const std::vector<HandMessage>& messages);
+std::unique_ptr<SquishArea> OpenExisting(const std::string& base);
+
+// Walks the message chain both ways from the base header, at most limit
+// frames; answers the offsets in chain order, or an empty list when the
+// chain is not consistent (a broken back link, a loop, a frame off the end).
+std::vector<uint32_t> MessageChain(const std::vector<uint8_t>& sqd, size_t limit = 100000);
+
+}  // namespace squish_test
+}  // namespace tarvo
+
+#endif  // TARVO_MSGAREA_SQUISH_SQUISH_TEST_UTIL_H_
