@@ -24,7 +24,7 @@ void JamArea::RewriteHeader() {
   // Only over a header that is there: never at an offset a damaged or
   // deleted record names.
   if (code == 0 && (!found || rec.Gone() || rec.hdrOffset < kJamBaseHeaderSize ||
-                    size - kJamMsgHeaderSize < rec.hdrOffset || size < kJamMsgHeaderSize)) {
+                    size < kJamMsgHeaderSize || rec.hdrOffset > size - kJamMsgHeaderSize)) {
     code = kJamErrInvalidData;
   }
   if (code == 0) {
