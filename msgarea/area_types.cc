@@ -1,18 +1,19 @@
 #include "msgarea/area_types.h"
 
+#include "msgarea/jam/jam_area.h"
 #include "msgarea/msgdir/msgdir_area.h"
 #include "msgarea/squish/squish_area.h"
-
-// Each area type adds its case here as it lands.
 
 namespace tarvo {
 
 std::unique_ptr<MessageArea> ConstructArea(char upperLetter) {
   switch (upperLetter) {
-    case 'F':
-      return std::make_unique<MsgDirArea>();
+    case 'J':
+      return JamArea::New();
     case 'S':
       return SquishArea::Make();
+    case 'F':
+      return std::make_unique<MsgDirArea>();
     default:
       return nullptr;
   }

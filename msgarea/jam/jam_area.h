@@ -1,0 +1,223 @@
+// A message base in the JAM format: four files sharing a base path (.JHR
+// headers, .JDT texts, .JDX index, .JLR last-read records). Every change to
+// the files happens under the region lock on byte 0 of .JHR, so tossers and
+// editors can use the base at the same time.
+#ifndef TARVO_MSGAREA_JAM_JAM_AREA_H_
+#define TARVO_MSGAREA_JAM_JAM_AREA_H_
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "common/file_services.h"
+#include "msgarea/jam/jam_records.h"
+#include "msgarea/message_area.h"
+
+namespace tarvo {
+
+constexpr size_t kJamMaxBasePath = 124;
+
+// What the area knows about its files, the message being built or loaded,
+// the reading position and the caches.
+struct JamState {
+  DosFile headerFile;  // .JHR
+  DosFile textFile;    // .JDT
+  DosFile indexFile;   // .JDX
+  std::string basePath;
+  JamBaseHeader baseHeader;
+  FidoAddress destAddr;
+  FidoAddress origAddr;
+  std::string senderName;     // up to 65
+  std::string recipientName;  // up to 65
+  std::string subject;        // up to 100
+  std::string dateText;       // "MM-DD-YY"
+  std::string timeText;       // "HH:MM"
+  int32_t current = 0;
+  std::string searchName1;  // up to 35
+  std::string searchName2;
+  uint32_t searchCrc1 = 0;
+  uint32_t searchCrc2 = 0;
+  // Writing: characters appended. Reading: .JDT position of the next
+  // character, negative while the control text is read.
+  int32_t textPos = 0;
+  int32_t textStart = 0;  // reading: .JDT position of the first character
+  int32_t textEnd = 0;    // reading: .JDT position of the last character
+  int32_t bufStart = 0;
+  uint16_t bufCount = 0;
+  uint8_t messageKind = 0;
+  DosFile spillFile;
+  uint16_t spillError = 0;  // first failure of the spill file, for SaveMessage
+  int32_t lockDepth = 0;
+  int32_t cacheFirst = 0;
+  uint16_t cacheCount = 0;
+  std::array<uint8_t, kJamControlTextSize> controlText{};
+  int16_t controlLen = 0;
+  JamMsgHeader header;  // the header being built or the one loaded
+};
+
+class JamArea : public MessageArea {
+ public:
+  // An unopened area, or nullptr when its buffers cannot be had.
+  static std::unique_ptr<JamArea> New();
+  ~JamArea() override;
+
+  void AssignPath(const std::string& path) override;
+  uint16_t OpenArea() override;
+  uint16_t CloseArea() override;
+  uint16_t CreateArea(uint16_t maxMessages, uint16_t keepDays) override;
+  bool AreaExists() override;
+  bool LockArea() override;
+  bool UnlockArea() override;
+
+  void PutDestAddress(const FidoAddress& addr) override;
+  void PutOrigAddress(const FidoAddress& addr) override;
+  void PutSender(const std::string& name) override;
+  void PutRecipient(const std::string& name) override;
+  void PutSubject(const std::string& text) override;
+  void PutCost(uint16_t value) override;
+  void PutReplyTo(int32_t number) override;
+  void PutFirstReply(int32_t number) override;
+  void PutDateText(const std::string& text) override;
+  void PutTimeText(const std::string& text) override;
+
+  void MarkLocal(bool on) override;
+  void MarkHold(bool on) override;
+  void MarkReceived(bool on) override;
+  void MarkPrivate(bool on) override;
+  void MarkCrash(bool on) override;
+  void MarkDirect(bool on) override;
+  void MarkKillSent(bool on) override;
+  void MarkSent(bool on) override;
+  void MarkFileAttach(bool on) override;
+  void MarkReceiptRequest(bool on) override;
+  void MarkAuditRequest(bool on) override;
+  void MarkIsReceipt(bool on) override;
+  void MarkFileRequest(bool on) override;
+
+  void AppendChar(char c) override;
+  void AppendControlLine(const std::string& s) override;
+  uint16_t SaveMessage() override;
+
+  char ReadTextChar() override;
+  bool TextExhausted() override;
+  std::string ReadTextLine(uint16_t maxLen) override;
+  std::string MsgIdText() override;
+  std::string ReplyAddrText() override;
+  std::string ReplyToAddress() override;
+  std::string ReplyToName() override;
+
+  std::string SenderName() override;
+  std::string RecipientName() override;
+  std::string SubjectText() override;
+  uint16_t CostValue() override;
+  std::string DateText() override;
+  std::string TimeText() override;
+  int32_t ReplyToNumber() override;
+  int32_t FirstReplyNumber() override;
+  int32_t NextReplyNumber() override;
+  void PutNextReply(int32_t number) override;
+  int32_t MessageNumber() override;
+  void OrigAddress(FidoAddress& addr) override;
+  void DestAddress(FidoAddress& addr) override;
+
+  bool TestLocal() override;
+  bool TestHold() override;
+  bool TestCrash() override;
+  bool TestDirect() override;
+  bool TestKillSent() override;
+  bool TestSent() override;
+  bool TestFileAttach() override;
+  bool TestReceiptRequest() override;
+  bool TestAuditRequest() override;
+  bool TestIsReceipt() override;
+  bool TestFileRequest() override;
+  bool TestReceived() override;
+  bool TestPrivate() override;
+  bool TestDeleted() override;
+  bool TestNotScanned() override;
+
+  int32_t CurrentNumber() override;
+  void SetCurrentNumber(int32_t n) override;
+  void LoadHeader() override;
+  void RewindText() override;
+  void BeginMessage() override;
+  void GoToNumber(int32_t n) override;
+  void GoToNext() override;
+  void GoToPrevious() override;
+  bool PositionValid() override;
+  void FindAddressedTo(const std::string& name1, const std::string& name2) override;
+  void FindNextAddressed() override;
+  bool FindSucceeded() override;
+  int32_t HighestNumber() override;
+  void SetMessageKind(uint8_t kind) override;
+  uint16_t ReservedNumber() override;
+  void RewriteHeader() override;
+  void DeleteCurrent() override;
+  void MarkNotScanned(bool on) override;
+  int32_t ActiveCount() override;
+  int32_t LastReadFor(int32_t userId) override;
+  void StoreLastRead(int32_t userId, int32_t number) override;
+  int32_t TextPosition() override;
+  void SetTextPosition(int32_t pos) override;
+  int32_t LastOrdinal() override;
+
+  // Outcome of the last file step of the operations without a result.
+  uint16_t status() const { return status_; }
+
+ private:
+  JamArea() = default;
+
+  // Area level.
+  int64_t BaseNumber() const;
+  int64_t Highest();
+  uint16_t ReadBaseHeader();
+
+  // Index cache. IndexLookup answers the slot of `current`'s record, or -1
+  // when the number has no record in .JDX; the error goes to status_.
+  uint16_t IndexLookup(int32_t* slot);
+  uint16_t ReloadIndexCache();
+  uint16_t WriteIndexCache();
+  // The record of `current`: *found is false when .JDX holds none.
+  uint16_t CurrentRecord(JamIndexRecord* rec, bool* found);
+  bool CurrentGone();
+
+  // Writing.
+  void SetAttribute(uint32_t bit, bool on);
+  void AddSubfield(uint16_t id, const std::string& text);
+  void SpillText();
+  void DiscardSpillFile();
+  uint16_t StoreText();
+
+  // Reading.
+  uint16_t ReadHeaderAt(uint32_t offset, uint32_t* got);
+  void ClearLoaded();
+  void AddControlText(const std::string& s);
+  int32_t FindLastReadRecord(DosFile& file, uint32_t userId);
+  bool OpenLastRead(DosFile& file);
+
+  std::unique_ptr<JamState> state_;
+  std::unique_ptr<uint8_t[]> headerBuf_;   // 76-byte header + subfields
+  std::unique_ptr<uint8_t[]> indexCache_;  // 500 index records
+  std::unique_ptr<uint8_t[]> textBuffer_;  // 4001 bytes
+  uint16_t status_ = 0;
+};
+
+// Helpers shared by the area's files.
+namespace jam_internal {
+
+// Characters from (0-based) position `from`, at most `count`; empty past the end.
+std::string Chars(const std::string& s, size_t from, size_t count = std::string::npos);
+// A failed seek: DOS "seek error".
+constexpr uint16_t kErrSeek = 25;
+uint16_t SeekTo(DosFile& file, uint32_t position);
+// The file's size, or an error number.
+uint16_t SizeOf(DosFile& file, uint32_t* size);
+uint16_t ReadExactly(DosFile& file, void* buffer, uint32_t count);
+uint16_t WriteAll(DosFile& file, const void* buffer, uint32_t count);
+
+}  // namespace jam_internal
+
+}  // namespace tarvo
+
+#endif  // TARVO_MSGAREA_JAM_JAM_AREA_H_

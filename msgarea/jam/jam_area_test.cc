@@ -1,0 +1,146 @@
+#include "msgarea/jam/jam_area.h"
+
+#include <gtest/gtest.h>
+
+#include "msgarea/area_factory.h"
+#include "msgarea/jam/jam_test_util.h"
+#include "platform/test_support.h"
+
+namespace {
+
+using jam_test::Bytes;
+using testing_support::ListDirectory;
+using testing_support::ReadFileBytes;
+using testing_support::TempDir;
+using testing_support::WriteFileBytes;
+
+std::vector<uint8_t> FreshBaseHeader(uint32_t created) {
+  return Bytes().Text(std::string("JAM\0", 4)).U32(created).U32(0).U32(0).U32(0xFFFFFFFF)
+      .U32(1).Zeros(1000).bytes();
+}
+
+TEST(JamAreaTest, NewBaseHasExactFilesInLowerCase) {
+  TempDir dir;
+  jam_test::FixedClock clock;
+  auto area = jam_test::OpenNewArea(dir.File("NLCHANGE"));
+  EXPECT_EQ(ListDirectory(dir.path()),
+            (std::vector<std::string>{"nlchange.jdt", "nlchange.jdx", "nlchange.jhr", "nlchange.jlr"}));
+  EXPECT_EQ(ReadFileBytes(dir.File("nlchange.jhr")), FreshBaseHeader(jam_test::kFixedNowSeconds));
+  for (const char* name : {"nlchange.jdt", "nlchange.jdx", "nlchange.jlr"}) {
+    EXPECT_TRUE(ReadFileBytes(dir.File(name)).empty()) << name;
+  }
+  EXPECT_EQ(area->HighestNumber(), 0);
+  EXPECT_EQ(area->ActiveCount(), 0);
+  EXPECT_TRUE(area->AreaExists());
+}
+
+TEST(JamAreaTest, FilesInAnyCaseAreUsedUnderTheirOwnNames) {
+  TempDir dir;
+  // Another program made the header in upper case and one companion in
+  // mixed case; the missing ones are created in lower case.
+  WriteFileBytes(dir.File("BASE.JHR"), FreshBaseHeader(0));
+  WriteFileBytes(dir.File("Base.Jdx"), {});
+  auto area = tarvo::JamArea::New();
+  area->AssignPath(dir.File("base"));
+  ASSERT_TRUE(area->AreaExists());
+  ASSERT_EQ(area->CreateArea(200, 10), 0);
+  EXPECT_EQ(ListDirectory(dir.path()),
+            (std::vector<std::string>{"BASE.JHR", "Base.Jdx", "base.jdt", "base.jlr"}));
+  ASSERT_EQ(area->OpenArea(), 0);
+  ASSERT_EQ(jam_test::PostMessage(*area, jam_test::Post()), 0);
+  EXPECT_EQ(ListDirectory(dir.path()),
+            (std::vector<std::string>{"BASE.JHR", "Base.Jdx", "base.jdt", "base.jlr"}));
+  EXPECT_EQ(ReadFileBytes(dir.File("Base.Jdx")).size(), 8u);
+  EXPECT_GT(ReadFileBytes(dir.File("BASE.JHR")).size(), 1024u);
+}
+
+TEST(JamAreaTest, FactoryCreatesMissingBaseAndOpensIt) {
+  TempDir dir;
+  std::unique_ptr<tarvo::MessageArea> area;
+  ASSERT_TRUE(tarvo::OpenOrCreateArea(area, "j" + dir.File("sub/dir/Mail")));
+  EXPECT_NE(dynamic_cast<tarvo::JamArea*>(area.get()), nullptr);
+  EXPECT_EQ(ListDirectory(dir.File("sub/dir")),
+            (std::vector<std::string>{"mail.jdt", "mail.jdx", "mail.jhr", "mail.jlr"}));
+}
+
+TEST(JamAreaTest, ShortBaseHeaderFailsToOpen) {
+  TempDir dir;
+  std::vector<uint8_t> header = FreshBaseHeader(0);
+  header.resize(1023);
+  WriteFileBytes(dir.File("b.jhr"), header);
+  for (const char* ext : {"b.jdt", "b.jdx", "b.jlr"}) WriteFileBytes(dir.File(ext), {});
+  auto area = tarvo::JamArea::New();
+  area->AssignPath(dir.File("b"));
+  EXPECT_NE(area->OpenArea(), 0);
+  std::unique_ptr<tarvo::MessageArea> viaFactory;
+  EXPECT_FALSE(tarvo::OpenOrCreateArea(viaFactory, "J" + dir.File("b")));
+  EXPECT_EQ(viaFactory, nullptr);
+  EXPECT_EQ(ReadFileBytes(dir.File("b.jhr")), header);
+}
+
+TEST(JamAreaTest, PathIsCutTo124Characters) {
+  TempDir dir;
+  std::string path = dir.File("");
+  path += std::string(130 - path.size(), 'x');
+  auto area = tarvo::JamArea::New();
+  area->AssignPath(path);
+  ASSERT_EQ(area->CreateArea(200, 10), 0);
+  EXPECT_TRUE(testing_support::FileExistsExactly(path.substr(0, 124) + ".jhr"));
+}
+
+TEST(JamAreaTest, LocksNestAndConflictBetweenObjects) {
+  TempDir dir;
+  jam_test::NoLockPause noPause;
+  auto a = jam_test::OpenNewArea(dir.File("b"));
+  auto b = jam_test::OpenExistingArea(dir.File("b"));
+  std::vector<uint8_t> before = ReadFileBytes(dir.File("b.jhr"));
+  EXPECT_FALSE(a->UnlockArea());  // nothing held: nothing written
+  EXPECT_EQ(ReadFileBytes(dir.File("b.jhr")), before);
+
+  ASSERT_TRUE(a->LockArea());
+  ASSERT_TRUE(a->LockArea());
+  EXPECT_FALSE(b->LockArea());
+  EXPECT_TRUE(a->UnlockArea());
+  EXPECT_FALSE(b->LockArea());  // the inner unlock keeps the region
+  EXPECT_TRUE(a->UnlockArea());
+  EXPECT_TRUE(b->LockArea());
+  EXPECT_FALSE(a->LockArea());
+  EXPECT_TRUE(b->UnlockArea());
+}
+
+TEST(JamAreaTest, SavingTakesFreshCountersFromDisk) {
+  TempDir dir;
+  auto a = jam_test::OpenNewArea(dir.File("b"));
+  auto b = jam_test::OpenExistingArea(dir.File("b"));
+  for (tarvo::JamArea* area : {a.get(), b.get(), a.get()}) {
+    ASSERT_EQ(jam_test::PostMessage(*area, jam_test::Post()), 0);
+  }
+  EXPECT_EQ(a->MessageNumber(), 3);
+  std::vector<uint8_t> jhr = ReadFileBytes(dir.File("b.jhr"));
+  EXPECT_EQ(jam_test::U32At(jhr, 8), 3u);   // modification counter
+  EXPECT_EQ(jam_test::U32At(jhr, 12), 3u);  // active messages
+  EXPECT_EQ(b->ActiveCount(), 2);  // b's copy is the one of its last lock
+  ASSERT_TRUE(b->LockArea());
+  EXPECT_EQ(b->ActiveCount(), 3);
+  b->UnlockArea();
+}
+
+TEST(JamAreaTest, SaveWithoutTheLockWritesNothingAndLeavesNoTemporaryFile) {
+  TempDir dir;
+  TempDir work;
+  testing_support::ScopedCurrentDir cwd(work.path());
+  jam_test::NoLockPause noPause;
+  auto a = jam_test::OpenNewArea(dir.File("b"));
+  auto b = jam_test::OpenExistingArea(dir.File("b"));
+  ASSERT_TRUE(a->LockArea());
+  jam_test::Post post;
+  post.text = std::string(9000, 'x');  // spills into a temporary file
+  EXPECT_EQ(jam_test::PostMessage(*b, post), 5);
+  a->UnlockArea();
+  EXPECT_TRUE(ListDirectory(work.path()).empty());
+  EXPECT_TRUE(ReadFileBytes(dir.File("b.jdt")).empty());
+  EXPECT_TRUE(ReadFileBytes(dir.File("b.jdx")).empty());
+  EXPECT_EQ(ReadFileBytes(dir.File("b.jhr")).size(), 1024u);
+}
+
+}  // namespace

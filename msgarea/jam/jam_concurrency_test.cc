@@ -1,0 +1,85 @@
+// Several programs posting into one base at once, with a reader meanwhile.
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "msgarea/jam/jam_area.h"
+#include "msgarea/jam/jam_test_util.h"
+#include "msgarea/jam/jam_tool_text.h"
+#include "platform/test_support.h"
+
+namespace {
+
+using testing_support::TempDir;
+
+TEST(JamConcurrencyTest, EightPostersAndAReader) {
+  TempDir dir;
+  { auto area = jam_test::OpenNewArea(dir.File("base")); }
+  std::string tool = testing_support::BinDir() + "/jam_tool";
+  std::string script = "fail=0; pids=''; ";
+  for (int p = 1; p <= 8; ++p) {
+    script += "'" + tool + "' post base 50 P" + std::to_string(p) + " & pids=\"$pids $!\"; ";
+  }
+  script += "'" + tool + "' read base 400 & pids=\"$pids $!\"; ";
+  script += "for p in $pids; do wait $p || fail=1; done; echo fail=$fail";
+  testing_support::RunResult run = testing_support::RunProgram("/bin/sh", {"-c", script}, dir.path());
+  EXPECT_EQ(run.out, "fail=0\n") << run.err;
+
+  // Only the base's files: every temporary file is gone.
+  EXPECT_EQ(testing_support::ListDirectory(dir.path()),
+            (std::vector<std::string>{"base.jdt", "base.jdx", "base.jhr", "base.jlr"}));
+  auto area = jam_test::OpenExistingArea(dir.File("base"));
+  EXPECT_EQ(area->HighestNumber(), 400);
+  EXPECT_EQ(area->ActiveCount(), 400);
+  std::vector<uint8_t> jhr = testing_support::ReadFileBytes(dir.File("base.jhr"));
+  EXPECT_EQ(jam_test::U32At(jhr, 8), 400u);
+  std::set<int32_t> numbers;
+  std::set<std::string> subjects;
+  for (area->GoToNumber(1); area->PositionValid(); area->GoToNext()) {
+    area->LoadHeader();
+    ASSERT_EQ(area->status(), 0);
+    numbers.insert(area->MessageNumber());
+    subjects.insert(area->SubjectText());
+    std::string tag;
+    int i = 0;
+    ASSERT_TRUE(jam_tool::ParseSubject(area->SubjectText(), &tag, &i));
+    EXPECT_EQ(area->RecipientName(), "User " + tag);
+    std::string text;
+    for (const std::string& line : jam_test::ReadAllLines(*area, 255)) text += line + "\r";
+    EXPECT_EQ(text, "\x01MSGID: 2:280/5 " + tag + "-" + std::to_string(i) + "\r" +
+                        jam_tool::Body(tag, i));
+  }
+  EXPECT_EQ(numbers.size(), 400u);
+  EXPECT_EQ(*numbers.begin(), 1);
+  EXPECT_EQ(*numbers.rbegin(), 400);
+  EXPECT_EQ(subjects.size(), 400u);
+}
+
+// Locks are per open file: two objects of one program exclude each other.
+TEST(JamConcurrencyTest, TwoObjectsOfOneProgramTakeTurns) {
+  TempDir dir;
+  jam_test::NoLockPause noPause;
+  auto a = jam_test::OpenNewArea(dir.File("b"));
+  auto b = jam_test::OpenExistingArea(dir.File("b"));
+  ASSERT_TRUE(a->LockArea());
+  b->SetCurrentNumber(1);
+  EXPECT_EQ(jam_test::PostMessage(*b, jam_test::Post()), 5);
+  EXPECT_EQ(jam_test::PostMessage(*a, jam_test::Post()), 0);  // nested inside a's own lock
+  a->UnlockArea();
+  EXPECT_EQ(jam_test::PostMessage(*b, jam_test::Post()), 0);
+  EXPECT_EQ(b->MessageNumber(), 2);
+  b->SetCurrentNumber(1);
+  b->LoadHeader();
+  b->DeleteCurrent();
+  ASSERT_TRUE(b->LockArea());
+  a->SetCurrentNumber(2);
+  a->LoadHeader();
+  a->DeleteCurrent();
+  EXPECT_EQ(a->status(), 5);
+  b->UnlockArea();
+  a->DeleteCurrent();
+  EXPECT_EQ(a->status(), 0);
+  EXPECT_EQ(a->ActiveCount(), 0);
+}
+
+}  // namespace

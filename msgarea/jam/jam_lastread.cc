@@ -1,0 +1,106 @@
+// Per-user last-read records in .JLR.
+#include "msgarea/jam/jam_area.h"
+
+namespace tarvo {
+
+using jam_internal::ReadExactly;
+using jam_internal::SeekTo;
+using jam_internal::SizeOf;
+using jam_internal::WriteAll;
+
+namespace {
+constexpr uint32_t kBatchRecords = 100;
+}  // namespace
+
+bool JamArea::OpenLastRead(DosFile& file) {
+  if (!AssignFile(file, state_->basePath + ".JLR")) {
+    status_ = lastIoError;
+    return false;
+  }
+  fileMode = kModeReadWriteDenyNone;
+  if (!OpenRetry(file, kJamLastReadSize)) {
+    status_ = lastIoError;
+    return false;
+  }
+  return true;
+}
+
+// The last record of the first batch that holds the user, or -1.
+int32_t JamArea::FindLastReadRecord(DosFile& file, uint32_t userId) {
+  if (SeekTo(file, 0) != 0) return -1;
+  uint8_t batch[kBatchRecords * kJamLastReadSize];
+  int32_t first = 0;
+  for (;;) {
+    uint32_t got = 0;
+    if (!ReadBlockRetry(file, batch, sizeof batch, got)) return -1;
+    uint32_t records = got / static_cast<uint32_t>(kJamLastReadSize);
+    int32_t match = -1;
+    for (uint32_t i = 0; i < records; ++i) {
+      JamLastRead r;
+      DecodeLastRead(batch + i * kJamLastReadSize, &r);
+      if (r.userId == userId) match = first + static_cast<int32_t>(i);
+    }
+    if (match >= 0) return match;
+    if (records < kBatchRecords) return -1;
+    first += static_cast<int32_t>(records);
+  }
+}
+
+int32_t JamArea::LastReadFor(int32_t userId) {
+  status_ = 0;
+  DosFile file;
+  if (!OpenLastRead(file)) return 0;
+  int32_t answer = 0;
+  int32_t r = FindLastReadRecord(file, static_cast<uint32_t>(userId));
+  if (r >= 0) {
+    uint8_t buf[kJamLastReadSize];
+    uint16_t code = SeekTo(file, static_cast<uint32_t>(r) * kJamLastReadSize);
+    if (code == 0) code = ReadExactly(file, buf, kJamLastReadSize);
+    if (code == 0) {
+      JamLastRead rec;
+      DecodeLastRead(buf, &rec);
+      answer = static_cast<int32_t>(rec.highReadMsg);
+    } else {
+      status_ = code;
+    }
+  }
+  uint16_t code = CloseBoundFile(file);
+  if (status_ == 0) status_ = code;
+  return answer;
+}
+
+void JamArea::StoreLastRead(int32_t userId, int32_t number) {
+  status_ = 0;
+  DosFile file;
+  if (!OpenLastRead(file)) return;
+  uint32_t id = static_cast<uint32_t>(userId);
+  int32_t r = FindLastReadRecord(file, id);
+  uint8_t buf[kJamLastReadSize];
+  JamLastRead rec;
+  uint32_t at = 0;
+  uint16_t code = 0;
+  if (r >= 0) {
+    at = static_cast<uint32_t>(r) * kJamLastReadSize;
+    code = SeekTo(file, at);
+    if (code == 0) code = ReadExactly(file, buf, kJamLastReadSize);
+    if (code == 0) DecodeLastRead(buf, &rec);
+  } else {
+    // A new record goes behind the last whole one.
+    uint32_t size = 0;
+    code = SizeOf(file, &size);
+    at = size - size % static_cast<uint32_t>(kJamLastReadSize);
+    rec.userCrc = id;
+    rec.userId = id;
+  }
+  rec.lastReadMsg = static_cast<uint32_t>(number);
+  rec.highReadMsg = static_cast<uint32_t>(number);
+  if (code == 0) {
+    EncodeLastRead(rec, buf);
+    code = SeekTo(file, at);
+  }
+  if (code == 0) code = WriteAll(file, buf, kJamLastReadSize);
+  uint16_t close = CloseBoundFile(file);
+  status_ = code != 0 ? code : close;
+}
+
+}  // namespace tarvo

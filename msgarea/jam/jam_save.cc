@@ -1,0 +1,151 @@
+// Storing the message built since BeginMessage: text, index record, header
+// with subfields and base header, in that order, under the area lock.
+#include <algorithm>
+
+#include "msgarea/calendar.h"
+#include "msgarea/jam/jam_area.h"
+#include "msgarea/jam/jam_dates.h"
+#include "msgarea/jam/name_crc.h"
+#include "platform/errors.h"
+
+namespace tarvo {
+
+using jam_internal::Chars;
+using jam_internal::SeekTo;
+using jam_internal::SizeOf;
+using jam_internal::WriteAll;
+
+namespace {
+
+// The separators are not looked at: 12/21/96 and 12-21-96 are one date.
+uint32_t DateWrittenSeconds(const std::string& dateText, const std::string& timeText) {
+  DateTime dt;
+  int32_t year = TextToInt(Chars(dateText, 6, 2));
+  year += year >= 80 ? 1900 : 2000;
+  dt.year = static_cast<uint16_t>(year);
+  dt.month = static_cast<uint16_t>(TextToInt(Chars(dateText, 0, 2)));
+  dt.day = static_cast<uint16_t>(TextToInt(Chars(dateText, 3, 2)));
+  dt.hour = static_cast<uint16_t>(TextToInt(Chars(timeText, 0, 2)));
+  dt.minute = static_cast<uint16_t>(TextToInt(Chars(timeText, 3, 2)));
+  return JamSecondsFromDateTime(dt);
+}
+
+bool AnyPart(const FidoAddress& a) {
+  return a.zone != 0 || a.net != 0 || a.node != 0 || a.point != 0;
+}
+
+}  // namespace
+
+uint16_t JamArea::SaveMessage() {
+  JamState& s = *state_;
+  JamMsgHeader& h = s.header;
+  if (lineOpen) {
+    AppendChar(kCr);
+    AppendChar('\n');
+  }
+  std::copy(kJamSignature, kJamSignature + 4, h.signature.begin());
+  switch (s.messageKind) {
+    case kKindLocal: h.attribute |= kJamTypeLocal; break;
+    case kKindEchomail: h.attribute |= kJamTypeEcho; break;
+    case kKindNetmail: h.attribute |= kJamTypeNet; break;
+    default: break;
+  }
+  h.revision = 1;
+  h.dateProcessed = static_cast<uint32_t>(PackedToSeconds(PackedNow()));
+  h.dateWritten = DateWrittenSeconds(s.dateText, s.timeText);
+
+  // A text that could not be kept whole is not stored at all.
+  if (s.spillError != 0) {
+    uint16_t code = s.spillError;
+    DiscardSpillFile();
+    return code;
+  }
+  if (!LockArea()) {
+    DiscardSpillFile();
+    return platform::kErrAccessDenied;
+  }
+
+  // Number and positions come from the files as they are under the lock.
+  uint32_t textSize = 0;
+  uint16_t code = SizeOf(s.textFile, &textSize);
+  int64_t number = Highest() + 1;
+  h.textOffset = textSize;
+  h.msgNum = static_cast<uint32_t>(number);
+  h.textLen = static_cast<uint32_t>(s.textPos);
+  if (code == 0) code = StoreText();
+
+  uint32_t headerPos = 0;
+  if (code == 0) code = SizeOf(s.headerFile, &headerPos);
+  if (code == 0) {
+    uint8_t rec[kJamIndexRecordSize];
+    EncodeIndexRecord(JamIndexRecord{NameCrc(s.recipientName), headerPos}, rec);
+    // The record of number n sits at record n - base even when a damaged
+    // .JDX ends in a partial record.
+    uint64_t at = static_cast<uint64_t>(number - BaseNumber()) * kJamIndexRecordSize;
+    code = SeekTo(s.indexFile, static_cast<uint32_t>(at));
+    if (code == 0) code = WriteAll(s.indexFile, rec, kJamIndexRecordSize);
+  }
+  if (code == 0) {
+    if (!s.recipientName.empty()) AddSubfield(kJamReceiverName, s.recipientName);
+    if (!s.senderName.empty()) AddSubfield(kJamSenderName, s.senderName);
+    if (!s.subject.empty()) {
+      AddSubfield(TestFileRequest() ? kJamEnclosedFreq : kJamSubject, s.subject);
+    }
+    if (AnyPart(s.destAddr)) AddSubfield(kJamDAddress, AddressText(s.destAddr));
+    if (AnyPart(s.origAddr)) AddSubfield(kJamOAddress, AddressText(s.origAddr));
+    EncodeMsgHeader(h, headerBuf_.get());
+    code = SeekTo(s.headerFile, headerPos);
+    if (code == 0) {
+      code = WriteAll(s.headerFile, headerBuf_.get(),
+                      static_cast<uint32_t>(kJamMsgHeaderSize) + h.subfieldLen);
+    }
+  }
+  if (code == 0) {
+    ++s.baseHeader.activeMsgs;
+    ++s.baseHeader.modCounter;
+  }
+  DiscardSpillFile();  // on the paths that never reached the copy
+  UnlockArea();
+  return code;
+}
+
+// Appends the text at the end of .JDT (h.textOffset), through the spill
+// file when it overflowed the buffer. Leaves the last block written in
+// textBuffer as the reading window.
+uint16_t JamArea::StoreText() {
+  JamState& s = *state_;
+  uint32_t offset = s.header.textOffset;
+  uint16_t code = 0;
+  if (s.bufStart > 0) {
+    uint32_t rest = static_cast<uint32_t>(s.textPos - s.bufStart);
+    code = WriteAll(s.spillFile, textBuffer_.get(), rest);
+    if (code == 0) code = SeekTo(s.spillFile, 0);
+    if (code == 0) code = SeekTo(s.textFile, offset);
+    uint32_t copied = 0;
+    s.bufCount = 0;
+    while (code == 0) {
+      uint32_t got = 0;
+      if (!ReadBlockRetry(s.spillFile, textBuffer_.get(), kJamTextBufSize, got)) {
+        code = lastIoError;
+        break;
+      }
+      if (got == 0) break;
+      code = WriteAll(s.textFile, textBuffer_.get(), got);
+      s.bufStart = static_cast<int32_t>(offset + copied);
+      s.bufCount = static_cast<uint16_t>(got);
+      copied += got;
+    }
+    // The spill file must hold exactly the counted text.
+    if (code == 0 && copied != static_cast<uint32_t>(s.textPos)) code = platform::kErrReadPastEnd;
+    if (code != 0) s.bufCount = 0;
+    DiscardSpillFile();
+    return code;
+  }
+  code = SeekTo(s.textFile, offset);
+  if (code == 0) code = WriteAll(s.textFile, textBuffer_.get(), static_cast<uint32_t>(s.textPos));
+  s.bufStart = static_cast<int32_t>(offset);
+  s.bufCount = code == 0 ? static_cast<uint16_t>(s.textPos) : 0;
+  return code;
+}
+
+}  // namespace tarvo

@@ -1,0 +1,178 @@
+// A small driver for JAM bases, used by the concurrency tests and the
+// benchmark:
+//   jam_tool post BASE COUNT TAG   post COUNT messages tagged TAG
+//   jam_tool read BASE COUNT       read the base until it holds COUNT
+//                                  messages, checking every one it loads
+//   jam_tool fill BASE COUNT       post COUNT small messages quickly
+//   jam_tool readall BASE          read every header and text, print the rate
+//   jam_tool timepost BASE RUNS    open, post one report-sized message and
+//                                  close, RUNS times; print the median in µs
+// Exit code 0 when all went well.
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "msgarea/jam/jam_area.h"
+#include "msgarea/jam/jam_tool_text.h"
+
+namespace {
+
+using tarvo::JamArea;
+
+std::unique_ptr<JamArea> Open(const std::string& base) {
+  auto area = JamArea::New();
+  if (!area) return nullptr;
+  area->AssignPath(base);
+  if (!area->AreaExists()) area->CreateArea(200, 10);
+  if (area->OpenArea() != 0) return nullptr;
+  return area;
+}
+
+int Post(JamArea& area, const std::string& tag, int count) {
+  for (int i = 0; i < count; ++i) {
+    area.BeginMessage();
+    area.SetMessageKind(1);
+    area.MarkLocal(true);
+    area.AppendControlLine("\x01MSGID: 2:280/5 " + tag + "-" + std::to_string(i));
+    area.PutRecipient("User " + tag);
+    area.PutSender("Poster " + tag);
+    area.PutSubject(jam_tool::Subject(tag, i));
+    area.PutDateText("12/05/96");
+    area.PutTimeText("09:07:03");
+    area.AppendText(jam_tool::Body(tag, i));
+    uint16_t code = area.SaveMessage();
+    if (code != 0) {
+      std::fprintf(stderr, "save %s %d: error %u\n", tag.c_str(), i, code);
+      return 1;
+    }
+  }
+  return 0;
+}
+
+std::string WholeText(JamArea& area) {
+  std::string text;
+  area.RewindText();
+  while (!area.TextExhausted()) text.push_back(area.ReadTextChar());
+  return text;
+}
+
+// Checks every message that loads; one whose header is still being written
+// by another program may fail to load, never load wrong.
+int ReadUntil(JamArea& area, int count) {
+  auto start = std::chrono::steady_clock::now();
+  for (;;) {
+    bool full = area.HighestNumber() >= count;
+    for (area.GoToNumber(1); area.PositionValid(); area.GoToNext()) {
+      area.LoadHeader();
+      if (area.status() != 0) continue;
+      std::string tag;
+      int i = 0;
+      if (!jam_tool::ParseSubject(area.SubjectText(), &tag, &i)) {
+        std::fprintf(stderr, "message %d: subject '%s'\n", area.MessageNumber(),
+                     area.SubjectText().c_str());
+        return 2;
+      }
+      std::string text = WholeText(area);
+      std::string want = "\x01MSGID: 2:280/5 " + tag + "-" + std::to_string(i) + "\r" +
+                         jam_tool::Body(tag, i);
+      if (text != want) {
+        std::fprintf(stderr, "message %d: text differs\n", area.MessageNumber());
+        return 2;
+      }
+    }
+    if (full) return 0;
+    if (std::chrono::steady_clock::now() - start > std::chrono::seconds(120)) return 3;
+  }
+}
+
+int Fill(JamArea& area, int count) {
+  for (int i = 0; i < count; ++i) {
+    area.BeginMessage();
+    area.PutRecipient("All");
+    area.PutSender("Filler");
+    area.PutSubject("Message " + std::to_string(i));
+    area.AppendText("A message of the filled base.\rIts second line.\r");
+    if (area.SaveMessage() != 0) return 1;
+  }
+  return 0;
+}
+
+int ReadAll(JamArea& area) {
+  auto start = std::chrono::steady_clock::now();
+  long messages = 0;
+  size_t chars = 0;
+  for (area.GoToNumber(1); area.PositionValid(); area.GoToNext()) {
+    area.LoadHeader();
+    if (area.status() != 0) return 1;
+    chars += WholeText(area).size();
+    ++messages;
+  }
+  double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  std::printf("%ld messages, %zu characters in %.3f s: %.0f messages per second\n", messages,
+              chars, seconds, seconds > 0 ? static_cast<double>(messages) / seconds : 0.0);
+  return 0;
+}
+
+// What the report program does for one posting, from opening to closing.
+int TimePost(const std::string& base, int runs) {
+  std::string report;
+  for (int i = 0; i < 120; ++i) {
+    report += "2:280/" + std::to_string(i) + "  Some Node Name, Some City, Sysop Name, -Unpublished-\r";
+  }
+  std::vector<double> times;
+  for (int r = 0; r < runs; ++r) {
+    auto start = std::chrono::steady_clock::now();
+    auto area = Open(base);
+    if (!area) return 1;
+    area->BeginMessage();
+    area->SetMessageKind(1);
+    area->MarkLocal(true);
+    area->AppendControlLine("\x01MSGID: 2:280/5.0 218548e1");
+    area->PutOrigAddress({2, 280, 5, 0});
+    area->PutSender("Tarvo");
+    area->PutRecipient("All");
+    area->PutSubject("Nodelist Changes for 12/05/96");
+    area->PutDateText("12/05/96");
+    area->PutTimeText("09:07:03");
+    area->AppendControlLine("\x01PID: Tarvo 0.99");
+    area->AppendText(report);
+    area->AppendLine("");
+    area->AppendLine("--- Tarvo 1.00");
+    area->AppendLine(" * Origin: Bench (2:280/5)");
+    if (area->SaveMessage() != 0) return 1;
+    area->CloseArea();
+    times.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count());
+  }
+  std::sort(times.begin(), times.end());
+  std::printf("%.0f\n", times.empty() ? 0.0 : times[times.size() / 2]);
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 3) {
+    std::fprintf(stderr, "usage: jam_tool post|read|fill|readall BASE [COUNT [TAG]]\n");
+    return 64;
+  }
+  std::string mode = argv[1];
+  auto area = Open(argv[2]);
+  if (!area) {
+    std::fprintf(stderr, "cannot open %s\n", argv[2]);
+    return 1;
+  }
+  int count = argc > 3 ? std::atoi(argv[3]) : 0;
+  if (mode == "post" && argc > 4) return Post(*area, argv[4], count);
+  if (mode == "read") return ReadUntil(*area, count);
+  if (mode == "fill") return Fill(*area, count);
+  if (mode == "readall") return ReadAll(*area);
+  if (mode == "timepost") {
+    area.reset();
+    return TimePost(argv[2], count);
+  }
+  std::fprintf(stderr, "unknown mode %s\n", mode.c_str());
+  return 64;
+}
