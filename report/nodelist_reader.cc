@@ -33,8 +33,8 @@ void AssignNameField(ShortString<N>* field, std::string_view text) {
   }
 }
 
-bool MayMoveState(const std::string& line) {
-  const std::string_view keyword = std::string_view(line).substr(0, line.find(','));
+bool MayMoveState(std::string_view line) {
+  const std::string_view keyword = line.substr(0, line.find(','));
   return keyword == "Host" || keyword == "Zone";
 }
 
@@ -50,10 +50,10 @@ RunStatus LimitReached(RunContext& ctx, Edition edition, int limit) {
 
 }  // namespace
 
-bool ParseNodelistLine(const std::string& line, const std::string& zoneText,
-                       const std::string& netText, ReaderState* state, NodeEntry* entry) {
+bool ParseNodelistLine(std::string_view line, std::string_view zoneText,
+                       std::string_view netText, ReaderState* state, NodeEntry* entry) {
   *entry = NodeEntry();
-  if (line.find(';') != std::string::npos) return true;
+  if (line.find(';') != std::string_view::npos) return true;
 
   const std::array<std::string_view, 8> f = SplitFields(line);
   entry->keyword.Assign(f[0]);
@@ -103,7 +103,7 @@ RunStatus LoadNodelist(RunContext& ctx, const std::string& name, Edition edition
   if (isNew) state.inZone = false;  // the old edition goes on with the new one's zone state
 
   NodeEntry parsed;
-  std::string line;
+  std::string_view line;
   int counter = 1;
   while (!state.netDone) {
     bool gotLine = false;

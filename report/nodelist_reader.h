@@ -3,6 +3,7 @@
 #define TARVO_REPORT_NODELIST_READER_H_
 
 #include <string>
+#include <string_view>
 
 #include "report/node_table.h"
 #include "report/run_context.h"
@@ -13,8 +14,8 @@ enum class Edition { kNew, kOld };
 
 // Fills *entry from one line (at most 255 characters) and moves the
 // reader's zone/net state; answers true when the line is to be skipped.
-bool ParseNodelistLine(const std::string& line, const std::string& zoneText,
-                       const std::string& netText, ReaderState* state, NodeEntry* entry);
+bool ParseNodelistLine(std::string_view line, std::string_view zoneText,
+                       std::string_view netText, ReaderState* state, NodeEntry* entry);
 
 RunStatus LoadNodelist(RunContext& ctx, const std::string& name, Edition edition);
 

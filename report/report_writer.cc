@@ -1,7 +1,12 @@
 #include "report/report_writer.h"
 
-#include <functional>
-#include <unordered_map>
+#include <algorithm>
+#include <compare>
+#include <cstdint>
+#include <iterator>
+#include <span>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "common/text.h"
@@ -24,19 +29,46 @@ std::string EntryLine(const NodeEntry& e) {
          FitWidth(e.sysopName.str(), 30);
 }
 
-// The indices of a table's entries by node text, in table order. Looking
-// nodes up here gives what a scan of the whole table would, in far less
-// time on big nets.
-using NodeIndex = std::unordered_map<std::string_view, std::vector<int>>;
+// A table's entries ordered by node text, equal nodes in table order.
+// Looking nodes up here gives what a scan of the whole table would, in far
+// less time on big nets.
+class NodeIndex {
+ public:
+  explicit NodeIndex(const NodeTable& table) {
+    keys_.reserve(static_cast<size_t>(table.count()));
+    for (int i = 1; i <= table.count(); ++i) keys_.push_back({Key(table.At(i).node), i});
+    std::sort(keys_.begin(), keys_.end());
+  }
 
-NodeIndex IndexByNode(const NodeTable& table) {
-  NodeIndex index;
-  index.reserve(static_cast<size_t>(table.count()));
-  for (int i = 1; i <= table.count(); ++i) index[table.At(i).node.view()].push_back(i);
-  return index;
-}
+  struct Entry {
+    uint64_t key;
+    int index;
+    auto operator<=>(const Entry&) const = default;
+  };
 
-bool Contains(const NodeIndex& index, std::string_view node) { return index.count(node) != 0; }
+  // The entries with this node, in table order.
+  std::span<const Entry> Find(const ShortString<5>& node) const {
+    const uint64_t key = Key(node);
+    const auto first = std::lower_bound(keys_.begin(), keys_.end(), Entry{key, 0});
+    auto last = first;
+    while (last != keys_.end() && last->key == key) ++last;
+    return std::span<const Entry>(first, last);
+  }
+  bool Contains(const ShortString<5>& node) const { return !Find(node).empty(); }
+
+ private:
+  // The length and the characters of a node text in one number: equal
+  // texts give equal keys, different texts different ones.
+  static uint64_t Key(const ShortString<5>& node) {
+    uint64_t key = node.length;
+    for (size_t i = 0; i < node.length; ++i) {
+      key = key << 8 | static_cast<uint8_t>(node.chars[i]);
+    }
+    return key;
+  }
+
+  std::vector<Entry> keys_;
+};
 
 // Writes the work file line by line; the first failure sticks and ends the run.
 class ReportOut {
@@ -137,15 +169,15 @@ RunStatus BuildReport(RunContext& ctx) {
 
   const NodeTable& newTable = ctx.newTable;
   const NodeTable& oldTable = ctx.oldTable;
-  const NodeIndex newIndex = IndexByNode(newTable);
-  const NodeIndex oldIndex = IndexByNode(oldTable);
+  const NodeIndex newIndex(newTable);
+  const NodeIndex oldIndex(oldTable);
 
   const Section newSection{Ruler("-[ NEW NODES ]"), kNodeHeading, kNodeRule, 2,
                            "Total number of NEW nodes     : ", &cfg.newNodesFile};
   SectionWriter added(&out, newSection);
   for (int i = 1; i <= newTable.count(); ++i) {
     const NodeEntry& n = newTable.At(i);
-    if (!Contains(oldIndex, n.node.view())) added.Add(EntryLine(n));
+    if (!oldIndex.Contains(n.node)) added.Add(EntryLine(n));
   }
   added.Close();
 
@@ -154,7 +186,7 @@ RunStatus BuildReport(RunContext& ctx) {
   SectionWriter deleted(&out, deletedSection);
   for (int i = 1; i <= oldTable.count(); ++i) {
     const NodeEntry& o = oldTable.At(i);
-    if (!Contains(newIndex, o.node.view())) deleted.Add(EntryLine(o));
+    if (!newIndex.Contains(o.node)) deleted.Add(EntryLine(o));
   }
   deleted.Close();
 
@@ -173,26 +205,25 @@ RunStatus BuildReport(RunContext& ctx) {
   SectionWriter changed(&out, changedSection);
   for (int i = 1; i <= newTable.count(); ++i) {
     const NodeEntry& n = newTable.At(i);
-    const auto same = oldIndex.find(n.node.view());
-    if (same == oldIndex.end()) continue;
-    for (int j : same->second) {
-      const NodeEntry& o = oldTable.At(j);
+    for (const NodeIndex::Entry& same : oldIndex.Find(n.node)) {
+      const NodeEntry& o = oldTable.At(same.index);
+      const std::pair<std::string_view, std::string_view> fields[] = {
+          {n.keyword.view(), o.keyword.view()},     {n.bbsName.view(), o.bbsName.view()},
+          {n.location.view(), o.location.view()},   {n.sysopName.view(), o.sysopName.view()},
+          {n.phone.view(), o.phone.view()},         {n.speed.view(), o.speed.view()},
+          {n.flags.view(), o.flags.view()}};
+      if (std::all_of(std::begin(fields), std::end(fields),
+                      [](const auto& f) { return f.first == f.second; })) {
+        continue;
+      }
+      // The node, then each field of the new entry that differs.
       std::string changeLine = FitWidth(n.node.str(), 6) + "  ";
-      bool differs = false;
-      const auto compare = [&](std::string_view nv, std::string_view ov) {
-        if (nv == ov) return;
-        changeLine.append(nv);
+      for (const auto& [newField, oldField] : fields) {
+        if (newField == oldField) continue;
+        changeLine.append(newField);
         changeLine.push_back(' ');
-        differs = true;
-      };
-      compare(n.keyword.view(), o.keyword.view());
-      compare(n.bbsName.view(), o.bbsName.view());
-      compare(n.location.view(), o.location.view());
-      compare(n.sysopName.view(), o.sysopName.view());
-      compare(n.phone.view(), o.phone.view());
-      compare(n.speed.view(), o.speed.view());
-      compare(n.flags.view(), o.flags.view());
-      if (differs) changed.Add("    " + Cut255(changeLine));
+      }
+      changed.Add("    " + Cut255(changeLine));
     }
   }
   changed.Close();

@@ -8,13 +8,12 @@ namespace tarvo {
 namespace {
 
 constexpr size_t kBufferSize = 65536;
-constexpr uint8_t kCtrlZ = 0x1A;
-constexpr size_t kWindow = 1024;
+constexpr char kCtrlZ = 0x1A;
 
-// The first c in [begin, end), or end.
-const uint8_t* Find(const uint8_t* begin, const uint8_t* end, uint8_t c) {
-  const void* hit = std::memchr(begin, c, static_cast<size_t>(end - begin));
-  return hit != nullptr ? static_cast<const uint8_t*>(hit) : end;
+// The first c in [begin, end) of buffer, or end.
+size_t Find(const char* buffer, size_t begin, size_t end, char c) {
+  const void* hit = std::memchr(buffer + begin, c, end - begin);
+  return hit != nullptr ? static_cast<size_t>(static_cast<const char*>(hit) - buffer) : end;
 }
 
 }  // namespace
@@ -25,73 +24,89 @@ uint16_t TextFileReader::Open(const std::string& name) {
   Close();
   position_ = 0;
   filled_ = 0;
-  if (buffer_ == nullptr) buffer_ = std::make_unique<uint8_t[]>(kBufferSize);
+  lfKnown_ = false;
   ended_ = false;
+  afterCr_ = false;
+  if (buffer_ == nullptr) buffer_ = std::make_unique_for_overwrite<char[]>(kBufferSize);
   const uint16_t rc = platform::OpenFile(name, platform::Access::kRead, &handle_);
   if (rc != 0) handle_ = platform::kNoHandle;
   return rc;
 }
 
 uint16_t TextFileReader::Fill() {
+  position_ = 0;
+  filled_ = 0;
+  lfKnown_ = false;
+  if (ended_) return 0;
   uint32_t got = 0;
   const uint16_t rc = platform::ReadFile(handle_, buffer_.get(), kBufferSize, &got);
-  filled_ = rc == 0 ? got : 0;
-  position_ = 0;
-  if (rc == 0 && got == 0) ended_ = true;
-  return rc;
+  if (rc != 0) return rc;
+  filled_ = Find(buffer_.get(), 0, got, kCtrlZ);
+  if (got == 0 || filled_ < got) ended_ = true;
+  return 0;
 }
 
-uint16_t TextFileReader::Peek(int* byte) {
-  *byte = -1;
-  if (!ended_ && position_ == filled_) {
-    const uint16_t rc = Fill();
+uint16_t TextFileReader::Ensure() {
+  return position_ < filled_ ? 0 : Fill();
+}
+
+size_t TextFileReader::LineEnd() {
+  if (!lfKnown_ || nextLf_ < position_) {
+    nextLf_ = Find(buffer_.get(), position_, filled_, '\n');
+    lfKnown_ = true;
+  }
+  return Find(buffer_.get(), position_, nextLf_, '\r');
+}
+
+uint16_t TextFileReader::ReadLine(std::string_view* line, bool* gotLine) {
+  *line = std::string_view();
+  *gotLine = false;
+  uint16_t rc = Ensure();
+  if (rc != 0) return rc;
+  if (afterCr_ && position_ < filled_ && buffer_[position_] == '\n') {
+    ++position_;
+    rc = Ensure();
     if (rc != 0) return rc;
   }
-  if (ended_) return 0;
-  if (buffer_[position_] == kCtrlZ) {
-    ended_ = true;
-    return 0;
+  afterCr_ = false;
+  if (position_ == filled_) return 0;
+  *gotLine = true;
+
+  longLine_.clear();
+  bool spansBlocks = false;
+  while (true) {
+    const size_t end = LineEnd();
+    const char* begin = buffer_.get() + position_;
+    const size_t length = end - position_;
+    if (end == filled_) {
+      // The line goes on in the next block, if there is one.
+      const size_t room = kMaxString - longLine_.size();
+      longLine_.append(begin, length < room ? length : room);
+      spansBlocks = true;
+      rc = Fill();
+      if (rc != 0) return rc;
+      if (filled_ == 0) break;
+      continue;
+    }
+    afterCr_ = buffer_[end] == '\r';
+    position_ = end + 1;
+    if (!spansBlocks) {
+      *line = std::string_view(begin, length < kMaxString ? length : kMaxString);
+      return 0;
+    }
+    const size_t room = kMaxString - longLine_.size();
+    longLine_.append(begin, length < room ? length : room);
+    break;
   }
-  *byte = buffer_[position_];
+  *line = longLine_;
   return 0;
 }
 
 uint16_t TextFileReader::ReadLine(std::string* line, bool* gotLine) {
-  line->clear();
-  *gotLine = false;
-  int c = 0;
-  uint16_t rc = Peek(&c);
-  if (rc != 0 || c < 0) return rc;
-  *gotLine = true;
-  while (true) {
-    if (position_ == filled_) {
-      rc = Fill();
-      if (rc != 0 || ended_) return rc;
-    }
-    // Look for the line end in a window, so a file without LF is not
-    // searched to the buffer's end for every line.
-    const uint8_t* begin = buffer_.get() + position_;
-    const size_t left = filled_ - position_;
-    const uint8_t* windowEnd = begin + (left < kWindow ? left : kWindow);
-    const uint8_t* stop = Find(begin, windowEnd, '\n');
-    stop = Find(begin, stop, '\r');
-    stop = Find(begin, stop, kCtrlZ);
-    const size_t length = static_cast<size_t>(stop - begin);
-    const size_t room = kMaxString - line->size();
-    line->append(reinterpret_cast<const char*>(begin), length < room ? length : room);
-    position_ += length;
-    if (stop == windowEnd) continue;
-    if (*stop == kCtrlZ) {
-      ended_ = true;
-      return 0;
-    }
-    ++position_;
-    if (*stop == '\n') return 0;
-    // CR: an LF right after it is part of the same line end.
-    rc = Peek(&c);
-    if (rc == 0 && c == '\n') ++position_;
-    return rc;
-  }
+  std::string_view view;
+  const uint16_t rc = ReadLine(&view, gotLine);
+  line->assign(view);
+  return rc;
 }
 
 uint16_t TextFileReader::Close() {

@@ -24,20 +24,31 @@ class TextFileReader {
 
   // Answers a DOS error number; 0 when the file is open.
   uint16_t Open(const std::string& name);
-  // *gotLine is false at the end of the file (nothing read).
+  // *gotLine is false at the end of the file (nothing read). The view stays
+  // valid until the next call.
+  uint16_t ReadLine(std::string_view* line, bool* gotLine);
   uint16_t ReadLine(std::string* line, bool* gotLine);
   uint16_t Close();
 
  private:
-  // Next byte without taking it: -1 at the end (or at Ctrl-Z).
-  uint16_t Peek(int* byte);
+  // Reads the next block; a Ctrl-Z in it ends the file there.
   uint16_t Fill();
+  // Makes sure a byte is at position_ unless the file has ended.
+  uint16_t Ensure();
+  // The position of the first CR or LF at or after position_, or filled_.
+  size_t LineEnd();
 
   platform::Handle handle_ = platform::kNoHandle;
-  std::unique_ptr<uint8_t[]> buffer_;
+  std::unique_ptr<char[]> buffer_;
   size_t filled_ = 0;  // valid bytes in buffer_
   size_t position_ = 0;
-  bool ended_ = false;
+  // The first LF at or after the position it was searched from (filled_
+  // when the block has none); searched again once position_ passes it.
+  size_t nextLf_ = 0;
+  bool lfKnown_ = false;
+  bool ended_ = false;      // no more blocks: end of file or Ctrl-Z read
+  bool afterCr_ = false;    // the last line ended at CR: an LF next belongs to it
+  std::string longLine_;    // a line that runs across blocks
 };
 
 class TextFileWriter {

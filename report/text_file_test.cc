@@ -43,13 +43,30 @@ TEST(TextFileReaderTest, LinesEndAtCrLfOrCrLf) {
   }
 }
 
-TEST(TextFileReaderTest, CrLfSplitAcrossTheReadBufferIsOneLineEnd) {
+TEST(TextFileReaderTest, LinesAcrossTheReadBuffer) {
   testing_support::TempDir dir;
   const std::string path = dir.File("t.txt");
-  testing_support::WriteFileText(path, std::string(65535, 'x') + "\r\nnext\r\n");
-  const std::vector<std::string> lines = ReadAll(path);
-  ASSERT_EQ(lines.size(), 2u);
-  EXPECT_EQ(lines[1], "next");
+  constexpr size_t kBlock = 65536;  // the reader's buffer
+  const std::string x(kBlock - 1, 'x');
+  const std::string cut(255, 'x');
+  struct Case {
+    std::string bytes;
+    std::vector<std::string> lines;
+  } cases[] = {
+      {x + "\r\nnext\r\n", {cut, "next"}},  // CR ends one block, LF starts the next
+      {x + "\rnext", {cut, "next"}},
+      {x + "x\nnext", {cut, "next"}},        // the line end starts the next block
+      {x + "x", {cut}},
+      {"a\n" + x + "yz\n\n", {"a", cut, ""}},
+      {"a\n" + x + x + "\x1A" "b\n", {"a", cut}},  // Ctrl-Z in a later block
+      {std::string(kBlock - 2, '\n') + "\r\nlast", {}},
+  };
+  cases[6].lines.assign(kBlock - 1, "");
+  cases[6].lines.push_back("last");
+  for (const Case& c : cases) {
+    testing_support::WriteFileText(path, c.bytes);
+    EXPECT_EQ(ReadAll(path), c.lines) << c.bytes.size();
+  }
 }
 
 TEST(TextFileWriterTest, WritesCrLfLines) {
