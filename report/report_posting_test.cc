@@ -2,7 +2,6 @@
 // byte for byte; the body writer on its own through the area's reader.
 #include "report/report_posting.h"
 
-#include <ctime>
 #include <string>
 #include <vector>
 
@@ -13,47 +12,20 @@
 #include "msgarea/msgdir/msgdir_area.h"
 #include "platform/test_support.h"
 #include "report/config_record.h"
+#include "report/posting_test_util.h"
 
 namespace tarvo {
 namespace {
 
-using testing_support::BinDir;
 using testing_support::ListDirectory;
 using testing_support::ReadFileBytes;
-using testing_support::ReadFileText;
-using testing_support::RunProgram;
 using testing_support::RunResult;
-using testing_support::SetFileTime;
 using testing_support::TempDir;
-using testing_support::WriteFileBytes;
 using testing_support::WriteFileText;
 
-const std::string kA(1, '\x01');
-
-std::tm LocalNow() {
-  const std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
-  return local;
-}
-
-std::string TwoDigit(int v) {
-  char text[8];
-  std::snprintf(text, sizeof text, "%02d", v % 100);
-  return text;
-}
-
-// MM/DD/YY as the report and the default subject show it.
-std::string TodaySlashes(const std::tm& t) {
-  return TwoDigit(t.tm_mon + 1) + "/" + TwoDigit(t.tm_mday) + "/" + TwoDigit(t.tm_year);
-}
-
-// The 11 date bytes of the header: "05 Dec 96  ".
-std::string DateBytes(const std::tm& t) {
-  static const char* const kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
-                                        "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
-  return TwoDigit(t.tm_mday) + " " + kMonths[t.tm_mon] + " " + TwoDigit(t.tm_year) + "  ";
-}
+using posting_test::DateBytes;
+using posting_test::kA;
+using posting_test::TodaySlashes;
 
 bool IsDigits(const std::string& s) {
   for (char c : s) {
@@ -62,69 +34,16 @@ bool IsDigits(const std::string& s) {
   return !s.empty();
 }
 
-const char kHead[] =
-    "Zone,2,Europe,Brussels,Zone_Coord,-Unpublished-,300,CM\n"
-    "Host,250,British_Net,London,Net_Coord,-Unpublished-,300,CM\n";
-
-class PostingTest : public ::testing::Test {
+class PostingTest : public posting_test::PostingRun {
  protected:
-  PostingTest() {
-    config.zoneNumber = "2";
-    config.netNumber = "250";
-    config.nodelistPath = "NODELIST";
-    config.outputFile = "NET.RPT";
-    config.topFile = "TOP.TXT";
-    config.sendMessage = 1;
-    config.messageFormat = 0;
-    config.messageBase = "mail/area";
-    config.messageFrom = "Tarvo Robot";
-    config.messageTo = "All";
-    config.originLine = "The Test BBS";
-    config.originAddress = {2, 250, 5, 0};
-    WriteFileText(dir.File("NODELIST.100"),
-                  std::string(kHead) + ",1,Old_Node,Leeds,Sysop_One,-Unpublished-,300,CM\n");
-    SetFileTime(dir.File("NODELIST.100"), 2024, 3, 1);
-    WriteFileText(dir.File("NODELIST.107"),
-                  std::string(kHead) + ",2,New_Node,York,Sysop_Two,-Unpublished-,300,CM\n");
-    SetFileTime(dir.File("NODELIST.107"), 2024, 3, 8);
-    // A soft line break at the start of a line gets a blank in front.
-    WriteFileText(dir.File("TOP.TXT"), "\x8D" "Soft start\r\n");
-  }
-
-  RunResult Run() {
-    std::vector<uint8_t> bytes(kConfigRecordSize);
-    EncodeConfigRecord(config, bytes.data());
-    WriteFileBytes(dir.File("NET.CFG"), bytes);
-    before = LocalNow();
-    RunResult r = RunProgram(BinDir() + "/tarvo", {"NET.CFG"}, dir.path());
-    after = LocalNow();
-    return r;
-  }
-
-  // The report as message text: CR LF lines end in CR alone.
-  std::string ReportAsText() {
-    std::string report = ReadFileText(dir.File("NET.RPT"));
-    std::string text;
-    for (char c : report) {
-      if (c == '\n') continue;
-      if (c == '\x8D') text += ' ';
-      text += c;
-    }
-    return text;
-  }
-
-  std::string Console(const std::string& result) {
-    return "Building Report ...  Finished.\n"
-           "Creating NET.RPT (Report File) ... Finished!\n"
-           "Sending message (MAIL/AREA) ..." + result + "\n\n";
-  }
+  PostingTest() { config.messageType = 0; }
 
   // Compares the stored message with the header and text expected; the
   // time of posting and the MSGID value are taken from the file once their
   // form has been checked.
   void ExpectMessage(const std::string& file, const FidoAddress* orig, const FidoAddress* dest,
                      const std::string& subject, std::string text) {
-    if (before.tm_mday != after.tm_mday) GTEST_SKIP() << "run crossed midnight";
+    if (CrossedMidnight()) GTEST_SKIP() << "run crossed midnight";
     std::vector<uint8_t> got = ReadFileBytes(file);
     ASSERT_GT(got.size(), 190u);
     const std::string time(got.begin() + 155, got.begin() + 163);
@@ -172,10 +91,6 @@ class PostingTest : public ::testing::Test {
     EXPECT_EQ(want, got);
   }
 
-  TempDir dir;
-  ConfigRecord config;
-  std::tm before{};
-  std::tm after{};
 };
 
 TEST_F(PostingTest, LocalMessage) {
