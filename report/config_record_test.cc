@@ -23,7 +23,7 @@ TEST(ConfigRecordTest, DecodesTheBundledExampleFieldByField) {
   EXPECT_EQ(r.bottomFile, "BOTTOM.TXT");
   EXPECT_EQ(r.outputFile, "NET250.RPT");
   EXPECT_EQ(r.messageBase, "MAIL/NLCHANGE");
-  EXPECT_EQ(r.messageFormat, 0);
+  EXPECT_EQ(r.messageFormat, 1);  // JAM
   EXPECT_EQ(r.messageType, 1);
   EXPECT_EQ(r.messageFrom, "Tarvo");
   EXPECT_EQ(r.originAddress, (FidoAddress{2, 250, 0, 0}));

@@ -16,6 +16,7 @@ namespace {
 using testing_support::BinDir;
 using testing_support::CopyFile;
 using testing_support::FileExistsExactly;
+using testing_support::ListDirectory;
 using testing_support::ReadFileText;
 using testing_support::RunProgram;
 using testing_support::RunResult;
@@ -147,9 +148,18 @@ TEST_F(TarvoRunTest, BundledExampleReportsNet250BetweenTwoRealEditions) {
                        "Creating NET250.RPT (Report File) ... Finished!\n"
                        "Sending message (MAIL/NLCHANGE) ... Finished!\n"
                        "\n");
-  EXPECT_TRUE(FileExistsExactly(dir.File("MAIL/NLCHANGE/1.msg")));
-  EXPECT_EQ(ReadFileText(dir.File("NET250.RPT")),
-            Expected(ReadFileText(SourceDir() + "/report/testdata/net250_122_351.txt")));
+  const std::string report = ReadFileText(dir.File("NET250.RPT"));
+  EXPECT_EQ(report, Expected(ReadFileText(SourceDir() + "/report/testdata/net250_122_351.txt")));
+  // The JAM base the run created, with the report as its one message.
+  EXPECT_EQ((std::vector<std::string>{"nlchange.jdt", "nlchange.jdx", "nlchange.jhr",
+                                      "nlchange.jlr"}),
+            ListDirectory(dir.File("MAIL")));
+  std::string text;
+  for (char c : report) {
+    if (c != '\n') text += c;
+  }
+  EXPECT_EQ(text + "\r--- Tarvo 1.00\r * Origin: British Net (2:250/0)\r",
+            ReadFileText(dir.File("MAIL/nlchange.jdt")));
   EXPECT_FALSE(FileExistsExactly(dir.File("TARVO.TMP")));
 }
 
