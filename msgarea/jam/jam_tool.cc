@@ -3,6 +3,7 @@
 //   jam_tool post BASE COUNT TAG   post COUNT messages tagged TAG
 //   jam_tool read BASE COUNT       read the base until it holds COUNT
 //                                  messages, checking every one it loads
+//   jam_tool create BASE           create the base when it is missing
 //   jam_tool fill BASE COUNT       post COUNT small messages quickly
 //   jam_tool readall BASE          read every header and text, print the rate
 //   jam_tool timepost BASE RUNS    open, post one report-sized message and
@@ -155,7 +156,7 @@ int TimePost(const std::string& base, int runs) {
 
 int main(int argc, char** argv) {
   if (argc < 3) {
-    std::fprintf(stderr, "usage: jam_tool post|read|fill|readall BASE [COUNT [TAG]]\n");
+    std::fprintf(stderr, "usage: jam_tool post|read|create|fill|readall|timepost BASE [COUNT [TAG]]\n");
     return 64;
   }
   std::string mode = argv[1];
@@ -167,6 +168,7 @@ int main(int argc, char** argv) {
   int count = argc > 3 ? std::atoi(argv[3]) : 0;
   if (mode == "post" && argc > 4) return Post(*area, argv[4], count);
   if (mode == "read") return ReadUntil(*area, count);
+  if (mode == "create") return 0;
   if (mode == "fill") return Fill(*area, count);
   if (mode == "readall") return ReadAll(*area);
   if (mode == "timepost") {

@@ -1,7 +1,12 @@
 // Posting into a full Squish base against an empty one, and reading speed.
 // Run by bench/squish.sh; prints figures, asserts nothing.
+//   squish_bench EMPTY-DIRECTORY   the in-process figures
+//   squish_bench fill BASE COUNT   a new base with maximum 0 (no purge)
+//                                  holding COUNT messages, for timing the
+//                                  report program against it
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <string>
 
@@ -42,11 +47,27 @@ double Seconds(Clock::time_point from) {
   return std::chrono::duration<double>(Clock::now() - from).count();
 }
 
+std::string ReportSizedText() {
+  std::string text;
+  for (int i = 0; i < 40; ++i) text += "2:250/" + std::to_string(i) + " changed its flags\r";
+  return text;
+}
+
+int Fill(const std::string& base, int count) {
+  auto area = NewBase(base);
+  if (!area || !PostMany(*area, count, ReportSizedText())) {
+    std::fprintf(stderr, "could not build %s\n", base.c_str());
+    return 1;
+  }
+  return area->CloseArea() == 0 ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 4 && std::string(argv[1]) == "fill") return Fill(argv[2], std::atoi(argv[3]));
   if (argc != 2) {
-    std::fprintf(stderr, "usage: squish_bench EMPTY-DIRECTORY\n");
+    std::fprintf(stderr, "usage: squish_bench EMPTY-DIRECTORY | squish_bench fill BASE COUNT\n");
     return 2;
   }
   std::string dir = platform::FullPath(argv[1]);
@@ -54,8 +75,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "the directory name must not contain a dot (a base name ends there)\n");
     return 2;
   }
-  std::string text;
-  for (int i = 0; i < 40; ++i) text += "2:250/" + std::to_string(i) + " changed its flags\r";
+  const std::string text = ReportSizedText();
   const int kFill = 5000;
   const int kTimed = 150;
 
