@@ -107,7 +107,9 @@ RunStatus LoadNodelist(RunContext& ctx, const std::string& name, Edition edition
   int counter = 1;
   while (!state.netDone) {
     bool gotLine = false;
-    const uint16_t rc = file.ReadLine(&line, &gotLine);
+    uint16_t rc = 0;
+    if (!state.inNet) rc = file.SkipToLineStarting("Host", "Zone");
+    if (rc == 0) rc = file.ReadLine(&line, &gotLine);
     if (rc != 0) return RunStatus::FileError(rc, name);
     if (!gotLine) break;
     // Outside the net only Zone and Host lines can change anything.

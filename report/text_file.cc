@@ -16,6 +16,23 @@ size_t Find(const char* buffer, size_t begin, size_t end, char c) {
   return hit != nullptr ? static_cast<size_t>(static_cast<const char*>(hit) - buffer) : end;
 }
 
+// The first place in [begin, end) of buffer where text starts, or end.
+// Finding the first character with memchr beats a general substring search
+// for the short, fairly rare keywords looked for here.
+size_t FindText(const char* buffer, size_t begin, size_t end, std::string_view text) {
+  if (text.empty()) return begin;
+  while (end - begin >= text.size()) {
+    const void* first = std::memchr(buffer + begin, text[0], end - begin - text.size() + 1);
+    if (first == nullptr) break;
+    const size_t at = static_cast<size_t>(static_cast<const char*>(first) - buffer);
+    if (std::memcmp(buffer + at + 1, text.data() + 1, text.size() - 1) == 0) return at;
+    begin = at + 1;
+  }
+  return end;
+}
+
+bool IsLineEnd(char c) { return c == '\r' || c == '\n'; }
+
 }  // namespace
 
 TextFileReader::~TextFileReader() { Close(); }
@@ -37,6 +54,8 @@ uint16_t TextFileReader::Fill() {
   position_ = 0;
   filled_ = 0;
   lfKnown_ = false;
+  hitA_.known = false;
+  hitB_.known = false;
   if (ended_) return 0;
   uint32_t got = 0;
   const uint16_t rc = platform::ReadFile(handle_, buffer_.get(), kBufferSize, &got);
@@ -102,11 +121,56 @@ uint16_t TextFileReader::ReadLine(std::string_view* line, bool* gotLine) {
   return 0;
 }
 
+size_t TextFileReader::NextHit(PrefixHit* hit, std::string_view prefix, size_t from) {
+  if (!hit->known || hit->prefix != prefix || hit->at < from) {
+    hit->prefix = prefix;
+    hit->at = FindText(buffer_.get(), from, filled_, prefix);
+    hit->known = true;
+  }
+  return hit->at;
+}
+
 uint16_t TextFileReader::ReadLine(std::string* line, bool* gotLine) {
   std::string_view view;
   const uint16_t rc = ReadLine(&view, gotLine);
   line->assign(view);
   return rc;
+}
+
+uint16_t TextFileReader::SkipToLineStarting(std::string_view prefixA, std::string_view prefixB) {
+  uint16_t rc = Ensure();
+  if (rc != 0) return rc;
+  if (afterCr_ && position_ < filled_ && buffer_[position_] == '\n') {
+    ++position_;
+    afterCr_ = false;
+    rc = Ensure();
+    if (rc != 0) return rc;
+  }
+  afterCr_ = false;
+  if (position_ >= filled_) return 0;
+
+  // position_ is a line start; so is every place right after a CR or LF
+  // that holds neither (the LF of a CR LF belongs to its CR).
+  const char* buffer = buffer_.get();
+  size_t from = position_;
+  while (true) {
+    const size_t nextA = NextHit(&hitA_, prefixA, from);
+    const size_t nextB = NextHit(&hitB_, prefixB, from);
+    const size_t hit = nextA < nextB ? nextA : nextB;
+    if (hit == filled_) break;
+    if (hit == position_ || IsLineEnd(buffer[hit - 1])) {
+      position_ = hit;
+      return 0;
+    }
+    from = hit + 1;
+  }
+  // None in this block: stop at its last line start, whose line (and a
+  // prefix cut by the block's end) ReadLine takes across into the next.
+  size_t last = filled_;
+  while (last > position_ && !IsLineEnd(buffer[last - 1])) --last;
+  if (last == filled_) afterCr_ = buffer[filled_ - 1] == '\r';
+  if (last > position_) position_ = last;
+  return 0;
 }
 
 uint16_t TextFileReader::Close() {

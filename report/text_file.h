@@ -28,6 +28,11 @@ class TextFileReader {
   // valid until the next call.
   uint16_t ReadLine(std::string_view* line, bool* gotLine);
   uint16_t ReadLine(std::string* line, bool* gotLine);
+  // Passes over whole lines that do not begin with prefixA or prefixB and
+  // stops at a line start, so that the next ReadLine answers the first line
+  // that does. It may stop earlier (at a line that runs into the next
+  // block), never later; callers still look at what ReadLine answers.
+  uint16_t SkipToLineStarting(std::string_view prefixA, std::string_view prefixB);
   uint16_t Close();
 
  private:
@@ -37,6 +42,15 @@ class TextFileReader {
   uint16_t Ensure();
   // The position of the first CR or LF at or after position_, or filled_.
   size_t LineEnd();
+
+  // Where a prefix next occurs in the block, searched again only once the
+  // reading has passed it (so one rare prefix costs one scan per block).
+  struct PrefixHit {
+    std::string_view prefix;
+    size_t at = 0;
+    bool known = false;
+  };
+  size_t NextHit(PrefixHit* hit, std::string_view prefix, size_t from);
 
   platform::Handle handle_ = platform::kNoHandle;
   std::unique_ptr<char[]> buffer_;
@@ -49,6 +63,7 @@ class TextFileReader {
   bool ended_ = false;      // no more blocks: end of file or Ctrl-Z read
   bool afterCr_ = false;    // the last line ended at CR: an LF next belongs to it
   std::string longLine_;    // a line that runs across blocks
+  PrefixHit hitA_, hitB_;
 };
 
 class TextFileWriter {

@@ -69,6 +69,72 @@ TEST(TextFileReaderTest, LinesAcrossTheReadBuffer) {
   }
 }
 
+// Lines of random lengths (some over 255, some over a whole block), some
+// beginning with Host or Zone and some with near misses; seeds 1-3 end every
+// line with CR LF, LF or CR, the others mix them.
+std::string RandomLines(uint32_t seed) {
+  const char* const ends[] = {"\r\n", "\n", "\r"};
+  const char* const starts[] = {"Host,", "Zone,", "xHost,", "Hos", "", ",Zone", "Zone"};
+  uint32_t r = seed;
+  auto next = [&r](uint32_t n) {
+    r = r * 1103515245u + 12345u;
+    return (r >> 16) % n;
+  };
+  std::string bytes;
+  while (bytes.size() < 200000) {
+    bytes += starts[next(7)];
+    const uint32_t length = next(40) == 0 ? 300 + next(20000) : 1 + next(60);
+    for (uint32_t i = 0; i < length; ++i) bytes += next(30) == 0 ? 'H' : 'a';
+    if (next(40) == 0) bytes += "Host";
+    bytes += ends[seed <= 3 ? seed - 1 : next(3)];
+  }
+  return bytes;
+}
+
+bool StartsWithHostOrZone(const std::string& line) {
+  return line.rfind("Host", 0) == 0 || line.rfind("Zone", 0) == 0;
+}
+
+// Skipping must find exactly the lines a full read finds, whatever the line
+// ends, line lengths and block edges, and answer no line a full read does
+// not (the files hold no empty lines, so an empty one would be made up).
+TEST(TextFileReaderTest, SkippingFindsEveryLineWithThePrefixes) {
+  testing_support::TempDir dir;
+  const std::string path = dir.File("t.txt");
+  constexpr size_t kBlock = 65536;  // the reader's buffer
+  // Block edges inside a CR LF, inside a prefix, and right before one.
+  const std::vector<std::string> fixed = {
+      std::string(kBlock - 1, 'a') + "\r\nHost,1\r\nZone,2\r\n",
+      std::string(kBlock - 2, 'a') + "\nHost,1\nHost,2\n",
+      std::string(kBlock - 1, 'a') + "\nHost,1\rHost,2\r",
+      "Zone,1\n" + std::string(kBlock, 'a') + "\r\nb\nZone,3",
+  };
+  for (uint32_t seed = 1; seed <= 6 + fixed.size(); ++seed) {
+    const std::string bytes = seed > 6 ? fixed[seed - 7] : RandomLines(seed);
+    testing_support::WriteFileText(path, bytes);
+
+    std::vector<std::string> expected;
+    for (const std::string& line : ReadAll(path)) {
+      if (StartsWithHostOrZone(line)) expected.push_back(line);
+    }
+    TextFileReader reader;
+    ASSERT_EQ(reader.Open(path), 0);
+    std::vector<std::string> found;
+    std::string line;
+    bool got = true;
+    while (got) {
+      ASSERT_EQ(reader.SkipToLineStarting("Host", "Zone"), 0);
+      ASSERT_EQ(reader.ReadLine(&line, &got), 0);
+      if (got) {
+        EXPECT_FALSE(line.empty()) << "seed " << seed;
+      }
+      if (got && StartsWithHostOrZone(line)) found.push_back(line);
+    }
+    EXPECT_EQ(found, expected) << "seed " << seed;
+    EXPECT_GE(expected.size(), seed > 6 ? 2u : 20u);
+  }
+}
+
 TEST(TextFileWriterTest, WritesCrLfLines) {
   testing_support::TempDir dir;
   TextFileWriter w;
