@@ -4,7 +4,7 @@ namespace tarvo {
 
 NodeEntry* NodeArena::Allocate() {
   if (usedInLastBlock_ == kBlockEntries) {
-    blocks_.push_back(std::make_unique<NodeEntry[]>(kBlockEntries));
+    blocks_.push_back(std::make_unique_for_overwrite<NodeEntry[]>(kBlockEntries));
     usedInLastBlock_ = 0;
   }
   ++allocated_;

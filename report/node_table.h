@@ -5,6 +5,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -20,7 +21,7 @@ struct ShortString {
 
   void Assign(std::string_view s) {
     length = static_cast<uint8_t>(s.size() < N ? s.size() : N);
-    for (size_t i = 0; i < length; ++i) chars[i] = s[i];
+    if (length != 0) std::memcpy(chars, s.data(), length);
   }
   std::string_view view() const { return std::string_view(chars, length); }
   std::string str() const { return std::string(view()); }
