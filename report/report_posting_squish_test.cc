@@ -123,16 +123,7 @@ class SquishPostingTest : public posting_test::PostingRun {
                  TwoDigit(static_cast<int>(minute)) + ":00");
     x.insert(x.end(), p.text.begin(), p.text.end());
     x.push_back(0);
-    SquishFrameHeader h;
-    h.id = kSquishFrameId;
-    h.nextFrame = next;
-    h.prevFrame = prev;
-    h.frameLength = static_cast<uint32_t>(x.size());
-    h.messageLength = h.frameLength;
-    std::vector<uint8_t> out(28);
-    EncodeFrameHeader(h, out.data());
-    out.insert(out.end(), x.begin(), x.end());
-    return out;
+    return squish_test::FrameBytes(prev, next, x);
   }
 
   static uint32_t FrameEnd(const Posted& p) {

@@ -58,16 +58,7 @@ std::vector<uint8_t> ExpectedFrame(uint32_t prev, uint32_t next, const std::stri
   PutFixed(x.data() + 218, 20, "21 Dec 93  10:17:00");
   x.insert(x.end(), text.begin(), text.end());
   x.push_back(0);
-  SquishFrameHeader h;
-  h.id = kSquishFrameId;
-  h.nextFrame = next;
-  h.prevFrame = prev;
-  h.frameLength = static_cast<uint32_t>(x.size());
-  h.messageLength = h.frameLength;
-  std::vector<uint8_t> out(28);
-  EncodeFrameHeader(h, out.data());
-  out.insert(out.end(), x.begin(), x.end());
-  return out;
+  return squish_test::FrameBytes(prev, next, x);
 }
 
 TEST_F(SquishSaveTest, FirstAndSecondMessageByteForByte) {

@@ -82,6 +82,18 @@ uint32_t AppendFrame(std::vector<uint8_t>& sqd, const SquishFrameHeader& h,
   return offset;
 }
 
+std::vector<uint8_t> FrameBytes(uint32_t prev, uint32_t next, const std::vector<uint8_t>& payload) {
+  SquishFrameHeader h;
+  h.id = kSquishFrameId;
+  h.nextFrame = next;
+  h.prevFrame = prev;
+  h.frameLength = static_cast<uint32_t>(payload.size());
+  h.messageLength = h.frameLength;
+  std::vector<uint8_t> frame;
+  AppendFrame(frame, h, payload);
+  return frame;
+}
+
 std::vector<uint8_t> MessageHeader(const std::string& from, const std::string& to,
                                    uint32_t attributes) {
   std::vector<uint8_t> x(238, 0);

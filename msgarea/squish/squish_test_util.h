@@ -43,6 +43,9 @@ void WriteIndexFile(const std::string& path, const std::vector<SquishIndexEntry>
 // information and text, as given) are taken as they are; answers its offset.
 uint32_t AppendFrame(std::vector<uint8_t>& sqd, const SquishFrameHeader& h,
                      const std::vector<uint8_t>& payload);
+// A message frame exactly as tarvo writes one: frame header with these
+// links, frame and message length both the payload's size, then the payload.
+std::vector<uint8_t> FrameBytes(uint32_t prev, uint32_t next, const std::vector<uint8_t>& payload);
 // A 238-byte message header with these names and attributes.
 std::vector<uint8_t> MessageHeader(const std::string& from, const std::string& to,
                                    uint32_t attributes = 0x100);
