@@ -28,6 +28,12 @@ struct ShortString {
 };
 
 struct NodeEntry {
+  // Every field empty (the characters behind the lengths do not count).
+  void Clear() {
+    keyword.length = node.length = bbsName.length = location.length = 0;
+    sysopName.length = phone.length = speed.length = flags.length = 0;
+  }
+
   ShortString<6> keyword;
   ShortString<5> node;
   ShortString<40> bbsName;

@@ -24,13 +24,16 @@ std::array<std::string_view, 8> SplitFields(std::string_view line) {
   return fields;
 }
 
-// Underscores become blanks; only the first max characters are kept.
+// Underscores become blanks; only the first N characters are kept. One
+// branch-free pass, so the compiler can do it many bytes at a time.
 template <size_t N>
 void AssignNameField(ShortString<N>* field, std::string_view text) {
-  field->Assign(text);
-  for (size_t i = 0; i < field->length; ++i) {
-    if (field->chars[i] == '_') field->chars[i] = ' ';
+  const size_t length = text.size() < N ? text.size() : N;
+  for (size_t i = 0; i < length; ++i) {
+    const char c = text[i];
+    field->chars[i] = c == '_' ? ' ' : c;
   }
+  field->length = static_cast<uint8_t>(length);
 }
 
 bool MayMoveState(std::string_view line) {
@@ -52,7 +55,7 @@ RunStatus LimitReached(RunContext& ctx, Edition edition, int limit) {
 
 bool ParseNodelistLine(std::string_view line, std::string_view zoneText,
                        std::string_view netText, ReaderState* state, NodeEntry* entry) {
-  *entry = NodeEntry();
+  entry->Clear();
   if (line.find(';') != std::string_view::npos) return true;
 
   const std::array<std::string_view, 8> f = SplitFields(line);
