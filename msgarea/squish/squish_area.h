@@ -226,6 +226,18 @@ class SquishArea : public MessageArea {
   uint16_t indexRecords = 0;  // entries that came from the file or were added
   uint16_t indexDirtyFrom = 1;  // first entry that differs from the file
   void MarkEntryChanged(uint16_t n) { indexDirtyFrom = std::min(indexDirtyFrom, n); }
+  // The table and both record buffers stay allocated from one LoadIndex to
+  // the next and grow only when a larger capacity is needed. indexRaw holds
+  // the records as last read or written: its first indexKept records encode
+  // the table's entries as long as those were not changed since (before
+  // indexDirtyFrom), so the next load decodes only what differs from them.
+  // indexScratch takes in the next read.
+  uint16_t GrowIndexBuffers(uint32_t capacity);
+  void DecodeChangedRecords(uint16_t records, uint16_t trusted);
+  std::unique_ptr<uint8_t[]> indexRaw;
+  std::unique_ptr<uint8_t[]> indexScratch;
+  uint16_t indexAllocated = 0;  // entries the table and buffers have room for
+  uint16_t indexKept = 0;
 
   bool locked = false;
 

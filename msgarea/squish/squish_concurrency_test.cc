@@ -1,5 +1,6 @@
 // Several programs posting into one base at the same time, with a reader
-// going over it meanwhile.
+// going over it meanwhile, and changes another program makes between two
+// locks of one open base.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -15,6 +16,70 @@ namespace {
 
 using testing_support::ReadFileBytes;
 using testing_support::TempDir;
+
+// One open base keeps what it decoded of the index from lock to lock. A
+// change that another program made meanwhile, anywhere in the index, must
+// be taken in at the next lock: the delete below rewrites every entry from
+// the first one, so an entry kept stale would overwrite that change.
+TEST(SquishConcurrencyTest, ChangesBetweenTwoLocksAreTakenIn) {
+  enum Change { kMarkReceived, kDelete, kPost };
+  struct Case {
+    const char* what;
+    Change change;
+    int32_t id;
+  };
+  const Case cases[] = {
+      {"second entry marked received", kMarkReceived, 2},
+      {"entry in the second hundred marked received", kMarkReceived, 130},
+      {"last entry marked received", kMarkReceived, 150},
+      {"entry in the first hundred deleted", kDelete, 40},
+      {"last entry deleted", kDelete, 150},
+      {"message added", kPost, 0},
+  };
+  const int32_t kMessages = 150;
+  for (const Case& c : cases) {
+    TempDir dir;
+    std::string base = dir.File("b");
+    ASSERT_TRUE(squish_test::OpenBase(base));  // created with maximum 200
+    auto mine = squish_test::OpenExisting(base);
+    ASSERT_TRUE(mine);
+    for (int32_t i = 0; i < kMessages; ++i) ASSERT_EQ(squish_test::Post(*mine, "Sysop", "x\r"), 0);
+
+    auto other = squish_test::OpenExisting(base);
+    ASSERT_TRUE(other);
+    std::set<int32_t> expectedIds;
+    for (int32_t id = 2; id <= kMessages; ++id) expectedIds.insert(id);
+    if (c.change == kMarkReceived) {
+      other->GoToNumber(c.id);
+      other->LoadHeader();
+      other->MarkReceived(true);
+      other->RewriteHeader();
+    } else if (c.change == kDelete) {
+      other->DeleteByUmsgid(c.id);
+      expectedIds.erase(c.id);
+    } else {
+      ASSERT_EQ(squish_test::Post(*other, "Sysop", "y\r"), 0);
+      expectedIds.insert(kMessages + 1);
+    }
+    ASSERT_EQ(other->status, 0) << c.what;
+
+    mine->DeleteByUmsgid(1);
+    ASSERT_EQ(mine->status, 0) << c.what;
+    std::vector<uint8_t> sqd = ReadFileBytes(base + ".sqd");
+    std::vector<uint32_t> chain = squish_test::MessageChain(sqd);
+    std::vector<SquishIndexEntry> index = squish_test::ReadIndexFile(base + ".sqi");
+    ASSERT_EQ(index.size(), expectedIds.size()) << c.what;
+    ASSERT_EQ(chain.size(), index.size()) << c.what;
+    std::set<int32_t> ids;
+    for (size_t i = 0; i < index.size(); ++i) {
+      EXPECT_EQ(index[i].frameOffset, chain[i]) << c.what << ", entry " << i;
+      bool received = c.change == kMarkReceived && index[i].umsgid == c.id;
+      EXPECT_EQ(index[i].hash, received ? 0u : SquishNameHash("Sysop")) << c.what << ", entry " << i;
+      ids.insert(index[i].umsgid);
+    }
+    EXPECT_EQ(ids, expectedIds) << c.what;
+  }
+}
 
 TEST(SquishConcurrencyTest, EightPostersAndAReader) {
   TempDir dir;

@@ -2,7 +2,9 @@
 // change: the header and index are re-read when the lock is taken and
 // written back when it is released.
 #include <algorithm>
+#include <cstring>
 #include <new>
+#include <utility>
 
 #include "common/encoding.h"
 #include "msgarea/squish/squish_area.h"
@@ -10,35 +12,90 @@
 
 namespace tarvo {
 
-void SquishArea::LoadIndex() {
+namespace {
+// Records compared in one memcmp when the index is read again.
+constexpr uint32_t kCompareChunk = 64;
+}  // namespace
+
+// The new size takes at least twice the old room, so that a base growing by
+// one message per lock does not reallocate every time. Nothing decoded
+// before survives a reallocation. 0 or kSqErrNoIndex.
+uint16_t SquishArea::GrowIndexBuffers(uint32_t capacity) {
+  uint32_t room = std::max<uint32_t>(capacity, uint32_t{indexAllocated} * 2u);
+  room = std::min<uint32_t>(room, kSquishIndexLimit);
   indexTable.reset();
+  indexRaw.reset();
+  indexScratch.reset();
+  indexAllocated = 0;
+  indexKept = 0;
+  indexTable.reset(new (std::nothrow) SquishIndexEntry[room]);
+  indexRaw.reset(new (std::nothrow) uint8_t[room * kSquishIndexRecordSize]);
+  indexScratch.reset(new (std::nothrow) uint8_t[room * kSquishIndexRecordSize]);
+  if (!indexTable || !indexRaw || !indexScratch) {
+    indexTable.reset();
+    indexRaw.reset();
+    indexScratch.reset();
+    return kSqErrNoIndex;
+  }
+  indexAllocated = static_cast<uint16_t>(room);
+  return 0;
+}
+
+// indexScratch holds the records just read. Those among the first trusted
+// whose bytes are the same as in indexRaw are in the table already; every
+// other one is decoded. indexScratch then becomes indexRaw.
+void SquishArea::DecodeChangedRecords(uint16_t records, uint16_t trusted) {
+  const uint8_t* fresh = indexScratch.get();
+  const uint8_t* known = indexRaw.get();
+  for (uint32_t start = 0; start < records; start += kCompareChunk) {
+    uint32_t end = std::min<uint32_t>(start + kCompareChunk, records);
+    size_t at = size_t{start} * kSquishIndexRecordSize;
+    if (end <= trusted &&
+        std::memcmp(fresh + at, known + at, (end - start) * kSquishIndexRecordSize) == 0) {
+      continue;
+    }
+    for (uint32_t i = start; i < end; ++i) {
+      indexTable[i] = DecodeIndexEntry(fresh + size_t{i} * kSquishIndexRecordSize);
+    }
+  }
+  std::swap(indexRaw, indexScratch);
+}
+
+// The whole file is read on every load (another program may have changed
+// any record since), but only records that differ from the last load or
+// write are decoded again.
+void SquishArea::LoadIndex() {
+  uint16_t trusted = std::min<uint16_t>(indexKept, static_cast<uint16_t>(indexDirtyFrom - 1));
   indexCapacity = 0;
   indexRecords = 0;
   indexDirtyFrom = 1;
   int32_t size = indexOpen ? BoundFileSize(indexFile) : -1;
   uint32_t records = size > 0 ? static_cast<uint32_t>(size) / kSquishIndexRecordSize : 0;
   uint32_t capacity = std::min<uint32_t>(records + kSquishIndexGrowth, kSquishIndexLimit);
-  indexTable.reset(new (std::nothrow) SquishIndexEntry[capacity]);
-  std::unique_ptr<uint8_t[]> raw(new (std::nothrow) uint8_t[capacity * kSquishIndexRecordSize]);
-  if (!indexTable || !raw) {
-    indexTable.reset();
-    status = kSqErrNoIndex;
-    return;
+  if (capacity > indexAllocated) {
+    trusted = 0;
+    if (GrowIndexBuffers(capacity) != 0) {
+      status = kSqErrNoIndex;
+      return;
+    }
   }
   indexCapacity = static_cast<uint16_t>(capacity);
   if (!SeekFile(indexFile, 0)) {
     status = kSqErrIndexSeek;
+    std::fill_n(indexTable.get(), capacity, SquishIndexEntry());
+    indexKept = 0;
     return;
   }
   uint32_t got = 0;
-  if (!ReadBlockRetry(indexFile, raw.get(), capacity * kSquishIndexRecordSize, got)) {
+  if (!ReadBlockRetry(indexFile, indexScratch.get(), capacity * kSquishIndexRecordSize, got)) {
     status = lastIoError;
   }
   indexRecords = static_cast<uint16_t>(got / kSquishIndexRecordSize);
   indexDirtyFrom = static_cast<uint16_t>(indexRecords + 1);
-  for (uint16_t i = 0; i < indexRecords; ++i) {
-    indexTable[i] = DecodeIndexEntry(raw.get() + size_t{i} * kSquishIndexRecordSize);
-  }
+  DecodeChangedRecords(indexRecords, trusted);
+  indexKept = indexRecords;
+  // Entries past the records read hold nothing.
+  std::fill(indexTable.get() + indexRecords, indexTable.get() + capacity, SquishIndexEntry());
 }
 
 void SquishArea::WriteIndex() {
@@ -56,21 +113,20 @@ void SquishArea::WriteIndex() {
   // The records before the first changed entry are on disk as they were
   // read at lock time; only the rest is written, then the file is cut behind
   // the last record (never emptied in between, for readers that do not lock).
+  // The changed entries are encoded into indexRaw, whose earlier records
+  // already hold the unchanged ones, so it encodes all n entries afterwards.
   uint16_t from = std::min<uint16_t>(indexDirtyFrom, static_cast<uint16_t>(n + 1));
   uint32_t changed = static_cast<uint32_t>(n - (from - 1));
-  std::unique_ptr<uint8_t[]> raw(new (std::nothrow) uint8_t[changed * kSquishIndexRecordSize + 1]);
-  if (!raw) {
-    status = kSqErrNoIndex;
-    return;
-  }
+  uint8_t* raw = indexRaw.get() + size_t{from - 1u} * kSquishIndexRecordSize;
   for (uint32_t i = 0; i < changed; ++i) {
-    EncodeIndexEntry(indexTable[from - 1 + i], raw.get() + i * kSquishIndexRecordSize);
+    EncodeIndexEntry(indexTable[from - 1 + i], raw + size_t{i} * kSquishIndexRecordSize);
   }
+  indexKept = static_cast<uint16_t>(n);
   if (!SeekFile(indexFile, (from - 1u) * kSquishIndexRecordSize)) {
     status = kSqErrIndexSeek;
     return;
   }
-  if (changed > 0 && !WriteBlockRetry(indexFile, raw.get(), changed * kSquishIndexRecordSize)) {
+  if (changed > 0 && !WriteBlockRetry(indexFile, raw, changed * kSquishIndexRecordSize)) {
     status = lastIoError;
     return;
   }
