@@ -200,14 +200,15 @@ int64_t JamArea::BaseNumber() const { return state_->baseHeader.baseMsgNum; }
 int64_t JamArea::Highest() {
   uint32_t size = 0;
   SizeOf(state_->indexFile, &size);
-  return static_cast<int64_t>(size / kJamIndexRecordSize) + BaseNumber() - 1;
+  const int64_t highest = static_cast<int64_t>(size / kJamIndexRecordSize) + BaseNumber() - 1;
+  // Message numbers are 32-bit; a damaged base number may put messages past
+  // them. Those are out of reach, and one number stays free above the last
+  // reachable message, so that stepping past it always ends a walk.
+  constexpr int64_t kLastReachable = std::numeric_limits<int32_t>::max() - 1;
+  return highest < kLastReachable ? highest : kLastReachable;
 }
 
-int32_t JamArea::HighestNumber() {
-  int64_t h = Highest();
-  if (h > std::numeric_limits<int32_t>::max()) return std::numeric_limits<int32_t>::max();
-  return static_cast<int32_t>(h);
-}
+int32_t JamArea::HighestNumber() { return static_cast<int32_t>(Highest()); }
 
 int32_t JamArea::ActiveCount() { return static_cast<int32_t>(state_->baseHeader.activeMsgs); }
 int32_t JamArea::LastOrdinal() { return ActiveCount(); }

@@ -78,6 +78,9 @@ TEST_F(JamDamageTableTest, ReadingStopsCleanlyAndWritesNothing) {
       {"text offset at the end", ".jhr", 1024 + 60, 36},
       {"base number huge", ".jhr", 20, 0xFFFFFFFFu},
       {"base number zero", ".jhr", 20, 0},
+      // Numbers past the largest message number: reading must still end.
+      {"base number at the top", ".jhr", 20, 0x7FFFFFFFu},
+      {"base number one below the top", ".jhr", 20, 0x7FFFFFFEu},
   };
   for (const Damage& d : cases) {
     SCOPED_TRACE(d.what);
