@@ -13,7 +13,6 @@ cmake --build "$build" --target squish_bench tarvo -j2 >/dev/null
 tool="$build/bin/squish_bench"
 tarvo="$build/bin/tarvo"
 . "$src/bench/tarvo_runs.sh"
-# Base names end at their first dot, so the directory must have none.
 work=$(mktemp -d "${TMPDIR:-/tmp}/squishbenchXXXXXX")
 trap 'rm -rf "$work"' EXIT
 echo "in-process (squish_bench):"

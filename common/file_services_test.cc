@@ -291,20 +291,14 @@ TEST(NamesTest, UniqueFileNameNamesAFileThatDoesNotExist) {
 }
 
 TEST(NamesTest, PackedNowDropsHundredthsAndHalvesSeconds) {
-  platform::LocalTime t;
-  t.year = 1996;
-  t.month = 12;
-  t.day = 5;
-  t.hour = 9;
-  t.minute = 7;
-  t.second = 3;
-  t.hundredths = 99;
-  platform::SetClockForTesting(&t);
-  EXPECT_EQ(0x218548E1u, PackedNow());
-  t.year = 1979;
-  platform::SetClockForTesting(&t);
-  EXPECT_EQ(0x00210000u, PackedNow());
-  platform::SetClockForTesting(nullptr);
+  {
+    testing_support::ScopedClock clock(1996, 12, 5, 9, 7, 3, 99);
+    EXPECT_EQ(0x218548E1u, PackedNow());
+  }
+  {
+    testing_support::ScopedClock clock(1979, 12, 5, 9, 7, 3, 99);
+    EXPECT_EQ(0x00210000u, PackedNow());
+  }
   EXPECT_NE(0x00210000u, PackedNow());
 }
 

@@ -17,6 +17,8 @@
 #include <fstream>
 #include <iterator>
 
+#include "platform/clock.h"
+
 namespace testing_support {
 
 namespace fs = std::filesystem;
@@ -199,6 +201,14 @@ RunResult RunProgram(const std::string& program, const std::vector<std::string>&
   }
   return result;
 }
+
+ScopedClock::ScopedClock(uint16_t year, uint16_t month, uint16_t day, uint16_t hour,
+                         uint16_t minute, uint16_t second, uint16_t hundredths) {
+  const platform::LocalTime t{year, month, day, hour, minute, second, hundredths};
+  platform::SetClockForTesting(&t);
+}
+
+ScopedClock::~ScopedClock() { platform::SetClockForTesting(nullptr); }
 
 ScopedFileSizeLimit::ScopedFileSizeLimit(uint64_t bytes) {
   rlimit saved{};

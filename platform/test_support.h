@@ -48,6 +48,17 @@ void SetFileTime(const std::string& path, int year, int month, int day, int hour
                  int minute = 0, int second = 0);
 std::vector<std::string> ListDirectory(const std::string& dir);  // sorted names
 
+// Fixes the local clock at the given time for the object's lifetime; the
+// real clock comes back afterwards.
+class ScopedClock {
+ public:
+  ScopedClock(uint16_t year, uint16_t month, uint16_t day, uint16_t hour = 0,
+              uint16_t minute = 0, uint16_t second = 0, uint16_t hundredths = 0);
+  ~ScopedClock();
+  ScopedClock(const ScopedClock&) = delete;
+  ScopedClock& operator=(const ScopedClock&) = delete;
+};
+
 // Writes that would make a file larger than bytes fail (EFBIG, DOS 101)
 // for the object's lifetime, instead of signalling the process.
 class ScopedFileSizeLimit {

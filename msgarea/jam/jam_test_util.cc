@@ -47,17 +47,7 @@ std::vector<uint8_t> Slice(const std::vector<uint8_t>& b, size_t offset, size_t 
                               b.begin() + static_cast<long>(offset + count));
 }
 
-FixedClock::FixedClock() {
-  platform::LocalTime t;
-  t.year = 1996;
-  t.month = 12;
-  t.day = 5;
-  t.hour = 9;
-  t.minute = 7;
-  t.second = 3;
-  platform::SetClockForTesting(&t);
-}
-FixedClock::~FixedClock() { platform::SetClockForTesting(nullptr); }
+FixedClock::FixedClock() : clock_(1996, 12, 5, 9, 7, 3) {}
 
 NoLockPause::NoLockPause() {
   platform::SetDelayForTesting([](uint32_t) {});

@@ -10,6 +10,7 @@
 
 #include "msgarea/jam/jam_area.h"
 #include "platform/clock.h"
+#include "platform/test_support.h"
 
 namespace jam_test {
 
@@ -36,7 +37,9 @@ std::vector<uint8_t> Slice(const std::vector<uint8_t>& b, size_t offset, size_t 
 class FixedClock {
  public:
   FixedClock();
-  ~FixedClock();
+
+ private:
+  testing_support::ScopedClock clock_;
 };
 // Seconds since 1970 of the fixed clock as a packed time gives them
 // (seconds halved: 09:07:02).

@@ -20,24 +20,16 @@ using testing_support::TempDir;
 class SquishSaveTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    platform::LocalTime now;
-    now.year = 2024;
-    now.month = 3;
-    now.day = 5;
-    now.hour = 6;
-    now.minute = 7;
-    now.second = 8;
-    platform::SetClockForTesting(&now);
     base = dir.File("nlchange");
     area = squish_test::OpenBase(base);
     ASSERT_TRUE(area);
   }
-  void TearDown() override { platform::SetClockForTesting(nullptr); }
 
   std::vector<uint8_t> Sqd() { return ReadFileBytes(base + ".sqd"); }
   std::vector<SquishIndexEntry> Index() { return ReadIndexFile(base + ".sqi"); }
   SquishArea& Squish() { return static_cast<SquishArea&>(*area); }
 
+  testing_support::ScopedClock clock{2024, 3, 5, 6, 7, 8};
   TempDir dir;
   std::string base;
   std::unique_ptr<MessageArea> area;
