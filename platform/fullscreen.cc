@@ -179,7 +179,7 @@ bool FullScreenTerminal::Start(std::string* problem) {
 void FullScreenTerminal::Close() {
   if (!open_) return;
   open_ = false;
-  if (!defaultCursor_.empty() && cursorStyle_ != kCursorHidden) putp(defaultCursor_.c_str());
+  if (shapeChanged_ && !defaultCursor_.empty()) putp(defaultCursor_.c_str());
   curs_set(1);
   endwin();
   std::fflush(stdout);
@@ -239,7 +239,10 @@ void FullScreenTerminal::UpdateCursor() {
   } else {
     if (cursorStyle_ == kCursorHidden) curs_set(1);
     const std::string& shape = style == kCursorBlock ? blockCursor_ : underlineCursor_;
-    if (!shape.empty()) putp(shape.c_str());
+    if (!shape.empty()) {
+      putp(shape.c_str());
+      shapeChanged_ = true;
+    }
   }
   cursorStyle_ = style;
 }

@@ -177,8 +177,9 @@ TEST(TarvocfgTerminalTest, CtrlCAndSignalsEndItWithTheTerminalRestored) {
       tmux.SendKeys({"C-c"});
     } else {
       const std::string pid = testing_support::ReadFileText(tmux.dir().File("tarvocfg.pid"));
-      testing_support::RunProgram("kill", {std::string("-") + c.how, pid.substr(0, pid.find('\n'))},
-                                  ".");
+      // The shell's own kill: no procps needed.
+      testing_support::RunProgram(
+          "sh", {"-c", std::string("kill -") + c.how + " " + pid.substr(0, pid.find('\n'))}, ".");
     }
     ExpectEndedWith(tmux, c.exitCode);
   }
