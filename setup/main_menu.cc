@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "setup/config_file.h"
 #include "tui/attributes.h"
 #include "tui/copyright.h"
 #include "tui/menu.h"
@@ -44,8 +45,10 @@ void RunMainMenu(platform::Console& console, platform::KeySource& keys) {
     DimWindowFrame(console, menuBuffer, kLeft, kTop, kRight, kBottom, 8, 0, 8, kMenuTitle, true);
     switch (item) {
       case kCreateNew:
-      case kEditExisting:
         break;  // the configuration screens come with the editor
+      case kEditExisting:
+        ChooseConfigFile(console, keys);
+        break;
       case kAbout:
         ShowAbout(console, keys);
         break;
