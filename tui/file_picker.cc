@@ -319,7 +319,10 @@ bool LoadAndShow(Picker& p) {
   return complete;
 }
 
+// Closing the window sends the console's cursor home, so the cursor is
+// put back after it.
 void Restore(Picker& p) {
+  if (p.windowOpen) CloseWindow(p.console, p.window);
   if (restoreScreen) {
     CopyToScreen(p.screenCopy.data(), p.console.screen(), screenRows * platform::kScreenColumns);
   }
@@ -327,7 +330,6 @@ void Restore(Picker& p) {
   SetCursorShape(p.console, p.cursorStart, p.cursorEnd);
   p.entries.clear();
   p.screenCopy.clear();
-  if (p.windowOpen) CloseWindow(p.console, p.window);
 }
 
 void RunKeys(Picker& p, platform::KeySource& keys, std::string* result, uint16_t* status) {
