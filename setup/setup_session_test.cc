@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/dir.h"
+#include "platform/test_support.h"
+#include "setup/config_file.h"
 #include "setup/main_menu.h"
 #include "tui/tui_test_util.h"
 
@@ -100,13 +103,16 @@ TEST(SetupSessionTest, TheScreenAndCursorFoundAtStartComeBackAtTheEnd) {
 }
 
 TEST(SetupSessionTest, AfterAnActionTheMenuIsActiveAgainOnTheSameItem) {
+  testing_support::TempDir empty;
+  testing_support::ScopedCurrentDir in(empty.path());
   for (int item : {1, 2, 3}) {
     platform::Screen screen;
     platform::Console console(&screen);
     RecordingKeys keys(&screen);
     for (int i = 1; i < item; ++i) keys.PushExtended(platform::kScanDown);
     keys.Push("\r");
-    if (item == 3) keys.Push(" ");  // closes the About box
+    // Closes the picker's "No files found" or the About box.
+    if (item >= 2) keys.Push(" ");
     keys.Push("\x1b");
     RunSetupSession(console, keys);
     const platform::Screen& after = keys.seen.back();
@@ -120,6 +126,40 @@ TEST(SetupSessionTest, AfterAnActionTheMenuIsActiveAgainOnTheSameItem) {
     // The About box takes the keys typed ahead of it, the Esc as well.
     EXPECT_EQ(keys.readsPastEnd(), item == 3 ? 1 : 0);
   }
+}
+
+TEST(SetupSessionTest, EditExistingKeepsTheChosenFileAndComesBackToTheMenu) {
+  testing_support::TempDir dir;
+  testing_support::ScopedCurrentDir in(dir.path());
+  for (const char* name : {"NET250.CFG", "net251.cfg", "NOTES.TXT"}) {
+    testing_support::WriteFileText(dir.File(name), "x");
+  }
+  const std::string here = platform::CurrentDirectory() + "/";
+  configFileName.clear();
+  platform::Screen screen;
+  platform::Console console(&screen);
+  RecordingKeys keys(&screen);
+  keys.PushExtended(platform::kScanDown);
+  keys.Push("\r");
+  keys.Push("\x1b");  // Esc in the picker: nothing chosen
+  keys.Push("\r");
+  keys.PushExtended(platform::kScanDown);
+  keys.Push("\r");  // the second file
+  keys.Push("\x1b");
+  RunSetupSession(console, keys);
+  EXPECT_EQ(keys.readsPastEnd(), 0);
+  EXPECT_EQ(configFileName, here + "net251.cfg");
+
+  // The picker's window on rows 9-18; the menu back afterwards, item 2 on.
+  const platform::Screen& picker = keys.seen[3];
+  EXPECT_EQ(RowText(picker, 9, 13, 16), "╒═╡ ");
+  EXPECT_EQ(RowText(picker, 10, 15, 24), "NET250.CFG");
+  EXPECT_EQ(RowText(picker, 11, 15, 24), "net251.cfg");
+  EXPECT_EQ(RowText(picker, 18, 13, 13), "╘");
+  const platform::Screen& menu = keys.seen.back();
+  EXPECT_EQ(RowText(menu, 13, 28, 52), "Edit Existing Config File");
+  EXPECT_EQ(menu.Attr(28, 13), 0x1F);
+  EXPECT_EQ(RowText(menu, 18, 13, 13), "░");
 }
 
 TEST(SetupSessionTest, AboutBoxTakesTypedAheadKeysWithIt) {
