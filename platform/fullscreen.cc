@@ -92,6 +92,8 @@ int AnsiColor(int pc) {
 
 constexpr int kCursorHidden = 0, kCursorUnderline = 1, kCursorBlock = 2;
 
+constexpr size_t kPendingReports = 256;
+
 }  // namespace
 
 FullScreenTerminal::FullScreenTerminal(Console* console) : console_(console) {}
@@ -362,6 +364,8 @@ void FullScreenTerminal::TakeMouseReport() {
   }
   mouseButtons_ = held;
   if (tooSmall_) return;  // nothing to point at meanwhile
+  // Nobody reads the mouse while a menu runs: keep the latest reports only.
+  while (mouse_.size() >= kPendingReports) mouse_.pop_front();
   MouseEvent event;
   event.column = report.x + 1;
   event.row = report.y + 1;

@@ -300,6 +300,11 @@ TEST(TarvocfgTerminalTest, EditExistingOpensThePickerForKeysAndMouse) {
   std::string pane;
   ASSERT_TRUE(tmux.WaitFor([](const std::string& p) { return p == FirstScreen(); }, &pane))
       << pane;
+  // The mouse moved and clicked in the menu: the picker takes none of it.
+  SendBytes(tmux, X10Report(35, 40, 20));
+  SendBytes(tmux, X10Report(0, 40, 20));
+  SendBytes(tmux, X10Report(3, 40, 20));
+  SendBytes(tmux, X10Report(35, 40, 13));
   tmux.SendKeys({"Down"});
   ASSERT_TRUE(tmux.WaitFor([](const std::string& p) { return HasHelp(p, kEditHelp); }, &pane));
   tmux.SendKeys({"Enter"});

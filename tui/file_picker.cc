@@ -440,6 +440,7 @@ void PickFile(platform::Console& console, platform::KeySource& keys, const std::
   CopyFromScreen(console.screen(), p.screenCopy.data(), screenRows * platform::kScreenColumns);
   GetCursor(console, &p.cursorColumn, &p.cursorRow, &p.cursorStart, &p.cursorEnd);
   HideCursor(console);
+  DiscardMouseReports();
 
   const std::string currentDir = platform::CurrentDirectory();
   if (currentDir.empty()) {

@@ -343,34 +343,67 @@ TEST_F(FilePickerTest, KeysMoveOverThreePages) {
   }
 }
 
+// Reports queued before the picker opened (in before), then those that
+// arrive while it runs (in after): the picker's first look at the mouse
+// finds before's and nothing else.
+class ArrivingMouse : public platform::MouseSource {
+ public:
+  bool MouseReports() override { return true; }
+  bool ReadMouse(platform::MouseEvent* event) override {
+    if (before.ReadMouse(event)) return true;
+    if (!open_) {
+      open_ = true;
+      return false;
+    }
+    return after.ReadMouse(event);
+  }
+  bool WaitForInput() override { return open_ && after.WaitForInput(); }
+  // For the next picker: after's reports come once it is open.
+  void Reopen() { open_ = false; }
+
+  platform::MouseQueue before, after;
+
+ private:
+  bool open_ = false;
+};
+
 TEST_F(FilePickerTest, TheMouseMovesChoosesAndCancels) {
   MakeFiles("M", 12);
-  platform::MouseQueue mouse;
+  ArrivingMouse mouse;
   ASSERT_TRUE(InitMouse(&mouse));
   InitFilePicker();
   startDetailed = false;  // compact: the sideways moves count there
-  mouse.Move(40, 13);
-  mouse.Move(40, 16);  // down a row
-  mouse.Move(45, 16);  // right
-  mouse.Move(40, 16);  // left
-  mouse.Move(36, 16);  // left: the first of its row already, nothing
-  mouse.Move(41, 16);  // right
-  mouse.Move(46, 16);  // right
-  mouse.Move(46, 15);  // up
-  mouse.Press(platform::kMouseLeft);
-  mouse.Release(platform::kMouseLeft);
+  // Moved and clicked in the menu before: none of it counts, but the
+  // pointer is at (40, 16) now.
+  mouse.before.Move(40, 13);
+  mouse.before.Move(40, 20);
+  mouse.before.Move(40, 16);
+  mouse.before.Press(platform::kMouseLeft);
+  mouse.before.Release(platform::kMouseLeft);
+  mouse.after.Move(40, 19);  // down a row
+  mouse.after.Move(45, 19);  // right
+  mouse.after.Move(40, 19);  // left
+  mouse.after.Move(36, 19);  // left: the first of its row already, nothing
+  mouse.after.Move(41, 19);  // right
+  mouse.after.Move(46, 19);  // right
+  mouse.after.Move(46, 18);  // up
+  mouse.after.Press(platform::kMouseLeft);
+  mouse.after.Release(platform::kMouseLeft);
+  keys_.PushKey(platform::kKeyEsc);  // never read
   Pick();
   EXPECT_EQ(result_, here_ + "M03.CFG");
   EXPECT_EQ(status_, kPickChosen);
+  EXPECT_EQ(keys_.pending(), 1u);
   ExpectScreenBack();
 
-  mouse.Move(46, 20);
-  mouse.Press(platform::kMouseRight);
-  mouse.Release(platform::kMouseRight);
+  mouse.Reopen();
+  mouse.after.Move(46, 20);
+  mouse.after.Press(platform::kMouseRight);
+  mouse.after.Release(platform::kMouseRight);
   Pick();
   EXPECT_EQ(result_, "");
   EXPECT_EQ(status_, kPickCancelled);
-  EXPECT_EQ(keys_.readsPastEnd(), 0);
+  EXPECT_EQ(keys_.pending(), 1u);
   ExpectScreenBack();
 }
 

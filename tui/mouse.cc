@@ -21,13 +21,19 @@ Pointer pointer;
 
 bool InRange(uint8_t v, uint8_t low, uint8_t high) { return v >= low && v <= high; }
 
-// The code one report gives, measured from the centre; false for none.
-bool MouseCode(const platform::MouseEvent& event, Pointer* centre, uint8_t* code) {
+// Follows the pointer; answers the buttons that went down.
+uint8_t Track(const platform::MouseEvent& event) {
   const uint8_t pressed = static_cast<uint8_t>(event.held & ~pointer.held);
   pointer.held = event.held;
   pointer.column = event.column;
   pointer.row = event.row;
   pointer.known = true;
+  return pressed;
+}
+
+// The code one report gives, measured from the centre; false for none.
+bool MouseCode(const platform::MouseEvent& event, Pointer* centre, uint8_t* code) {
+  const uint8_t pressed = Track(event);
   // Before the first report nobody knows where the pointer is: the first
   // one only places the centre.
   if (!centre->known) *centre = pointer;
@@ -90,6 +96,12 @@ bool ExtendedKeyCode(uint8_t scanCode, uint8_t* code) {
     return true;
   }
   return false;
+}
+
+void DiscardMouseReports() {
+  if (!mousePresent) return;
+  platform::MouseEvent event;
+  while (mouseSource->ReadMouse(&event)) Track(event);
 }
 
 uint8_t GetKey(platform::KeySource& keys) {

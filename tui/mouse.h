@@ -46,6 +46,11 @@ bool InitMouse(platform::MouseSource* mouse);
 // that has none.
 bool ExtendedKeyCode(uint8_t scanCode, uint8_t* code);
 
+// Reports that came while nobody read the mouse (a menu, a dialog) are
+// old news: they move the pointer and give no code. The file picker drops
+// them when it opens.
+void DiscardMouseReports();
+
 // The next code; waits for one. A click gives one code however long the
 // button is held; holding the mouse still gives nothing.
 uint8_t GetKey(platform::KeySource& keys);
