@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "setup/config_file.h"
+#include "setup/choose_config.h"
 #include "tui/attributes.h"
 #include "tui/copyright.h"
 #include "tui/menu.h"

@@ -8,7 +8,7 @@
 
 #include "platform/dir.h"
 #include "platform/test_support.h"
-#include "setup/config_file.h"
+#include "setup/choose_config.h"
 #include "setup/main_menu.h"
 #include "tui/tui_test_util.h"
 

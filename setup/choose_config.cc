@@ -1,4 +1,4 @@
-#include "setup/config_file.h"
+#include "setup/choose_config.h"
 
 #include "tui/file_picker.h"
 

@@ -1,6 +1,6 @@
-// Which configuration file tarvocfg works on.
-#ifndef TARVO_SETUP_CONFIG_FILE_H_
-#define TARVO_SETUP_CONFIG_FILE_H_
+// Which configuration file tarvocfg works on, chosen in the file picker.
+#ifndef TARVO_SETUP_CHOOSE_CONFIG_H_
+#define TARVO_SETUP_CHOOSE_CONFIG_H_
 
 #include <string>
 
@@ -20,4 +20,4 @@ void ChooseConfigFile(platform::Console& console, platform::KeySource& keys);
 
 }  // namespace tarvo
 
-#endif  // TARVO_SETUP_CONFIG_FILE_H_
+#endif  // TARVO_SETUP_CHOOSE_CONFIG_H_
