@@ -22,23 +22,45 @@ namespace {
 // Set by the handler, acted on by the key loop: the handler itself may not
 // touch curses.
 volatile std::sig_atomic_t pendingSignal = 0;
+volatile std::sig_atomic_t resized = 0;
 
-extern "C" void NoteSignal(int sig) { pendingSignal = sig; }
+extern "C" void NoteSignal(int sig) {
+  if (sig == SIGWINCH) {
+    resized = 1;
+  } else {
+    pendingSignal = sig;
+  }
+}
 
-constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP};
-struct sigaction savedActions[3];
+// The resize is ours too: curses notices its own only when a read is
+// interrupted, not in a read that times out.
+constexpr int kCaughtSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGWINCH};
+constexpr size_t kCaughtCount = sizeof kCaughtSignals / sizeof kCaughtSignals[0];
+struct sigaction savedActions[kCaughtCount];
 
-void CatchEndingSignals() {
+void CatchSignals() {
   struct sigaction sa;
   std::memset(&sa, 0, sizeof sa);
   sa.sa_handler = NoteSignal;
   sigemptyset(&sa.sa_mask);
   sa.sa_flags = 0;  // no restart: a waiting read returns and sees the flag
-  for (size_t i = 0; i < 3; ++i) sigaction(kEndingSignals[i], &sa, &savedActions[i]);
+  for (size_t i = 0; i < kCaughtCount; ++i) {
+    sigaction(kCaughtSignals[i], &sa, &savedActions[i]);
+  }
 }
 
-void ReleaseEndingSignals() {
-  for (size_t i = 0; i < 3; ++i) sigaction(kEndingSignals[i], &savedActions[i], nullptr);
+void ReleaseSignals() {
+  for (size_t i = 0; i < kCaughtCount; ++i) {
+    sigaction(kCaughtSignals[i], &savedActions[i], nullptr);
+  }
+}
+
+bool TerminalSize(int* cols, int* rows) {
+  struct winsize ws;
+  if (::ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) != 0) return false;
+  *cols = ws.ws_col;
+  *rows = ws.ws_row;
+  return true;
 }
 
 // Glyphs go out as UTF-8: the environment's character type when it is
@@ -92,23 +114,23 @@ bool FullScreenTerminal::Start(std::string* problem) {
     *problem = "standard output is not a terminal";
     return false;
   }
-  struct winsize ws;
-  if (::ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) != 0) {
+  int cols = 0, rows = 0;
+  if (!TerminalSize(&cols, &rows)) {
     *problem = "its size cannot be read";
     return false;
   }
-  if (ws.ws_col < kScreenColumns || ws.ws_row < kScreenRows) {
-    *problem = "this one is " + std::to_string(ws.ws_col) + " x " + std::to_string(ws.ws_row);
+  if (cols < kScreenColumns || rows < kScreenRows) {
+    *problem = "this one is " + std::to_string(cols) + " x " + std::to_string(rows);
     return false;
   }
   ChooseUtf8Locale();
   // The size comes from the terminal itself, never from LINES or COLUMNS.
   use_env(FALSE);
   use_tioctl(TRUE);
-  CatchEndingSignals();
+  CatchSignals();
   SCREEN* curses = newterm(nullptr, stdout, stdin);
   if (curses == nullptr) {
-    ReleaseEndingSignals();
+    ReleaseSignals();
     *problem = "its type is not known";
     return false;
   }
@@ -150,22 +172,19 @@ bool FullScreenTerminal::Start(std::string* problem) {
   extended_.ctrlHome = KeyCodeOf("kHOM5");
   extended_.ctrlEnd = KeyCodeOf("kEND5");
 
-  int rows = 0, cols = 0;
-  getmaxyx(stdscr, rows, cols);
-  tooSmall_ = cols < kScreenColumns || rows < kScreenRows;
-  if (tooSmall_) ShowTooSmall();
+  resized = 0;
   return true;
 }
 
 void FullScreenTerminal::Close() {
   if (!open_) return;
   open_ = false;
-  if (!defaultCursor_.empty() && cursorStyle_ != kCursorHidden) putp(defaultCursor_.c_str());
+  if (shapeChanged_ && !defaultCursor_.empty()) putp(defaultCursor_.c_str());
   curs_set(1);
   endwin();
   std::fflush(stdout);
   delscreen(set_term(nullptr));
-  ReleaseEndingSignals();
+  ReleaseSignals();
 }
 
 void FullScreenTerminal::Exit(int exitCode) {
@@ -220,7 +239,10 @@ void FullScreenTerminal::UpdateCursor() {
   } else {
     if (cursorStyle_ == kCursorHidden) curs_set(1);
     const std::string& shape = style == kCursorBlock ? blockCursor_ : underlineCursor_;
-    if (!shape.empty()) putp(shape.c_str());
+    if (!shape.empty()) {
+      putp(shape.c_str());
+      shapeChanged_ = true;
+    }
   }
   cursorStyle_ = style;
 }
@@ -260,6 +282,7 @@ void FullScreenTerminal::ShowTooSmall() {
 
 void FullScreenTerminal::HandleResize() {
   int rows = 0, cols = 0;
+  if (TerminalSize(&cols, &rows)) resizeterm(rows, cols);
   getmaxyx(stdscr, rows, cols);
   if (cols < kScreenColumns || rows < kScreenRows) {
     tooSmall_ = true;
@@ -279,15 +302,17 @@ void FullScreenTerminal::HandleResize() {
 }
 
 bool FullScreenTerminal::Poll(int timeoutMs) {
+  if (resized != 0) {
+    resized = 0;
+    HandleResize();
+  }
   wtimeout(stdscr, timeoutMs);
   wint_t key = 0;
   const int kind = wget_wch(stdscr, &key);
   if (kind == ERR) return false;
   const bool functionKey = kind == KEY_CODE_YES;
-  if (functionKey && key == KEY_RESIZE) {
-    HandleResize();
-    return true;
-  }
+  // resizeterm's own notice of the resize that HandleResize dealt with.
+  if (functionKey && key == KEY_RESIZE) return true;
   if (!functionKey && key == 0x03) Exit(130);  // Ctrl+C: at once, nothing saved
   std::string bytes;
   if (TranslateKey(static_cast<uint32_t>(key), functionKey, extended_, &bytes)) {

@@ -62,6 +62,7 @@ class FullScreenTerminal : public KeySource {
   int colorPairs_ = 0;
   std::string blockCursor_, underlineCursor_, defaultCursor_;
   int cursorStyle_ = -1;  // 0 hidden, 1 underline, 2 block; -1 not set yet
+  bool shapeChanged_ = false;  // the terminal's own shape is to be put back
 };
 
 }  // namespace platform

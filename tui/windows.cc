@@ -65,9 +65,11 @@ void SetFrameWindow(platform::Console& console, int16_t style, int left, int top
   }
 }
 
+// The whole frame, or with topEdgeOnly its top edge alone (corners, line
+// and title), leaving sides, bottom and shadow as they are.
 void DrawFrame(platform::Console& console, int16_t style, int left, int top, int right,
                int bottom, const std::string& fullTitle, uint8_t fg, uint8_t bg, bool shadow,
-               uint8_t titleFg, uint8_t titleBg) {
+               uint8_t titleFg, uint8_t titleBg, bool topEdgeOnly) {
   platform::Screen& screen = console.screen();
   const std::string title = FitTitle(fullTitle, left, right);
   WholeScreen(console);
@@ -77,21 +79,23 @@ void DrawFrame(platform::Console& console, int16_t style, int left, int top, int
 
   PutCell(console, left, top, chars.topLeft);
   PutCell(console, right, top, chars.topRight);
-  PutCell(console, left, bottom, chars.bottomLeft);
-  PutCell(console, right, bottom, chars.bottomRight);
-  if (shadow) screen.SetAttr(right + 1, bottom, kShadowAttribute);
-
-  DrawTopLine(console, chars, left, top, right, title);
-  PutRun(console, left + 1, right - 1, bottom, chars.horizontal);
-  for (int r = top + 1; r <= bottom - 1; ++r) {
-    PutCell(console, left, r, chars.vertical);
-    PutCell(console, right, r, chars.vertical);
-    if (shadow) screen.SetAttr(right + 1, r, kShadowAttribute);
+  if (!topEdgeOnly) {
+    PutCell(console, left, bottom, chars.bottomLeft);
+    PutCell(console, right, bottom, chars.bottomRight);
+    if (shadow) screen.SetAttr(right + 1, bottom, kShadowAttribute);
   }
-
-  console.GotoXY(left + 1, bottom + 1);
-  if (shadow) {
-    for (int c = left + 1; c <= right + 1; ++c) screen.SetAttr(c, bottom + 1, kShadowAttribute);
+  DrawTopLine(console, chars, left, top, right, title);
+  if (!topEdgeOnly) {
+    PutRun(console, left + 1, right - 1, bottom, chars.horizontal);
+    for (int r = top + 1; r <= bottom - 1; ++r) {
+      PutCell(console, left, r, chars.vertical);
+      PutCell(console, right, r, chars.vertical);
+      if (shadow) screen.SetAttr(right + 1, r, kShadowAttribute);
+    }
+    console.GotoXY(left + 1, bottom + 1);
+    if (shadow) {
+      for (int c = left + 1; c <= right + 1; ++c) screen.SetAttr(c, bottom + 1, kShadowAttribute);
+    }
   }
   DrawTitle(console, left, top, title, fg, bg, titleFg, titleBg);
   SetFrameWindow(console, style, left, top, right, bottom);
@@ -138,27 +142,19 @@ void CloseWindow(platform::Console& console, const RegionBuffer& buffer) {
 
 void DrawWindowFrame(platform::Console& console, int16_t style, int left, int top, int right,
                      int bottom, const std::string& title, uint8_t fg, uint8_t bg, bool shadow) {
-  DrawFrame(console, style, left, top, right, bottom, title, fg, bg, shadow, 14, 1);
+  DrawFrame(console, style, left, top, right, bottom, title, fg, bg, shadow, 14, 1, false);
 }
 
 void DrawTitledFrame(platform::Console& console, int16_t style, int left, int top, int right,
                      int bottom, const std::string& title, uint8_t fg, uint8_t bg, bool shadow) {
   DrawFrame(console, style, left, top, right, bottom, title, fg, bg, shadow, titleForeground,
-            titleBackground);
+            titleBackground, false);
 }
 
 void DrawTitleEdge(platform::Console& console, int16_t style, int left, int top, int right,
-                   int bottom, const std::string& fullTitle, uint8_t fg, uint8_t bg) {
-  const std::string title = FitTitle(fullTitle, left, right);
-  WholeScreen(console);
-  SetTextBackground(console, bg);
-  const FrameChars chars = FrameStyleChars(style);
-  SetTextColor(console, fg);
-  PutCell(console, left, top, chars.topLeft);
-  PutCell(console, right, top, chars.topRight);
-  DrawTopLine(console, chars, left, top, right, title);
-  DrawTitle(console, left, top, title, fg, bg, titleForeground, titleBackground);
-  SetFrameWindow(console, style, left, top, right, bottom);
+                   int bottom, const std::string& title, uint8_t fg, uint8_t bg) {
+  DrawFrame(console, style, left, top, right, bottom, title, fg, bg, false, titleForeground,
+            titleBackground, true);
 }
 
 void DimWindowFrame(platform::Console& console, const RegionBuffer& /*buffer*/, int left,
