@@ -12,6 +12,7 @@
 
 #include "platform/clock.h"
 #include "platform/errors.h"
+#include "platform/fault.h"
 
 namespace platform {
 
@@ -242,6 +243,7 @@ uint16_t ChangeDirectory(const std::string& path) {
 }
 
 uint16_t MakeDirectory(const std::string& path) {
+  if (uint16_t injected = fault::Step(fault::Op::kMakeDir)) return injected;
   if (path.empty()) return kErrPathNotFound;
   if (mkdir(ResolveCase(path).c_str(), 0777) == 0) return 0;
   int err = errno;

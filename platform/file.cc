@@ -7,9 +7,11 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <map>
 
 #include "platform/dir.h"
 #include "platform/errors.h"
+#include "platform/fault.h"
 
 namespace platform {
 
@@ -39,6 +41,7 @@ uint16_t OpenError(int err, const std::string& resolved) {
 // directories (Linux would open one for reading) and then clears the flag.
 uint16_t OpenChecked(const std::string& path, int flags, Handle* handle) {
   *handle = kNoHandle;
+  if (uint16_t injected = fault::Step(fault::Op::kOpen)) return injected;
   std::string resolved = ResolveCase(path);
   int fd;
   do {
@@ -56,8 +59,38 @@ uint16_t OpenChecked(const std::string& path, int flags, Handle* handle) {
   return 0;
 }
 
+// Handles of unnamed files made as hidden named files (no O_TMPFILE), with
+// the name to erase when they are closed without being linked.
+std::map<Handle, std::string>& NamedFallbacks() {
+  static std::map<Handle, std::string> fallbacks;
+  return fallbacks;
+}
+
+void ForgetUnnamed(Handle handle) {
+  auto& fallbacks = NamedFallbacks();
+  auto it = fallbacks.find(handle);
+  if (it == fallbacks.end()) return;
+  unlink(it->second.c_str());
+  fallbacks.erase(it);
+}
+
+std::string DirectoryOrCurrent(const std::string& directory) {
+  if (directory.empty()) return ".";
+  return ResolveCase(directory);
+}
+
+uint32_t NameSeed() {
+  struct timespec ts;
+  clock_gettime(CLOCK_REALTIME, &ts);
+  return static_cast<uint32_t>(getpid()) * 2654435761u ^ static_cast<uint32_t>(ts.tv_nsec) ^
+         static_cast<uint32_t>(ts.tv_sec);
+}
+
 uint16_t Lock(Handle handle, uint32_t offset, uint32_t length, bool unlock) {
   if (handle < 0) return kErrInvalidHandle;
+  if (uint16_t injected = fault::Step(unlock ? fault::Op::kUnlock : fault::Op::kLock)) {
+    return injected;
+  }
   if (length == 0) return 0;  // an empty range holds no bytes to lock
   struct flock fl = {};
   if (unlock) {
@@ -97,6 +130,11 @@ uint16_t CreateNewFile(const std::string& path, Handle* handle) {
 
 uint16_t CloseFile(Handle handle) {
   if (handle < 0) return kErrInvalidHandle;
+  ForgetUnnamed(handle);
+  if (uint16_t injected = fault::Step(fault::Op::kClose)) {
+    close(handle);  // Linux frees the descriptor whatever close answers
+    return injected;
+  }
   // Linux releases the descriptor even when close reports an error; a
   // retry could close someone else's.
   if (close(handle) == 0 || errno == EINTR) return 0;
@@ -105,6 +143,7 @@ uint16_t CloseFile(Handle handle) {
 
 uint16_t ReadFile(Handle handle, void* buffer, uint32_t count, uint32_t* got) {
   *got = 0;
+  if (uint16_t injected = fault::Step(fault::Op::kRead)) return injected;
   auto* p = static_cast<unsigned char*>(buffer);
   while (*got < count) {
     ssize_t n = read(handle, p + *got, count - *got);
@@ -119,6 +158,7 @@ uint16_t ReadFile(Handle handle, void* buffer, uint32_t count, uint32_t* got) {
 }
 
 uint16_t WriteFile(Handle handle, const void* buffer, uint32_t count) {
+  if (uint16_t injected = fault::Step(fault::Op::kWrite)) return injected;
   const auto* p = static_cast<const unsigned char*>(buffer);
   uint32_t done = 0;
   while (done < count) {
@@ -134,6 +174,7 @@ uint16_t WriteFile(Handle handle, const void* buffer, uint32_t count) {
 }
 
 uint16_t SeekFile(Handle handle, uint32_t position) {
+  if (uint16_t injected = fault::Step(fault::Op::kSeek)) return injected;
   if (lseek(handle, static_cast<off_t>(position), SEEK_SET) < 0) return DosErrorFromErrno(errno);
   return 0;
 }
@@ -154,6 +195,7 @@ uint16_t FileSize(Handle handle, uint32_t* size) {
 }
 
 uint16_t TruncateFile(Handle handle, uint32_t size) {
+  if (uint16_t injected = fault::Step(fault::Op::kTruncate)) return injected;
   int rc;
   do {
     rc = ftruncate(handle, static_cast<off_t>(size));
@@ -162,6 +204,7 @@ uint16_t TruncateFile(Handle handle, uint32_t size) {
 }
 
 uint16_t EraseFile(const std::string& path) {
+  if (uint16_t injected = fault::Step(fault::Op::kErase)) return injected;
   std::string resolved = ResolveCase(path);
   struct stat st;
   if (lstat(resolved.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return kErrAccessDenied;
@@ -170,6 +213,7 @@ uint16_t EraseFile(const std::string& path) {
 }
 
 uint16_t RenameFile(const std::string& from, const std::string& to) {
+  if (uint16_t injected = fault::Step(fault::Op::kRename)) return injected;
   std::string source = ResolveCase(from);
   std::string target = ResolveCase(to);
   // DOS never renames over an existing file; neither do we (a message file
@@ -188,6 +232,101 @@ uint16_t RenameFile(const std::string& from, const std::string& to) {
   return OpenError(err, source);
 }
 
+uint16_t ReplaceFile(const std::string& from, const std::string& to) {
+  if (uint16_t injected = fault::Step(fault::Op::kRename)) return injected;
+  std::string source = ResolveCase(from);
+  std::string target = ResolveCase(to);
+  struct stat st;
+  if (lstat(target.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return kErrAccessDenied;
+  if (rename(source.c_str(), target.c_str()) == 0) return 0;
+  return OpenError(errno, source);
+}
+
+uint16_t CreateOrOpenNoFollow(const std::string& path, Handle* handle) {
+  uint16_t code = OpenChecked(path, O_RDWR | O_CREAT | O_NOFOLLOW, handle);
+  return code;
+}
+
+uint16_t FlushFile(Handle handle) {
+  if (handle < 0) return kErrInvalidHandle;
+  if (uint16_t injected = fault::Step(fault::Op::kFlush)) return injected;
+  int rc;
+  do {
+    rc = fdatasync(handle);
+  } while (rc != 0 && errno == EINTR);
+  // Pipes and terminals have nothing to make durable.
+  if (rc == 0 || errno == EINVAL || errno == EROFS) return 0;
+  return DosErrorFromErrno(errno);
+}
+
+uint16_t FlushDirectory(const std::string& directory) {
+  if (uint16_t injected = fault::Step(fault::Op::kFlush)) return injected;
+  int fd = open(DirectoryOrCurrent(directory).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return OpenError(errno, directory);
+  int rc;
+  do {
+    rc = fsync(fd);
+  } while (rc != 0 && errno == EINTR);
+  int err = errno;
+  close(fd);
+  if (rc == 0 || err == EINVAL || err == EROFS) return 0;
+  return DosErrorFromErrno(err);
+}
+
+uint16_t CreateUnnamedFile(const std::string& directory, Handle* handle) {
+  *handle = kNoHandle;
+  if (uint16_t injected = fault::Step(fault::Op::kOpen)) return injected;
+  std::string dir = DirectoryOrCurrent(directory);
+  int fd;
+  do {
+    fd = open(dir.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
+  } while (fd < 0 && errno == EINTR);
+  if (fd >= 0) {
+    *handle = fd;
+    return 0;
+  }
+  if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) return OpenError(errno, dir + "/x");
+  // No O_TMPFILE here: a hidden file with a generated name stands in.
+  uint32_t seed = NameSeed();
+  static uint32_t counter = 0;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    char generated[16];
+    std::snprintf(generated, sizeof generated, ".tmp%08X", seed + 0x9E3779B9u * ++counter);
+    std::string candidate = dir + "/" + generated;
+    fd = open(candidate.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd >= 0) {
+      NamedFallbacks()[fd] = candidate;
+      *handle = fd;
+      return 0;
+    }
+    if (errno != EEXIST) return OpenError(errno, candidate);
+  }
+  return kErrFileExists;
+}
+
+uint16_t LinkUnnamedFile(Handle handle, const std::string& path) {
+  if (handle < 0) return kErrInvalidHandle;
+  if (uint16_t injected = fault::Step(fault::Op::kRename)) return injected;
+  std::string target = ResolveCase(path);
+  auto& fallbacks = NamedFallbacks();
+  auto it = fallbacks.find(handle);
+  int rc;
+  if (it != fallbacks.end()) {
+    rc = link(it->second.c_str(), target.c_str());
+    if (rc == 0) {
+      unlink(it->second.c_str());
+      fallbacks.erase(it);
+    }
+  } else {
+    char procPath[64];
+    std::snprintf(procPath, sizeof procPath, "/proc/self/fd/%d", handle);
+    rc = linkat(AT_FDCWD, procPath, AT_FDCWD, target.c_str(), AT_SYMLINK_FOLLOW);
+  }
+  if (rc == 0) return 0;
+  if (errno == EEXIST) return kErrFileExists;
+  return OpenError(errno, target);
+}
+
 uint16_t LockRegion(Handle handle, uint32_t offset, uint32_t length) {
   return Lock(handle, offset, length, false);
 }
@@ -200,10 +339,7 @@ uint16_t UniqueFileName(const std::string& directory, std::string* name) {
   name->clear();
   std::string prefix = directory;
   if (!prefix.empty() && !IsSeparator(prefix.back())) prefix.push_back('/');
-  struct timespec ts;
-  clock_gettime(CLOCK_REALTIME, &ts);
-  uint32_t seed = static_cast<uint32_t>(getpid()) * 2654435761u ^
-                  static_cast<uint32_t>(ts.tv_nsec) ^ static_cast<uint32_t>(ts.tv_sec);
+  uint32_t seed = NameSeed();
   static uint32_t counter = 0;
   uint16_t code = kErrFileExists;
   for (int attempt = 0; attempt < 100 && code == kErrFileExists; ++attempt) {

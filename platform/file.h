@@ -40,6 +40,30 @@ uint16_t TruncateFile(Handle handle, uint32_t size);
 
 uint16_t EraseFile(const std::string& path);
 uint16_t RenameFile(const std::string& from, const std::string& to);
+// Renames over an existing target in one step (the old file stays whole
+// until the new one takes its name): the last step of a write-new-then-
+// rename save. Both names must be in one directory tree of one file system.
+uint16_t ReplaceFile(const std::string& from, const std::string& to);
+
+// Like CreateOrOpenFile, but a path whose last component is a symbolic link
+// is refused (5) instead of followed.
+uint16_t CreateOrOpenNoFollow(const std::string& path, Handle* handle);
+
+// Makes what was written through the handle durable (fdatasync): after a
+// power cut the file holds at least these bytes.
+uint16_t FlushFile(Handle handle);
+// Makes the names in a directory durable (fsync of the directory), after a
+// create, link, rename or erase in it. Empty = current directory.
+uint16_t FlushDirectory(const std::string& directory);
+
+// A file that has no name yet, in directory (empty = current directory),
+// open read/write: a kill before LinkUnnamedFile leaves nothing behind.
+// Where the file system cannot make one (no O_TMPFILE) it is a hidden named
+// file, erased again when the handle is closed unlinked.
+uint16_t CreateUnnamedFile(const std::string& directory, Handle* handle);
+// Gives an unnamed file its name, never replacing an existing file (80 when
+// the name is taken). The handle stays open.
+uint16_t LinkUnnamedFile(Handle handle, const std::string& path);
 
 // Open-file-description locks on bytes offset .. offset + length - 1.
 // 33 when another holder has the range, 1 when the file system has no locks.

@@ -1,0 +1,83 @@
+#include "platform/fault.h"
+
+#include <signal.h>
+#include <unistd.h>
+
+namespace platform::fault {
+
+namespace {
+
+constexpr size_t kTraceLimit = 100000;
+
+bool armed = false;
+Plan plan;
+uint64_t count = 0;
+std::vector<Op> trace;
+
+}  // namespace
+
+const char* OpName(Op op) {
+  switch (op) {
+    case Op::kOpen: return "open";
+    case Op::kRead: return "read";
+    case Op::kWrite: return "write";
+    case Op::kSeek: return "seek";
+    case Op::kTruncate: return "truncate";
+    case Op::kFlush: return "flush";
+    case Op::kClose: return "close";
+    case Op::kErase: return "erase";
+    case Op::kRename: return "rename";
+    case Op::kLock: return "lock";
+    case Op::kUnlock: return "unlock";
+    case Op::kMakeDir: return "mkdir";
+  }
+  return "?";
+}
+
+void Arm(const Plan& p) {
+  plan = p;
+  count = 0;
+  trace.clear();
+  armed = true;
+}
+
+void Disarm() {
+  armed = false;
+  plan = Plan();
+}
+
+bool Armed() { return armed; }
+
+uint64_t Count() { return count; }
+
+std::vector<Op> Trace() { return trace; }
+
+std::string TraceText() {
+  std::string text;
+  for (Op op : trace) {
+    if (!text.empty()) text += ',';
+    text += OpName(op);
+  }
+  return text;
+}
+
+uint16_t Step(Op op) {
+  if (!armed || (plan.ops & Bit(op)) == 0) return 0;
+  ++count;
+  if (trace.size() < kTraceLimit) trace.push_back(op);
+  if (plan.at == 0 || count < plan.at) return 0;
+  if (count > plan.at && !(plan.action == Action::kFail && plan.failAfter)) return 0;
+  switch (plan.action) {
+    case Action::kNone:
+      return 0;
+    case Action::kFail:
+      return plan.error;
+    case Action::kStop:
+      // As abrupt as a power cut: no handler, no buffered output flushed.
+      kill(getpid(), SIGKILL);
+      _exit(137);
+  }
+  return 0;
+}
+
+}  // namespace platform::fault

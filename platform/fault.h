@@ -1,0 +1,78 @@
+// A seam for the tests: the file layer counts its operations, and a test can
+// make the Nth one fail with a chosen DOS error, or stop the process right
+// there as a kill or a power cut would. Nothing is armed in a normal run.
+#ifndef TARVO_PLATFORM_FAULT_H_
+#define TARVO_PLATFORM_FAULT_H_
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace platform::fault {
+
+enum class Op : uint8_t {
+  kOpen,      // open or create of a file (named or unnamed)
+  kRead,
+  kWrite,
+  kSeek,
+  kTruncate,
+  kFlush,     // fdatasync of a file, fsync of a directory
+  kClose,
+  kErase,
+  kRename,    // rename, replace, link of an unnamed file
+  kLock,
+  kUnlock,
+  kMakeDir,
+};
+constexpr int kOpCount = 12;
+
+const char* OpName(Op op);
+
+constexpr uint32_t Bit(Op op) { return 1u << static_cast<unsigned>(op); }
+constexpr uint32_t kAllOps = (1u << kOpCount) - 1;
+// Everything but reads: the steps that can leave a file half changed, and
+// the opens, seeks and locks around them.
+constexpr uint32_t kChangingOps = kAllOps & ~Bit(Op::kRead);
+
+enum class Action : uint8_t {
+  kNone,  // only count
+  kFail,  // the operation is not done and answers `error`
+  kStop,  // the process is killed (SIGKILL) before the operation
+};
+
+struct Plan {
+  uint64_t at = 0;  // 1-based number of the counted operation; 0 never fires
+  Action action = Action::kNone;
+  uint16_t error = 101;   // DOS error for kFail (101: write fault, disk full)
+  uint32_t ops = kAllOps;  // which operations are counted
+  bool failAfter = false;  // kFail: every counted operation from `at` on fails
+};
+
+// Arms a plan; the count starts again from 0 and the trace is emptied.
+void Arm(const Plan& plan);
+// No plan; counting stops.
+void Disarm();
+bool Armed();
+// Counted operations since Arm.
+uint64_t Count();
+// The counted operations since Arm, in order (at most 100,000 kept).
+std::vector<Op> Trace();
+// "write,write,flush,..." of Trace(), for test messages.
+std::string TraceText();
+
+// Called by the file layer before each operation: 0 means go on, otherwise
+// the operation answers the returned error without being done.
+uint16_t Step(Op op);
+
+// Arms a plan for the object's lifetime.
+class ScopedPlan {
+ public:
+  explicit ScopedPlan(const Plan& plan) { Arm(plan); }
+  ~ScopedPlan() { Disarm(); }
+  ScopedPlan(const ScopedPlan&) = delete;
+  ScopedPlan& operator=(const ScopedPlan&) = delete;
+};
+
+}  // namespace platform::fault
+
+#endif  // TARVO_PLATFORM_FAULT_H_

@@ -1,0 +1,121 @@
+#include "platform/fault.h"
+
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include "platform/errors.h"
+#include "platform/file.h"
+#include "platform/test_support.h"
+
+namespace platform {
+namespace {
+
+using testing_support::ListDirectory;
+using testing_support::ReadFileText;
+using testing_support::TempDir;
+using testing_support::WriteFileText;
+
+// Three writes into one file; the plan picks which one goes wrong.
+uint16_t WriteThree(const std::string& path) {
+  Handle h;
+  uint16_t code = CreateFile(path, &h);
+  if (code != 0) return code;
+  for (const char* part : {"one ", "two ", "three"}) {
+    code = WriteFile(h, part, static_cast<uint32_t>(std::char_traits<char>::length(part)));
+    if (code != 0) break;
+  }
+  CloseFile(h);
+  return code;
+}
+
+TEST(FaultTest, CountsFailsAndTraces) {
+  TempDir dir;
+  const std::string path = dir.File("f");
+  {
+    fault::ScopedPlan plan({});
+    EXPECT_EQ(WriteThree(path), 0);
+    EXPECT_EQ(fault::TraceText(), "open,write,write,write,close");
+  }
+  {
+    fault::Plan p;
+    p.at = 2;
+    p.action = fault::Action::kFail;
+    p.ops = fault::Bit(fault::Op::kWrite);
+    fault::ScopedPlan plan(p);
+    EXPECT_EQ(WriteThree(path), kErrWriteFault);
+    EXPECT_EQ(ReadFileText(path), "one ");
+  }
+  EXPECT_FALSE(fault::Armed());
+  EXPECT_EQ(WriteThree(path), 0);
+  EXPECT_EQ(ReadFileText(path), "one two three");
+}
+
+TEST(FaultTest, StopKillsTheProcessBeforeTheOperation) {
+  TempDir dir;
+  const std::string path = dir.File("f");
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    fault::Plan p;
+    p.at = 3;
+    p.action = fault::Action::kStop;
+    fault::Arm(p);
+    WriteThree(path);
+    _exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFSIGNALED(status));
+  EXPECT_EQ(WTERMSIG(status), SIGKILL);
+  EXPECT_EQ(ReadFileText(path), "one ");
+}
+
+TEST(UnnamedFileTest, InvisibleUntilLinkedAndNeverReplaces) {
+  TempDir dir;
+  Handle h;
+  ASSERT_EQ(CreateUnnamedFile(dir.path(), &h), 0);
+  ASSERT_EQ(WriteFile(h, "whole", 5), 0);
+  EXPECT_TRUE(ListDirectory(dir.path()).empty());
+  ASSERT_EQ(FlushFile(h), 0);
+  ASSERT_EQ(LinkUnnamedFile(h, dir.File("a.msg")), 0);
+  EXPECT_EQ(LinkUnnamedFile(h, dir.File("a.msg")), kErrFileExists);
+  ASSERT_EQ(CloseFile(h), 0);
+  EXPECT_EQ(ReadFileText(dir.File("a.msg")), "whole");
+
+  ASSERT_EQ(CreateUnnamedFile(dir.path(), &h), 0);
+  ASSERT_EQ(WriteFile(h, "other", 5), 0);
+  EXPECT_EQ(LinkUnnamedFile(h, dir.File("a.msg")), kErrFileExists);
+  ASSERT_EQ(CloseFile(h), 0);
+  EXPECT_EQ(ListDirectory(dir.path()), std::vector<std::string>{"a.msg"});
+  EXPECT_EQ(ReadFileText(dir.File("a.msg")), "whole");
+  EXPECT_EQ(FlushDirectory(dir.path()), 0);
+}
+
+TEST(ReplaceFileTest, ReplacesWholeAndRefusesDirectories) {
+  TempDir dir;
+  WriteFileText(dir.File("new"), "new text");
+  WriteFileText(dir.File("old"), "old");
+  ASSERT_EQ(ReplaceFile(dir.File("new"), dir.File("old")), 0);
+  EXPECT_EQ(ListDirectory(dir.path()), std::vector<std::string>{"old"});
+  EXPECT_EQ(ReadFileText(dir.File("old")), "new text");
+  ASSERT_EQ(mkdir(dir.File("sub").c_str(), 0777), 0);
+  EXPECT_EQ(ReplaceFile(dir.File("old"), dir.File("sub")), kErrAccessDenied);
+}
+
+TEST(NoFollowTest, RefusesALinkedNameAndLeavesItsTarget) {
+  TempDir dir;
+  WriteFileText(dir.File("target"), "keep");
+  ASSERT_EQ(symlink(dir.File("target").c_str(), dir.File("TARVO.TMP").c_str()), 0);
+  Handle h;
+  EXPECT_NE(CreateOrOpenNoFollow(dir.File("TARVO.TMP"), &h), 0);
+  EXPECT_EQ(h, kNoHandle);
+  EXPECT_EQ(ReadFileText(dir.File("target")), "keep");
+  ASSERT_EQ(CreateOrOpenNoFollow(dir.File("plain"), &h), 0);
+  CloseFile(h);
+}
+
+}  // namespace
+}  // namespace platform

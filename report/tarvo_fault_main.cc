@@ -1,0 +1,61 @@
+// tarvo_fault: tarvo with the file layer's fault plan armed from the command
+// line, for the tests that fail or kill a run at a chosen file operation.
+//
+//   tarvo_fault PLAN CONFIG
+//   PLAN: count         run normally, print the count of operations
+//         fail:N[:E]    operation N answers DOS error E (default 101)
+//         stop:N        the process is killed before operation N
+//   Reads are not counted (opens, writes, seeks, locks, flushes, renames are).
+// The count of counted operations goes to standard error as "fault-ops N".
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "platform/console.h"
+#include "platform/fault.h"
+#include "platform/screen.h"
+#include "platform/terminal_output.h"
+#include "report/report_run.h"
+
+namespace {
+
+bool ParsePlan(const std::string& text, platform::fault::Plan* plan) {
+  plan->ops = platform::fault::kChangingOps;
+  if (text == "count") return true;
+  unsigned long long at = 0;
+  unsigned error = 101;
+  if (std::sscanf(text.c_str(), "fail:%llu:%u", &at, &error) >= 1) {
+    plan->action = platform::fault::Action::kFail;
+    plan->error = static_cast<uint16_t>(error);
+  } else if (std::sscanf(text.c_str(), "stop:%llu", &at) == 1) {
+    plan->action = platform::fault::Action::kStop;
+  } else {
+    return false;
+  }
+  plan->at = at;
+  return at > 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  platform::fault::Plan plan;
+  if (argc < 2 || !ParsePlan(argv[1], &plan)) {
+    std::fprintf(stderr, "usage: tarvo_fault count|fail:N[:E]|stop:N CONFIG\n");
+    return 2;
+  }
+  platform::Screen screen;
+  platform::Console console(&screen);
+  platform::StdoutDisplay display(&console);
+  const std::vector<std::string> args(argv + 2, argv + argc);
+  std::string diagnostic;
+  platform::fault::Arm(plan);
+  const int exitCode = tarvo::RunReport(args, console, &diagnostic);
+  const unsigned long long count = platform::fault::Count();
+  platform::fault::Disarm();
+  display.Finish();
+  if (!diagnostic.empty()) platform::WriteStandardError(diagnostic);
+  std::fprintf(stderr, "fault-ops %llu\n", count);
+  return exitCode;
+}
