@@ -247,6 +247,14 @@ uint16_t CreateOrOpenNoFollow(const std::string& path, Handle* handle) {
   return code;
 }
 
+uint16_t CopyPermissions(const std::string& path, Handle handle) {
+  if (handle < 0) return kErrInvalidHandle;
+  struct stat st;
+  if (stat(ResolveCase(path).c_str(), &st) != 0) return DosErrorFromErrno(errno);
+  if (fchmod(handle, st.st_mode & 07777) != 0) return DosErrorFromErrno(errno);
+  return 0;
+}
+
 uint16_t FlushFile(Handle handle) {
   if (handle < 0) return kErrInvalidHandle;
   if (uint16_t injected = fault::Step(fault::Op::kFlush)) return injected;

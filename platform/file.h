@@ -49,6 +49,11 @@ uint16_t ReplaceFile(const std::string& from, const std::string& to);
 // is refused (5) instead of followed.
 uint16_t CreateOrOpenNoFollow(const std::string& path, Handle* handle);
 
+// Gives the file behind handle the permission bits of the file at path, so
+// a file saved by write-new-then-rename keeps the mode of the one it
+// replaces.
+uint16_t CopyPermissions(const std::string& path, Handle handle);
+
 // Makes what was written through the handle durable (fdatasync): after a
 // power cut the file holds at least these bytes.
 uint16_t FlushFile(Handle handle);

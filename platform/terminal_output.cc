@@ -125,4 +125,9 @@ void WriteStandardError(const std::string& line) {
   std::fflush(stderr);
 }
 
+bool WriteStandardOutput(const std::string& text) {
+  const size_t written = std::fwrite(text.data(), 1, text.size(), stdout);
+  return std::fflush(stdout) == 0 && written == text.size() && !std::ferror(stdout);
+}
+
 }  // namespace platform

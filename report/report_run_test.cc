@@ -514,6 +514,28 @@ TEST_F(TarvoRunTest, PicksTheTwoNewestEditionsByTimeStamp) {
   EXPECT_EQ(r.out, RunTranscript("NODELIST.100", "NODELIST.200", kDone));
 }
 
+TEST_F(TarvoRunTest, LoneHelpAndVersionOptionsAreNoFileNames) {
+  RunResult r = Run({"--version"});
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_EQ(r.out, "tarvo 1.00\n");
+  EXPECT_EQ(r.err, "");
+
+  r = Run({"--help"});
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_EQ(r.out.rfind("Usage: tarvo CONFIG-FILE\n", 0), 0u) << r.out;
+  EXPECT_NE(r.out.find("  --version  show the version and exit\n"), std::string::npos);
+  EXPECT_EQ(r.err, "");
+
+  // With anything beside it, or another option, it is a run as always: the
+  // banner, and the argument taken as a file name or the syntax line.
+  r = Run({"--help", "NET.CFG"});
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_EQ(r.out, BannerTranscript() + "Syntax:  Tarvo [Config File]\n\n\n");
+  r = Run({"--verbose"});
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_EQ(r.out, BannerTranscript() + "Reading --VERBOSE (Config File) ... ERROR!\n\n");
+}
+
 TEST_F(TarvoRunTest, ConsoleTranscriptsOfRunsThatEndEarly) {
   const std::string syntax = BannerTranscript() + "Syntax:  Tarvo [Config File]\n\n\n";
   RunResult r = Run({});
