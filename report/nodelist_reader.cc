@@ -68,6 +68,9 @@ bool ParseNodelistLine(std::string_view line, std::string_view zoneText,
     } else if (state->inNet) {
       state->netDone = true;
     }
+  } else if (keyword == "Region") {
+    // A region's own nodes after its Region line belong to no net.
+    if (state->inNet) state->netDone = true;
   } else if (keyword == "Zone") {
     if (f[1] == zoneText) {
       state->inZone = true;

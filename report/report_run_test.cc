@@ -129,8 +129,8 @@ const char kDone[] =
 
 TEST_F(TarvoRunTest, BundledExampleReportsNet250BetweenTwoRealEditions) {
   // The example of the README: the 2014 and the 2024 FidoNet lists. The
-  // old edition's net is the last of its region, so the Region line is one
-  // of its entries (and shows up as deleted).
+  // old edition's net is the last of its region: the Region line after it
+  // ends the net and is no node of it.
   const std::string example = SourceDir() + "/examples/net250/";
   for (const char* name : {"NET250.CFG", "NODELIST.122", "NODELIST.351", "TOP.TXT", "BOTTOM.TXT"}) {
     CopyFile(example + name, dir.File(name));
@@ -161,6 +161,22 @@ TEST_F(TarvoRunTest, BundledExampleReportsNet250BetweenTwoRealEditions) {
   EXPECT_EQ(text + "\r--- Tarvo 1.00\r * Origin: British Net (2:250/0)\r",
             ReadFileText(dir.File("MAIL/nlchange.jdt")));
   EXPECT_FALSE(FileExistsExactly(dir.File("TARVO.TMP")));
+}
+
+TEST_F(TarvoRunTest, RegionLineEndsTheLastNetOfItsRegion) {
+  // FidoNet's net 2:469 is followed by Region 48 in the 2014 list and by
+  // Region 50 in the 2024 one, each with independent nodes of its own:
+  // none of them belongs to the net.
+  for (const char* name : {"NODELIST.122", "NODELIST.351"}) {
+    CopyFile(TestDataDir() + "/nodelists/fidonet/" + name, dir.File(name));
+  }
+  SetFileTime(dir.File("NODELIST.122"), 2014, 5, 2);
+  SetFileTime(dir.File("NODELIST.351"), 2024, 12, 16);
+  config.netNumber = "469";
+  const RunResult r = Run();
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_EQ(r.out, RunTranscript("NODELIST.351", "NODELIST.122", kDone));
+  EXPECT_EQ(Report(), Expected(ReadFileText(SourceDir() + "/report/testdata/net469_122_351.txt")));
 }
 
 TEST_F(TarvoRunTest, IdenticalRealEditionsReportNoChanges) {
@@ -460,8 +476,8 @@ There were no changes to report in the nodelist for NET 250!
 
 -[ TOTAL NODES FOR NET 250 ]------------------------------------------------
 
-Last nodelist (NODELIST.100) :   3
-This nodelist (NODELIST.107) :   3
+Last nodelist (NODELIST.100) :   2
+This nodelist (NODELIST.107) :   2
 
 
 
