@@ -179,6 +179,80 @@ TEST_F(TarvoRunTest, RegionLineEndsTheLastNetOfItsRegion) {
   EXPECT_EQ(Report(), Expected(ReadFileText(SourceDir() + "/report/testdata/net469_122_351.txt")));
 }
 
+// The first bytes of a ZIP archive as a nodelist hub ships it: a local
+// header (with its NUL bytes) and a packed member.
+std::vector<uint8_t> ZipArchive(const std::string& member) {
+  std::vector<uint8_t> bytes = {'P', 'K', 3, 4, 20, 0, 0, 0, 8, 0, 0x31, 0x5A, 0x8E, 0x58,
+                                0x10, 0x7A, 0x2B, 0x4C, 0x00, 0x20, 0x00, 0x00, 0x70, 0x8D,
+                                0x00, 0x00, static_cast<uint8_t>(member.size()), 0, 0, 0};
+  bytes.insert(bytes.end(), member.begin(), member.end());
+  for (uint32_t i = 0; i < 4000; ++i) bytes.push_back(static_cast<uint8_t>(i * 2654435761u >> 24));
+  return bytes;
+}
+
+TEST_F(TarvoRunTest, ArchivesBesideTheEditionsAreSkipped) {
+  // fsxNet ships FSXNET.Z35 beside FSXNET.135; the archive came in last.
+  config.zoneNumber = "21";
+  config.netNumber = "1";
+  config.nodelistPath = "FSXNET";
+  for (const char* name : {"FSXNET.128", "FSXNET.135"}) {
+    CopyFile(TestDataDir() + "/nodelists/fsxnet/" + name, dir.File(name));
+  }
+  SetFileTime(dir.File("FSXNET.128"), 2026, 5, 8);
+  SetFileTime(dir.File("FSXNET.135"), 2026, 5, 15);
+  RunResult r = Run();
+  const std::string withoutArchives = Report();
+  EXPECT_EQ(r.out, RunTranscript("FSXNET.135", "FSXNET.128", kDone));
+
+  WriteFileBytes(dir.File("FSXNET.Z35"), ZipArchive("FSXNET.135"));
+  SetFileTime(dir.File("FSXNET.Z35"), 2026, 5, 15, 13);
+  // An older archive would not have been chosen anyway: not named.
+  WriteFileBytes(dir.File("FSXNET.Z21"), ZipArchive("FSXNET.121"));
+  SetFileTime(dir.File("FSXNET.Z21"), 2026, 5, 1);
+  r = Run();
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_EQ(r.out, BannerTranscript() +
+                       "Reading NET.CFG (Config File) ... Finished.\n"
+                       "Skipping FSXNET.Z35 (not a text nodelist)\n"
+                       "Reading FSXNET.135 (New Nodelist) ... Finished.\n"
+                       "Reading FSXNET.128 (Old Nodelist) ... Finished.\n" +
+                       kDone);
+  EXPECT_EQ(Report(), withoutArchives);
+  EXPECT_NE(Report().find("Last nodelist (FSXNET.128) : "), std::string::npos);
+}
+
+TEST_F(TarvoRunTest, TextEditionsCountWhateverTheirExtension) {
+  // A network that ships NODELIST.TXT: the newest text file is the new
+  // edition even with a newer gzip and a binary file beside it.
+  CopyFile(TestDataDir() + "/nodelists/fidonet/NODELIST.351", dir.File("NODELIST.351"));
+  CopyFile(TestDataDir() + "/nodelists/fidonet/NODELIST.353", dir.File("NODELIST.TXT"));
+  SetFileTime(dir.File("NODELIST.351"), 2024, 12, 16);
+  SetFileTime(dir.File("NODELIST.TXT"), 2024, 12, 18);
+  WriteFileBytes(dir.File("nodelist.gz"), {0x1F, 0x8B, 8, 0, 'x', 'y'});
+  SetFileTime(dir.File("nodelist.gz"), 2024, 12, 19);
+  WriteFileBytes(dir.File("NODELIST.IDX"), {'2', ':', '2', '5', '0', 0, 0, 1});
+  SetFileTime(dir.File("NODELIST.IDX"), 2024, 12, 20);
+  const RunResult r = Run();
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_EQ(r.out, BannerTranscript() +
+                       "Reading NET.CFG (Config File) ... Finished.\n"
+                       "Skipping NODELIST.GZ (not a text nodelist)\n"
+                       "Skipping NODELIST.IDX (not a text nodelist)\n"
+                       "Reading NODELIST.TXT (New Nodelist) ... Finished.\n"
+                       "Reading NODELIST.351 (Old Nodelist) ... Finished.\n" +
+                       kDone);
+  EXPECT_NE(Report().find("This nodelist (NODELIST.TXT) :  15\r\n"), std::string::npos);
+
+  // With only archives left, there is nothing to process.
+  std::filesystem::remove(dir.File("NODELIST.351"));
+  std::filesystem::remove(dir.File("NODELIST.TXT"));
+  EXPECT_EQ(Run().out, BannerTranscript() +
+                           "Reading NET.CFG (Config File) ... Finished.\n"
+                           "Skipping NODELIST.GZ (not a text nodelist)\n"
+                           "Skipping NODELIST.IDX (not a text nodelist)\n"
+                           "NO NODELISTS TO PROCESS!\n");
+}
+
 TEST_F(TarvoRunTest, IdenticalRealEditionsReportNoChanges) {
   // tqwNet's net 1337:2, the same edition under two names; the names on
   // disk are lower case, the configured base name upper case.
