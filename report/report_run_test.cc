@@ -253,6 +253,34 @@ TEST_F(TarvoRunTest, TextEditionsCountWhateverTheirExtension) {
                            "NO NODELISTS TO PROCESS!\n");
 }
 
+TEST_F(TarvoRunTest, NetMissingFromAnEditionIsNamed) {
+  for (const char* name : {"NODELIST.351", "NODELIST.353"}) {
+    CopyFile(TestDataDir() + "/nodelists/fidonet/" + name, dir.File(name));
+  }
+  SetFileTime(dir.File("NODELIST.351"), 2024, 12, 16);
+  SetFileTime(dir.File("NODELIST.353"), 2024, 12, 18);
+  config.netNumber = "9999";
+  RunResult r = Run();
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_EQ(r.out, BannerTranscript() +
+                       "Reading NET.CFG (Config File) ... Finished.\n"
+                       "Reading NODELIST.353 (New Nodelist) ... Finished.\n"
+                       "Net 2:9999 not found in NODELIST.353\n"
+                       "Reading NODELIST.351 (Old Nodelist) ... Finished.\n"
+                       "Net 2:9999 not found in NODELIST.351\n" +
+                       kDone);
+  EXPECT_NE(Report().find("There were no changes to report in the nodelist for NET 9999!"),
+            std::string::npos);
+
+  // A net that is new in the newer edition: only the older one lacks it.
+  config.netNumber = "250";
+  WriteFileText(dir.File("NODELIST.351"), "Zone,2,Europe,X,Y,-Unpublished-,300,CM\r\n");
+  SetFileTime(dir.File("NODELIST.351"), 2024, 12, 16);
+  r = Run();
+  EXPECT_EQ(r.out, RunTranscript("NODELIST.353", "NODELIST.351",
+                                 "Net 2:250 not found in NODELIST.351\n" + std::string(kDone)));
+}
+
 TEST_F(TarvoRunTest, IdenticalRealEditionsReportNoChanges) {
   // tqwNet's net 1337:2, the same edition under two names; the names on
   // disk are lower case, the configured base name upper case.
