@@ -51,6 +51,8 @@ RunStatus WriteReportBody(MessageArea& area, const std::string& workFile) {
     if (got == 0) break;
     for (uint32_t i = 0; i < got && !ended; ++i) {
       char c = buffer[i];
+      // The bases end their text at a NUL: the rest of the report would be lost.
+      if (c == '\0') c = ' ';
       if (c == kCtrlZ) {
         ended = true;
       } else if (c == '\n') {

@@ -2,6 +2,7 @@
 // byte for byte; the body writer on its own through the area's reader.
 #include "report/report_posting.h"
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -9,6 +10,7 @@
 
 #include "common/encoding.h"
 #include "common/file_services.h"
+#include "msgarea/area_factory.h"
 #include "msgarea/msgdir/msgdir_area.h"
 #include "platform/test_support.h"
 #include "report/config_record.h"
@@ -199,6 +201,50 @@ TEST_F(PostingTest, NothingIsPostedWhenSendMessageIsOff) {
   EXPECT_EQ(0, r.exitCode);
   EXPECT_EQ(std::string::npos, r.out.find("Sending")) << r.out;
   EXPECT_FALSE(DirectoryExists(dir.File("mail")));
+}
+
+TEST_F(PostingTest, NulInANodelistEntryReachesEveryBaseAsABlank) {
+  // Past the first block of the edition, so the file still counts as text.
+  std::string list = "Zone,2,Europe,Brussels,Zone_Coord,-Unpublished-,300,CM\n"
+                     "Host,250,British_Net,London,Net_Coord,-Unpublished-,300,CM\n";
+  while (list.size() < 2000) list += ";S " + std::string(60, '-') + "\n";
+  list += ",2,New" + std::string(1, '\0') + "Node,York,Sysop_Two,-Unpublished-,300,CM\n";
+  list += ",3,After_It,Hull,Sysop_Three,-Unpublished-,300,CM\n";
+  WriteFileText(dir.File("NODELIST.107"), list);
+  testing_support::SetFileTime(dir.File("NODELIST.107"), 2024, 3, 8);
+  const struct {
+    uint8_t format;
+    char letter;
+  } formats[] = {{0, 'F'}, {1, 'J'}, {2, 'S'}};
+  for (const auto& f : formats) {
+    SCOPED_TRACE(f.letter);
+    config.messageFormat = f.format;
+    config.messageBase = std::string("mail") + f.letter + "/area";
+    const RunResult r = Run();
+    ASSERT_EQ(0, r.exitCode);
+    ASSERT_NE(std::string::npos, r.out.find(") ... Finished!\n")) << r.out;
+    std::string expected = kA + "PID: Tarvo 0.99\r" + ReportAsText() + ClosingLines();
+    ASSERT_NE(std::string::npos, expected.find("New" + std::string(1, '\0') + "Node"));
+    for (char& c : expected) {
+      if (c == '\0') c = ' ';
+    }
+    std::unique_ptr<MessageArea> area;
+    ASSERT_TRUE(OpenOrCreateArea(area, f.letter + dir.File(config.messageBase)));
+    area->GoToNumber(1);
+    ASSERT_TRUE(area->PositionValid());
+    area->LoadHeader();
+    std::string text;
+    area->RewindText();
+    // The readers differ on when they say the text is used up; a NUL read
+    // at the end is none of the text (the text holds none).
+    for (int i = 0; i < 100000 && !area->TextExhausted(); ++i) {
+      const char c = area->ReadTextChar();
+      if (c == '\0' && area->TextExhausted()) break;
+      text += c;
+    }
+    EXPECT_EQ(expected, text);
+    DisposeArea(area);
+  }
 }
 
 // The body writer alone: line ends, soft breaks by column, Ctrl-Z.
