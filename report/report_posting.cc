@@ -86,13 +86,21 @@ RunStatus PostReport(RunContext& ctx) {
   const uint8_t type = config.messageType;
   const bool addressed = type == kKindEchomail || type == kKindNetmail;
   const FidoAddress origin = config.originAddress;
+  uint32_t serial = 0;
+  if (addressed) {
+    const uint16_t rc = NextMessageSerial(&serial);
+    if (rc != 0) {
+      DisposeArea(area);
+      return RunStatus::FileError(rc, kSerialFileName);
+    }
+  }
   area->BeginMessage();
   if (type <= kKindNetmail) area->SetMessageKind(type);
   area->MarkNotScanned(true);
   area->MarkLocal(true);
   if (addressed) {
     area->AppendControlLine(std::string(1, kKludge) + "MSGID: " + AddressText4D(origin) + " " +
-                            LowerText(HexLong(PackedNow())));
+                            LowerText(HexLong(serial)));
     area->PutOrigAddress(origin);
     if (type == kKindNetmail) area->PutDestAddress(config.destinationAddress);
   }

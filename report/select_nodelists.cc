@@ -63,7 +63,7 @@ struct Skipped {
 
 RunStatus SelectNodelists(RunContext& ctx) {
   const std::string& base = ctx.config.nodelistPath;
-  const std::string directory = base.substr(0, base.size() - FileNamePart(base).size());
+  const std::string directory = DirectoryPart(base);
   // Time stamps are packed DOS date-times compared as signed numbers, so
   // an entry dated 2044 or later (and 0) never counts.
   int32_t newestTime = 0, secondTime = 0;
