@@ -21,6 +21,7 @@ namespace {
 
 using testing_support::ListDirectory;
 using testing_support::ReadFileBytes;
+using testing_support::ReadFileText;
 using testing_support::RunResult;
 using testing_support::TempDir;
 using testing_support::WriteFileText;
@@ -108,6 +109,30 @@ TEST_F(PostingTest, LocalMessage) {
   ExpectMessage(dir.File("mail/area/1.msg"), nullptr, nullptr,
                 "Nodelist Changes for " + TodaySlashes(before),
                 kA + "PID: Tarvo 0.99\r" + report + "\r--- Tarvo 1.00\r");
+}
+
+TEST_F(PostingTest, OutputFileNamingTheRunsOwnFilesIsRefused) {
+  // Named in another case, through a path, or the serial file: the copy
+  // would replace the report it is made from.
+  config.messageType = 1;
+  ASSERT_EQ(0, Run().exitCode);
+  const std::string report = ReportAsText();
+  int posted = 1;
+  for (const char* name : {"tarvo.tmp", "./mail/../TARVO.TMP", "Tarvo.Ser"}) {
+    SCOPED_TRACE(name);
+    config.outputFile = name;
+    const RunResult r = Run();
+    EXPECT_EQ(0, r.exitCode) << r.err;
+    EXPECT_NE(std::string::npos,
+              r.out.find("Building Report ...  Finished.\nCreating " + UpperText(name) +
+                         " (Report File) ... ERROR!\nSending message (MAIL/AREA) ... Finished!\n"))
+        << r.out;
+    ++posted;
+    const std::string text = ReadFileText(dir.File("mail/area/" + std::to_string(posted) + ".msg"));
+    EXPECT_NE(std::string::npos, text.find(kA + "PID: Tarvo 0.99\r" + report)) << text;
+  }
+  EXPECT_FALSE(testing_support::FileExistsExactly(dir.File("TARVO.TMP")));
+  EXPECT_EQ(4u, testing_support::ReadFileBytes(dir.File("TARVO.SER")).size());
 }
 
 TEST_F(PostingTest, EchomailMessage) {

@@ -1,5 +1,6 @@
 // End-to-end runs of the built tarvo in a temporary directory: the report
 // file is compared byte for byte, the console transcript line for line.
+#include <algorithm>
 #include <ctime>
 #include <filesystem>
 #include <string>
@@ -669,6 +670,66 @@ TEST_F(TarvoRunTest, ShortConfigurationFileEndsWithReadError100) {
   EXPECT_EQ(r.exitCode, 100);
   EXPECT_EQ(r.out, BannerTranscript() + "Reading SHORT.CFG (Config File) ...\n");
   EXPECT_EQ(r.err, "Tarvo: error 100 (disk read error) on file short.cfg\n");
+}
+
+// The counted file operations of a run of tarvo_fault, from its last line.
+uint64_t FaultOps(const RunResult& r) {
+  const size_t at = r.err.rfind("fault-ops ");
+  return at == std::string::npos ? 0 : std::stoull(r.err.substr(at + 10));
+}
+
+TEST_F(TarvoRunTest, OutputFileIsOldOrNewWholeWhateverStepFails) {
+  Edition("NODELIST.100", std::string(kHead) + (kOldList + 1), 1);
+  Edition("NODELIST.107", std::string(kHead) + (kNewList + 1), 2);
+  WriteConfig();
+  const std::string fault = BinDir() + "/tarvo_fault";
+  RunResult r = RunProgram(fault, {"count", "NET.CFG"}, dir.path());
+  ASSERT_EQ(0, r.exitCode) << r.err;
+  const std::string fresh = Report();
+  const uint64_t ops = FaultOps(r);
+  ASSERT_GT(ops, 5u);
+  const std::string old = "the report of last week\r\n";
+  const std::vector<std::string> files = ListDirectory(dir.path());
+  for (uint64_t n = 1; n <= ops; ++n) {
+    for (const char* action : {"fail", "stop"}) {
+      SCOPED_TRACE(std::string(action) + ":" + std::to_string(n));
+      WriteFileText(dir.File("NET.RPT"), old);
+      r = RunProgram(fault, {std::string(action) + ":" + std::to_string(n), "NET.CFG"}, dir.path());
+      const std::string now = Report();
+      EXPECT_TRUE(now == old || now == fresh) << now.size() << " bytes";
+      // A failed step says so; only a run that ends in order may show the
+      // new report, and every run that copied it says so.
+      if (now == fresh && r.exitCode == 0) {
+        EXPECT_NE(std::string::npos, r.out.find("(Report File) ... Finished!")) << r.out;
+      }
+      if (r.exitCode == 0 && r.out.find("(Report File) ... Finished!") != std::string::npos) {
+        EXPECT_EQ(fresh, now);
+      }
+      // A failed step leaves no copy behind, whole or half made; a kill
+      // may leave what it interrupts. (The work file is the next run's.)
+      for (const std::string& name : ListDirectory(dir.path())) {
+        if (std::find(files.begin(), files.end(), name) != files.end()) continue;
+        if (std::string(action) == "fail" && name != "TARVO.TMP") {
+          EXPECT_EQ("", ReadFileText(dir.File(name))) << name;
+        }
+        std::filesystem::remove(dir.File(name));
+      }
+    }
+  }
+}
+
+TEST_F(TarvoRunTest, WorkFileThatIsASymbolicLinkIsRefused) {
+  Edition("NODELIST.100", std::string(kHead) + (kOldList + 1), 1);
+  Edition("NODELIST.107", std::string(kHead) + (kNewList + 1), 2);
+  WriteFileText(dir.File("precious"), "not tarvo's\n");
+  std::filesystem::create_symlink("precious", dir.File("TARVO.TMP"));
+  const RunResult r = Run();
+  EXPECT_NE(0, r.exitCode);
+  EXPECT_EQ("Tarvo: error " + std::to_string(r.exitCode) + " (" +
+                (r.exitCode == 5 ? "access denied" : "path not found") + ") on file TARVO.TMP\n",
+            r.err);
+  EXPECT_EQ("not tarvo's\n", ReadFileText(dir.File("precious")));
+  EXPECT_FALSE(FileExistsExactly(dir.File("NET.RPT")));
 }
 
 }  // namespace
