@@ -614,9 +614,10 @@ TEST_F(TarvoRunTest, NetOfExactlyTheTableSizeFitsAndOneMoreIsRefused) {
   EXPECT_EQ(r.exitCode, 0);
   EXPECT_EQ(r.out, BannerTranscript() +
                        "Reading NET.CFG (Config File) ... Finished.\n"
-                       // The message follows the progress text and wraps at column 80.
-                       "Reading NODELIST.107 (New Nodelist) ...Insufficient memory to process New Nodeli\n"
-                       "st.  The maximum number of entries\n"
+                       // The message follows the progress text; the console wraps it
+                       // at column 80, the transcript keeps it one line.
+                       "Reading NODELIST.107 (New Nodelist) ...Insufficient memory to process New "
+                       "Nodelist.  The maximum number of entries\n"
                        "for the net is 2700.\n"
                        "\n"
                        "\n");
@@ -730,6 +731,20 @@ TEST_F(TarvoRunTest, WorkFileThatIsASymbolicLinkIsRefused) {
             r.err);
   EXPECT_EQ("not tarvo's\n", ReadFileText(dir.File("precious")));
   EXPECT_FALSE(FileExistsExactly(dir.File("NET.RPT")));
+}
+
+TEST_F(TarvoRunTest, TranscriptKeepsALongProgressLineWhole) {
+  // A report path long enough that the console wraps the line in the
+  // middle of its result word.
+  Edition("NODELIST.100", std::string(kHead) + (kOldList + 1), 1);
+  Edition("NODELIST.107", std::string(kHead) + (kNewList + 1), 2);
+  config.outputFile = "/nonexistent/home/fido/reports/weekly.bak/OUT.TXT";
+  const RunResult r = Run();
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_EQ(r.out, RunTranscript("NODELIST.107", "NODELIST.100",
+                                 "Building Report ...  Finished.\n"
+                                 "Creating /NONEXISTENT/HOME/FIDO/REPORTS/WEEKLY.BAK/OUT.TXT (Report "
+                                 "File) ... ERROR!\n\n"));
 }
 
 }  // namespace
