@@ -25,6 +25,12 @@ void Console::GotoXY(int column, int row) {
   row_ = y;
 }
 
+void Console::SetCursor(int column, int row) {
+  if (!Screen::Contains(column, row)) return;
+  column_ = column;
+  row_ = row;
+}
+
 void Console::Write(std::string_view text) {
   for (char c : text) Put(static_cast<uint8_t>(c));
   if (observer_ != nullptr) observer_->Changed(column_, row_);

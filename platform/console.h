@@ -47,6 +47,17 @@ class Console {
   int WhereX() const { return column_ - left_ + 1; }
   int WhereY() const { return row_ - top_ + 1; }
 
+  // The cursor and the window in absolute screen positions. SetCursor may
+  // place the cursor outside the window, as the video service could; a
+  // position outside the screen is ignored.
+  int CursorColumn() const { return column_; }
+  int CursorRow() const { return row_; }
+  void SetCursor(int column, int row);
+  int WindowLeft() const { return left_; }
+  int WindowTop() const { return top_; }
+  int WindowRight() const { return right_; }
+  int WindowBottom() const { return bottom_; }
+
   uint8_t TextAttr() const { return textAttr_; }
   void SetTextAttr(uint8_t attr) { textAttr_ = attr; }
 

@@ -31,6 +31,13 @@ class Screen {
   const uint8_t* Bytes() const { return cells_.data(); }
   uint8_t* Bytes() { return cells_.data(); }
 
+  // The text cursor's shape as the PC's video service takes it: start scan
+  // line in the high byte, end scan line in the low one; bit 13 (2000h)
+  // hides the cursor. The console owns its position.
+  uint16_t CursorShape() const { return cursorShape_; }
+  void SetCursorShape(uint16_t shape) { cursorShape_ = shape; }
+  bool CursorHidden() const { return (cursorShape_ & 0x2000) != 0; }
+
   static bool Contains(int column, int row) {
     return column >= 1 && column <= kScreenColumns && row >= 1 && row <= kScreenRows;
   }
@@ -42,6 +49,7 @@ class Screen {
   }
 
   std::array<uint8_t, kScreenColumns * kScreenRows * 2> cells_;
+  uint16_t cursorShape_ = 0x0607;  // the colour adapter's underline
 };
 
 // True for a cell that shows nothing but its background: a blank or NUL.

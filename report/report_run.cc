@@ -9,11 +9,12 @@
 #include "report/report_writer.h"
 #include "tui/attributes.h"
 #include "tui/bevel_box.h"
+#include "tui/copyright.h"
 
 namespace tarvo {
 namespace {
 
-constexpr const char kCopyright[] = "Copyright (c) the Tarvo developers. Free software.";
+constexpr const char* kCopyright = kCopyrightNotice;
 
 // Right-aligned in width columns; wider numbers take the room they need.
 std::string RightAligned(int64_t value, size_t width) {

@@ -1,0 +1,70 @@
+// The grid shown full-screen on a terminal through ncursesw: alternate
+// screen, raw keys as DOS key bytes, the 16 PC colours and blink, the
+// cursor's visibility and shape. Only the cells that changed since the
+// last refresh are sent. Every way out (Close, Ctrl+C, SIGINT, SIGTERM,
+// SIGHUP) gives the terminal back as it was.
+#ifndef TARVO_PLATFORM_FULLSCREEN_H_
+#define TARVO_PLATFORM_FULLSCREEN_H_
+
+#include <array>
+#include <deque>
+#include <memory>
+#include <string>
+
+#include "platform/console.h"
+#include "platform/key_source.h"
+#include "platform/screen.h"
+#include "platform/terminal_keys.h"
+
+namespace platform {
+
+class FullScreenTerminal : public KeySource {
+ public:
+  // Takes over the terminal on standard input and output. When that is not
+  // possible, nothing is drawn, nullptr is answered and *problem says what
+  // was found ("this one is 79 x 25", "standard input is not a terminal").
+  static std::unique_ptr<FullScreenTerminal> Open(Console* console, std::string* problem);
+  ~FullScreenTerminal() override;
+  FullScreenTerminal(const FullScreenTerminal&) = delete;
+  FullScreenTerminal& operator=(const FullScreenTerminal&) = delete;
+
+  bool KeyPressed() override;
+  uint8_t ReadKey() override;
+  void Refresh() override;
+
+  // Gives the terminal back; also done by the destructor.
+  void Close();
+
+ private:
+  explicit FullScreenTerminal(Console* console);
+  bool Start(std::string* problem);
+  // Takes what the terminal has sent; waits up to timeoutMs for it (-1:
+  // until something arrives).
+  bool Poll(int timeoutMs);
+  void HandleResize();
+  void ShowTooSmall();
+  void DrawCell(int column, int row);
+  void UpdateCursor();
+  // Ends the program at once with exitCode, terminal restored.
+  [[noreturn]] void Exit(int exitCode);
+  void CheckSignals();
+
+  Console* console_;
+  bool open_ = false;
+  bool tooSmall_ = false;
+  std::deque<uint8_t> keys_;  // DOS key bytes ready for ReadKey
+  std::deque<uint8_t> held_;  // typed while the terminal was too small
+  ExtendedKeyCodes extended_;
+  // The grid as last sent; shownValid_ false means send every cell.
+  std::array<uint8_t, kScreenColumns * kScreenRows * 2> shown_{};
+  bool shownValid_ = false;
+  int colors_ = 0;       // colours the terminal has (0: none)
+  int colorPairs_ = 0;
+  std::string blockCursor_, underlineCursor_, defaultCursor_;
+  int cursorStyle_ = -1;  // 0 hidden, 1 underline, 2 block; -1 not set yet
+  bool shapeChanged_ = false;  // the terminal's own shape is to be put back
+};
+
+}  // namespace platform
+
+#endif  // TARVO_PLATFORM_FULLSCREEN_H_

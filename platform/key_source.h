@@ -1,0 +1,80 @@
+// The keyboard as DOS programs read it: one byte per call, an ordinary key
+// as its character (Backspace 08h, Enter 0Dh, Esc 1Bh), an extended key as
+// a zero byte followed, on the next call, by its PC scan code.
+#ifndef TARVO_PLATFORM_KEY_SOURCE_H_
+#define TARVO_PLATFORM_KEY_SOURCE_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <string_view>
+
+namespace platform {
+
+// PC scan codes of the extended keys the terminal delivers.
+enum ScanCode : uint8_t {
+  kScanF1 = 0x3B,  // F1-F10 are 3Bh-44h
+  kScanF10 = 0x44,
+  kScanHome = 0x47,
+  kScanUp = 0x48,
+  kScanPgUp = 0x49,
+  kScanLeft = 0x4B,
+  kScanRight = 0x4D,
+  kScanEnd = 0x4F,
+  kScanDown = 0x50,
+  kScanPgDn = 0x51,
+  kScanIns = 0x52,
+  kScanDel = 0x53,
+  kScanCtrlLeft = 0x73,
+  kScanCtrlRight = 0x74,
+  kScanCtrlEnd = 0x75,
+  kScanCtrlHome = 0x77,
+  kScanF11 = 0x85,
+  kScanF12 = 0x86,
+};
+
+constexpr uint8_t kKeyBackspace = 0x08;
+constexpr uint8_t kKeyEnter = 0x0D;
+constexpr uint8_t kKeyEsc = 0x1B;
+
+class KeySource {
+ public:
+  virtual ~KeySource() = default;
+  // True when ReadKey would answer at once (the second byte of an extended
+  // key counts). A display behind the source shows the grid first.
+  virtual bool KeyPressed() = 0;
+  // The next byte, waiting for a key when none is there; the display is
+  // brought up to date before waiting.
+  virtual uint8_t ReadKey() = 0;
+  // Shows the grid now (before a pause that reads no key).
+  virtual void Refresh() {}
+};
+
+// Keys given in advance, for driving the screens in-process.
+class KeyQueue : public KeySource {
+ public:
+  // Bytes as ReadKey hands them out (a zero byte and a scan code for an
+  // extended key).
+  void Push(std::string_view bytes);
+  void PushKey(uint8_t ch);
+  void PushExtended(uint8_t scanCode);
+
+  bool KeyPressed() override { return !keys_.empty(); }
+  // An empty queue answers Esc, so that every loop ends; readsPastEnd()
+  // tells a test that happened.
+  uint8_t ReadKey() override;
+  void Refresh() override { ++refreshes_; }
+
+  size_t pending() const { return keys_.size(); }
+  int readsPastEnd() const { return readsPastEnd_; }
+  int refreshes() const { return refreshes_; }
+
+ private:
+  std::deque<uint8_t> keys_;
+  int readsPastEnd_ = 0;
+  int refreshes_ = 0;
+};
+
+}  // namespace platform
+
+#endif  // TARVO_PLATFORM_KEY_SOURCE_H_

@@ -1,0 +1,81 @@
+#include "setup/main_menu.h"
+
+#include <string>
+#include <vector>
+
+#include "tui/attributes.h"
+#include "tui/copyright.h"
+#include "tui/menu.h"
+#include "tui/video.h"
+#include "tui/windows.h"
+
+namespace tarvo {
+namespace {
+
+constexpr const char kMenuTitle[] = "Tarvo Main Menu";
+constexpr int kLeft = 26, kTop = 10, kRight = 54, kBottom = 16;
+
+enum MainMenuItem { kCreateNew = 1, kEditExisting = 2, kAbout = 3 };
+
+const std::vector<MenuItem>& MainMenuItems() {
+  static const std::vector<MenuItem> items = {
+      {"Create New Config File   ", "Create a new Configuration File and Save to a new filename"},
+      {"Edit Existing Config File", "Edit an existing configuration file"},
+      {"About Tarvo              ", "Show the version and copyright information of Tarvo"},
+  };
+  return items;
+}
+
+void StatusLine(platform::Console& console, const std::string& text) {
+  console.Window(1, 1, platform::kScreenColumns, platform::kScreenRows);
+  SetColors(console, 14, 0);
+  console.GotoXY(1, platform::kScreenRows);
+  console.ClearToEndOfLine();
+  console.Write(text);
+}
+
+}  // namespace
+
+void RunMainMenu(platform::Console& console, platform::KeySource& keys) {
+  RegionBuffer menuBuffer;
+  OpenWindow(console, menuBuffer, kLeft, kTop, kRight, kBottom, 3, 0, 8, kMenuTitle, true);
+  MenuHooks hooks;
+  hooks.action = [&](int item) {
+    DimWindowFrame(console, menuBuffer, kLeft, kTop, kRight, kBottom, 8, 0, 8, kMenuTitle, true);
+    switch (item) {
+      case kCreateNew:
+      case kEditExisting:
+        break;  // the configuration screens come with the editor
+      case kAbout:
+        ShowAbout(console, keys);
+        break;
+      default:
+        break;
+    }
+    ActivateWindowFrame(console, menuBuffer, kLeft, kTop, kRight, kBottom, 3, 0, 8, kMenuTitle,
+                        true);
+  };
+  VerticalMenu(console, keys, MainMenuItems(),
+               WindowRect{kLeft + 1, kTop + 1, kRight - 1, kBottom - 1}, hooks);
+  CloseWindow(console, menuBuffer);
+}
+
+void ShowAbout(platform::Console& console, platform::KeySource& keys) {
+  StatusLine(console, "Press any key to continue...");
+  RegionBuffer buffer;
+  OpenWindow(console, buffer, 5, 8, 76, 20, 3, 0, 8, "About Tarvo", true);
+  SetColors(console, 14, 0);
+  console.GotoXY(2, 2);
+  console.Write("             Tarvo - Nodelist Change Report Generator");
+  console.GotoXY(2, 3);
+  console.Write(std::string("                           Version ") + kSetupVersion);
+  console.GotoXY(2, 4);
+  SetTextColor(console, 11);
+  console.Write(std::string("          ") + kCopyrightNotice);
+  keys.ReadKey();
+  while (keys.KeyPressed()) keys.ReadKey();
+  CloseWindow(console, buffer);
+  StatusLine(console, "");
+}
+
+}  // namespace tarvo

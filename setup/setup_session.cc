@@ -1,0 +1,68 @@
+#include "setup/setup_session.h"
+
+#include <string>
+
+#include "platform/fullscreen.h"
+#include "platform/terminal_output.h"
+#include "setup/main_menu.h"
+#include "tui/attributes.h"
+#include "tui/bevel_box.h"
+#include "tui/copyright.h"
+#include "tui/video.h"
+
+namespace tarvo {
+namespace {
+
+constexpr char kLightShade = '\xB0';
+
+void DrawTitleScreen(platform::Console& console) {
+  SetColors(console, 7, 0);
+  console.ClearScreen();
+  // Rows 1-24 in the shade pattern; the line end of the last one leaves
+  // row 25 blank without scrolling.
+  const std::string shade(79, kLightShade);
+  for (int row = 1; row <= 24; ++row) console.WriteLine(shade);
+  DrawBevelBox(console, 1, 1, 78, 4, 1, 3, 0, 11, "");
+  console.GotoXY(3, 2);
+  SetColors(console, 15, 3);
+  console.Write(std::string("Tarvocfg ") + kSetupVersion +
+                " - Tarvo Nodelist Change Report Generator Setup");
+  console.GotoXY(3, 3);
+  console.Write(kCopyrightNotice);
+}
+
+}  // namespace
+
+void RunSetupSession(platform::Console& console, platform::KeySource& keys) {
+  InitVideo();
+  ShowCursor(console, false);
+  const int startRow = console.CursorRow();
+  RegionBuffer startScreen;
+  SaveRegion(console, startScreen, 1, 1, platform::kScreenColumns, platform::kScreenRows);
+
+  DrawTitleScreen(console);
+  RunMainMenu(console, keys);
+
+  RestoreRegion(console, startScreen);
+  SetCursorPos(console, 1, startRow);
+  SetColors(console, 7, 0);
+  ShowCursor(console, true);
+}
+
+int RunSetup() {
+  platform::Screen screen;
+  platform::Console console(&screen);
+  std::string problem;
+  std::unique_ptr<platform::FullScreenTerminal> terminal =
+      platform::FullScreenTerminal::Open(&console, &problem);
+  if (terminal == nullptr) {
+    platform::WriteStandardError("tarvocfg: needs a terminal of at least 80 x 25 (" + problem +
+                                 ")");
+    return 1;
+  }
+  RunSetupSession(console, *terminal);
+  terminal->Close();
+  return 0;
+}
+
+}  // namespace tarvo

@@ -1,0 +1,19 @@
+// One run of tarvocfg on the grid: the title screen over what was there,
+// the main menu, and the screen and cursor put back at the end.
+#ifndef TARVO_SETUP_SETUP_SESSION_H_
+#define TARVO_SETUP_SETUP_SESSION_H_
+
+#include "platform/console.h"
+#include "platform/key_source.h"
+
+namespace tarvo {
+
+void RunSetupSession(platform::Console& console, platform::KeySource& keys);
+
+// The full-screen program on the terminal: the exit code (0, or 1 with a
+// line on standard error when there is no terminal of at least 80 x 25).
+int RunSetup();
+
+}  // namespace tarvo
+
+#endif  // TARVO_SETUP_SETUP_SESSION_H_

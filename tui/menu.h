@@ -1,0 +1,51 @@
+// The vertical menu of the setup program's screens: labels in a column
+// with a highlight bar, a help line on the bottom screen row, Up and Down
+// with wrap-around, Enter to act and Esc to leave.
+#ifndef TARVO_TUI_MENU_H_
+#define TARVO_TUI_MENU_H_
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/console.h"
+#include "platform/key_source.h"
+
+namespace tarvo {
+
+struct MenuItem {
+  std::string label;
+  std::string help;
+};
+
+// A window's interior in absolute screen positions.
+struct WindowRect {
+  int left, top, right, bottom;
+};
+
+struct MenuHooks {
+  // Enter on item (counted from 1). The menu carries on afterwards with
+  // the same item selected.
+  std::function<void(int item)> action;
+  // Items for which this answers true are passed over by Up and Down.
+  std::function<bool(int item)> skip;
+  // Foreground of an item's label when it is first written (7 unless
+  // told otherwise; the label is on black).
+  std::function<uint8_t(int item)> labelForeground;
+};
+
+// Item i is on row i + 1 of the interior from column 2; the selection
+// starts at item 1. Returns when Esc is pressed.
+void VerticalMenu(platform::Console& console, platform::KeySource& keys,
+                  const std::vector<MenuItem>& items, const WindowRect& interior,
+                  const MenuHooks& hooks);
+
+// "Esc=Exit " and the help text on row 25; the console window is set to
+// interior afterwards.
+void WriteHelpLine(platform::Console& console, const std::string& help,
+                   const WindowRect& interior);
+
+}  // namespace tarvo
+
+#endif  // TARVO_TUI_MENU_H_
