@@ -129,6 +129,31 @@ std::vector<std::string> ListDirectory(const std::string& dir) {
   return names;
 }
 
+namespace {
+
+// argv for exec: the program, the arguments, a null; *store keeps the texts.
+std::vector<char*> ArgumentVector(const std::string& program, const std::vector<std::string>& args,
+                                  std::vector<std::string>* store) {
+  store->push_back(program);
+  store->insert(store->end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (std::string& a : *store) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  return argv;
+}
+
+// The exit code of the child, 128 + the signal for one that was killed.
+int WaitForExit(pid_t pid) {
+  int status = 0;
+  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  if (WIFEXITED(status)) return WEXITSTATUS(status);
+  if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
+  return -1;
+}
+
+}  // namespace
+
 RunResult RunProgram(const std::string& program, const std::vector<std::string>& args,
                      const std::string& cwd) {
   RunResult result;
@@ -140,11 +165,7 @@ RunResult RunProgram(const std::string& program, const std::vector<std::string>&
     return result;
   }
   std::vector<std::string> argStore;
-  argStore.push_back(program);
-  argStore.insert(argStore.end(), args.begin(), args.end());
-  std::vector<char*> argv;
-  for (std::string& a : argStore) argv.push_back(a.data());
-  argv.push_back(nullptr);
+  const std::vector<char*> argv = ArgumentVector(program, args, &argStore);
 
   pid_t pid = fork();
   if (pid == 0) {
@@ -192,14 +213,7 @@ RunResult RunProgram(const std::string& program, const std::vector<std::string>&
   for (auto& f : fds) {
     if (f.fd >= 0) close(f.fd);
   }
-  int status = 0;
-  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-  }
-  if (WIFEXITED(status)) {
-    result.exitCode = WEXITSTATUS(status);
-  } else if (WIFSIGNALED(status)) {
-    result.exitCode = 128 + WTERMSIG(status);
-  }
+  result.exitCode = WaitForExit(pid);
   return result;
 }
 
@@ -219,11 +233,7 @@ RunResult RunProgramOnTerminal(const std::string& program, const std::vector<std
   ioctl(master, TIOCSWINSZ, &size);
 
   std::vector<std::string> argStore;
-  argStore.push_back(program);
-  argStore.insert(argStore.end(), args.begin(), args.end());
-  std::vector<char*> argv;
-  for (std::string& a : argStore) argv.push_back(a.data());
-  argv.push_back(nullptr);
+  const std::vector<char*> argv = ArgumentVector(program, args, &argStore);
   std::string termEntry = "TERM=" + term;
   char* envp[] = {termEntry.data(), nullptr};
 
@@ -259,14 +269,7 @@ RunResult RunProgramOnTerminal(const std::string& program, const std::vector<std
     }
   }
   close(master);
-  int status = 0;
-  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-  }
-  if (WIFEXITED(status)) {
-    result.exitCode = WEXITSTATUS(status);
-  } else if (WIFSIGNALED(status)) {
-    result.exitCode = 128 + WTERMSIG(status);
-  }
+  result.exitCode = WaitForExit(pid);
   return result;
 }
 

@@ -98,6 +98,14 @@ class TarvoRunTest : public ::testing::Test {
     SetFileTime(dir.File(name), 2024, 3, day);
   }
 
+  // A real edition of the test data (folder/name) copied in as `as`,
+  // dated as its header says.
+  void RealEdition(const std::string& source, const std::string& as, int year, int month,
+                   int day) {
+    CopyFile(TestDataDir() + "/nodelists/" + source, dir.File(as));
+    SetFileTime(dir.File(as), year, month, day);
+  }
+
   void WriteConfig(const std::string& name = "NET.CFG") {
     std::vector<uint8_t> bytes(kConfigRecordSize);
     EncodeConfigRecord(config, bytes.data());
@@ -168,11 +176,8 @@ TEST_F(TarvoRunTest, RegionLineEndsTheLastNetOfItsRegion) {
   // FidoNet's net 2:469 is followed by Region 48 in the 2014 list and by
   // Region 50 in the 2024 one, each with independent nodes of its own:
   // none of them belongs to the net.
-  for (const char* name : {"NODELIST.122", "NODELIST.351"}) {
-    CopyFile(TestDataDir() + "/nodelists/fidonet/" + name, dir.File(name));
-  }
-  SetFileTime(dir.File("NODELIST.122"), 2014, 5, 2);
-  SetFileTime(dir.File("NODELIST.351"), 2024, 12, 16);
+  RealEdition("fidonet/NODELIST.122", "NODELIST.122", 2014, 5, 2);
+  RealEdition("fidonet/NODELIST.351", "NODELIST.351", 2024, 12, 16);
   config.netNumber = "469";
   const RunResult r = Run();
   EXPECT_EQ(r.exitCode, 0);
@@ -196,11 +201,8 @@ TEST_F(TarvoRunTest, ArchivesBesideTheEditionsAreSkipped) {
   config.zoneNumber = "21";
   config.netNumber = "1";
   config.nodelistPath = "FSXNET";
-  for (const char* name : {"FSXNET.128", "FSXNET.135"}) {
-    CopyFile(TestDataDir() + "/nodelists/fsxnet/" + name, dir.File(name));
-  }
-  SetFileTime(dir.File("FSXNET.128"), 2026, 5, 8);
-  SetFileTime(dir.File("FSXNET.135"), 2026, 5, 15);
+  RealEdition("fsxnet/FSXNET.128", "FSXNET.128", 2026, 5, 8);
+  RealEdition("fsxnet/FSXNET.135", "FSXNET.135", 2026, 5, 15);
   RunResult r = Run();
   const std::string withoutArchives = Report();
   EXPECT_EQ(r.out, RunTranscript("FSXNET.135", "FSXNET.128", kDone));
@@ -225,10 +227,8 @@ TEST_F(TarvoRunTest, ArchivesBesideTheEditionsAreSkipped) {
 TEST_F(TarvoRunTest, TextEditionsCountWhateverTheirExtension) {
   // A network that ships NODELIST.TXT: the newest text file is the new
   // edition even with a newer gzip and a binary file beside it.
-  CopyFile(TestDataDir() + "/nodelists/fidonet/NODELIST.351", dir.File("NODELIST.351"));
-  CopyFile(TestDataDir() + "/nodelists/fidonet/NODELIST.353", dir.File("NODELIST.TXT"));
-  SetFileTime(dir.File("NODELIST.351"), 2024, 12, 16);
-  SetFileTime(dir.File("NODELIST.TXT"), 2024, 12, 18);
+  RealEdition("fidonet/NODELIST.351", "NODELIST.351", 2024, 12, 16);
+  RealEdition("fidonet/NODELIST.353", "NODELIST.TXT", 2024, 12, 18);
   WriteFileBytes(dir.File("nodelist.gz"), {0x1F, 0x8B, 8, 0, 'x', 'y'});
   SetFileTime(dir.File("nodelist.gz"), 2024, 12, 19);
   WriteFileBytes(dir.File("NODELIST.IDX"), {'2', ':', '2', '5', '0', 0, 0, 1});
@@ -255,11 +255,8 @@ TEST_F(TarvoRunTest, TextEditionsCountWhateverTheirExtension) {
 }
 
 TEST_F(TarvoRunTest, NetMissingFromAnEditionIsNamed) {
-  for (const char* name : {"NODELIST.351", "NODELIST.353"}) {
-    CopyFile(TestDataDir() + "/nodelists/fidonet/" + name, dir.File(name));
-  }
-  SetFileTime(dir.File("NODELIST.351"), 2024, 12, 16);
-  SetFileTime(dir.File("NODELIST.353"), 2024, 12, 18);
+  RealEdition("fidonet/NODELIST.351", "NODELIST.351", 2024, 12, 16);
+  RealEdition("fidonet/NODELIST.353", "NODELIST.353", 2024, 12, 18);
   config.netNumber = "9999";
   RunResult r = Run();
   EXPECT_EQ(r.exitCode, 0);
