@@ -85,6 +85,13 @@ struct RunResult {
 RunResult RunProgram(const std::string& program, const std::vector<std::string>& args,
                      const std::string& cwd);
 
+// Runs program on a new pseudo-terminal of columns x rows (standard input,
+// output and error), with TERM set to term and no other environment; out
+// holds every byte the program wrote to the terminal.
+RunResult RunProgramOnTerminal(const std::string& program, const std::vector<std::string>& args,
+                               const std::string& cwd, int columns, int rows,
+                               const std::string& term = "xterm-256color");
+
 // Directory of the built programs and of the test data.
 std::string BinDir();
 std::string SourceDir();
