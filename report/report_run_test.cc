@@ -738,6 +738,21 @@ TEST_F(TarvoRunTest, OutputFileIsOldOrNewWholeWhateverStepFails) {
   }
 }
 
+TEST_F(TarvoRunTest, ReplacedOutputFileKeepsItsPermissionBits) {
+  Edition("NODELIST.100", std::string(kHead) + (kOldList + 1), 1);
+  Edition("NODELIST.107", std::string(kHead) + (kNewList + 1), 2);
+  WriteConfig();
+  WriteFileText(dir.File("NET.RPT"), "last week\r\n");
+  namespace fs = std::filesystem;
+  fs::permissions(dir.File("NET.RPT"), fs::perms::owner_read | fs::perms::owner_write |
+                                           fs::perms::group_read);
+  const RunResult r = Run();
+  ASSERT_EQ(0, r.exitCode) << r.err;
+  EXPECT_NE("last week\r\n", Report());
+  EXPECT_EQ(fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read,
+            fs::status(dir.File("NET.RPT")).permissions());
+}
+
 TEST_F(TarvoRunTest, WorkFileThatIsASymbolicLinkIsRefused) {
   Edition("NODELIST.100", std::string(kHead) + (kOldList + 1), 1);
   Edition("NODELIST.107", std::string(kHead) + (kNewList + 1), 2);

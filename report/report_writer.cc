@@ -272,10 +272,18 @@ RunStatus WriteOutputCopy(TextFileReader& work, const std::string& name, bool* n
   platform::Handle handle = platform::kNoHandle;
   // An existing file that could not be written is not replaced either.
   uint16_t rc = platform::OpenFile(target, platform::Access::kReadWrite, &handle);
+  const bool replacing = rc == 0;
   if (rc == 0) rc = platform::CloseFile(handle);
   if (rc != 0 && rc != platform::kErrFileNotFound) return RunStatus::GoOn();
   if (platform::CreateUnnamedFile(directory, &handle) != 0) return RunStatus::GoOn();
   *notCreated = false;
+  // The new report keeps the old one's permission bits (a report shared
+  // with a group stays shared).
+  if (replacing && platform::CopyPermissions(target, handle) != 0) {
+    platform::CloseFile(handle);
+    *notCreated = true;
+    return RunStatus::GoOn();
+  }
 
   TextFileWriter out;
   out.Attach(handle);
