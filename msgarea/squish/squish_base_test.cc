@@ -4,6 +4,7 @@
 #include "msgarea/area_factory.h"
 #include "msgarea/squish/squish_area.h"
 #include "msgarea/squish/squish_test_util.h"
+#include "platform/clock.h"
 #include "platform/test_support.h"
 
 namespace tarvo {
@@ -107,22 +108,27 @@ TEST(SquishBaseTest, HeaderLengthFieldOnOpen) {
     area->AssignPath(dir.File("b"));
     EXPECT_EQ(area->OpenArea(), c.result) << c.headerLength;
     if (c.result == 0) {
-      EXPECT_EQ(SquishArea::headerLength, c.headerLength == 0 ? 256 : c.headerLength);
+      EXPECT_EQ(area->headerLength, c.headerLength == 0 ? 256 : c.headerLength);
     } else {
       // An unusable base takes no message.
       EXPECT_NE(squish_test::Post(*area, "Sysop", "x"), 0);
       EXPECT_EQ(ReadFileBytes(dir.File("b.sqd")), sqd);
     }
   }
-  SquishArea::headerLength = 256;
 }
 
+// A data file without its index is a base being created: it is waited for
+// (here without the pauses), then given up on.
 TEST(SquishBaseTest, MissingIndexFileAnswers100) {
+  static int pauses = 0;
+  platform::SetDelayForTesting([](uint32_t) { ++pauses; });
   TempDir dir;
   WriteFileBytes(dir.File("b.sqd"), squish_test::EncodeHeader({}));
   std::unique_ptr<SquishArea> area = SquishArea::Make();
   area->AssignPath(dir.File("b"));
   EXPECT_EQ(area->OpenArea(), kSqErrIndexOpen);
+  platform::SetDelayForTesting(nullptr);
+  EXPECT_EQ(pauses, 20);
 }
 
 TEST(SquishBaseTest, UnlockLeavesExactlyTheValidIndexEntries) {
