@@ -163,11 +163,13 @@ void CheckMessages(const std::vector<StoredMessage>& before, const Scenario& sc,
   EXPECT_EQ(k, now.size()) << where << ": unknown messages";
 }
 
-TEST(SquishFaultTest, AFailureAtEveryStepLeavesASoundBaseAndTheNextSaveWorks) {
+class SquishFaultTest : public ::testing::TestWithParam<size_t> {};
+
+TEST_P(SquishFaultTest, AFailureAtEveryStepLeavesASoundBaseAndTheNextSaveWorks) {
   TempDir dir;
-  int scenario = 0;
-  for (const Scenario& sc : Scenarios()) {
-    std::string model = dir.File("model" + std::to_string(++scenario));
+  {
+    const Scenario sc = Scenarios()[GetParam()];
+    std::string model = dir.File("model");
     sc.build(model);
     const std::vector<StoredMessage> before = ReadMessages(model);
     ASSERT_EQ(CheckBase(model, true), "") << sc.what;
@@ -244,6 +246,16 @@ TEST(SquishFaultTest, AFailureAtEveryStepLeavesASoundBaseAndTheNextSaveWorks) {
     }
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Changes, SquishFaultTest, ::testing::Range<size_t>(0, Scenarios().size()),
+                         [](const ::testing::TestParamInfo<size_t>& param) {
+                           std::string name;
+                           for (char c : std::string(Scenarios()[param.param].what)) {
+                             if ((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) name += c;
+                             else if (c == ' ') name += '_';
+                           }
+                           return name;
+                         });
 
 }  // namespace
 }  // namespace tarvo
