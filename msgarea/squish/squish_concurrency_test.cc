@@ -82,24 +82,39 @@ TEST(SquishConcurrencyTest, ChangesBetweenTwoLocksAreTakenIn) {
   }
 }
 
+// squish_poster runs, one thread each, counting down `running` as they end.
+struct Posters {
+  Posters(int count, int each, const std::string& base, const std::string& cwd,
+          const std::vector<std::string>& extra)
+      : running(count), exitCodes(static_cast<size_t>(count), -1) {
+    for (int p = 0; p < count; ++p) {
+      threads.emplace_back([this, p, each, base, cwd, extra] {
+        std::vector<std::string> args = {base, std::to_string(each), "p" + std::to_string(p)};
+        args.insert(args.end(), extra.begin(), extra.end());
+        exitCodes[static_cast<size_t>(p)] =
+            testing_support::RunProgram(testing_support::BinDir() + "/squish_poster", args, cwd)
+                .exitCode;
+        --running;
+      });
+    }
+  }
+  void Join() {
+    for (std::thread& t : threads) t.join();
+  }
+  std::atomic<int> running;
+  std::vector<int> exitCodes;
+  std::vector<std::thread> threads;
+};
+
 TEST(SquishConcurrencyTest, EightPostersAndAReader) {
   TempDir dir;
   std::string base = dir.File("shared");
   ASSERT_TRUE(squish_test::OpenBase(base));  // created with maximum 200
   const int kPosters = 8;
   const int kEach = 50;
-  std::atomic<int> running{kPosters};
-  std::vector<int> exitCodes(kPosters, -1);
-  std::vector<std::thread> posters;
-  for (int p = 0; p < kPosters; ++p) {
-    posters.emplace_back([&, p] {
-      testing_support::RunResult r = testing_support::RunProgram(
-          testing_support::BinDir() + "/squish_poster",
-          {base, std::to_string(kEach), "p" + std::to_string(p)}, dir.path());
-      exitCodes[p] = r.exitCode;
-      --running;
-    });
-  }
+  Posters posters(kPosters, kEach, base, dir.path(), {});
+  std::atomic<int>& running = posters.running;
+  std::vector<int>& exitCodes = posters.exitCodes;
   // The reader never locks; it must neither crash nor hang on what it sees.
   // Reopening takes in the header as it is now (a reader works on the header
   // it read at open).
@@ -118,7 +133,7 @@ TEST(SquishConcurrencyTest, EightPostersAndAReader) {
     }
     ++passes;
   }
-  for (std::thread& t : posters) t.join();
+  posters.Join();
   for (int p = 0; p < kPosters; ++p) EXPECT_EQ(exitCodes[p], 0) << "poster " << p;
 
   std::vector<uint8_t> sqd = ReadFileBytes(base + ".sqd");
@@ -168,18 +183,9 @@ TEST(SquishConcurrencyTest, SixteenPostersCreateAndFillOneBaseWhileAReaderLocks)
   std::string base = dir.File("mail/race");
   const int kPosters = 16;
   const int kEach = 100;
-  std::atomic<int> running{kPosters};
-  std::vector<int> exitCodes(kPosters, -1);
-  std::vector<std::thread> posters;
-  for (int p = 0; p < kPosters; ++p) {
-    posters.emplace_back([&, p] {
-      testing_support::RunResult r = testing_support::RunProgram(
-          testing_support::BinDir() + "/squish_poster",
-          {base, std::to_string(kEach), "p" + std::to_string(p), "0"}, dir.path());
-      exitCodes[p] = r.exitCode;
-      --running;
-    });
-  }
+  Posters posters(kPosters, kEach, base, dir.path(), {"0"});
+  std::atomic<int>& running = posters.running;
+  std::vector<int>& exitCodes = posters.exitCodes;
   // What the reader sees under the lock must be whole: every message's
   // filler ends in its own tag.
   int passes = 0;
@@ -205,7 +211,7 @@ TEST(SquishConcurrencyTest, SixteenPostersCreateAndFillOneBaseWhileAReaderLocks)
     // As an editor would, it lets the posters in between its passes.
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
-  for (std::thread& t : posters) t.join();
+  posters.Join();
   for (int p = 0; p < kPosters; ++p) EXPECT_EQ(exitCodes[p], 0) << "poster " << p;
   EXPECT_EQ(torn, 0);
   EXPECT_GT(passes, 0);
