@@ -206,7 +206,7 @@ class JamArea : public MessageArea {
   void UndoSave(uint32_t indexSize, bool countsTouched);
 
   // Changing stored messages.
-  uint16_t CheckHeaderSpot(const JamIndexRecord& rec);
+  uint16_t ReadStoredHeader(const JamIndexRecord& rec, JamMsgHeader* stored);
   uint16_t WriteHeaderAt(uint32_t offset, const JamMsgHeader& header);
 
   // Reading.

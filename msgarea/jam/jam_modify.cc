@@ -1,4 +1,6 @@
 // Changing stored messages: the header rewritten in place, and deletion.
+#include <algorithm>
+
 #include "msgarea/jam/jam_area.h"
 #include "platform/errors.h"
 
@@ -8,16 +10,26 @@ using jam_internal::SeekTo;
 using jam_internal::SizeOf;
 using jam_internal::WriteAll;
 
-// Only over a header that is there: never at an offset a damaged or
-// deleted record names.
-uint16_t JamArea::CheckHeaderSpot(const JamIndexRecord& rec) {
+// The header an index record names, as it is on disk. Only a header that
+// is there whole, with its signature, is ever written over: never at an
+// offset a damaged or deleted record names.
+uint16_t JamArea::ReadStoredHeader(const JamIndexRecord& rec, JamMsgHeader* stored) {
+  JamState& s = *state_;
   uint32_t size = 0;
-  uint16_t code = SizeOf(state_->headerFile, &size);
+  uint16_t code = SizeOf(s.headerFile, &size);
   if (code == 0 && (rec.Gone() || rec.hdrOffset < kJamBaseHeaderSize ||
                     size < kJamMsgHeaderSize || rec.hdrOffset > size - kJamMsgHeaderSize)) {
     code = kJamErrInvalidData;
   }
-  return code;
+  uint8_t buf[kJamMsgHeaderSize];
+  if (code == 0) code = SeekTo(s.headerFile, rec.hdrOffset);
+  if (code == 0) code = jam_internal::ReadExactly(s.headerFile, buf, kJamMsgHeaderSize);
+  if (code != 0) return code;
+  DecodeMsgHeader(buf, stored);
+  if (!std::equal(stored->signature.begin(), stored->signature.end(), kJamSignature)) {
+    return kJamErrInvalidData;
+  }
+  return 0;
 }
 
 // The 76 bytes of `header` over the header at offset, made durable; the
@@ -43,9 +55,20 @@ void JamArea::RewriteHeader() {
   JamIndexRecord rec;
   bool found = false;
   uint16_t code = CurrentRecord(&rec, &found);
-  if (code == 0 && !found) code = kJamErrInvalidData;
-  if (code == 0) code = CheckHeaderSpot(rec);
-  if (code == 0) code = WriteHeaderAt(rec.hdrOffset, s.header);
+  // Only the header loaded for this message: after a failed LoadHeader, or
+  // with `current` moved since, it would land on another message.
+  if (code == 0 && (!found || s.header.msgNum != static_cast<uint32_t>(s.current))) {
+    code = kJamErrInvalidData;
+  }
+  JamMsgHeader stored;
+  if (code == 0) code = ReadStoredHeader(rec, &stored);
+  bool written = false;
+  if (code == 0) {
+    written = true;
+    code = WriteHeaderAt(rec.hdrOffset, s.header);
+  }
+  // A rewrite that answers an error leaves the old header.
+  if (code != 0 && written) WriteHeaderAt(rec.hdrOffset, stored);
   if (code != 0) status_ = code;
   UnlockArea();
 }
@@ -74,8 +97,10 @@ void JamArea::DeleteCurrent() {
     uint8_t* const record = indexCache_.get() + slot * kJamIndexRecordSize;
     DecodeIndexRecord(record, &rec);
     if (!rec.Gone()) {
-      code = CheckHeaderSpot(rec);
-      const JamMsgHeader before = s.header;
+      // The header as it is on disk gets the mark, not the loaded copy,
+      // which may be another message's or empty after a failed load.
+      JamMsgHeader stored;
+      code = ReadStoredHeader(rec, &stored);
       int step = 0;
       const uint32_t activeBefore = s.baseHeader.activeMsgs;
       if (code == 0) {
@@ -85,8 +110,9 @@ void JamArea::DeleteCurrent() {
       }
       if (code == 0) {
         step = 2;
-        s.header.attribute |= kJamDeleted;
-        code = WriteHeaderAt(rec.hdrOffset, s.header);
+        JamMsgHeader marked = stored;
+        marked.attribute |= kJamDeleted;
+        code = WriteHeaderAt(rec.hdrOffset, marked);
       }
       if (code == 0) {
         step = 3;
@@ -94,16 +120,17 @@ void JamArea::DeleteCurrent() {
         ++s.baseHeader.modCounter;
         code = WriteBaseHeader();
       }
-      if (code != 0) {
+      if (code == 0) {
+        s.header.attribute |= kJamDeleted;
+      } else {
         // Back to where it was, stopping at the first step that fails.
-        s.header = before;
         uint16_t undo = 0;
         if (step >= 3) {
           s.baseHeader.activeMsgs = activeBefore;
           --s.baseHeader.modCounter;
           undo = WriteBaseHeader();
         }
-        if (step >= 2 && undo == 0) undo = WriteHeaderAt(rec.hdrOffset, s.header);
+        if (step >= 2 && undo == 0) undo = WriteHeaderAt(rec.hdrOffset, stored);
         if (step >= 1 && undo == 0) {
           EncodeIndexRecord(rec, record);
           WriteIndexRecord(slot);
