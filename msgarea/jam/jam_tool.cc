@@ -1,8 +1,10 @@
 // A small driver for JAM bases, used by the concurrency tests and the
 // benchmark:
 //   jam_tool post BASE COUNT TAG   post COUNT messages tagged TAG
-//   jam_tool read BASE COUNT       read the base until it holds COUNT
-//                                  messages, checking every one it loads
+//   jam_tool read BASE COUNT [locked]
+//                                  read the base until it holds COUNT
+//                                  messages, checking every one it loads;
+//                                  with locked each pass holds the lock
 //   jam_tool create BASE           create the base when it is missing
 //   jam_tool fill BASE COUNT       post COUNT small messages quickly
 //   jam_tool readall BASE          read every header and text, print the rate
@@ -14,8 +16,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "msgarea/area_factory.h"
 #include "msgarea/jam/jam_area.h"
 #include "msgarea/jam/jam_tool_text.h"
 
@@ -23,13 +27,11 @@ namespace {
 
 using tarvo::JamArea;
 
+// As the report program opens a base: created when it is missing.
 std::unique_ptr<JamArea> Open(const std::string& base) {
-  auto area = JamArea::New();
-  if (!area) return nullptr;
-  area->AssignPath(base);
-  if (!area->AreaExists()) area->CreateArea(200, 10);
-  if (area->OpenArea() != 0) return nullptr;
-  return area;
+  std::unique_ptr<tarvo::MessageArea> area;
+  if (!tarvo::OpenOrCreateArea(area, "J" + base)) return nullptr;
+  return std::unique_ptr<JamArea>(static_cast<JamArea*>(area.release()));
 }
 
 int Post(JamArea& area, const std::string& tag, int count) {
@@ -60,15 +62,26 @@ std::string WholeText(JamArea& area) {
   return text;
 }
 
-// Checks every message that loads; one whose header is still being written
-// by another program may fail to load, never load wrong.
-int ReadUntil(JamArea& area, int count) {
+// Checks every message that loads. Without the lock, one whose header is
+// being written by another program may fail to load, never load wrong;
+// under the lock every message loads, and the count is right.
+int ReadUntil(JamArea& area, int count, bool locked) {
   auto start = std::chrono::steady_clock::now();
   for (;;) {
+    if (locked && !area.LockArea()) {
+      std::fprintf(stderr, "lock not had\n");
+      return 2;
+    }
     bool full = area.HighestNumber() >= count;
+    int seen = 0;
     for (area.GoToNumber(1); area.PositionValid(); area.GoToNext()) {
       area.LoadHeader();
-      if (area.status() != 0) continue;
+      if (area.status() != 0) {
+        if (!locked) continue;
+        std::fprintf(stderr, "message %d: load failed under the lock\n", area.MessageNumber());
+        return 2;
+      }
+      ++seen;
       std::string tag;
       int i = 0;
       if (!jam_tool::ParseSubject(area.SubjectText(), &tag, &i)) {
@@ -83,6 +96,16 @@ int ReadUntil(JamArea& area, int count) {
         std::fprintf(stderr, "message %d: text differs\n", area.MessageNumber());
         return 2;
       }
+    }
+    if (locked) {
+      if (area.ActiveCount() != seen) {
+        std::fprintf(stderr, "%d messages, %d counted\n", seen, area.ActiveCount());
+        return 2;
+      }
+      area.UnlockArea();
+      // A pause, as a program that reads now and then would leave: the
+      // posters get their turns at the lock.
+      if (!full) std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
     if (full) return 0;
     if (std::chrono::steady_clock::now() - start > std::chrono::seconds(120)) return 3;
@@ -167,7 +190,7 @@ int main(int argc, char** argv) {
   }
   int count = argc > 3 ? std::atoi(argv[3]) : 0;
   if (mode == "post" && argc > 4) return Post(*area, argv[4], count);
-  if (mode == "read") return ReadUntil(*area, count);
+  if (mode == "read") return ReadUntil(*area, count, argc > 4 && std::string(argv[4]) == "locked");
   if (mode == "create") return 0;
   if (mode == "fill") return Fill(*area, count);
   if (mode == "readall") return ReadAll(*area);
