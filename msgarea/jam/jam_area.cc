@@ -309,14 +309,19 @@ uint16_t JamArea::CountActive(bool readHeaders, uint32_t* active) {
     constexpr uint32_t kRecord = kJamIndexRecordSize;
     got -= got % kRecord;
     if (got == 0) break;
+    if (!readHeaders) {
+      // A record is gone when its header offset has the top bit set: the
+      // top bit of the record's last byte, the offset being little-endian.
+      // Counted byte by byte, which is fast enough for every save.
+      uint32_t live = 0;
+      for (uint32_t i = kRecord - 1; i < got; i += kRecord) live += (records[i] & 0x80u) == 0;
+      *active += live;
+      continue;
+    }
     for (uint32_t i = 0; i < got && code == 0; i += kRecord) {
       JamIndexRecord rec;
       DecodeIndexRecord(records.get() + i, &rec);
       if (rec.Gone()) continue;
-      if (!readHeaders) {
-        ++*active;
-        continue;
-      }
       const uint32_t at = rec.hdrOffset;
       if (at < kJamBaseHeaderSize) continue;
       if (at < windowStart || at - windowStart + kJamMsgHeaderSize > windowCount) {

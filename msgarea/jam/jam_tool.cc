@@ -6,7 +6,8 @@
 //                                  messages, checking every one it loads;
 //                                  with locked each pass holds the lock
 //   jam_tool create BASE           create the base when it is missing
-//   jam_tool fill BASE COUNT       post COUNT small messages quickly
+//   jam_tool fill BASE COUNT       fill an empty base with COUNT small
+//                                  messages in one go
 //   jam_tool readall BASE          read every header and text, print the rate
 //   jam_tool timepost BASE RUNS    open, post one report-sized message and
 //                                  close, RUNS times; print the median in µs
@@ -20,7 +21,9 @@
 #include <vector>
 
 #include "msgarea/area_factory.h"
+#include "msgarea/calendar.h"
 #include "msgarea/jam/jam_area.h"
+#include "msgarea/jam/name_crc.h"
 #include "msgarea/jam/jam_tool_text.h"
 
 namespace {
@@ -112,16 +115,54 @@ int ReadUntil(JamArea& area, int count, bool locked) {
   }
 }
 
-int Fill(JamArea& area, int count) {
+void AppendSubfield(std::vector<uint8_t>& jhr, uint16_t id, const std::string& data) {
+  uint8_t head[tarvo::kJamSubfieldHeadSize];
+  tarvo::EncodeSubfieldHead({id, 0, static_cast<uint32_t>(data.size())}, head);
+  jhr.insert(jhr.end(), head, head + sizeof head);
+  jhr.insert(jhr.end(), data.begin(), data.end());
+}
+
+// Fills an empty base with COUNT small messages laid out as a save lays
+// them out, but written in one go: saving them one by one, each flushed to
+// disk, would take minutes for the benchmark's 100,000.
+int Fill(const std::string& base, int count) {
+  std::vector<uint8_t> jhr(tarvo::kJamBaseHeaderSize);
+  if (tarvo::ReadFileBlock(base + ".JHR", jhr.data(), tarvo::kJamBaseHeaderSize) != 0) return 1;
+  tarvo::JamBaseHeader baseHeader;
+  tarvo::DecodeBaseHeader(jhr.data(), &baseHeader);
+  if (tarvo::FileSizeByName(base + ".JDX") != 0) return 1;  // only an empty base
+  std::vector<uint8_t> jdt;
+  std::vector<uint8_t> jdx;
+  const std::string text = "A message of the filled base.\rIts second line.\r";
+  const uint32_t now = static_cast<uint32_t>(tarvo::PackedToSeconds(tarvo::PackedNow()));
   for (int i = 0; i < count; ++i) {
-    area.BeginMessage();
-    area.PutRecipient("All");
-    area.PutSender("Filler");
-    area.PutSubject("Message " + std::to_string(i));
-    area.AppendText("A message of the filled base.\rIts second line.\r");
-    if (area.SaveMessage() != 0) return 1;
+    tarvo::JamMsgHeader h;
+    std::copy(tarvo::kJamSignature, tarvo::kJamSignature + 4, h.signature.begin());
+    h.revision = 1;
+    h.msgIdCrc = h.replyCrc = h.passwordCrc = tarvo::kJamNoCrc;
+    h.dateWritten = h.dateProcessed = now;
+    h.msgNum = static_cast<uint32_t>(i + 1);
+    h.textOffset = static_cast<uint32_t>(jdt.size());
+    h.textLen = static_cast<uint32_t>(text.size());
+    const size_t at = jhr.size();
+    jhr.resize(at + tarvo::kJamMsgHeaderSize);
+    AppendSubfield(jhr, tarvo::kJamReceiverName, "All");
+    AppendSubfield(jhr, tarvo::kJamSenderName, "Filler");
+    AppendSubfield(jhr, tarvo::kJamSubject, "Message " + std::to_string(i));
+    h.subfieldLen = static_cast<uint32_t>(jhr.size() - at - tarvo::kJamMsgHeaderSize);
+    tarvo::EncodeMsgHeader(h, jhr.data() + at);
+    jdt.insert(jdt.end(), text.begin(), text.end());
+    uint8_t rec[tarvo::kJamIndexRecordSize];
+    tarvo::EncodeIndexRecord({tarvo::NameCrc("All"), static_cast<uint32_t>(at)}, rec);
+    jdx.insert(jdx.end(), rec, rec + sizeof rec);
   }
-  return 0;
+  baseHeader.activeMsgs = static_cast<uint32_t>(count);
+  baseHeader.modCounter = static_cast<uint32_t>(count);
+  tarvo::EncodeBaseHeader(baseHeader, jhr.data());
+  uint16_t code = tarvo::WriteFileBlock(base + ".JDT", jdt.data(), static_cast<uint32_t>(jdt.size()));
+  if (code == 0) code = tarvo::WriteFileBlock(base + ".JDX", jdx.data(), static_cast<uint32_t>(jdx.size()));
+  if (code == 0) code = tarvo::WriteFileBlock(base + ".JHR", jhr.data(), static_cast<uint32_t>(jhr.size()));
+  return code == 0 ? 0 : 1;
 }
 
 int ReadAll(JamArea& area) {
@@ -192,7 +233,10 @@ int main(int argc, char** argv) {
   if (mode == "post" && argc > 4) return Post(*area, argv[4], count);
   if (mode == "read") return ReadUntil(*area, count, argc > 4 && std::string(argv[4]) == "locked");
   if (mode == "create") return 0;
-  if (mode == "fill") return Fill(*area, count);
+  if (mode == "fill") {
+    area.reset();
+    return Fill(argv[2], count);
+  }
   if (mode == "readall") return ReadAll(*area);
   if (mode == "timepost") {
     area.reset();
