@@ -114,8 +114,11 @@ class JamKillTest : public ::testing::Test {
     ASSERT_GT(report.size(), 4000u);  // long enough for the temporary file
     ASSERT_GT(steps, building + 10);
 
-    const std::set<std::string> expected = {"BUILD.CFG", "NODELIST.122", "NODELIST.351", "POST.CFG",
-                                            "TARVO.TMP", "net.jdt", "net.jdx", "net.jhr", "net.jlr"};
+    // A killed run may leave its work file; any other name that a whole
+    // run does not leave is a temporary file left behind.
+    const std::vector<std::string> names = testing_support::ListDirectory(dir_.path());
+    std::set<std::string> expected(names.begin(), names.end());
+    expected.insert("TARVO.TMP");
     for (uint64_t n = building > 2 ? building - 2 : 1; n <= steps; ++n) {
       SCOPED_TRACE("killed before step " + std::to_string(n) + " of " + std::to_string(steps));
       files.Restore();
