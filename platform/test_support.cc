@@ -202,6 +202,38 @@ RunResult RunProgram(const std::string& program, const std::vector<std::string>&
   return result;
 }
 
+std::vector<int> RunInChildren(int count, const std::function<int(int)>& body) {
+  std::vector<pid_t> pids;
+  for (int i = 0; i < count; ++i) {
+    pid_t pid = fork();
+    if (pid == 0) {
+      int code = body(i);
+      // No exit handlers: the test's own end belongs to the parent.
+      std::fflush(nullptr);
+      _exit(code);
+    }
+    pids.push_back(pid);
+  }
+  std::vector<int> codes;
+  for (pid_t pid : pids) {
+    int status = 0;
+    if (pid < 0) {
+      codes.push_back(-1);
+      continue;
+    }
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    if (WIFEXITED(status)) {
+      codes.push_back(WEXITSTATUS(status));
+    } else if (WIFSIGNALED(status)) {
+      codes.push_back(128 + WTERMSIG(status));
+    } else {
+      codes.push_back(-1);
+    }
+  }
+  return codes;
+}
+
 ScopedClock::ScopedClock(uint16_t year, uint16_t month, uint16_t day, uint16_t hour,
                          uint16_t minute, uint16_t second, uint16_t hundredths) {
   const platform::LocalTime t{year, month, day, hour, minute, second, hundredths};

@@ -4,6 +4,7 @@
 #define TARVO_PLATFORM_TEST_SUPPORT_H_
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -84,6 +85,12 @@ struct RunResult {
 // standard output and error captured (so neither is a terminal).
 RunResult RunProgram(const std::string& program, const std::vector<std::string>& args,
                      const std::string& cwd);
+
+// Runs body(i) for i = 0 .. count - 1, each in a child process of its own
+// (forked, so it starts with a copy of this process); all run at the same
+// time. Answers the exit codes in order: body's answer, 128 + the signal
+// when a child was killed, -1 when it could not be started.
+std::vector<int> RunInChildren(int count, const std::function<int(int)>& body);
 
 // Directory of the built programs and of the test data.
 std::string BinDir();
