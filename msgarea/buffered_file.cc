@@ -62,7 +62,10 @@ bool BufferedFile::Sync() {
 
 bool BufferedFile::Close() {
   bool ok = dirty ? Flush() : true;
-  if (ok) ok = CloseBoundFile(file) == 0;
+  if (ok) {
+    lastIoError = CloseBoundFile(file);
+    ok = lastIoError == 0;
+  }
   if (ok) isOpen = false;
   return ok;
 }

@@ -8,6 +8,7 @@
 #include "msgarea/msgdir/msgdir_area.h"
 #include "msgarea/msgdir/msgdir_header.h"
 #include "platform/dir.h"
+#include "platform/file.h"
 
 namespace tarvo {
 
@@ -124,6 +125,8 @@ void MsgDirArea::DeleteCurrent() {
   }
   DosFile file;
   status = AssignFile(file, MessageFileName(current)) ? EraseBoundFile(file) : lastIoError;
+  // A deleted message must not come back after a power cut.
+  if (status == 0) status = platform::FlushDirectory(dirPath);
   SetNumberBit(current, false);
 }
 

@@ -1,10 +1,14 @@
-// MsgDirArea: building a message in its temporary file and saving it under
-// the next free number.
+// MsgDirArea: building a message in a file that has no name yet and saving
+// it under the next free number.
+#include <algorithm>
+
 #include "common/file_services.h"
 #include "common/text.h"
 #include "msgarea/msgdir/msgdir_area.h"
 #include "msgarea/msgdir/msgdir_header.h"
 #include "msgarea/msgdir/msgdir_shared.h"
+#include "platform/errors.h"
+#include "platform/file.h"
 
 namespace tarvo {
 
@@ -22,15 +26,12 @@ void MsgDirArea::BeginMessage() {
   } else {
     CloseReadFile();
   }
-  tempName = UniqueFileName(dirPath);
-  if (tempName.empty()) {
-    status = kMsgStatusNoTempName;
-  } else if (bodyFile.Open(tempName, kModeReadWriteDenyNone)) {
+  // Unnamed until saved: no other program sees the message half built, and
+  // a run that dies leaves nothing in the directory.
+  if (bodyFile.OpenUnnamed(dirPath)) {
     newOpen = true;
   } else {
-    status = kMsgStatusTempFailed;
-    // Open may have created the file before failing; it is ours to remove.
-    DiscardTempFile();
+    status = kMsgStatusNoTempName;
   }
   WriteBytesAt(0, std::string(kHeaderSize, '\0'));
 }
@@ -143,9 +144,18 @@ void MsgDirArea::PutDestAddress(const FidoAddress& addr) {
 }
 
 uint16_t MsgDirArea::SaveMessage() {
-  // Without a temporary file there is nothing to store; say why.
+  // Without a message being built there is nothing to store; say why.
   if (!newOpen) return status != 0 ? status : kMsgStatusTempFailed;
   AppendChar('\0');
+
+  // Whole and on disk before it has a name: whoever finds N.msg reads all
+  // of it, and a power cut cannot leave the name on a short file.
+  uint16_t code = writeError;
+  if (code == 0 && !bodyFile.Sync()) code = FailedStepCode();
+  if (code != 0) {
+    DiscardTempFile();
+    return code;
+  }
 
   int32_t n = HighestNumber() + 1;
   if (FileExists(MessageFileName(n))) {
@@ -153,40 +163,37 @@ uint16_t MsgDirArea::SaveMessage() {
     RescanDirectory();
     n = HighestNumber() + 1;
   }
-  if (n > kMaxMsgNumber) {
-    DiscardTempFile();
-    return kMsgStatusNumbersUsed;
+  // Linking never replaces a file. A number another program takes between
+  // the check and the link answers 80; the message then moves past the
+  // highest number now in use and tries again. Every turn goes higher, so
+  // the loop ends at the last number at the latest.
+  for (;;) {
+    if (n > kMaxMsgNumber) {
+      DiscardTempFile();
+      return kMsgStatusNumbersUsed;
+    }
+    code = platform::LinkUnnamedFile(bodyFile.file.handle, MessageFileName(n));
+    if (code != platform::kErrFileExists) break;
+    RescanDirectory();
+    n = std::max(n, HighestNumber()) + 1;
   }
-  if (!bodyFile.Close()) {
-    uint16_t code = lastIoError != 0 ? lastIoError : 101;
+  if (code != 0) {
     DiscardTempFile();
     return code;
   }
-  if (writeError != 0) {
-    uint16_t code = writeError;
-    DiscardTempFile();
-    return code;
-  }
-
   SetNumberBit(n, true);
   current = n;
-  DosFile temp;
-  uint16_t code = 0;
-  if (!AssignFile(temp, tempName)) {
-    code = lastIoError;
-  } else {
-    // The rename never replaces an existing file: a number taken again
-    // since the check fails here instead of losing that message.
-    code = RenameBoundFile(temp, MessageFileName(n));
+  newOpen = false;
+
+  // The message is stored from here on; success waits until its name (and
+  // the area's directory, when this object made it) is durable too. A step
+  // that fails now answers its error and leaves the message in place, whole.
+  if (!bodyFile.Close()) {
+    code = FailedStepCode();
+    bodyFile.Abandon();
   }
-  if (code == 0) {
-    // The temporary name now belongs to nobody; erasing it later could
-    // remove another program's new file.
-    tempName.clear();
-    newOpen = false;
-  } else {
-    DiscardTempFile();
-  }
+  if (code == 0) code = platform::FlushDirectory(dirPath);
+  if (code == 0) code = FlushCreatedDirectories();
   return code;
 }
 
