@@ -23,10 +23,15 @@ namespace testing_support {
 
 namespace fs = std::filesystem;
 
-TempDir::TempDir() {
+TempDir::TempDir() : TempDir(std::string()) {}
+
+TempDir::TempDir(const std::string& under) {
   std::error_code ec;
-  fs::path base = fs::temp_directory_path(ec);
-  if (ec) base = "/tmp";
+  fs::path base = under;
+  if (under.empty() || !fs::is_directory(base, ec) || access(under.c_str(), W_OK) != 0) {
+    base = fs::temp_directory_path(ec);
+    if (ec) base = "/tmp";
+  }
   std::string pattern = (base / "tarvo-test-XXXXXX").string();
   if (mkdtemp(pattern.data()) == nullptr) {
     std::perror("mkdtemp");

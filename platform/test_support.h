@@ -15,6 +15,9 @@ namespace testing_support {
 class TempDir {
  public:
   TempDir();
+  // The same under the directory under when there is one that takes files
+  // (for instance /dev/shm, where flushes cost nothing), else as above.
+  explicit TempDir(const std::string& under);
   ~TempDir();
   TempDir(const TempDir&) = delete;
   TempDir& operator=(const TempDir&) = delete;
