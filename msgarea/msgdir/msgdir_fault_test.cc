@@ -1,11 +1,13 @@
 // Every file step of a save, a delete and a last-read store fails in turn
 // (with several errors) or the process dies there; the directory must then
 // hold every earlier message whole, the new one whole or not at all, no
-// leftovers, and take the next save.
+// leftovers, and take the next save. And many writers at once, with a
+// reader among them.
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <map>
+#include <set>
 
 #include "common/encoding.h"
 #include "common/file_services.h"
@@ -25,16 +27,16 @@ using testing_support::RunInChildren;
 using testing_support::TempDir;
 using testing_support::WriteFileBytes;
 
-// A text longer than the area's window, so a save moves it a few times.
-std::string PostText(int id) {
+// By default longer than the area's window, so a save moves it.
+std::string PostText(int id, size_t size = 5000) {
   std::string text;
-  for (int line = 0; text.size() < 5000; ++line) {
+  for (int line = 0; text.size() < size; ++line) {
     text += "Post " + std::to_string(id) + ", line " + std::to_string(line) + "\r";
   }
   return text;
 }
 
-uint16_t Post(MessageArea& area, int id) {
+uint16_t Post(MessageArea& area, int id, size_t size = 5000) {
   area.BeginMessage();
   area.SetMessageKind(kKindEchomail);
   area.MarkLocal(true);
@@ -44,15 +46,15 @@ uint16_t Post(MessageArea& area, int id) {
   area.PutSubject("Post " + std::to_string(id));
   area.PutDateText("12-21-93");
   area.PutTimeText("10:17");
-  area.AppendText(PostText(id));
+  area.AppendText(PostText(id, size));
   return area.SaveMessage();
 }
 
 // One run's post: the area opened (and made when missing) as tarvo does.
-uint16_t PostInto(const std::string& dir, int id) {
+uint16_t PostInto(const std::string& dir, int id, size_t size = 5000) {
   std::unique_ptr<MessageArea> area;
   if (!OpenOrCreateArea(area, "F" + dir)) return kMsgStatusNoArea;
-  return Post(*area, id);
+  return Post(*area, id, size);
 }
 
 // The bytes of post id, as a save with nothing failing stores them.
@@ -317,6 +319,79 @@ TEST(MsgDirFaultTest, EveryStepFailedOrKilledLeavesASoundDirectory) {
       }
     }
   }
+}
+
+// What a reader finds while others post: every message it lists reads back
+// whole. Answers how many messages the last scan held, -1 after a torn one.
+int ScanWhole(const std::string& dir, size_t size) {
+  MsgDirArea area;
+  area.AssignPath(dir);
+  if (area.OpenArea() != 0) return 0;
+  int count = 0;
+  for (area.GoToNumber(1); area.PositionValid(); area.GoToNext()) {
+    area.LoadHeader();
+    if (area.Status() != 0) return -1;  // listed, so it must open
+    std::string subject = area.SubjectText();
+    int id = subject.rfind("Post ", 0) == 0 ? std::atoi(subject.c_str() + 5) : -1;
+    std::string text;
+    for (char c = area.ReadTextChar(); !area.TextExhausted(); c = area.ReadTextChar()) {
+      text.push_back(c);
+    }
+    if (id < 0 || text != PostText(id, size)) return -1;
+    ++count;
+  }
+  return count;
+}
+
+TEST(MsgDirConcurrencyTest, SixteenWritersIntoAMissingDirectoryStoreEveryPost) {
+  constexpr int kWriters = 16;
+  constexpr int kPosts = 100;
+  constexpr size_t kSize = 400;
+  // This is about racing, not power cuts: in memory, 3,200 flushes do not
+  // wait in turn for a disk's journal.
+  TempDir tmp("/dev/shm");
+  const std::string area = tmp.File("mail/area");
+  // Children 0-15 post and say when they are done (beside the area, not in
+  // it); child 16 reads until it has seen every post or all are done.
+  auto done = [&](int child) { return tmp.File("done." + std::to_string(child)); };
+  std::vector<int> exits = RunInChildren(kWriters + 1, [&](int child) {
+    if (child == kWriters) {
+      for (;;) {
+        int finished = 0;
+        for (int w = 0; w < kWriters; ++w) finished += FileExists(done(w)) ? 1 : 0;
+        int seen = ScanWhole(area, kSize);
+        if (seen < 0) return 1;
+        if (seen == kWriters * kPosts) return 0;
+        if (finished == kWriters) return 2;
+      }
+    }
+    int failed = 0;
+    for (int k = 0; k < kPosts; ++k) {
+      if (PostInto(area, child * 1000 + k, kSize) != 0) ++failed;
+    }
+    testing_support::WriteFileText(done(child), "");
+    return failed;
+  });
+  for (int child = 0; child < kWriters; ++child) {
+    EXPECT_EQ(0, exits[child]) << "saves that failed in writer " << child;
+  }
+  EXPECT_EQ(0, exits[kWriters]) << "reader: 1 a torn message, 2 never saw them all";
+
+  std::map<int, std::vector<uint8_t>> files;
+  std::vector<std::string> faults = CheckMsgDir(area, &files);
+  EXPECT_TRUE(faults.empty()) << testing::PrintToString(faults);
+  EXPECT_EQ(static_cast<size_t>(kWriters * kPosts), files.size());
+  EXPECT_EQ(kWriters * kPosts, files.rbegin()->first);  // 1 to 1,600, no gaps
+  std::set<int> ids;
+  MsgDirArea reader;
+  reader.AssignPath(area);
+  ASSERT_EQ(0, reader.OpenArea());
+  for (reader.GoToNumber(1); reader.PositionValid(); reader.GoToNext()) {
+    reader.LoadHeader();
+    ids.insert(std::atoi(reader.SubjectText().c_str() + 5));
+  }
+  EXPECT_EQ(static_cast<size_t>(kWriters * kPosts), ids.size());  // each post once
+  EXPECT_EQ(kWriters * kPosts, ScanWhole(area, kSize));
 }
 
 }  // namespace

@@ -157,25 +157,26 @@ uint16_t MsgDirArea::SaveMessage() {
     return code;
   }
 
+  // The number after the highest known. Linking never replaces a file: a
+  // number another program has taken answers 80, and the message tries the
+  // next one. A free number below a taken one is either above a scan grown
+  // old or a hole that a delete left: the directory is scanned again and the
+  // message goes past the highest number in use, as everything new does.
+  // Every turn goes higher, so the loop ends at the last number at most.
   int32_t n = HighestNumber() + 1;
-  if (FileExists(MessageFileName(n))) {
-    // Another program took the number since the last scan.
-    RescanDirectory();
-    n = HighestNumber() + 1;
-  }
-  // Linking never replaces a file. A number another program takes between
-  // the check and the link answers 80; the message then moves past the
-  // highest number now in use and tries again. Every turn goes higher, so
-  // the loop ends at the last number at the latest.
   for (;;) {
     if (n > kMaxMsgNumber) {
       DiscardTempFile();
       return kMsgStatusNumbersUsed;
     }
+    if (FileExists(MessageFileName(n + 1))) {
+      RescanDirectory();
+      n = std::max(n, HighestNumber()) + 1;
+      continue;
+    }
     code = platform::LinkUnnamedFile(bodyFile.file.handle, MessageFileName(n));
     if (code != platform::kErrFileExists) break;
-    RescanDirectory();
-    n = std::max(n, HighestNumber()) + 1;
+    ++n;
   }
   if (code != 0) {
     DiscardTempFile();
