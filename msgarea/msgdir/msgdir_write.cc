@@ -157,12 +157,15 @@ uint16_t MsgDirArea::SaveMessage() {
     return code;
   }
 
-  // The number after the highest known. Linking never replaces a file: a
-  // number another program has taken answers 80, and the message tries the
-  // next one. A free number below a taken one is either above a scan grown
-  // old or a hole that a delete left: the directory is scanned again and the
-  // message goes past the highest number in use, as everything new does.
-  // Every turn goes higher, so the loop ends at the last number at most.
+  // The number after the highest in use now: the directory is scanned
+  // again, as other programs may have stored messages since it was opened.
+  // Linking never replaces a file: a number another program takes in the
+  // meantime answers 80, and the message tries the next one. A free number
+  // below a taken one is a hole that a delete left, or the sign of a scan
+  // outrun by others: scanned again, the message goes past the highest
+  // number in use, as everything new does. Every turn goes higher, so the
+  // loop ends at the last number at most.
+  RescanDirectory();
   int32_t n = HighestNumber() + 1;
   for (;;) {
     if (n > kMaxMsgNumber) {
