@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "common/file_services.h"
+#include "common/text.h"
 #include "msgarea/msgdir/msgdir_test_helpers.h"
 #include "platform/test_support.h"
 #include "report/config_record.h"
@@ -37,12 +38,13 @@ class MsgDirKillTest : public posting_test::PostingRun {
   }
 
   // A message this test's runs post, read as it is stored: its text ends
-  // with the closing lines and the NUL.
-  bool WholePost(const std::vector<uint8_t>& bytes) {
+  // with the closing lines and the NUL, and holds the report unless the
+  // work file could not be opened (a run then posts the closing lines only).
+  bool WholePost(const std::vector<uint8_t>& bytes, bool withBody = true) {
     const std::string text(bytes.begin() + msgdir::kHeaderSize, bytes.end());
     const std::string end = ClosingLines() + '\0';
-    return text.find(posting_test::kA + "PID: ") != std::string::npos &&
-           text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+    if (withBody && text.find(posting_test::kA + "PID: ") == std::string::npos) return false;
+    return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
   }
 };
 
@@ -94,6 +96,20 @@ TEST_F(MsgDirKillTest, KilledAtEveryStepLeavesASoundDirectoryAndTheNextRunPosts)
           EXPECT_EQ(static_cast<int>(kept.size()) + 1, n) << where;
           EXPECT_TRUE(WholePost(bytes)) << where << "message " << n;
         }
+      }
+
+      // The step failing instead (disk full): "Finished!" only with the
+      // message stored whole.
+      const std::string failBase = base + "f";
+      prepare(failBase);
+      const RunResult failed = RunPlan("fail:" + std::to_string(step), failBase);
+      std::map<int, std::vector<uint8_t>> afterFail;
+      faults = msgdir::CheckMsgDir(dir.File(failBase), &afterFail);
+      EXPECT_TRUE(faults.empty()) << where << testing::PrintToString(faults);
+      if (failed.out.find("Sending message (" + UpperText(failBase) + ") ... Finished!") !=
+          std::string::npos) {
+        ASSERT_EQ(kept.size() + 1, afterFail.size()) << where << failed.out;
+        EXPECT_TRUE(WholePost(afterFail.rbegin()->second, false)) << where;
       }
 
       // A good run afterwards posts the next number.
