@@ -24,10 +24,15 @@ namespace testing_support {
 
 namespace fs = std::filesystem;
 
-TempDir::TempDir() {
+TempDir::TempDir() : TempDir(std::string()) {}
+
+TempDir::TempDir(const std::string& under) {
   std::error_code ec;
-  fs::path base = fs::temp_directory_path(ec);
-  if (ec) base = "/tmp";
+  fs::path base = under;
+  if (under.empty() || !fs::is_directory(base, ec) || access(under.c_str(), W_OK) != 0) {
+    base = fs::temp_directory_path(ec);
+    if (ec) base = "/tmp";
+  }
   std::string pattern = (base / "tarvo-test-XXXXXX").string();
   if (mkdtemp(pattern.data()) == nullptr) {
     std::perror("mkdtemp");
@@ -271,6 +276,38 @@ RunResult RunProgramOnTerminal(const std::string& program, const std::vector<std
   close(master);
   result.exitCode = WaitForExit(pid);
   return result;
+}
+
+std::vector<int> RunInChildren(int count, const std::function<int(int)>& body) {
+  std::vector<pid_t> pids;
+  for (int i = 0; i < count; ++i) {
+    pid_t pid = fork();
+    if (pid == 0) {
+      int code = body(i);
+      // No exit handlers: the test's own end belongs to the parent.
+      std::fflush(nullptr);
+      _exit(code);
+    }
+    pids.push_back(pid);
+  }
+  std::vector<int> codes;
+  for (pid_t pid : pids) {
+    int status = 0;
+    if (pid < 0) {
+      codes.push_back(-1);
+      continue;
+    }
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    if (WIFEXITED(status)) {
+      codes.push_back(WEXITSTATUS(status));
+    } else if (WIFSIGNALED(status)) {
+      codes.push_back(128 + WTERMSIG(status));
+    } else {
+      codes.push_back(-1);
+    }
+  }
+  return codes;
 }
 
 ScopedClock::ScopedClock(uint16_t year, uint16_t month, uint16_t day, uint16_t hour,
