@@ -10,6 +10,9 @@
 #               harness, with crash and timeout inputs under NAME-artifacts/
 #               (default ${TMPDIR:-/tmp}/tarvo-fuzz); the corpus in
 #               testdata/fuzz/ is only read
+# FUZZ_TMPDIR   where each input's base or edition is written (/dev/shm
+#               when there is one: a file system in memory runs the base
+#               harnesses about twice as fast)
 # FUZZ_MERGE=1  afterwards, merge the inputs that add coverage into
 #               testdata/fuzz/NAME/ (review them before committing)
 #
@@ -22,6 +25,9 @@ src=$(cd "$(dirname "$0")/.." && pwd)
 build=${FUZZ_BUILD:-$src/build-fuzz}
 seconds=${FUZZ_SECONDS:-60}
 work=${FUZZ_WORK:-${TMPDIR:-/tmp}/tarvo-fuzz}
+case $work in /*) ;; *) work=$(pwd)/$work ;; esac
+if [ -z "${FUZZ_TMPDIR:-}" ] && [ -d /dev/shm ] && [ -w /dev/shm ]; then FUZZ_TMPDIR=/dev/shm; fi
+export TMPDIR="${FUZZ_TMPDIR:-${TMPDIR:-/tmp}}"
 all="nodelist_line_fuzz nodelist_reader_fuzz config_record_fuzz jam_fuzz squish_fuzz msgdir_fuzz"
 harnesses=${*:-$all}
 
