@@ -2,7 +2,9 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
+#include <system_error>
 
 #include "msgarea/area_factory.h"
 #include "msgarea/message_area.h"
@@ -19,6 +21,22 @@ namespace {
 }
 
 void NoPause(uint32_t) {}
+
+// The bytes of every file in the current directory (the sandbox).
+uint64_t BytesInSandbox() {
+  namespace fs = std::filesystem;
+  uint64_t total = 0;
+  std::error_code ec;
+  for (auto it = fs::recursive_directory_iterator(".", ec);
+       !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
+    if (it->is_regular_file(ec)) total += it->file_size(ec);
+  }
+  return total;
+}
+
+// What the changes of one input may add: a message, an index entry, a
+// last-read record, with room to spare.
+constexpr uint64_t kMaxGrowth = 1 << 20;
 
 uint16_t LineWidth(uint8_t flags) {
   static const uint16_t kWidths[] = {79, 1, 30, 255};
@@ -45,9 +63,11 @@ class Walker {
     area_.LastReadFor(1000);
 
     size_t steps = 0;
+    walked_ = 0;
     for (area_.GoToNumber(0); area_.PositionValid(); area_.GoToNext()) {
       if (++steps > stepBudget_) Fault("GoToNext does not reach the end");
       ReadMessage();
+      if (!area_.TestDeleted()) ++walked_;
       if (firstRecipient_.empty()) firstRecipient_ = area_.RecipientName();
     }
     steps = 0;
@@ -59,6 +79,25 @@ class Walker {
 
     Search("Sysop", "All");
     if (!firstRecipient_.empty()) Search(firstRecipient_, "");
+  }
+
+  // Messages the last forward walk met that were not deleted.
+  int32_t walked() const { return walked_; }
+
+  // True when a message of the base has the posted header and body: a save
+  // that answered success must be there to read. (From the start: in an
+  // index whose numbers are out of order the highest number need not be
+  // the last message.)
+  bool FindPosted(const std::string& subject) {
+    size_t steps = 0;
+    for (area_.GoToNumber(0); area_.PositionValid(); area_.GoToNext()) {
+      if (++steps > stepBudget_) Fault("GoToNext does not reach the end");
+      area_.LoadHeader();
+      if (area_.SenderName() != "Tarvo" || area_.SubjectText() != subject) continue;
+      area_.RewindText();
+      if (area_.ReadBodyLine(79) == "New Nodes") return true;
+    }
+    return false;
   }
 
   // The first message found from the start, and the last from the end.
@@ -145,9 +184,12 @@ class Walker {
   const size_t stepBudget_;
   const size_t lineBudget_;
   std::string firstRecipient_;
+  int32_t walked_ = 0;
 };
 
-void PostOne(MessageArea& area, uint8_t flags) {
+constexpr char kPostedSubject[] = "Nodelist Changes for 12/05/96";
+
+uint16_t PostOne(MessageArea& area, uint8_t flags) {
   const bool netmail = (flags & kNetmail) != 0;
   area.BeginMessage();
   area.SetMessageKind(netmail ? kKindNetmail : kKindEchomail);
@@ -158,7 +200,7 @@ void PostOne(MessageArea& area, uint8_t flags) {
   if (netmail) area.PutDestAddress(FidoAddress{1, 123, 45, 6});
   area.PutSender("Tarvo");
   area.PutRecipient("All");
-  area.PutSubject("Nodelist Changes for 12/05/96");
+  area.PutSubject(kPostedSubject);
   area.PutDateText("12/05/96");
   area.PutTimeText("09:07:03");
   area.AppendControlLine("\x01PID: Tarvo 1.00");
@@ -168,7 +210,7 @@ void PostOne(MessageArea& area, uint8_t flags) {
   area.AppendLine(" and its end.");
   area.AppendLine("--- Tarvo 1.00");
   area.AppendLine(" * Origin: A fuzzed base (2:250/0.1)");
-  area.SaveMessage();
+  return area.SaveMessage();
 }
 
 }  // namespace
@@ -215,6 +257,8 @@ void WalkArea(const std::string& spec, uint8_t flags, size_t inputSize) {
     area->CloseArea();
     return;
   }
+  const bool sawAll = walker.walked() == area->ActiveCount();
+  const uint64_t bytesBefore = BytesInSandbox();
   if ((flags & kRewrite) != 0 && walker.GoToFirst()) {
     area->LoadHeader();
     area->MarkReceived(!area->TestReceived());
@@ -228,7 +272,16 @@ void WalkArea(const std::string& spec, uint8_t flags, size_t inputSize) {
     area->StoreLastRead(7, area->HighestNumber());
     area->LastReadFor(7);
   }
-  if ((flags & kPost) != 0) PostOne(*area, flags);
+  // Where the walk saw every message the area counts, a message saved with
+  // success must be there to read. (A damaged index may hide messages from
+  // walks; the posted one can be among them.)
+  if ((flags & kPost) != 0 && PostOne(*area, flags) == 0 && sawAll &&
+      !walker.FindPosted(kPostedSubject)) {
+    Fault("a message saved with success cannot be read back");
+  }
+  // Positions from a damaged base must not send a write far past the end
+  // of a file (a hole of gigabytes, or a record far from where it belongs).
+  if (BytesInSandbox() > bytesBefore + kMaxGrowth) Fault("a change made the base files huge");
   // What the changes left must read as well as what was there.
   walker.ReadEverything();
   area->CloseArea();
