@@ -4,14 +4,23 @@
 // file.
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
+#include "msgarea/area_factory.h"
 #include "msgarea/area_fuzz_util.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   tarvo::fuzz::PartReader input(data, size);
   const uint8_t flags = input.Byte();
   tarvo::fuzz::Sandbox sandbox;
+  // The header lengths are shared by every Squish area of the process and
+  // taken from the last base opened: a sound base opened first gives each
+  // input the same start, whatever the inputs before it held.
+  {
+    std::unique_ptr<tarvo::MessageArea> sound;
+    tarvo::OpenOrCreateArea(sound, "Ssound");
+  }
   std::vector<uint8_t> bytes;
   for (const char* name : {"b.sqd", "b.sqi", "b.sql"}) {
     if (!input.Part(&bytes)) break;
