@@ -70,9 +70,10 @@ uint16_t SquishArea::StoreNewFrame() {
     return status;
   }
   // New frames go at the end of the data; a header that puts it past the
-  // end of the file would leave a hole of up to 2 GiB in front of them.
+  // end of the file would leave a hole of up to 2 GiB in front of them. A
+  // message number past the 31-bit range could never be read back.
   if (count < 0 || count > indexRecords || HeaderU32(kBhEndOfData) < headerLength ||
-      HeaderU32(kBhEndOfData) > DataFileSize()) {
+      HeaderU32(kBhEndOfData) > DataFileSize() || HeaderS32(kBhNextUmsgid) < 0) {
     status = kSqErrDamaged;
     return status;
   }
