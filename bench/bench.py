@@ -22,7 +22,6 @@ import time
 LINES = 40000
 NET_ENTRIES = 2700
 RUNS = 15
-HERE = os.path.dirname(os.path.abspath(__file__))
 
 
 def node_line(keyword, number, rnd, flags_extra=""):
@@ -102,7 +101,7 @@ def main():
             with open(path, "w", newline="", encoding="ascii") as f:
                 f.write(edition(newer))
             os.utime(path, (stamp, stamp))
-        subprocess.run([sys.executable, os.path.join(HERE, "..", "examples", "make-config.py"),
+        subprocess.run([os.path.join(os.path.dirname(tarvo), "tarvocfg"), "--set",
                         os.path.join(work, "BENCH.CFG"), "zoneNumber=2", "netNumber=250",
                         "nodelistPath=NODELIST", "outputFile=BENCH.RPT"], check=True)
         tarvo_times, wc_times = [], []

@@ -9,9 +9,10 @@ src=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$src/build-bench}
 runs=${RUNS:-15}
 cmake -S "$src" -B "$build" -DCMAKE_BUILD_TYPE=Release -DTARVO_SANITIZE=OFF -DTARVO_TESTS=OFF >/dev/null
-cmake --build "$build" --target squish_bench tarvo -j2 >/dev/null
+cmake --build "$build" --target squish_bench tarvo tarvocfg -j2 >/dev/null
 tool="$build/bin/squish_bench"
 tarvo="$build/bin/tarvo"
+tarvocfg="$build/bin/tarvocfg"
 . "$src/bench/tarvo_runs.sh"
 work=$(mktemp -d "${TMPDIR:-/tmp}/squishbenchXXXXXX")
 trap 'rm -rf "$work"' EXIT

@@ -18,7 +18,7 @@ job_setup() {
 }
 
 job_config() {
-  "$src/examples/make-config.py" "$1" "description=British Net - Nodelist Changes" \
+  "$tarvocfg" --set "$1" "description=British Net - Nodelist Changes" \
     zoneNumber=2 netNumber=250 nodelistPath=NODELIST topFile=TOP.TXT bottomFile=BOTTOM.TXT \
     outputFile=NET250.RPT "messageBase=$3" "messageFormat=$2" messageType=1 messageFrom=Tarvo \
     messageTo=All "originLine=British Net" originAddress=2:250/0 sendMessage=1

@@ -49,6 +49,11 @@ uint16_t ReplaceFile(const std::string& from, const std::string& to);
 // is refused (5) instead of followed.
 uint16_t CreateOrOpenNoFollow(const std::string& path, Handle* handle);
 
+// Gives the file behind handle the permission bits of the file at path, so
+// a file saved by write-new-then-rename keeps the mode of the one it
+// replaces.
+uint16_t CopyPermissions(const std::string& path, Handle handle);
+
 // Makes what was written through the handle durable (fdatasync): after a
 // power cut the file holds at least these bytes.
 uint16_t FlushFile(Handle handle);
@@ -69,6 +74,14 @@ uint16_t LinkUnnamedFile(Handle handle, const std::string& path);
 // 33 when another holder has the range, 1 when the file system has no locks.
 uint16_t LockRegion(Handle handle, uint32_t offset, uint32_t length);
 uint16_t UnlockRegion(Handle handle, uint32_t offset, uint32_t length);
+
+// Whether two names, or an open file and a name, are one file on disk
+// (whatever names, links or case lead to it); false when one is missing.
+bool SameFile(const std::string& a, const std::string& b);
+bool IsFileNamed(Handle handle, const std::string& path);
+// The file a name leads to once symbolic links are followed, as writing
+// through the name would reach it; the name itself when it leads nowhere.
+std::string FinalPath(const std::string& path);
 
 // Creates a new file with a generated name in directory (empty = current
 // directory), closes and erases it, and answers its full name in *name.

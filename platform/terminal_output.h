@@ -37,6 +37,9 @@ int PcToAnsiColor(int pcColor);
 
 // Writes a line to standard error (diagnostics).
 void WriteStandardError(const std::string& line);
+// Writes text to standard output as it stands and flushes it; false when
+// it could not all be written (a full disk, a closed pipe).
+bool WriteStandardOutput(const std::string& text);
 
 }  // namespace platform
 

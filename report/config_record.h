@@ -14,6 +14,14 @@ namespace tarvo {
 
 constexpr size_t kConfigRecordSize = 1076;
 
+// Capacities of the string fields, in characters.
+constexpr size_t kDescriptionMax = 78;
+constexpr size_t kNumberTextMax = 5;  // zoneNumber, netNumber
+constexpr size_t kPathMax = 79;       // nodelistPath, the six texts, outputFile, messageBase
+constexpr size_t kNameMax = 36;       // messageFrom, messageTo
+constexpr size_t kSubjectMax = 70;
+constexpr size_t kOriginLineMax = 50;
+
 struct ConfigRecord {
   std::string description;       // max 78
   std::string zoneNumber;        // max 5

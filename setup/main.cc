@@ -1,4 +1,14 @@
-// tarvocfg: the full-screen editor of tarvo's configuration files.
+// tarvocfg: the setup program for tarvo's configuration files. With no
+// arguments it is the full-screen editor; --help, --version, --show and
+// --set are for scripts.
+#include <string>
+#include <vector>
+
+#include "setup/command_line.h"
 #include "setup/setup_session.h"
 
-int main() { return tarvo::RunSetup(); }
+int main(int argc, char** argv) {
+  const std::vector<std::string> args(argv + 1, argv + argc);
+  if (!args.empty()) return tarvo::RunCommandLineMode(args);
+  return tarvo::RunSetup();
+}

@@ -63,21 +63,32 @@ std::string PadVisible(std::string_view text, int n) {
   return out;
 }
 
-void WriteWithColorCodes(platform::Console& console, std::string_view text) {
-  uint8_t attr = 0;
+uint8_t ForEachColorRun(std::string_view text, uint8_t attr,
+                        const std::function<void(std::string_view run, uint8_t attr)>& write) {
+  uint8_t codeAttr = 0;
   for (;;) {
     const size_t percent = text.find('%');
     if (percent == std::string_view::npos) break;
-    if (ColorCodeAt(text, percent, &attr)) {
-      console.Write(text.substr(0, percent));
-      console.SetTextAttr(attr);
+    if (ColorCodeAt(text, percent, &codeAttr)) {
+      if (percent > 0) write(text.substr(0, percent), attr);
+      attr = codeAttr;
       text.remove_prefix(percent + kCodeLength);
     } else {
-      console.Write(text.substr(0, percent + 1));
+      write(text.substr(0, percent + 1), attr);
       text.remove_prefix(percent + 1);
     }
   }
-  console.Write(text);
+  if (!text.empty()) write(text, attr);
+  return attr;
+}
+
+void WriteWithColorCodes(platform::Console& console, std::string_view text) {
+  const uint8_t last = ForEachColorRun(text, console.TextAttr(),
+                                       [&console](std::string_view run, uint8_t attr) {
+                                         console.SetTextAttr(attr);
+                                         console.Write(run);
+                                       });
+  console.SetTextAttr(last);
 }
 
 }  // namespace tarvo

@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -22,6 +23,11 @@ int VisibleLength(std::string_view text);
 // Fitted to n visible characters: padded with spaces or cut, whole codes
 // kept up to the n-th visible character.
 std::string PadVisible(std::string_view text, int n);
+// The pieces of text as WriteWithColorCodes writes them, in order: each
+// run of ordinary text with the attribute in force for it, starting from
+// attr and changed by each code. Returns the attribute in force at the end.
+uint8_t ForEachColorRun(std::string_view text, uint8_t attr,
+                        const std::function<void(std::string_view run, uint8_t attr)>& write);
 // Writes through the console at the cursor, each code setting the text
 // attribute for what follows; the last code's attribute stays set.
 void WriteWithColorCodes(platform::Console& console, std::string_view text);

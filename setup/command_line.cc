@@ -1,0 +1,117 @@
+#include "setup/command_line.h"
+
+#include <array>
+
+#include "platform/errors.h"
+#include "platform/terminal_output.h"
+#include "report/config_record.h"
+#include "setup/config_fields.h"
+#include "setup/config_file.h"
+
+namespace tarvo {
+namespace {
+
+constexpr const char kHelpText[] =
+    "Usage: tarvocfg\n"
+    "       tarvocfg --show FILE\n"
+    "       tarvocfg --set FILE NAME=VALUE ...\n"
+    "Creates and edits tarvo configuration files.\n"
+    "\n"
+    "Without arguments tarvocfg is a full-screen editor (a terminal of at least\n"
+    "80 x 25). For scripts:\n"
+    "  --show FILE    print every field of FILE as NAME=VALUE, one a line\n"
+    "  --set FILE NAME=VALUE ...\n"
+    "                 set the named fields, creating FILE when it is missing;\n"
+    "                 nothing is written when any value is refused\n"
+    "  --help         show this help and exit\n"
+    "  --version      show the version and exit\n"
+    "\n"
+    "Field names and values are those --show prints; see tarvo.cfg(5).\n";
+
+CommandLineResult Fail(int exitCode, const std::string& message) {
+  CommandLineResult result;
+  result.exitCode = exitCode;
+  result.err = "tarvocfg: " + message;
+  return result;
+}
+
+std::string FileError(const std::string& path, uint16_t error, uint32_t size) {
+  if (error == platform::kErrReadPastEnd) {
+    return path + ": not a configuration file (" + std::to_string(size) + " bytes, a configuration is " +
+           std::to_string(kConfigRecordSize) + ")";
+  }
+  return path + ": " + platform::DosErrorText(error) + " (DOS error " + std::to_string(error) + ")";
+}
+
+CommandLineResult Show(const std::string& path) {
+  ConfigRecord record;
+  uint32_t size = 0;
+  if (uint16_t error = LoadConfigFile(path, &record, &size)) {
+    return Fail(1, FileError(path, error, size));
+  }
+  CommandLineResult result;
+  for (const ConfigField& field : ConfigFields()) {
+    result.out += std::string(field.name) + "=" + FieldValueText(record, field) + "\n";
+  }
+  return result;
+}
+
+CommandLineResult Set(const std::string& path, const std::vector<std::string>& assignments) {
+  ConfigRecord record;  // a new file starts as a record of zero bytes
+  DecodeConfigRecord(std::array<uint8_t, kConfigRecordSize>{}.data(), &record);
+  uint32_t size = 0;
+  const uint16_t loadError = LoadConfigFile(path, &record, &size);
+  if (loadError != 0 && loadError != platform::kErrFileNotFound) {
+    return Fail(1, FileError(path, loadError, size));
+  }
+  // Every value is checked before anything is written.
+  for (const std::string& assignment : assignments) {
+    const size_t equals = assignment.find('=');
+    if (equals == std::string::npos) {
+      return Fail(2, "'" + assignment + "' is not NAME=VALUE");
+    }
+    const std::string name = assignment.substr(0, equals);
+    const ConfigField* field = FindConfigField(name);
+    if (field == nullptr) return Fail(1, "unknown field '" + name + "'");
+    std::string reason;
+    if (!SetFieldValue(*field, assignment.substr(equals + 1), &record, &reason)) {
+      return Fail(1, name + ": " + reason);
+    }
+  }
+  if (uint16_t error = SaveConfigFile(path, record)) {
+    return Fail(1, FileError(path, error, 0) + "; nothing saved");
+  }
+  return {};
+}
+
+}  // namespace
+
+CommandLineResult RunCommandLine(const std::vector<std::string>& args) {
+  const std::string& mode = args.empty() ? std::string() : args[0];
+  if (args.size() == 1 && mode == "--help") return {0, kHelpText, {}};
+  if (args.size() == 1 && mode == "--version") {
+    return {0, std::string("tarvocfg ") + kSetupVersion + "\n", {}};
+  }
+  if (mode == "--show" && args.size() == 2) return Show(args[1]);
+  if (mode == "--set" && args.size() >= 2) {
+    return Set(args[1], std::vector<std::string>(args.begin() + 2, args.end()));
+  }
+  if (mode == "--help" || mode == "--version") {
+    return Fail(2, mode + " takes no arguments; try 'tarvocfg --help'");
+  }
+  if (mode == "--show") return Fail(2, "--show takes one file name; try 'tarvocfg --help'");
+  if (mode == "--set") return Fail(2, "--set takes a file name; try 'tarvocfg --help'");
+  return Fail(2, "unknown option '" + mode + "'; try 'tarvocfg --help'");
+}
+
+int RunCommandLineMode(const std::vector<std::string>& args) {
+  const CommandLineResult result = RunCommandLine(args);
+  if (!result.out.empty() && !platform::WriteStandardOutput(result.out)) {
+    platform::WriteStandardError("tarvocfg: cannot write to standard output");
+    return 1;
+  }
+  if (!result.err.empty()) platform::WriteStandardError(result.err);
+  return result.exitCode;
+}
+
+}  // namespace tarvo

@@ -1,0 +1,27 @@
+// tarvocfg's command-line modes, for scripts: --help, --version, --show
+// and --set. Started without arguments, tarvocfg is the full-screen editor
+// instead.
+#ifndef TARVO_SETUP_COMMAND_LINE_H_
+#define TARVO_SETUP_COMMAND_LINE_H_
+
+#include <string>
+#include <vector>
+
+namespace tarvo {
+
+constexpr const char kSetupVersion[] = "1.00";
+
+struct CommandLineResult {
+  int exitCode = 0;  // 0 done, 1 refused or failed, 2 wrong use
+  std::string out;   // for standard output
+  std::string err;   // one line for standard error, or empty
+};
+
+// args are the arguments after the program name (at least one).
+CommandLineResult RunCommandLine(const std::vector<std::string>& args);
+// RunCommandLine with its output written out; answers the exit code.
+int RunCommandLineMode(const std::vector<std::string>& args);
+
+}  // namespace tarvo
+
+#endif  // TARVO_SETUP_COMMAND_LINE_H_

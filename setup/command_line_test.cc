@@ -1,0 +1,282 @@
+#include "setup/command_line.h"
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "platform/fault.h"
+#include "platform/test_support.h"
+#include "report/config_record.h"
+
+namespace tarvo {
+namespace {
+
+using testing_support::BinDir;
+using testing_support::ReadFileBytes;
+using testing_support::RunProgram;
+using testing_support::RunResult;
+using testing_support::SourceDir;
+
+// --show of a record created new.
+constexpr const char kNewRecordShown[] =
+    "description=\n"
+    "zoneNumber=\n"
+    "netNumber=\n"
+    "nodelistPath=\n"
+    "topFile=\n"
+    "newNodesFile=\n"
+    "deletedNodesFile=\n"
+    "downNodesFile=\n"
+    "changedNodesFile=\n"
+    "bottomFile=\n"
+    "outputFile=\n"
+    "messageBase=\n"
+    "messageFormat=0\n"
+    "messageType=0\n"
+    "messageFrom=\n"
+    "messageTo=\n"
+    "messageSubject=\n"
+    "originLine=\n"
+    "originAddress=0:0/0.0\n"
+    "destinationAddress=0:0/0.0\n"
+    "sendMessage=0\n";
+
+// The command of examples/README.md that wrote the bundled example.
+const std::vector<std::string> kExampleAssignments = {
+    "description=British Net - Nodelist Changes", "zoneNumber=2", "netNumber=250",
+    "nodelistPath=NODELIST", "topFile=TOP.TXT", "bottomFile=BOTTOM.TXT", "outputFile=NET250.RPT",
+    "messageBase=MAIL/NLCHANGE", "messageFormat=1", "messageType=1", "messageFrom=Tarvo",
+    "messageTo=All", "originLine=British Net", "originAddress=2:250/0", "sendMessage=1"};
+
+class TarvocfgTest : public ::testing::Test {
+ protected:
+  testing_support::TempDir dir;
+
+  RunResult Run(const std::vector<std::string>& args) {
+    return RunProgram(BinDir() + "/tarvocfg", args, dir.path());
+  }
+  CommandLineResult Set(const std::string& file, std::vector<std::string> assignments) {
+    assignments.insert(assignments.begin(), {"--set", dir.File(file)});
+    return RunCommandLine(assignments);
+  }
+};
+
+TEST_F(TarvocfgTest, SetWritesTheBundledExampleByteForByteAndShowPrintsIt) {
+  std::vector<std::string> args = {"--set", "NET250.CFG"};
+  args.insert(args.end(), kExampleAssignments.begin(), kExampleAssignments.end());
+  RunResult r = Run(args);
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(ReadFileBytes(dir.File("NET250.CFG")),
+            ReadFileBytes(SourceDir() + "/examples/net250/NET250.CFG"));
+
+  r = Run({"--show", "net250.cfg"});  // found whatever the case, like every file
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(r.out,
+            "description=British Net - Nodelist Changes\n"
+            "zoneNumber=2\n"
+            "netNumber=250\n"
+            "nodelistPath=NODELIST\n"
+            "topFile=TOP.TXT\n"
+            "newNodesFile=\n"
+            "deletedNodesFile=\n"
+            "downNodesFile=\n"
+            "changedNodesFile=\n"
+            "bottomFile=BOTTOM.TXT\n"
+            "outputFile=NET250.RPT\n"
+            "messageBase=MAIL/NLCHANGE\n"
+            "messageFormat=1\n"
+            "messageType=1\n"
+            "messageFrom=Tarvo\n"
+            "messageTo=All\n"
+            "messageSubject=\n"
+            "originLine=British Net\n"
+            "originAddress=2:250/0.0\n"
+            "destinationAddress=0:0/0.0\n"
+            "sendMessage=1\n");
+}
+
+TEST_F(TarvocfgTest, SetWithoutValuesCreatesARecordOfZeros) {
+  const CommandLineResult r = Set("NEW.CFG", {});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(ReadFileBytes(dir.File("NEW.CFG")), std::vector<uint8_t>(kConfigRecordSize, 0));
+  EXPECT_EQ(RunCommandLine({"--show", dir.File("NEW.CFG")}).out, kNewRecordShown);
+  EXPECT_EQ(testing_support::ListDirectory(dir.path()), std::vector<std::string>{"NEW.CFG"});
+}
+
+TEST_F(TarvocfgTest, ValuesAtTheLimitsOfTheirFields) {
+  const std::string description(78, 'd');
+  const std::string path(79, 'P');
+  ASSERT_EQ(Set("A.CFG", {"description=" + description, "nodelistPath=" + path,
+                          "zoneNumber=32767", "netNumber=00250", "messageFrom=" + std::string(36, 'f'),
+                          "originAddress=65535:65535/65535.65535", "destinationAddress=2:250/1",
+                          "messageType=2", "sendMessage=1", "messageSubject=caf\xe9 ="})
+                .exitCode,
+            0);
+  const std::string shown = RunCommandLine({"--show", dir.File("A.CFG")}).out;
+  EXPECT_NE(shown.find("description=" + description + "\n"), std::string::npos);
+  EXPECT_NE(shown.find("nodelistPath=" + path + "\n"), std::string::npos);
+  EXPECT_NE(shown.find("zoneNumber=32767\nnetNumber=00250\n"), std::string::npos);
+  EXPECT_NE(shown.find("originAddress=65535:65535/65535.65535\n"), std::string::npos);
+  EXPECT_NE(shown.find("destinationAddress=2:250/1.0\n"), std::string::npos);
+  EXPECT_NE(shown.find("messageSubject=caf\xe9 =\n"), std::string::npos);
+
+  // A later value replaces an earlier one; empty texts clear.
+  ASSERT_EQ(Set("A.CFG", {"zoneNumber=1", "zoneNumber=", "description="}).exitCode, 0);
+  const std::vector<uint8_t> bytes = ReadFileBytes(dir.File("A.CFG"));
+  EXPECT_EQ(bytes[0], 0);   // description's length
+  EXPECT_EQ(bytes[79], 0);  // zoneNumber's length
+  EXPECT_EQ(bytes[85], 5);  // netNumber kept
+}
+
+TEST_F(TarvocfgTest, RefusedValuesWriteNothing) {
+  struct Case {
+    std::string assignment;
+    int exitCode;
+    std::string error;
+  };
+  const std::vector<Case> cases = {
+      {"colour=blue", 1, "tarvocfg: unknown field 'colour'"},
+      {"Description=x", 1, "tarvocfg: unknown field 'Description'"},
+      {"description", 2, "tarvocfg: 'description' is not NAME=VALUE"},
+      {"description=" + std::string(79, 'x'), 1,
+       "tarvocfg: description: value is 79 characters long, at most 78 fit"},
+      {"messageTo=" + std::string(37, 'x'), 1,
+       "tarvocfg: messageTo: value is 37 characters long, at most 36 fit"},
+      {"outputFile=" + std::string(80, 'x'), 1,
+       "tarvocfg: outputFile: value is 80 characters long, at most 79 fit"},
+      {"zoneNumber=0", 1, "tarvocfg: zoneNumber: '0' is not a number from 1 to 32767"},
+      {"netNumber=32768", 1, "tarvocfg: netNumber: '32768' is not a number from 1 to 32767"},
+      {"netNumber=+25", 1, "tarvocfg: netNumber: '+25' is not a number from 1 to 32767"},
+      {"zoneNumber=123456", 1, "tarvocfg: zoneNumber: '123456' is not a number from 1 to 32767"},
+      {"messageFormat=3", 1, "tarvocfg: messageFormat: '3' is not a number from 0 to 2"},
+      {"messageType=JAM", 1, "tarvocfg: messageType: 'JAM' is not a number from 0 to 2"},
+      {"sendMessage=2", 1, "tarvocfg: sendMessage: '2' is not a number from 0 to 1"},
+      {"sendMessage=", 1, "tarvocfg: sendMessage: '' is not a number from 0 to 1"},
+      {"originAddress=250/1", 1,
+       "tarvocfg: originAddress: '250/1' is not an address of the form zone:net/node[.point]"},
+      {"originAddress=2:250", 1,
+       "tarvocfg: originAddress: '2:250' is not an address of the form zone:net/node[.point]"},
+      {"originAddress=2/250:1", 1,
+       "tarvocfg: originAddress: '2/250:1' is not an address of the form zone:net/node[.point]"},
+      {"destinationAddress=2:250/1.", 1,
+       "tarvocfg: destinationAddress: '2:250/1.' is not an address of the form "
+       "zone:net/node[.point]"},
+      {"destinationAddress=2:65536/1", 1,
+       "tarvocfg: destinationAddress: '2:65536/1' is not an address of the form "
+       "zone:net/node[.point]"},
+      {"destinationAddress=2:250/1@fidonet", 1,
+       "tarvocfg: destinationAddress: '2:250/1@fidonet' is not an address of the form "
+       "zone:net/node[.point]"},
+  };
+  ASSERT_EQ(Set("OLD.CFG", kExampleAssignments).exitCode, 0);
+  const std::vector<uint8_t> before = ReadFileBytes(dir.File("OLD.CFG"));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.assignment);
+    // A good value before the bad one is not written either.
+    CommandLineResult r = Set("OLD.CFG", {"netNumber=251", c.assignment});
+    EXPECT_EQ(r.exitCode, c.exitCode);
+    EXPECT_EQ(r.err, c.error);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(ReadFileBytes(dir.File("OLD.CFG")), before);
+    r = Set("MISSING.CFG", {c.assignment});
+    EXPECT_EQ(r.exitCode, c.exitCode);
+  }
+  EXPECT_EQ(testing_support::ListDirectory(dir.path()), std::vector<std::string>{"OLD.CFG"});
+}
+
+TEST_F(TarvocfgTest, DamagedOrMissingFilesAreReportedAndLeftAlone) {
+  testing_support::WriteFileBytes(dir.File("SHORT.CFG"), std::vector<uint8_t>(12, 7));
+  CommandLineResult r = RunCommandLine({"--show", dir.File("SHORT.CFG")});
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err, "tarvocfg: " + dir.File("SHORT.CFG") +
+                       ": not a configuration file (12 bytes, a configuration is 1076)");
+  r = Set("SHORT.CFG", {"zoneNumber=2"});
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_EQ(ReadFileBytes(dir.File("SHORT.CFG")), std::vector<uint8_t>(12, 7));
+
+  r = RunCommandLine({"--show", dir.File("NONE.CFG")});
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_EQ(r.err, "tarvocfg: " + dir.File("NONE.CFG") + ": file not found (DOS error 2)");
+
+  // A directory that does not exist: nothing is made.
+  r = Set("NODIR/NEW.CFG", {"zoneNumber=2"});
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_EQ(r.err, "tarvocfg: " + dir.File("NODIR/NEW.CFG") + ": path not found (DOS error 3)");
+  EXPECT_EQ(testing_support::ListDirectory(dir.path()), std::vector<std::string>{"SHORT.CFG"});
+
+  // A disk that fills up while the file is written.
+  platform::fault::Plan full;
+  full.at = 1;
+  full.action = platform::fault::Action::kFail;
+  full.ops = platform::fault::Bit(platform::fault::Op::kWrite);
+  {
+    platform::fault::ScopedPlan plan(full);
+    r = Set("FULL.CFG", {"zoneNumber=2"});
+  }
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_EQ(r.err,
+            "tarvocfg: " + dir.File("FULL.CFG") + ": disk write error (DOS error 101); nothing saved");
+  EXPECT_EQ(testing_support::ListDirectory(dir.path()), std::vector<std::string>{"SHORT.CFG"});
+}
+
+TEST_F(TarvocfgTest, ChangingAFileKeepsWhatTheFieldsDoNotCover) {
+  // Bytes behind a length, the reserved bytes, and bytes after the record.
+  std::vector<uint8_t> bytes(kConfigRecordSize + 10, 0);
+  bytes[79] = 1;
+  bytes[80] = '2';
+  bytes[81] = '9';
+  bytes[1030] = 0xEE;
+  testing_support::WriteFileBytes(dir.File("KEEP.CFG"), bytes);
+  std::filesystem::permissions(dir.File("KEEP.CFG"), std::filesystem::perms(0640));
+
+  ASSERT_EQ(Set("keep.cfg", {"netNumber=250"}).exitCode, 0);
+  std::vector<uint8_t> expected(bytes.begin(), bytes.begin() + kConfigRecordSize);
+  expected[85] = 3;
+  expected[86] = '2';
+  expected[87] = '5';
+  expected[88] = '0';
+  EXPECT_EQ(ReadFileBytes(dir.File("KEEP.CFG")), expected);  // a record long, under its own name
+  EXPECT_EQ(std::filesystem::status(dir.File("KEEP.CFG")).permissions(),
+            std::filesystem::perms(0640));
+  EXPECT_EQ(testing_support::ListDirectory(dir.path()), std::vector<std::string>{"KEEP.CFG"});
+}
+
+TEST_F(TarvocfgTest, TheProgramsOptions) {
+  RunResult r = Run({"--version"});
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_EQ(r.out, "tarvocfg 1.00\n");
+  r = Run({"--help"});
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_EQ(r.out.rfind("Usage: tarvocfg\n       tarvocfg --show FILE\n", 0), 0u) << r.out;
+  EXPECT_EQ(r.err, "");
+
+  struct Case {
+    std::vector<std::string> args;
+    std::string error;
+  };
+  const std::vector<Case> misuse = {
+      {{"--help", "x"}, "tarvocfg: --help takes no arguments; try 'tarvocfg --help'\n"},
+      {{"NET250.CFG"}, "tarvocfg: unknown option 'NET250.CFG'; try 'tarvocfg --help'\n"},
+      {{"--show"}, "tarvocfg: --show takes one file name; try 'tarvocfg --help'\n"},
+      {{"--show", "A.CFG", "B.CFG"}, "tarvocfg: --show takes one file name; try 'tarvocfg --help'\n"},
+      {{"--set"}, "tarvocfg: --set takes a file name; try 'tarvocfg --help'\n"},
+  };
+  for (const Case& c : misuse) {
+    r = Run(c.args);
+    EXPECT_EQ(r.exitCode, 2) << c.args[0];
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, c.error);
+  }
+  r = Run({"--set", "X.CFG", "zoneNumber=0"});
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_EQ(r.err, "tarvocfg: zoneNumber: '0' is not a number from 1 to 32767\n");
+  EXPECT_TRUE(testing_support::ListDirectory(dir.path()).empty());
+}
+
+}  // namespace
+}  // namespace tarvo

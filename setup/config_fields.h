@@ -1,0 +1,47 @@
+// The fields of the configuration record by name, as text: what
+// `tarvocfg --show` prints and `tarvocfg --set` reads.
+#ifndef TARVO_SETUP_CONFIG_FIELDS_H_
+#define TARVO_SETUP_CONFIG_FIELDS_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "report/config_record.h"
+
+namespace tarvo {
+
+enum class FieldKind : uint8_t {
+  kText,        // any bytes, up to the field's capacity
+  kNumberText,  // decimal text of 1 to 32767, or empty (zoneNumber, netNumber)
+  kChoice,      // a byte from 0 to its maximum
+  kAddress,     // zone:net/node or zone:net/node.point
+};
+
+struct ConfigField {
+  const char* name;
+  FieldKind kind;
+  size_t maxLength;  // kText, kNumberText: capacity in characters
+  uint8_t maxValue;  // kChoice
+  std::string ConfigRecord::*text = nullptr;
+  uint8_t ConfigRecord::*byte = nullptr;
+  FidoAddress ConfigRecord::*address = nullptr;
+};
+
+// Every field but the reserved bytes, in record order.
+const std::vector<ConfigField>& ConfigFields();
+// nullptr when no field has that name (names are compared exactly).
+const ConfigField* FindConfigField(const std::string& name);
+
+// The value as --show prints it: texts as stored, numbers in decimal,
+// addresses as zone:net/node.point.
+std::string FieldValueText(const ConfigRecord& record, const ConfigField& field);
+// Parses value and stores it; false and a one-line reason (without the
+// field name) when the value does not fit the field. Nothing is cut.
+bool SetFieldValue(const ConfigField& field, const std::string& value, ConfigRecord* record,
+                   std::string* error);
+
+}  // namespace tarvo
+
+#endif  // TARVO_SETUP_CONFIG_FIELDS_H_

@@ -1,0 +1,28 @@
+// Reading a configuration file, and saving one so that a failure at any
+// point leaves the old file whole: the record goes into a new file in the
+// same directory, is flushed, and only then takes the old file's name.
+#ifndef TARVO_SETUP_CONFIG_FILE_H_
+#define TARVO_SETUP_CONFIG_FILE_H_
+
+#include <cstdint>
+#include <string>
+
+#include "report/config_record.h"
+
+namespace tarvo {
+
+// Reads the first record of the file. Answers a DOS error number: 2 when
+// the file is missing, 100 (read past the end) when it is shorter than a
+// record, in which case *size says how long it is.
+uint16_t LoadConfigFile(const std::string& path, ConfigRecord* record, uint32_t* size);
+
+// Writes the record as the whole file (exactly one record long). A file
+// that exists keeps its name and permission bits; a new one is created with
+// the name as written. Answers a DOS error number. A failure leaves no
+// other file behind and, unless only the final flush of the directory
+// failed, the file as it was.
+uint16_t SaveConfigFile(const std::string& path, const ConfigRecord& record);
+
+}  // namespace tarvo
+
+#endif  // TARVO_SETUP_CONFIG_FILE_H_

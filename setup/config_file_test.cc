@@ -1,0 +1,97 @@
+#include "setup/config_file.h"
+
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "platform/fault.h"
+#include "platform/file.h"
+#include "platform/test_support.h"
+
+namespace tarvo {
+namespace {
+
+using testing_support::ListDirectory;
+using testing_support::ReadFileBytes;
+
+ConfigRecord RecordWithZone(const std::string& zone) {
+  ConfigRecord record;
+  record.zoneNumber = zone;
+  return record;
+}
+
+// Every step of a save that fails leaves the file as it was and nothing
+// beside it; the save says so.
+TEST(ConfigFileTest, AFailedStepOfASaveLeavesTheOldFileWhole) {
+  for (const bool replacing : {true, false}) {
+    SCOPED_TRACE(replacing ? "replacing a file" : "a new file");
+    testing_support::TempDir dir;
+    const std::string path = dir.File("NET.CFG");
+    if (replacing) {
+      ASSERT_EQ(SaveConfigFile(path, RecordWithZone("1")), 0);
+    }
+    const std::vector<uint8_t> before = ReadFileBytes(path);
+
+    uint64_t steps = 0;
+    std::string trace;
+    {
+      platform::fault::ScopedPlan count({});
+      ASSERT_EQ(SaveConfigFile(path, RecordWithZone("2")), 0);
+      steps = platform::fault::Count();
+      trace = platform::fault::TraceText();
+    }
+    // Back to the file as it was.
+    if (replacing) {
+      ASSERT_EQ(SaveConfigFile(path, RecordWithZone("1")), 0);
+    } else {
+      ASSERT_EQ(platform::EraseFile(path), 0);
+    }
+    ASSERT_GT(steps, 3u);
+    for (uint64_t n = 1; n <= steps; ++n) {
+      SCOPED_TRACE("step " + std::to_string(n) + " of " + trace);
+      platform::fault::Plan plan;
+      plan.at = n;
+      plan.action = platform::fault::Action::kFail;
+      plan.error = 101;
+      uint16_t error;
+      {
+        platform::fault::ScopedPlan fail(plan);
+        error = SaveConfigFile(path, RecordWithZone("2"));
+      }
+      // Only the last step, the directory's flush, comes after the new
+      // file took the name.
+      if (n == steps && replacing) {
+        EXPECT_NE(error, 0);
+        continue;
+      }
+      EXPECT_EQ(error, 101);
+      EXPECT_EQ(ReadFileBytes(path), before);
+      EXPECT_EQ(ListDirectory(dir.path()),
+                replacing ? std::vector<std::string>{"NET.CFG"} : std::vector<std::string>{});
+    }
+  }
+}
+
+TEST(ConfigFileTest, LoadReadsTheFirstRecord) {
+  testing_support::TempDir dir;
+  ASSERT_EQ(SaveConfigFile(dir.File("A.CFG"), RecordWithZone("21")), 0);
+  std::vector<uint8_t> bytes = ReadFileBytes(dir.File("A.CFG"));
+  ASSERT_EQ(bytes.size(), kConfigRecordSize);
+  bytes.resize(kConfigRecordSize + 3, 0xFF);
+  testing_support::WriteFileBytes(dir.File("LONG.CFG"), bytes);
+  ConfigRecord record;
+  uint32_t size = 0;
+  EXPECT_EQ(LoadConfigFile(dir.File("long.cfg"), &record, &size), 0);
+  EXPECT_EQ(record.zoneNumber, "21");
+
+  bytes.resize(kConfigRecordSize - 1);
+  testing_support::WriteFileBytes(dir.File("SHORT.CFG"), bytes);
+  EXPECT_EQ(LoadConfigFile(dir.File("SHORT.CFG"), &record, &size), 100);
+  EXPECT_EQ(size, kConfigRecordSize - 1);
+  EXPECT_EQ(LoadConfigFile(dir.File("NONE.CFG"), &record, &size), 2);
+  EXPECT_EQ(LoadConfigFile(dir.path(), &record, &size), 5);  // a directory
+}
+
+}  // namespace
+}  // namespace tarvo
