@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "common/text.h"
 #include "platform/dir.h"
 #include "platform/memory.h"
 #include "tui/mouse.h"
@@ -95,35 +96,25 @@ void ComputeLayout(Picker& p) {
 // a separator lists everything in that directory.
 void SplitPattern(const std::string& pattern, const std::string& currentDir, std::string* dir,
                   std::string* mask) {
-  size_t separator = std::string::npos;
-  for (size_t i = 0; i < pattern.size(); ++i) {
-    if (platform::IsSeparator(pattern[i])) separator = i;
-  }
-  if (separator == std::string::npos) {
+  *dir = DirectoryPart(pattern);
+  if (dir->empty()) {
     *mask = pattern;
+    // Added here whatever the path's length: the whole path is the result's.
     *dir = currentDir;
     if (dir->empty() || !platform::IsSeparator(dir->back())) dir->push_back('/');
-  } else if (separator + 1 == pattern.size()) {
+  } else if (dir->size() == pattern.size()) {
     *mask = "*.*";
-    *dir = pattern;
   } else {
-    *dir = pattern.substr(0, separator + 1);
-    *mask = pattern.substr(separator + 1);
+    *mask = FileNamePart(pattern);
   }
 }
 
-std::string PadLeft(const std::string& s, size_t width) {
-  return s.size() >= width ? s : std::string(width - s.size(), ' ') + s;
-}
-
-std::string TwoDigits(unsigned v) {
-  return std::string(1, static_cast<char>('0' + v / 10 % 10)) + static_cast<char>('0' + v % 10);
-}
+std::string Digits(unsigned v) { return LongToText(static_cast<int32_t>(v)); }
 
 // A name longer than its columns shows its first 11 characters and "»".
 std::string NameColumn(const std::string& name) {
   if (name.size() > kNameColumns) return name.substr(0, kNameColumns - 1) + kLongNameMark;
-  return name + std::string(kNameColumns - name.size(), ' ');
+  return PadRight(name, ' ', kNameColumns);
 }
 
 std::string EntryText(const Entry& e, bool detailed) {
@@ -132,19 +123,18 @@ std::string EntryText(const Entry& e, bool detailed) {
   // The size in 8 columns and four blanks; a size of more digits takes
   // blanks from the gap, so the line keeps its width (32 bits are at most
   // 10 digits).
-  const std::string size = PadLeft(std::to_string(e.size), 8);
+  std::string size = std::to_string(e.size);
+  if (size.size() < 8) size = PadLeft(size, ' ', 8);
   text += size + std::string(12 - size.size(), ' ');
-  static const char* const kMonths[12] = {"Jan ", "Feb ", "Mar ", "Apr ", "May ", "Jun ",
-                                          "Jul ", "Aug ", "Sep ", "Oct ", "Nov ", "Dec "};
   const unsigned date = e.time >> 16;
-  const unsigned month = (date >> 5) & 0x0F;
-  if (month >= 1 && month <= 12) text += kMonths[month - 1];
-  text += TwoDigits(date & 0x1F) + "," + std::to_string(1980 + (date >> 9)) + "    ";
+  const int month = static_cast<int>((date >> 5) & 0x0F);
+  if (month >= 1 && month <= 12) text += MonthAbbrev(month) + " ";
+  text += TwoDigits(Digits(date & 0x1F)) + "," + Digits(1980 + (date >> 9)) + "    ";
   const unsigned hour = (e.time >> 11) & 0x1F;
   const unsigned minute = (e.time >> 5) & 0x3F;
   const unsigned shown = hour >= 13 && hour <= 23 ? hour - 12 : hour;
-  text += PadLeft(std::to_string(shown), 2) + ":" + TwoDigits(minute) + (hour > 12 ? "p" : "a");
-  text += "  ";
+  text += PadLeft(Digits(shown), ' ', 2) + ":" + TwoDigits(Digits(minute)) +
+          (hour > 12 ? "p" : "a") + "  ";
   text += (e.attr & platform::kAttrReadOnly) != 0 ? 'R' : ' ';
   text += (e.attr & platform::kAttrHidden) != 0 ? 'H' : ' ';
   text += (e.attr & platform::kAttrSystem) != 0 ? 'S' : ' ';
