@@ -20,6 +20,7 @@
 #include <thread>
 #include <vector>
 
+#include "common/file_services.h"
 #include "msgarea/area_factory.h"
 #include "msgarea/calendar.h"
 #include "msgarea/jam/jam_area.h"
@@ -224,6 +225,10 @@ int main(int argc, char** argv) {
     return 64;
   }
   std::string mode = argv[1];
+  // Many writers on a loaded machine can keep one waiting for the lock
+  // longer than a real run's retries allow; the tests that start them check
+  // what the base holds, not the retry limit.
+  tarvo::SetRetryCountForTesting(3000);
   auto area = Open(argv[2]);
   if (!area) {
     std::fprintf(stderr, "cannot open %s\n", argv[2]);

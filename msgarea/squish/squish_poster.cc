@@ -7,11 +7,16 @@
 #include <memory>
 #include <string>
 
+#include "common/file_services.h"
 #include "msgarea/area_factory.h"
 #include "msgarea/message_area.h"
 
 int main(int argc, char** argv) {
   if (argc != 4 && argc != 5) return 2;
+  // Many writers on a loaded machine can keep one waiting for the lock
+  // longer than a real run's retries allow; the tests that start them check
+  // what the base holds, not the retry limit.
+  tarvo::SetRetryCountForTesting(3000);
   std::unique_ptr<tarvo::MessageArea> area;
   std::string spec = std::string("S") + argv[1];
   if (argc == 5) {
