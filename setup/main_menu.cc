@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "setup/edit_config.h"
 #include "tui/attributes.h"
 #include "tui/copyright.h"
 #include "tui/menu.h"
@@ -44,8 +45,10 @@ void RunMainMenu(platform::Console& console, platform::KeySource& keys) {
     DimWindowFrame(console, menuBuffer, kLeft, kTop, kRight, kBottom, 8, 0, 8, kMenuTitle, true);
     switch (item) {
       case kCreateNew:
+        EditConfig(console, keys, "");
+        break;
       case kEditExisting:
-        break;  // the configuration screens come with the editor
+        break;  // comes with the file picker
       case kAbout:
         ShowAbout(console, keys);
         break;
