@@ -86,6 +86,12 @@ void WriteValue(platform::Console& console, const WindowRect& interior, int row,
                kValueForeground, 0, text);
 }
 
+// A stored value in its columns: padded to width, and, since its colour
+// codes show as their characters, cut to width so it never runs past them.
+std::string Shown(const std::string& value, int width) {
+  return PadVisible(value, width).substr(0, static_cast<size_t>(width));
+}
+
 void WriteLabel(platform::Console& console, const WindowRect& interior, int row,
                 const std::string& label, uint8_t fg) {
   console.Window(interior.left, interior.top, interior.right, interior.bottom);
@@ -148,7 +154,7 @@ class RowMaker {
   Row Text(MenuItem item, std::string ConfigRecord::*field, FieldSpec spec,
            std::function<void(FieldSpec&)> adjust = nullptr) {
     ConfigRecord& record = record_;
-    Row row{item, [&record, field] { return PadVisible(record.*field, kTextShown); }, nullptr};
+    Row row{item, [&record, field] { return Shown(record.*field, kTextShown); }, nullptr};
     row.enter = [this, label = item.label, field, spec, adjust](int r) {
       FieldSpec s = spec;
       if (adjust) adjust(s);
@@ -175,7 +181,7 @@ class RowMaker {
   // after Esc.
   Row Address(MenuItem item, FidoAddress ConfigRecord::*field) {
     ConfigRecord& record = record_;
-    Row row{item, [&record, field] { return PadVisible(AddressFieldText(record.*field), kAddressShown); },
+    Row row{item, [&record, field] { return Shown(AddressFieldText(record.*field), kAddressShown); },
             nullptr};
     row.enter = [this, label = item.label, field, shown = row.shown](int r) {
       FieldSpec spec;

@@ -7,24 +7,11 @@
 #include <gtest/gtest.h>
 
 #include "setup/main_menu.h"
+#include "setup/recording_keys.h"
 #include "tui/tui_test_util.h"
 
 namespace tarvo {
 namespace {
-
-// Keys from a queue; the grid is kept as it was at each read.
-class RecordingKeys : public platform::KeyQueue {
- public:
-  explicit RecordingKeys(const platform::Screen* screen) : screen_(screen) {}
-  uint8_t ReadKey() override {
-    seen.push_back(*screen_);
-    return KeyQueue::ReadKey();
-  }
-  std::vector<platform::Screen> seen;
-
- private:
-  const platform::Screen* screen_;
-};
 
 const std::string kShade = "░";
 
@@ -106,6 +93,7 @@ TEST(SetupSessionTest, AfterAnActionTheMenuIsActiveAgainOnTheSameItem) {
     RecordingKeys keys(&screen);
     for (int i = 1; i < item; ++i) keys.PushExtended(platform::kScanDown);
     keys.Push("\r");
+    if (item == 1) keys.Push("\x1b");  // leaves Edit Config, nothing changed
     if (item == 3) keys.Push(" ");  // closes the About box
     keys.Push("\x1b");
     RunSetupSession(console, keys);
