@@ -121,8 +121,13 @@ uint16_t UnlockRegion(DosFile& file, uint32_t offset, uint32_t length) {
 }
 
 uint16_t LockRegionRetry(DosFile& file, uint32_t offset, uint32_t length) {
+  return LockRegionWait(file, offset, length, 1);
+}
+
+uint16_t LockRegionWait(DosFile& file, uint32_t offset, uint32_t length, int rounds) {
   uint16_t code = platform::kErrLockViolation;
-  for (int tries = retryCount; tries > 0 && code == platform::kErrLockViolation; --tries) {
+  for (int64_t tries = int64_t{retryCount} * (rounds > 0 ? rounds : 1);
+       tries > 0 && code == platform::kErrLockViolation; --tries) {
     code = LockRegion(file, offset, length);
     if (code == platform::kErrLockViolation) platform::Delay(kLockRetryDelay);
   }

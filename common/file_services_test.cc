@@ -72,6 +72,10 @@ TEST_F(LockRetryTest, GivesUpAfterItsTriesWithAPauseAfterEach) {
   ASSERT_EQ(0, LockRegion(holder_, 0, 1));
   EXPECT_EQ(33, LockRegionRetry(waiter_, 0, 1));
   EXPECT_EQ((std::vector<uint32_t>{100, 100, 100, 100}), pauses);
+  // A longer wait is whole rounds of the same tries.
+  pauses.clear();
+  EXPECT_EQ(33, LockRegionWait(waiter_, 0, 1, 3));
+  EXPECT_EQ(std::vector<uint32_t>(12, 100), pauses);
 }
 
 TEST_F(LockRetryTest, SucceedsOnceAShortHeldLockIsReleased) {

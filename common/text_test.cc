@@ -42,15 +42,19 @@ TEST(TextTest, FileNamePartAndTrailingSeparator) {
   struct Case {
     const char* path;
     const char* name;
+    const char* directory;
   } cases[] = {
-      {"/home/fido/nodelist.123", "nodelist.123"},
-      {"C:\\FIDO\\NODELIST.123", "NODELIST.123"},
-      {"mixed\\dir/file", "file"},
-      {"dir/", ""},
-      {"plain", "plain"},
-      {"", ""},
+      {"/home/fido/nodelist.123", "nodelist.123", "/home/fido/"},
+      {"C:\\FIDO\\NODELIST.123", "NODELIST.123", "C:\\FIDO\\"},
+      {"mixed\\dir/file", "file", "mixed\\dir/"},
+      {"dir/", "", "dir/"},
+      {"plain", "plain", ""},
+      {"", "", ""},
   };
-  for (const Case& c : cases) EXPECT_EQ(FileNamePart(c.path), c.name) << c.path;
+  for (const Case& c : cases) {
+    EXPECT_EQ(FileNamePart(c.path), c.name) << c.path;
+    EXPECT_EQ(DirectoryPart(c.path), c.directory) << c.path;
+  }
 
   struct Sep {
     const char* in;

@@ -34,9 +34,38 @@ bool BufferedFile::Open(const std::string& name, uint8_t mode) {
   return isOpen;
 }
 
+bool BufferedFile::OpenUnnamed(const std::string& directory) {
+  if (isOpen && !Close()) return false;
+  file = DosFile{};
+  lastIoError = platform::CreateUnnamedFile(directory, &file.handle);
+  isOpen = lastIoError == 0;
+  if (!isOpen) file.handle = platform::kNoHandle;
+  position = 0;
+  windowStart = 0;
+  validCount = 0;
+  dirty = false;
+  knownEnd = 0;
+  return isOpen;
+}
+
+void BufferedFile::Abandon() {
+  dirty = false;
+  if (isOpen) CloseBoundFile(file);
+  isOpen = false;
+}
+
+bool BufferedFile::Sync() {
+  if (!isOpen || (dirty && !Flush())) return false;
+  lastIoError = platform::FlushFile(file.handle);
+  return lastIoError == 0;
+}
+
 bool BufferedFile::Close() {
   bool ok = dirty ? Flush() : true;
-  if (ok) ok = CloseBoundFile(file) == 0;
+  if (ok) {
+    lastIoError = CloseBoundFile(file);
+    ok = lastIoError == 0;
+  }
   if (ok) isOpen = false;
   return ok;
 }

@@ -21,7 +21,14 @@ class BufferedFile {
   BufferedFile& operator=(const BufferedFile&) = delete;
 
   virtual bool Open(const std::string& name, uint8_t mode);
+  // Opens a new, empty file in directory that has no name yet
+  // (platform::CreateUnnamedFile); file.handle is what names it later.
+  virtual bool OpenUnnamed(const std::string& directory);
   virtual bool Close();
+  // Closes without writing what the window holds: for a file thrown away.
+  virtual void Abandon();
+  // Writes the window and makes everything written so far durable.
+  virtual bool Sync();
   virtual bool ReadBlock(void* dest, uint16_t count, uint16_t& got);
   virtual bool WriteBlock(const void* src, uint16_t count);
   virtual bool SeekTo(uint32_t p);

@@ -218,6 +218,30 @@ TEST(BufferedFileTest, BytesThatCannotBeWrittenStayInTheWindow) {
   EXPECT_EQ(ReadFileBytes(name), std::vector<uint8_t>(100, 'a'));
 }
 
+TEST(BufferedFileTest, UnnamedFileIsUnseenUntilLinkedAndAbandonedLeavesNothing) {
+  TempDir dir;
+  BufferedFile f(16);
+  ASSERT_TRUE(f.OpenUnnamed(dir.path()));
+  ASSERT_TRUE(Write(f, "header.."));
+  ASSERT_TRUE(f.SeekTo(8));
+  ASSERT_TRUE(Write(f, std::string(40, 't')));
+  ASSERT_TRUE(f.SeekTo(0));
+  ASSERT_TRUE(Write(f, "HEADER"));
+  EXPECT_TRUE(testing_support::ListDirectory(dir.path()).empty());
+  ASSERT_TRUE(f.Sync());
+  EXPECT_FALSE(f.dirty);
+  ASSERT_EQ(0, platform::LinkUnnamedFile(f.file.handle, dir.File("1.msg")));
+  ASSERT_TRUE(f.Close());
+  EXPECT_EQ(Bytes("HEADER.." + std::string(40, 't')), ReadFileBytes(dir.File("1.msg")));
+
+  ASSERT_TRUE(f.OpenUnnamed(dir.path()));
+  ASSERT_TRUE(Write(f, std::string(40, 'x')));
+  f.Abandon();
+  EXPECT_FALSE(f.IsOpen());
+  EXPECT_FALSE(f.Sync());
+  EXPECT_EQ(std::vector<std::string>{"1.msg"}, testing_support::ListDirectory(dir.path()));
+}
+
 TEST(BufferedFileTest, FileCutShortByAnotherProgramNeverHangs) {
   TempDir dir;
   const std::string name = dir.File("6.msg");

@@ -64,12 +64,19 @@ void Console::Put(uint8_t ch) {
     ++column_;
   } else {
     column_ = left_;
-    LineFeed();
+    // Only a wrap across the whole screen width continues one line of text.
+    LineFeed(left_ == 1 && right_ == kScreenColumns);
   }
 }
 
-void Console::LineFeed() {
-  if (observer_ != nullptr) observer_->RowCompleted(row_);
+void Console::LineFeed(bool wrapped) {
+  if (observer_ != nullptr) {
+    if (wrapped) {
+      observer_->RowWrapped(row_);
+    } else {
+      observer_->RowCompleted(row_);
+    }
+  }
   if (row_ < bottom_) {
     ++row_;
   } else {

@@ -16,8 +16,11 @@ namespace platform {
 class ConsoleObserver {
  public:
   virtual ~ConsoleObserver() = default;
-  // The cursor left the row through a line end or a wrap.
+  // The cursor left the row through a line end.
   virtual void RowCompleted(int row) = 0;
+  // The console wrapped a full-width row by itself (no line end was
+  // written): the text goes on in the next row.
+  virtual void RowWrapped(int row) { RowCompleted(row); }
   // Rows top..bottom are about to move up by one (the top one goes).
   virtual void BeforeScroll(int top, int bottom) = 0;
   // The window is about to be cleared.
@@ -71,7 +74,7 @@ class Console {
 
  private:
   void Put(uint8_t ch);
-  void LineFeed();
+  void LineFeed(bool wrapped = false);
   void ScrollUp();
 
   Screen* screen_;

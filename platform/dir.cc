@@ -224,6 +224,32 @@ uint16_t DirSearch::Next(DirEntry* entry) {
   return 0;
 }
 
+uint16_t ListFileNames(const std::string& pattern, std::vector<std::string>* names) {
+  names->clear();
+  size_t cut = pattern.size();
+  while (cut > 0 && !IsSeparator(pattern[cut - 1])) --cut;
+  std::string dir = ResolveCase(pattern.substr(0, cut));
+  std::string namePattern = pattern.substr(cut);
+  std::string prefix = dir;
+  if (!prefix.empty() && !IsSeparator(prefix.back())) prefix.push_back('/');
+  DIR* d = opendir(dir.empty() ? "." : dir.c_str());
+  if (d == nullptr) return kErrPathNotFound;
+  while (struct dirent* de = readdir(d)) {
+    std::string name = de->d_name;
+    if (name.empty() || name[0] == '.' || !MatchName(namePattern, name)) continue;
+    // The directory says what most entries are; links and file systems
+    // that do not say are looked at, as a search would (following links).
+    bool plain = de->d_type == DT_REG;
+    if (de->d_type == DT_LNK || de->d_type == DT_UNKNOWN) {
+      struct stat st;
+      plain = stat((prefix + name).c_str(), &st) == 0 && S_ISREG(st.st_mode);
+    }
+    if (plain) names->push_back(std::move(name));
+  }
+  closedir(d);
+  return 0;
+}
+
 bool IsSeparator(char c) { return c == '/' || c == '\\'; }
 
 std::string CurrentDirectory() {

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace platform {
 
@@ -42,6 +43,12 @@ class DirSearch {
   struct State;
   std::unique_ptr<State> state_;
 };
+
+// The names a DirSearch with mask kAttrReadOnly | kAttrArchive would find
+// for pattern (plain files, no hidden ones), in no particular order and
+// without their sizes, times and attributes: a directory of thousands of
+// files is listed without a look at each. Answers 0, or 3 (no directory).
+uint16_t ListFileNames(const std::string& pattern, std::vector<std::string>* names);
 
 // True for '/' and '\\': records written on other systems still work.
 bool IsSeparator(char c);

@@ -1,7 +1,9 @@
 #include "platform/dir.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -98,6 +100,29 @@ TEST(DirSearchTest, WildcardsFollowDosRules) {
   }
   // The directory part resolves without regard to case as well.
   EXPECT_EQ(std::vector<std::string>{"readme"}, Search(Upper(tmp.File("read*")), kAttrAll));
+}
+
+TEST(ListFileNamesTest, FindsWhatAPlainFileSearchFinds) {
+  TempDir tmp;
+  for (const char* name : {"1.msg", "2.MSG", "7A.msg", ".5.msg", "notes.txt"}) {
+    WriteFileText(tmp.File(name), "x");
+  }
+  ASSERT_EQ(0, MakeDirectory(tmp.File("3.msg")));
+  ASSERT_EQ(0, symlink("1.msg", tmp.File("4.msg").c_str()));
+  ASSERT_EQ(0, symlink("nowhere", tmp.File("6.msg").c_str()));
+  ASSERT_EQ(0, mkfifo(tmp.File("8.msg").c_str(), 0600));
+  for (const std::string pattern : {"*.MSG", "*.msg", "*", "?.msg", "*.txt"}) {
+    std::vector<std::string> names;
+    ASSERT_EQ(0, ListFileNames(Upper(tmp.path()) + "/" + pattern, &names)) << pattern;
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(Search(tmp.File(pattern), kAttrReadOnly | kAttrArchive), names) << pattern;
+  }
+  // Plain files and links to them; no directory, hidden name, dangling link or pipe.
+  EXPECT_EQ((std::vector<std::string>{"1.msg", "2.MSG", "4.msg", "7A.msg"}),
+            Search(tmp.File("*.MSG"), kAttrReadOnly | kAttrArchive));
+  std::vector<std::string> names{"stale"};
+  EXPECT_EQ(3, ListFileNames(tmp.File("nowhere/*"), &names));
+  EXPECT_TRUE(names.empty());
 }
 
 TEST(DirSearchTest, DotEntriesAreNeverReturned) {

@@ -110,7 +110,7 @@ TEST(NoFollowTest, RefusesALinkedNameAndLeavesItsTarget) {
   WriteFileText(dir.File("target"), "keep");
   ASSERT_EQ(symlink(dir.File("target").c_str(), dir.File("TARVO.TMP").c_str()), 0);
   Handle h;
-  EXPECT_NE(CreateOrOpenNoFollow(dir.File("TARVO.TMP"), &h), 0);
+  EXPECT_EQ(CreateOrOpenNoFollow(dir.File("TARVO.TMP"), &h), kErrAccessDenied);
   EXPECT_EQ(h, kNoHandle);
   EXPECT_EQ(ReadFileText(dir.File("target")), "keep");
   ASSERT_EQ(CreateOrOpenNoFollow(dir.File("plain"), &h), 0);

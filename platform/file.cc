@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <map>
 
 #include "platform/dir.h"
@@ -244,6 +245,8 @@ uint16_t ReplaceFile(const std::string& from, const std::string& to) {
 
 uint16_t CreateOrOpenNoFollow(const std::string& path, Handle* handle) {
   uint16_t code = OpenChecked(path, O_RDWR | O_CREAT | O_NOFOLLOW, handle);
+  // O_NOFOLLOW answers ELOOP for a link, which reads as a missing path.
+  if (code != 0 && errno == ELOOP) return kErrAccessDenied;
   return code;
 }
 
@@ -341,6 +344,34 @@ uint16_t LockRegion(Handle handle, uint32_t offset, uint32_t length) {
 
 uint16_t UnlockRegion(Handle handle, uint32_t offset, uint32_t length) {
   return Lock(handle, offset, length, true);
+}
+
+namespace {
+
+bool StatByName(const std::string& path, struct stat* st) {
+  return stat(ResolveCase(path).c_str(), st) == 0;
+}
+
+}  // namespace
+
+bool SameFile(const std::string& a, const std::string& b) {
+  struct stat sa, sb;
+  return StatByName(a, &sa) && StatByName(b, &sb) && sa.st_dev == sb.st_dev &&
+         sa.st_ino == sb.st_ino;
+}
+
+bool IsFileNamed(Handle handle, const std::string& path) {
+  struct stat sh, sp;
+  return fstat(handle, &sh) == 0 && StatByName(path, &sp) && sh.st_dev == sp.st_dev &&
+         sh.st_ino == sp.st_ino;
+}
+
+std::string FinalPath(const std::string& path) {
+  char* resolved = realpath(ResolveCase(path).c_str(), nullptr);
+  if (resolved == nullptr) return path;
+  std::string result = resolved;
+  free(resolved);
+  return result;
 }
 
 uint16_t UniqueFileName(const std::string& directory, std::string* name) {

@@ -75,6 +75,14 @@ uint16_t LinkUnnamedFile(Handle handle, const std::string& path);
 uint16_t LockRegion(Handle handle, uint32_t offset, uint32_t length);
 uint16_t UnlockRegion(Handle handle, uint32_t offset, uint32_t length);
 
+// Whether two names, or an open file and a name, are one file on disk
+// (whatever names, links or case lead to it); false when one is missing.
+bool SameFile(const std::string& a, const std::string& b);
+bool IsFileNamed(Handle handle, const std::string& path);
+// The file a name leads to once symbolic links are followed, as writing
+// through the name would reach it; the name itself when it leads nowhere.
+std::string FinalPath(const std::string& path);
+
 // Creates a new file with a generated name in directory (empty = current
 // directory), closes and erases it, and answers its full name in *name.
 uint16_t UniqueFileName(const std::string& directory, std::string* name);

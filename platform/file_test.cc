@@ -247,3 +247,33 @@ TEST(UniqueFileNameTest, NamesAFileThatDoesNotExist) {
 
 }  // namespace
 }  // namespace platform
+
+namespace platform {
+namespace {
+
+TEST(FileTest, SameFileSeesThroughCaseLinksAndPaths) {
+  TempDir tmp;
+  WriteFileText(tmp.File("WORK.TMP"), "x");
+  WriteFileText(tmp.File("other"), "x");
+  ASSERT_EQ(0, symlink("WORK.TMP", tmp.File("link").c_str()));
+  ASSERT_EQ(0, link(tmp.File("WORK.TMP").c_str(), tmp.File("hard").c_str()));
+  for (const char* name : {"work.tmp", "./WORK.TMP", "link", "hard", "../"}) {
+    std::string path = tmp.File(name);
+    if (std::string(name) == "../") {
+      path += tmp.path().substr(tmp.path().rfind('/') + 1) + "/WORK.TMP";
+    }
+    EXPECT_TRUE(SameFile(tmp.File("WORK.TMP"), path)) << name;
+  }
+  EXPECT_FALSE(SameFile(tmp.File("WORK.TMP"), tmp.File("other")));
+  EXPECT_FALSE(SameFile(tmp.File("WORK.TMP"), tmp.File("missing")));
+
+  Handle h;
+  ASSERT_EQ(0, OpenFile(tmp.File("WORK.TMP"), Access::kRead, &h));
+  EXPECT_TRUE(IsFileNamed(h, tmp.File("work.tmp")));
+  ASSERT_EQ(0, EraseFile(tmp.File("WORK.TMP")));
+  EXPECT_FALSE(IsFileNamed(h, tmp.File("WORK.TMP")));  // a new file may take the name
+  CloseFile(h);
+}
+
+}  // namespace
+}  // namespace platform

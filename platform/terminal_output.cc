@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <curses.h>
@@ -54,6 +55,15 @@ const char* Capability(const char* name) {
   return value;
 }
 
+// The width of the terminal on standard output, as the terminal says it;
+// its description's figure where it says nothing.
+int TerminalColumns() {
+  struct winsize size {};
+  if (::ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 0) return size.ws_col;
+  const int cols = tigetnum(const_cast<char*>("cols"));
+  return cols > 0 ? cols : kScreenColumns;
+}
+
 // Reads the terminal's description; nullptr when it has none usable.
 std::unique_ptr<TerminalStrings> LoadTerminalStrings() {
   int err = 0;
@@ -70,7 +80,10 @@ std::unique_ptr<TerminalStrings> LoadTerminalStrings() {
     std::string seq = strings->reset;
     const int fg = attr & 0x0F;
     const int bg = (attr >> 4) & 0x07;
-    if (setaf != nullptr && setab != nullptr && colors >= 8) {
+    if ((attr & 0x7F) == kDefaultAttribute) {
+      // Light grey on black, the colour of plain text, is the terminal's
+      // own: no black strips on a light theme.
+    } else if (setaf != nullptr && setab != nullptr && colors >= 8) {
       int ansiFg = PcToAnsiColor(fg & 7);
       if (fg >= 8) {
         if (colors >= 16) {
@@ -87,6 +100,21 @@ std::unique_ptr<TerminalStrings> LoadTerminalStrings() {
     if ((attr & 0x80) != 0) seq += Expand(blink);
     strings->attribute[static_cast<size_t>(attr)] = seq;
   }
+
+  // Moving along the line: to a column, else right from its start.
+  const char* hpa = Capability("hpa");
+  const char* cuf = Capability("cuf");
+  strings->toColumn[1] = "\r";
+  for (int c = 2; c <= kScreenColumns; ++c) {
+    if (hpa != nullptr) {
+      strings->toColumn[static_cast<size_t>(c)] = Expand(tiparm(hpa, c - 1));
+    } else if (cuf != nullptr) {
+      strings->toColumn[static_cast<size_t>(c)] = "\r" + Expand(tiparm(cuf, c - 1));
+    }
+  }
+  strings->width = TerminalColumns();
+  strings->wrapsAtLastColumn = tigetflag(const_cast<char*>("am")) > 0 &&
+                               tigetflag(const_cast<char*>("xenl")) <= 0;
   return strings;
 }
 

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -23,10 +24,15 @@ namespace testing_support {
 
 namespace fs = std::filesystem;
 
-TempDir::TempDir() {
+TempDir::TempDir() : TempDir(std::string()) {}
+
+TempDir::TempDir(const std::string& under) {
   std::error_code ec;
-  fs::path base = fs::temp_directory_path(ec);
-  if (ec) base = "/tmp";
+  fs::path base = under;
+  if (under.empty() || !fs::is_directory(base, ec) || access(under.c_str(), W_OK) != 0) {
+    base = fs::temp_directory_path(ec);
+    if (ec) base = "/tmp";
+  }
   std::string pattern = (base / "tarvo-test-XXXXXX").string();
   if (mkdtemp(pattern.data()) == nullptr) {
     std::perror("mkdtemp");
@@ -128,6 +134,31 @@ std::vector<std::string> ListDirectory(const std::string& dir) {
   return names;
 }
 
+namespace {
+
+// argv for exec: the program, the arguments, a null; *store keeps the texts.
+std::vector<char*> ArgumentVector(const std::string& program, const std::vector<std::string>& args,
+                                  std::vector<std::string>* store) {
+  store->push_back(program);
+  store->insert(store->end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (std::string& a : *store) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  return argv;
+}
+
+// The exit code of the child, 128 + the signal for one that was killed.
+int WaitForExit(pid_t pid) {
+  int status = 0;
+  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  if (WIFEXITED(status)) return WEXITSTATUS(status);
+  if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
+  return -1;
+}
+
+}  // namespace
+
 RunResult RunProgram(const std::string& program, const std::vector<std::string>& args,
                      const std::string& cwd) {
   RunResult result;
@@ -139,11 +170,7 @@ RunResult RunProgram(const std::string& program, const std::vector<std::string>&
     return result;
   }
   std::vector<std::string> argStore;
-  argStore.push_back(program);
-  argStore.insert(argStore.end(), args.begin(), args.end());
-  std::vector<char*> argv;
-  for (std::string& a : argStore) argv.push_back(a.data());
-  argv.push_back(nullptr);
+  const std::vector<char*> argv = ArgumentVector(program, args, &argStore);
 
   pid_t pid = fork();
   if (pid == 0) {
@@ -191,15 +218,96 @@ RunResult RunProgram(const std::string& program, const std::vector<std::string>&
   for (auto& f : fds) {
     if (f.fd >= 0) close(f.fd);
   }
-  int status = 0;
-  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-  }
-  if (WIFEXITED(status)) {
-    result.exitCode = WEXITSTATUS(status);
-  } else if (WIFSIGNALED(status)) {
-    result.exitCode = 128 + WTERMSIG(status);
-  }
+  result.exitCode = WaitForExit(pid);
   return result;
+}
+
+RunResult RunProgramOnTerminal(const std::string& program, const std::vector<std::string>& args,
+                               const std::string& cwd, int columns, int rows,
+                               const std::string& term) {
+  RunResult result;
+  const int master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+  if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) {
+    if (master >= 0) close(master);
+    return result;
+  }
+  const std::string slaveName = ptsname(master);
+  struct winsize size {};
+  size.ws_col = static_cast<unsigned short>(columns);
+  size.ws_row = static_cast<unsigned short>(rows);
+  ioctl(master, TIOCSWINSZ, &size);
+
+  std::vector<std::string> argStore;
+  const std::vector<char*> argv = ArgumentVector(program, args, &argStore);
+  std::string termEntry = "TERM=" + term;
+  char* envp[] = {termEntry.data(), nullptr};
+
+  pid_t pid = fork();
+  if (pid == 0) {
+    setsid();
+    int slave = open(slaveName.c_str(), O_RDWR);
+    if (slave < 0) _exit(126);
+    ioctl(slave, TIOCSCTTY, 0);
+    dup2(slave, 0);
+    dup2(slave, 1);
+    dup2(slave, 2);
+    if (slave > 2) close(slave);
+    if (!cwd.empty() && chdir(cwd.c_str()) != 0) _exit(126);
+    execve(program.c_str(), argv.data(), envp);
+    _exit(127);
+  }
+  if (pid < 0) {
+    close(master);
+    return result;
+  }
+  // The terminal's side ends (EIO) once the program and its children have
+  // closed it.
+  char buf[4096];
+  while (true) {
+    ssize_t n = read(master, buf, sizeof buf);
+    if (n > 0) {
+      result.out.append(buf, static_cast<size_t>(n));
+    } else if (n < 0 && errno == EINTR) {
+      continue;
+    } else {
+      break;
+    }
+  }
+  close(master);
+  result.exitCode = WaitForExit(pid);
+  return result;
+}
+
+std::vector<int> RunInChildren(int count, const std::function<int(int)>& body) {
+  std::vector<pid_t> pids;
+  for (int i = 0; i < count; ++i) {
+    pid_t pid = fork();
+    if (pid == 0) {
+      int code = body(i);
+      // No exit handlers: the test's own end belongs to the parent.
+      std::fflush(nullptr);
+      _exit(code);
+    }
+    pids.push_back(pid);
+  }
+  std::vector<int> codes;
+  for (pid_t pid : pids) {
+    int status = 0;
+    if (pid < 0) {
+      codes.push_back(-1);
+      continue;
+    }
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    if (WIFEXITED(status)) {
+      codes.push_back(WEXITSTATUS(status));
+    } else if (WIFSIGNALED(status)) {
+      codes.push_back(128 + WTERMSIG(status));
+    } else {
+      codes.push_back(-1);
+    }
+  }
+  return codes;
 }
 
 ScopedClock::ScopedClock(uint16_t year, uint16_t month, uint16_t day, uint16_t hour,

@@ -4,6 +4,7 @@
 #define TARVO_PLATFORM_TEST_SUPPORT_H_
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,9 @@ namespace testing_support {
 class TempDir {
  public:
   TempDir();
+  // The same under the directory under when there is one that takes files
+  // (for instance /dev/shm, where flushes cost nothing), else as above.
+  explicit TempDir(const std::string& under);
   ~TempDir();
   TempDir(const TempDir&) = delete;
   TempDir& operator=(const TempDir&) = delete;
@@ -84,6 +88,19 @@ struct RunResult {
 // standard output and error captured (so neither is a terminal).
 RunResult RunProgram(const std::string& program, const std::vector<std::string>& args,
                      const std::string& cwd);
+
+// Runs program on a new pseudo-terminal of columns x rows (standard input,
+// output and error), with TERM set to term and no other environment; out
+// holds every byte the program wrote to the terminal.
+RunResult RunProgramOnTerminal(const std::string& program, const std::vector<std::string>& args,
+                               const std::string& cwd, int columns, int rows,
+                               const std::string& term = "xterm-256color");
+
+// Runs body(i) for i = 0 .. count - 1, each in a child process of its own
+// (forked, so it starts with a copy of this process); all run at the same
+// time. Answers the exit codes in order: body's answer, 128 + the signal
+// when a child was killed, -1 when it could not be started.
+std::vector<int> RunInChildren(int count, const std::function<int(int)>& body);
 
 // Directory of the built programs and of the test data.
 std::string BinDir();

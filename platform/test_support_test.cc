@@ -2,6 +2,8 @@
 
 #include <sys/stat.h>
 
+#include <csignal>
+
 #include <string>
 #include <vector>
 
@@ -21,6 +23,17 @@ TEST(TestSupportTest, RunProgramCapturesBothStreamsAndTheExitCode) {
   EXPECT_EQ(tmp.path() + "\nend\n", r.out);  // standard input was empty
   EXPECT_EQ(std::string(200000, 'e'), r.err);
   EXPECT_EQ(127, RunProgram(tmp.File("no-such-program"), {}, tmp.path()).exitCode);
+}
+
+TEST(TestSupportTest, RunInChildrenGivesEachChildItsIndexAndExitCode) {
+  TempDir tmp;
+  std::vector<int> codes = RunInChildren(4, [&](int i) {
+    WriteFileText(tmp.File("c" + std::to_string(i)), "x");
+    if (i == 3) raise(SIGKILL);
+    return i + 10;
+  });
+  EXPECT_EQ((std::vector<int>{10, 11, 12, 128 + SIGKILL}), codes);
+  EXPECT_EQ((std::vector<std::string>{"c0", "c1", "c2", "c3"}), ListDirectory(tmp.path()));
 }
 
 TEST(TestSupportTest, TempDirGoesWithReadOnlyContents) {

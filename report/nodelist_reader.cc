@@ -68,6 +68,9 @@ bool ParseNodelistLine(std::string_view line, std::string_view zoneText,
     } else if (state->inNet) {
       state->netDone = true;
     }
+  } else if (keyword == "Region") {
+    // A region's own nodes after its Region line belong to no net.
+    if (state->inNet) state->netDone = true;
   } else if (keyword == "Zone") {
     if (f[1] == zoneText) {
       state->inZone = true;
@@ -130,6 +133,12 @@ RunStatus LoadNodelist(RunContext& ctx, const std::string& name, Edition edition
   const uint16_t rc = file.Close();
   if (rc != 0) return RunStatus::FileError(rc, name);
   console.WriteLine(" Finished.");
+  // The net's Host entry is always the first one stored: none, no net. A
+  // wrong net number would otherwise give an empty report every week.
+  if (table.count() == 0) {
+    console.WriteLine("Net " + ctx.zoneText + ":" + ctx.netText + " not found in " +
+                      UpperText(name));
+  }
   if (isNew) ctx.oldLimit = static_cast<int16_t>(ctx.maxNodes - table.count());
   return RunStatus::GoOn();
 }

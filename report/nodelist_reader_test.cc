@@ -41,7 +41,6 @@ TEST(ParseNodelistLineTest, ZoneAndHostLinesMoveTheState) {
       {"Host,2500,Other,X,Y,-,300", false, true, false, false, ""},
       {"Host,250;x,Comment,X,Y,-,300", true, true, false, false, ""},
       {"Host,250,British,X,Y,-,300", false, true, true, false, "0"},
-      {"Region,28,Benelux,X,Y,-,300", false, true, true, false, "28"},
       {"host,251,Lower_Case_Keyword,X,Y,-,300", false, true, true, false, "251"},
       {"Zone,02,Same_Zone_Other_Text,X,Y,-,300", false, false, true, true, ""},
   };
@@ -61,6 +60,14 @@ TEST(ParseNodelistLineTest, ZoneAndHostLinesMoveTheState) {
   EXPECT_TRUE(again.inNet);
   ParseNodelistLine("Host,280,Dutch,X,Y,-,300", "2", "250", &again, &e);
   EXPECT_TRUE(again.netDone);
+  // So does a Region line: the region's independent nodes after it belong
+  // to no net. Before the net it changes nothing.
+  ReaderState region{true, false, false};
+  ParseNodelistLine("Region,28,Benelux,X,Y,-,300", "2", "250", &region, &e);
+  EXPECT_FALSE(region.netDone);
+  region.inNet = true;
+  ParseNodelistLine("Region,28,Benelux,X,Y,-,300", "2", "250", &region, &e);
+  EXPECT_TRUE(region.netDone);
 }
 
 }  // namespace

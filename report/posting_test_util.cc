@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <vector>
 
+#include "common/encoding.h"
+
 namespace tarvo {
 namespace posting_test {
 
@@ -94,6 +96,12 @@ RunResult PostingRun::Run() {
   RunResult r = RunProgram(testing_support::BinDir() + "/tarvo", {"NET.CFG"}, dir.path());
   after = LocalNow();
   return r;
+}
+
+uint32_t PostingRun::LastSerial() {
+  const std::vector<uint8_t> bytes = testing_support::ReadFileBytes(dir.File("TARVO.SER"));
+  if (bytes.size() != 4) return 0;
+  return GetU32(bytes.data());
 }
 
 std::string PostingRun::ReportAsText() {

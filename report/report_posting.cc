@@ -51,6 +51,8 @@ RunStatus WriteReportBody(MessageArea& area, const std::string& workFile) {
     if (got == 0) break;
     for (uint32_t i = 0; i < got && !ended; ++i) {
       char c = buffer[i];
+      // The bases end their text at a NUL: the rest of the report would be lost.
+      if (c == '\0') c = ' ';
       if (c == kCtrlZ) {
         ended = true;
       } else if (c == '\n') {
@@ -84,13 +86,21 @@ RunStatus PostReport(RunContext& ctx) {
   const uint8_t type = config.messageType;
   const bool addressed = type == kKindEchomail || type == kKindNetmail;
   const FidoAddress origin = config.originAddress;
+  uint32_t serial = 0;
+  if (addressed) {
+    const uint16_t rc = NextMessageSerial(&serial);
+    if (rc != 0) {
+      DisposeArea(area);
+      return RunStatus::FileError(rc, kSerialFileName);
+    }
+  }
   area->BeginMessage();
   if (type <= kKindNetmail) area->SetMessageKind(type);
   area->MarkNotScanned(true);
   area->MarkLocal(true);
   if (addressed) {
     area->AppendControlLine(std::string(1, kKludge) + "MSGID: " + AddressText4D(origin) + " " +
-                            LowerText(HexLong(PackedNow())));
+                            LowerText(HexLong(serial)));
     area->PutOrigAddress(origin);
     if (type == kKindNetmail) area->PutDestAddress(config.destinationAddress);
   }

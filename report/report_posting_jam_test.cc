@@ -75,7 +75,8 @@ class JamPostingTest : public posting_test::PostingRun {
     const std::string hex = s->msgId.substr(10);
     ASSERT_TRUE(IsHex(hex)) << hex;
     const uint32_t packed = static_cast<uint32_t>(std::stoul(hex, nullptr, 16));
-    EXPECT_TRUE(packed >= PackedOf(before) && packed <= PackedOf(after)) << hex;
+    // The packed time, or more when a run in this directory took it already.
+    EXPECT_TRUE(packed >= PackedOf(before) && packed == LastSerial()) << hex;
   }
 
   // The subfields of one posting, in the order they are stored.

@@ -88,7 +88,8 @@ class SquishPostingTest : public posting_test::PostingRun {
       const std::string hex = stored.substr(head.size(), 8);
       ASSERT_TRUE(IsHex(hex)) << hex;
       const uint32_t packed = static_cast<uint32_t>(std::stoul(hex, nullptr, 16));
-      EXPECT_TRUE(packed >= PackedOf(before) && packed <= p->arrived) << hex;
+      // The packed time, or more when a run in this directory took it already.
+      EXPECT_TRUE(packed >= PackedOf(before) && packed == LastSerial()) << hex;
       control = head + hex + "\r";
     }
     p->text = control + kA + "PID: Tarvo 0.99\r" + ReportAsText() + ClosingLines("2:250/5");

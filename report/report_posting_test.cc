@@ -2,6 +2,7 @@
 // byte for byte; the body writer on its own through the area's reader.
 #include "report/report_posting.h"
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -9,6 +10,7 @@
 
 #include "common/encoding.h"
 #include "common/file_services.h"
+#include "msgarea/area_factory.h"
 #include "msgarea/msgdir/msgdir_area.h"
 #include "platform/test_support.h"
 #include "report/config_record.h"
@@ -19,6 +21,7 @@ namespace {
 
 using testing_support::ListDirectory;
 using testing_support::ReadFileBytes;
+using testing_support::ReadFileText;
 using testing_support::RunResult;
 using testing_support::TempDir;
 using testing_support::WriteFileText;
@@ -106,6 +109,30 @@ TEST_F(PostingTest, LocalMessage) {
   ExpectMessage(dir.File("mail/area/1.msg"), nullptr, nullptr,
                 "Nodelist Changes for " + TodaySlashes(before),
                 kA + "PID: Tarvo 0.99\r" + report + "\r--- Tarvo 1.00\r");
+}
+
+TEST_F(PostingTest, OutputFileNamingTheRunsOwnFilesIsRefused) {
+  // Named in another case, through a path, or the serial file: the copy
+  // would replace the report it is made from.
+  config.messageType = 1;
+  ASSERT_EQ(0, Run().exitCode);
+  const std::string report = ReportAsText();
+  int posted = 1;
+  for (const char* name : {"tarvo.tmp", "./mail/../TARVO.TMP", "Tarvo.Ser"}) {
+    SCOPED_TRACE(name);
+    config.outputFile = name;
+    const RunResult r = Run();
+    EXPECT_EQ(0, r.exitCode) << r.err;
+    EXPECT_NE(std::string::npos,
+              r.out.find("Building Report ...  Finished.\nCreating " + UpperText(name) +
+                         " (Report File) ... ERROR!\nSending message (MAIL/AREA) ... Finished!\n"))
+        << r.out;
+    ++posted;
+    const std::string text = ReadFileText(dir.File("mail/area/" + std::to_string(posted) + ".msg"));
+    EXPECT_NE(std::string::npos, text.find(kA + "PID: Tarvo 0.99\r" + report)) << text;
+  }
+  EXPECT_FALSE(testing_support::FileExistsExactly(dir.File("TARVO.TMP")));
+  EXPECT_EQ(4u, testing_support::ReadFileBytes(dir.File("TARVO.SER")).size());
 }
 
 TEST_F(PostingTest, EchomailMessage) {
@@ -199,6 +226,50 @@ TEST_F(PostingTest, NothingIsPostedWhenSendMessageIsOff) {
   EXPECT_EQ(0, r.exitCode);
   EXPECT_EQ(std::string::npos, r.out.find("Sending")) << r.out;
   EXPECT_FALSE(DirectoryExists(dir.File("mail")));
+}
+
+TEST_F(PostingTest, NulInANodelistEntryReachesEveryBaseAsABlank) {
+  // Past the first block of the edition, so the file still counts as text.
+  std::string list = "Zone,2,Europe,Brussels,Zone_Coord,-Unpublished-,300,CM\n"
+                     "Host,250,British_Net,London,Net_Coord,-Unpublished-,300,CM\n";
+  while (list.size() < 2000) list += ";S " + std::string(60, '-') + "\n";
+  list += ",2,New" + std::string(1, '\0') + "Node,York,Sysop_Two,-Unpublished-,300,CM\n";
+  list += ",3,After_It,Hull,Sysop_Three,-Unpublished-,300,CM\n";
+  WriteFileText(dir.File("NODELIST.107"), list);
+  testing_support::SetFileTime(dir.File("NODELIST.107"), 2024, 3, 8);
+  const struct {
+    uint8_t format;
+    char letter;
+  } formats[] = {{0, 'F'}, {1, 'J'}, {2, 'S'}};
+  for (const auto& f : formats) {
+    SCOPED_TRACE(f.letter);
+    config.messageFormat = f.format;
+    config.messageBase = std::string("mail") + f.letter + "/area";
+    const RunResult r = Run();
+    ASSERT_EQ(0, r.exitCode);
+    ASSERT_NE(std::string::npos, r.out.find(") ... Finished!\n")) << r.out;
+    std::string expected = kA + "PID: Tarvo 0.99\r" + ReportAsText() + ClosingLines();
+    ASSERT_NE(std::string::npos, expected.find("New" + std::string(1, '\0') + "Node"));
+    for (char& c : expected) {
+      if (c == '\0') c = ' ';
+    }
+    std::unique_ptr<MessageArea> area;
+    ASSERT_TRUE(OpenOrCreateArea(area, f.letter + dir.File(config.messageBase)));
+    area->GoToNumber(1);
+    ASSERT_TRUE(area->PositionValid());
+    area->LoadHeader();
+    std::string text;
+    area->RewindText();
+    // The readers differ on when they say the text is used up; a NUL read
+    // at the end is none of the text (the text holds none).
+    for (int i = 0; i < 100000 && !area->TextExhausted(); ++i) {
+      const char c = area->ReadTextChar();
+      if (c == '\0' && area->TextExhausted()) break;
+      text += c;
+    }
+    EXPECT_EQ(expected, text);
+    DisposeArea(area);
+  }
 }
 
 // The body writer alone: line ends, soft breaks by column, Ctrl-Z.

@@ -68,7 +68,7 @@ RunStatus RunSteps(RunContext& ctx, const std::vector<std::string>& args) {
   }
 
   ctx.arena.Release();
-  platform::EraseFile(kWorkFileName);  // a failure is of no consequence
+  ctx.workFile.Delete();
   return EndRun(ctx);
 }
 
@@ -119,6 +119,7 @@ int RunReport(const std::vector<std::string>& args, platform::Console& console,
   if (!status.isFileError()) return 0;
   *diagnostic = "Tarvo: error " + std::to_string(status.error()) + " (" +
                 platform::DosErrorText(status.error()) + ") on file " + status.file();
+  if (!status.note().empty()) *diagnostic += ": " + status.note();
   return status.error();
 }
 

@@ -1,5 +1,6 @@
 // End-to-end runs of the built tarvo in a temporary directory: the report
 // file is compared byte for byte, the console transcript line for line.
+#include <algorithm>
 #include <ctime>
 #include <filesystem>
 #include <string>
@@ -97,6 +98,14 @@ class TarvoRunTest : public ::testing::Test {
     SetFileTime(dir.File(name), 2024, 3, day);
   }
 
+  // A real edition of the test data (folder/name) copied in as `as`,
+  // dated as its header says.
+  void RealEdition(const std::string& source, const std::string& as, int year, int month,
+                   int day) {
+    CopyFile(TestDataDir() + "/nodelists/" + source, dir.File(as));
+    SetFileTime(dir.File(as), year, month, day);
+  }
+
   void WriteConfig(const std::string& name = "NET.CFG") {
     std::vector<uint8_t> bytes(kConfigRecordSize);
     EncodeConfigRecord(config, bytes.data());
@@ -129,8 +138,8 @@ const char kDone[] =
 
 TEST_F(TarvoRunTest, BundledExampleReportsNet250BetweenTwoRealEditions) {
   // The example of the README: the 2014 and the 2024 FidoNet lists. The
-  // old edition's net is the last of its region, so the Region line is one
-  // of its entries (and shows up as deleted).
+  // old edition's net is the last of its region: the Region line after it
+  // ends the net and is no node of it.
   const std::string example = SourceDir() + "/examples/net250/";
   for (const char* name : {"NET250.CFG", "NODELIST.122", "NODELIST.351", "TOP.TXT", "BOTTOM.TXT"}) {
     CopyFile(example + name, dir.File(name));
@@ -161,6 +170,113 @@ TEST_F(TarvoRunTest, BundledExampleReportsNet250BetweenTwoRealEditions) {
   EXPECT_EQ(text + "\r--- Tarvo 1.00\r * Origin: British Net (2:250/0)\r",
             ReadFileText(dir.File("MAIL/nlchange.jdt")));
   EXPECT_FALSE(FileExistsExactly(dir.File("TARVO.TMP")));
+}
+
+TEST_F(TarvoRunTest, RegionLineEndsTheLastNetOfItsRegion) {
+  // FidoNet's net 2:469 is followed by Region 48 in the 2014 list and by
+  // Region 50 in the 2024 one, each with independent nodes of its own:
+  // none of them belongs to the net.
+  RealEdition("fidonet/NODELIST.122", "NODELIST.122", 2014, 5, 2);
+  RealEdition("fidonet/NODELIST.351", "NODELIST.351", 2024, 12, 16);
+  config.netNumber = "469";
+  const RunResult r = Run();
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_EQ(r.out, RunTranscript("NODELIST.351", "NODELIST.122", kDone));
+  EXPECT_EQ(Report(), Expected(ReadFileText(SourceDir() + "/report/testdata/net469_122_351.txt")));
+}
+
+// The first bytes of a ZIP archive as a nodelist hub ships it: a local
+// header (with its NUL bytes) and a packed member.
+std::vector<uint8_t> ZipArchive(const std::string& member) {
+  std::vector<uint8_t> bytes = {'P', 'K', 3, 4, 20, 0, 0, 0, 8, 0, 0x31, 0x5A, 0x8E, 0x58,
+                                0x10, 0x7A, 0x2B, 0x4C, 0x00, 0x20, 0x00, 0x00, 0x70, 0x8D,
+                                0x00, 0x00, static_cast<uint8_t>(member.size()), 0, 0, 0};
+  bytes.insert(bytes.end(), member.begin(), member.end());
+  for (uint32_t i = 0; i < 4000; ++i) bytes.push_back(static_cast<uint8_t>(i * 2654435761u >> 24));
+  return bytes;
+}
+
+TEST_F(TarvoRunTest, ArchivesBesideTheEditionsAreSkipped) {
+  // fsxNet ships FSXNET.Z35 beside FSXNET.135; the archive came in last.
+  config.zoneNumber = "21";
+  config.netNumber = "1";
+  config.nodelistPath = "FSXNET";
+  RealEdition("fsxnet/FSXNET.128", "FSXNET.128", 2026, 5, 8);
+  RealEdition("fsxnet/FSXNET.135", "FSXNET.135", 2026, 5, 15);
+  RunResult r = Run();
+  const std::string withoutArchives = Report();
+  EXPECT_EQ(r.out, RunTranscript("FSXNET.135", "FSXNET.128", kDone));
+
+  WriteFileBytes(dir.File("FSXNET.Z35"), ZipArchive("FSXNET.135"));
+  SetFileTime(dir.File("FSXNET.Z35"), 2026, 5, 15, 13);
+  // An older archive would not have been chosen anyway: not named.
+  WriteFileBytes(dir.File("FSXNET.Z21"), ZipArchive("FSXNET.121"));
+  SetFileTime(dir.File("FSXNET.Z21"), 2026, 5, 1);
+  r = Run();
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_EQ(r.out, BannerTranscript() +
+                       "Reading NET.CFG (Config File) ... Finished.\n"
+                       "Skipping FSXNET.Z35 (not a text nodelist)\n"
+                       "Reading FSXNET.135 (New Nodelist) ... Finished.\n"
+                       "Reading FSXNET.128 (Old Nodelist) ... Finished.\n" +
+                       kDone);
+  EXPECT_EQ(Report(), withoutArchives);
+  EXPECT_NE(Report().find("Last nodelist (FSXNET.128) : "), std::string::npos);
+}
+
+TEST_F(TarvoRunTest, TextEditionsCountWhateverTheirExtension) {
+  // A network that ships NODELIST.TXT: the newest text file is the new
+  // edition even with a newer gzip and a binary file beside it.
+  RealEdition("fidonet/NODELIST.351", "NODELIST.351", 2024, 12, 16);
+  RealEdition("fidonet/NODELIST.353", "NODELIST.TXT", 2024, 12, 18);
+  WriteFileBytes(dir.File("nodelist.gz"), {0x1F, 0x8B, 8, 0, 'x', 'y'});
+  SetFileTime(dir.File("nodelist.gz"), 2024, 12, 19);
+  WriteFileBytes(dir.File("NODELIST.IDX"), {'2', ':', '2', '5', '0', 0, 0, 1});
+  SetFileTime(dir.File("NODELIST.IDX"), 2024, 12, 20);
+  const RunResult r = Run();
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_EQ(r.out, BannerTranscript() +
+                       "Reading NET.CFG (Config File) ... Finished.\n"
+                       "Skipping NODELIST.GZ (not a text nodelist)\n"
+                       "Skipping NODELIST.IDX (not a text nodelist)\n"
+                       "Reading NODELIST.TXT (New Nodelist) ... Finished.\n"
+                       "Reading NODELIST.351 (Old Nodelist) ... Finished.\n" +
+                       kDone);
+  EXPECT_NE(Report().find("This nodelist (NODELIST.TXT) :  15\r\n"), std::string::npos);
+
+  // With only archives left, there is nothing to process.
+  std::filesystem::remove(dir.File("NODELIST.351"));
+  std::filesystem::remove(dir.File("NODELIST.TXT"));
+  EXPECT_EQ(Run().out, BannerTranscript() +
+                           "Reading NET.CFG (Config File) ... Finished.\n"
+                           "Skipping NODELIST.GZ (not a text nodelist)\n"
+                           "Skipping NODELIST.IDX (not a text nodelist)\n"
+                           "NO NODELISTS TO PROCESS!\n");
+}
+
+TEST_F(TarvoRunTest, NetMissingFromAnEditionIsNamed) {
+  RealEdition("fidonet/NODELIST.351", "NODELIST.351", 2024, 12, 16);
+  RealEdition("fidonet/NODELIST.353", "NODELIST.353", 2024, 12, 18);
+  config.netNumber = "9999";
+  RunResult r = Run();
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_EQ(r.out, BannerTranscript() +
+                       "Reading NET.CFG (Config File) ... Finished.\n"
+                       "Reading NODELIST.353 (New Nodelist) ... Finished.\n"
+                       "Net 2:9999 not found in NODELIST.353\n"
+                       "Reading NODELIST.351 (Old Nodelist) ... Finished.\n"
+                       "Net 2:9999 not found in NODELIST.351\n" +
+                       kDone);
+  EXPECT_NE(Report().find("There were no changes to report in the nodelist for NET 9999!"),
+            std::string::npos);
+
+  // A net that is new in the newer edition: only the older one lacks it.
+  config.netNumber = "250";
+  WriteFileText(dir.File("NODELIST.351"), "Zone,2,Europe,X,Y,-Unpublished-,300,CM\r\n");
+  SetFileTime(dir.File("NODELIST.351"), 2024, 12, 16);
+  r = Run();
+  EXPECT_EQ(r.out, RunTranscript("NODELIST.353", "NODELIST.351",
+                                 "Net 2:250 not found in NODELIST.351\n" + std::string(kDone)));
 }
 
 TEST_F(TarvoRunTest, IdenticalRealEditionsReportNoChanges) {
@@ -460,8 +576,8 @@ There were no changes to report in the nodelist for NET 250!
 
 -[ TOTAL NODES FOR NET 250 ]------------------------------------------------
 
-Last nodelist (NODELIST.100) :   3
-This nodelist (NODELIST.107) :   3
+Last nodelist (NODELIST.100) :   2
+This nodelist (NODELIST.107) :   2
 
 
 
@@ -495,9 +611,10 @@ TEST_F(TarvoRunTest, NetOfExactlyTheTableSizeFitsAndOneMoreIsRefused) {
   EXPECT_EQ(r.exitCode, 0);
   EXPECT_EQ(r.out, BannerTranscript() +
                        "Reading NET.CFG (Config File) ... Finished.\n"
-                       // The message follows the progress text and wraps at column 80.
-                       "Reading NODELIST.107 (New Nodelist) ...Insufficient memory to process New Nodeli\n"
-                       "st.  The maximum number of entries\n"
+                       // The message follows the progress text; the console wraps it
+                       // at column 80, the transcript keeps it one line.
+                       "Reading NODELIST.107 (New Nodelist) ...Insufficient memory to process New "
+                       "Nodelist.  The maximum number of entries\n"
                        "for the net is 2700.\n"
                        "\n"
                        "\n");
@@ -573,6 +690,93 @@ TEST_F(TarvoRunTest, ShortConfigurationFileEndsWithReadError100) {
   EXPECT_EQ(r.exitCode, 100);
   EXPECT_EQ(r.out, BannerTranscript() + "Reading SHORT.CFG (Config File) ...\n");
   EXPECT_EQ(r.err, "Tarvo: error 100 (disk read error) on file short.cfg\n");
+}
+
+// The counted file operations of a run of tarvo_fault, from its last line.
+uint64_t FaultOps(const RunResult& r) {
+  const size_t at = r.err.rfind("fault-ops ");
+  return at == std::string::npos ? 0 : std::stoull(r.err.substr(at + 10));
+}
+
+TEST_F(TarvoRunTest, OutputFileIsOldOrNewWholeWhateverStepFails) {
+  Edition("NODELIST.100", std::string(kHead) + (kOldList + 1), 1);
+  Edition("NODELIST.107", std::string(kHead) + (kNewList + 1), 2);
+  WriteConfig();
+  const std::string fault = BinDir() + "/tarvo_fault";
+  RunResult r = RunProgram(fault, {"count", "NET.CFG"}, dir.path());
+  ASSERT_EQ(0, r.exitCode) << r.err;
+  const std::string fresh = Report();
+  const uint64_t ops = FaultOps(r);
+  ASSERT_GT(ops, 5u);
+  const std::string old = "the report of last week\r\n";
+  const std::vector<std::string> files = ListDirectory(dir.path());
+  for (uint64_t n = 1; n <= ops; ++n) {
+    for (const char* action : {"fail", "stop"}) {
+      SCOPED_TRACE(std::string(action) + ":" + std::to_string(n));
+      WriteFileText(dir.File("NET.RPT"), old);
+      r = RunProgram(fault, {std::string(action) + ":" + std::to_string(n), "NET.CFG"}, dir.path());
+      const std::string now = Report();
+      EXPECT_TRUE(now == old || now == fresh) << now.size() << " bytes";
+      // A failed step says so; only a run that ends in order may show the
+      // new report, and every run that copied it says so.
+      if (now == fresh && r.exitCode == 0) {
+        EXPECT_NE(std::string::npos, r.out.find("(Report File) ... Finished!")) << r.out;
+      }
+      if (r.exitCode == 0 && r.out.find("(Report File) ... Finished!") != std::string::npos) {
+        EXPECT_EQ(fresh, now);
+      }
+      // A failed step leaves no copy behind, whole or half made; a kill
+      // may leave what it interrupts. (The work file is the next run's.)
+      for (const std::string& name : ListDirectory(dir.path())) {
+        if (std::find(files.begin(), files.end(), name) != files.end()) continue;
+        if (std::string(action) == "fail" && name != "TARVO.TMP") {
+          EXPECT_EQ("", ReadFileText(dir.File(name))) << name;
+        }
+        std::filesystem::remove(dir.File(name));
+      }
+    }
+  }
+}
+
+TEST_F(TarvoRunTest, ReplacedOutputFileKeepsItsPermissionBits) {
+  Edition("NODELIST.100", std::string(kHead) + (kOldList + 1), 1);
+  Edition("NODELIST.107", std::string(kHead) + (kNewList + 1), 2);
+  WriteConfig();
+  WriteFileText(dir.File("NET.RPT"), "last week\r\n");
+  namespace fs = std::filesystem;
+  fs::permissions(dir.File("NET.RPT"), fs::perms::owner_read | fs::perms::owner_write |
+                                           fs::perms::group_read);
+  const RunResult r = Run();
+  ASSERT_EQ(0, r.exitCode) << r.err;
+  EXPECT_NE("last week\r\n", Report());
+  EXPECT_EQ(fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read,
+            fs::status(dir.File("NET.RPT")).permissions());
+}
+
+TEST_F(TarvoRunTest, WorkFileThatIsASymbolicLinkIsRefused) {
+  Edition("NODELIST.100", std::string(kHead) + (kOldList + 1), 1);
+  Edition("NODELIST.107", std::string(kHead) + (kNewList + 1), 2);
+  WriteFileText(dir.File("precious"), "not tarvo's\n");
+  std::filesystem::create_symlink("precious", dir.File("TARVO.TMP"));
+  const RunResult r = Run();
+  EXPECT_EQ(5, r.exitCode);
+  EXPECT_EQ("Tarvo: error 5 (access denied) on file TARVO.TMP\n", r.err);
+  EXPECT_EQ("not tarvo's\n", ReadFileText(dir.File("precious")));
+  EXPECT_FALSE(FileExistsExactly(dir.File("NET.RPT")));
+}
+
+TEST_F(TarvoRunTest, TranscriptKeepsALongProgressLineWhole) {
+  // A report path long enough that the console wraps the line in the
+  // middle of its result word.
+  Edition("NODELIST.100", std::string(kHead) + (kOldList + 1), 1);
+  Edition("NODELIST.107", std::string(kHead) + (kNewList + 1), 2);
+  config.outputFile = "/nonexistent/home/fido/reports/weekly.bak/OUT.TXT";
+  const RunResult r = Run();
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_EQ(r.out, RunTranscript("NODELIST.107", "NODELIST.100",
+                                 "Building Report ...  Finished.\n"
+                                 "Creating /NONEXISTENT/HOME/FIDO/REPORTS/WEEKLY.BAK/OUT.TXT (Report "
+                                 "File) ... ERROR!\n\n"));
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "common/text.h"
+#include "platform/errors.h"
 
 namespace tarvo {
 namespace {
@@ -154,9 +155,14 @@ RunStatus InsertTextFile(TextFileWriter& out, const std::string& name) {
 
 RunStatus BuildReport(RunContext& ctx) {
   const ConfigRecord& cfg = ctx.config;
-  TextFileWriter file;
-  uint16_t rc = file.Create(kWorkFileName);
+  uint16_t rc = ctx.workFile.Create();
+  if (rc == platform::kErrLockViolation) {
+    return RunStatus::FileError(rc, kWorkFileName,
+                                "another run in this directory has held it for a minute");
+  }
   if (rc != 0) return RunStatus::FileError(rc, kWorkFileName);
+  TextFileWriter file;
+  file.Attach(ctx.workFile.handle());
   ctx.console->Write("Building Report ... ");
 
   ReportOut out(&file, kWorkFileName);
@@ -252,6 +258,71 @@ RunStatus BuildReport(RunContext& ctx) {
   return RunStatus::GoOn();
 }
 
+namespace {
+
+// Writes the work file's lines into a file of no name in the output file's
+// directory, makes it durable, names it and renames it over the output
+// file: the old report stays whole until the new one is. A failure before
+// the file exists is a failed creation (answered true in *notCreated).
+RunStatus WriteOutputCopy(TextFileReader& work, const std::string& name, bool* notCreated) {
+  *notCreated = true;
+  // The report reaches the file the name leads to, links included.
+  const std::string target = platform::FinalPath(name);
+  const std::string directory = DirectoryPart(target);
+  platform::Handle handle = platform::kNoHandle;
+  // An existing file that could not be written is not replaced either.
+  uint16_t rc = platform::OpenFile(target, platform::Access::kReadWrite, &handle);
+  const bool replacing = rc == 0;
+  if (rc == 0) rc = platform::CloseFile(handle);
+  if (rc != 0 && rc != platform::kErrFileNotFound) return RunStatus::GoOn();
+  if (platform::CreateUnnamedFile(directory, &handle) != 0) return RunStatus::GoOn();
+  *notCreated = false;
+  // The new report keeps the old one's permission bits (a report shared
+  // with a group stays shared).
+  if (replacing && platform::CopyPermissions(target, handle) != 0) {
+    platform::CloseFile(handle);
+    *notCreated = true;
+    return RunStatus::GoOn();
+  }
+
+  TextFileWriter out;
+  out.Attach(handle);
+  std::string line;
+  RunStatus status = RunStatus::GoOn();
+  while (status.goOn()) {
+    bool gotLine = false;
+    rc = work.ReadLine(&line, &gotLine);
+    if (rc != 0) status = RunStatus::FileError(rc, kWorkFileName);
+    if (rc != 0 || !gotLine) break;
+    rc = out.WriteLine(line);
+    if (rc != 0) status = RunStatus::FileError(rc, name);
+  }
+  if (status.goOn()) status = RunStatus::Unguarded(out.Close(), name);
+  if (status.goOn()) status = RunStatus::Unguarded(platform::FlushFile(handle), name);
+  std::string temporary;
+  if (status.goOn()) {
+    rc = platform::kErrFileExists;
+    // Another program may take the generated name first: take another.
+    for (int tries = 0; tries < 10 && rc == platform::kErrFileExists; ++tries) {
+      rc = platform::UniqueFileName(directory, &temporary);
+      if (rc == 0) rc = platform::LinkUnnamedFile(handle, temporary);
+    }
+    status = RunStatus::Unguarded(rc, name);
+    if (!status.goOn()) temporary.clear();
+  }
+  if (status.goOn()) {
+    status = RunStatus::Unguarded(platform::ReplaceFile(temporary, target), name);
+    if (status.goOn()) temporary.clear();
+  }
+  if (!temporary.empty()) platform::EraseFile(temporary);
+  const uint16_t closed = platform::CloseFile(handle);
+  if (status.goOn()) status = RunStatus::Unguarded(closed, name);
+  if (status.goOn()) status = RunStatus::Unguarded(platform::FlushDirectory(directory), name);
+  return status;
+}
+
+}  // namespace
+
 RunStatus CopyReport(RunContext& ctx) {
   platform::Console& console = *ctx.console;
   TextFileReader work;
@@ -261,23 +332,15 @@ RunStatus CopyReport(RunContext& ctx) {
   }
   const std::string& name = ctx.config.outputFile;
   console.Write("Creating " + UpperText(name) + " (Report File) ...");
-  TextFileWriter out;
-  if (out.Create(name) != 0) {
-    console.WriteLine(" ERROR!");
-  } else {
-    std::string line;
-    while (true) {
-      bool gotLine = false;
-      uint16_t rc = work.ReadLine(&line, &gotLine);
-      if (rc != 0) return RunStatus::FileError(rc, kWorkFileName);
-      if (!gotLine) break;
-      rc = out.WriteLine(line);
-      if (rc != 0) return RunStatus::FileError(rc, name);
-    }
-    const uint16_t rc = out.Close();
-    if (rc != 0) return RunStatus::FileError(rc, name);
-    console.WriteLine(" Finished!");
+  // The run's own files are never the output file: the copy would replace
+  // the report it is made from.
+  bool notCreated = platform::SameFile(name, kWorkFileName) ||
+                    platform::SameFile(name, kSerialFileName);
+  if (!notCreated) {
+    const RunStatus status = WriteOutputCopy(work, name, &notCreated);
+    if (!status.goOn()) return status;
   }
+  console.WriteLine(notCreated ? " ERROR!" : " Finished!");
   return RunStatus::Unguarded(work.Close(), kWorkFileName);
 }
 

@@ -10,11 +10,11 @@
 #include "platform/console.h"
 #include "report/config_record.h"
 #include "report/node_table.h"
+#include "report/work_file.h"
 
 namespace tarvo {
 
 constexpr const char kVersion[] = "1.00";
-constexpr const char kWorkFileName[] = "TARVO.TMP";
 
 // A step either lets the run go on, ends it in order (exit code 0), or
 // fails on an unguarded file operation (the DOS error number becomes the
@@ -23,8 +23,9 @@ class RunStatus {
  public:
   static RunStatus GoOn() { return RunStatus(Kind::kGoOn, 0, {}); }
   static RunStatus Ended() { return RunStatus(Kind::kEnded, 0, {}); }
-  static RunStatus FileError(uint16_t error, std::string file) {
-    return RunStatus(Kind::kFileError, error, std::move(file));
+  // note, when given, says more than the error number can.
+  static RunStatus FileError(uint16_t error, std::string file, std::string note = {}) {
+    return RunStatus(Kind::kFileError, error, std::move(file), std::move(note));
   }
   // An error of 0 is no error: the run goes on.
   static RunStatus Unguarded(uint16_t error, const std::string& file) {
@@ -35,15 +36,17 @@ class RunStatus {
   bool isFileError() const { return kind_ == Kind::kFileError; }
   uint16_t error() const { return error_; }
   const std::string& file() const { return file_; }
+  const std::string& note() const { return note_; }
 
  private:
   enum class Kind { kGoOn, kEnded, kFileError };
-  RunStatus(Kind kind, uint16_t error, std::string file)
-      : kind_(kind), error_(error), file_(std::move(file)) {}
+  RunStatus(Kind kind, uint16_t error, std::string file, std::string note = {})
+      : kind_(kind), error_(error), file_(std::move(file)), note_(std::move(note)) {}
 
   Kind kind_;
   uint16_t error_;
   std::string file_;
+  std::string note_;
 };
 
 // Where the nodelist reader stands; shared by both editions.
@@ -68,6 +71,7 @@ struct RunContext {
   NodeTable newTable;
   NodeTable oldTable;
   ReaderState reader;
+  WorkFile workFile;  // held from the report's building to the run's end
 };
 
 // The orderly end of every run: a line end on the console, the foreground

@@ -187,7 +187,15 @@ uint16_t TextFileWriter::Create(const std::string& name) {
   buffer_.clear();
   const uint16_t rc = platform::CreateFile(name, &handle_);
   if (rc != 0) handle_ = platform::kNoHandle;
+  ownsHandle_ = true;
   return rc;
+}
+
+void TextFileWriter::Attach(platform::Handle handle) {
+  Close();
+  buffer_.clear();
+  handle_ = handle;
+  ownsHandle_ = false;
 }
 
 uint16_t TextFileWriter::WriteLine(std::string_view line) {
@@ -207,7 +215,7 @@ uint16_t TextFileWriter::Flush() {
 uint16_t TextFileWriter::Close() {
   if (handle_ == platform::kNoHandle) return 0;
   const uint16_t flushed = Flush();
-  const uint16_t closed = platform::CloseFile(handle_);
+  const uint16_t closed = ownsHandle_ ? platform::CloseFile(handle_) : 0;
   handle_ = platform::kNoHandle;
   return flushed != 0 ? flushed : closed;
 }

@@ -75,6 +75,9 @@ class TextFileWriter {
 
   // Creates or truncates the file.
   uint16_t Create(const std::string& name);
+  // Writes into a file the caller has open and keeps open (Close flushes
+  // but leaves the handle to it), from its current position.
+  void Attach(platform::Handle handle);
   // Appends the line and CR LF; an error of the buffered writing shows here
   // or at Close.
   uint16_t WriteLine(std::string_view line);
@@ -84,6 +87,7 @@ class TextFileWriter {
   uint16_t Flush();
 
   platform::Handle handle_ = platform::kNoHandle;
+  bool ownsHandle_ = true;
   std::string buffer_;
 };
 

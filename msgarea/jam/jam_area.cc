@@ -7,8 +7,10 @@
 
 #include "msgarea/jam/jam_dates.h"
 #include "msgarea/calendar.h"
+#include "platform/clock.h"
 #include "platform/dir.h"
 #include "platform/errors.h"
+#include "platform/file.h"
 
 namespace tarvo {
 
@@ -49,6 +51,16 @@ uint16_t WriteAll(DosFile& file, const void* buffer, uint32_t count) {
   return WriteBlockRetry(file, buffer, count) ? 0 : lastIoError;
 }
 
+uint16_t Flush(DosFile& file) { return platform::FlushFile(file.handle); }
+
+uint16_t Truncate(DosFile& file, uint32_t size) { return platform::TruncateFile(file.handle, size); }
+
+std::string DirectoryPart(const std::string& path) {
+  size_t cut = path.size();
+  while (cut > 0 && !platform::IsSeparator(path[cut - 1])) --cut;
+  return path.substr(0, cut);
+}
+
 }  // namespace jam_internal
 
 namespace {
@@ -58,13 +70,31 @@ namespace {
 // the other programs sharing the base look for.
 std::string NameForNewFile(const std::string& path) {
   if (FileExists(path)) return path;
-  size_t cut = path.size();
-  while (cut > 0 && !platform::IsSeparator(path[cut - 1])) --cut;
-  return path.substr(0, cut) + LowerText(path.substr(cut));
+  std::string dir = jam_internal::DirectoryPart(path);
+  return dir + LowerText(path.substr(dir.size()));
 }
 
 uint16_t CloseIfOpen(DosFile& file) {
   return file.IsOpen() ? CloseBoundFile(file) : 0;
+}
+
+// How long an open waits for a base that another program is creating:
+// tries, each after the pause of a lock retry.
+constexpr int kOpenTries = 50;
+
+// The header file of a new base, written whole before it gets its name and
+// never put over an existing one. Another program that created the base
+// meanwhile has won: its base is the one to use.
+uint16_t LinkNewHeaderFile(const std::string& dir, const std::string& name, const uint8_t* header) {
+  platform::Handle handle = platform::kNoHandle;
+  uint16_t code = platform::CreateUnnamedFile(dir, &handle);
+  if (code != 0) return code;
+  code = platform::WriteFile(handle, header, kJamBaseHeaderSize);
+  if (code == 0) code = platform::FlushFile(handle);
+  if (code == 0) code = platform::LinkUnnamedFile(handle, name);
+  uint16_t closed = platform::CloseFile(handle);
+  if (code == platform::kErrFileExists) return 0;
+  return code != 0 ? code : closed;
 }
 
 }  // namespace
@@ -101,12 +131,15 @@ void JamArea::AssignPath(const std::string& path) {
 
 bool JamArea::AreaExists() { return FileExists(state_->basePath + ".JHR"); }
 
+// A base is there once its .JHR is: the empty companion files come first,
+// each created only when missing, and the header file appears last, whole.
+// Two programs creating one base at once thus end with one base that both
+// use; an existing base is never written over.
 uint16_t JamArea::CreateArea(uint16_t, uint16_t) {
   const std::string& base = state_->basePath;
-  size_t cut = base.size();
-  while (cut > 0 && !platform::IsSeparator(base[cut - 1])) --cut;
+  const std::string dir = jam_internal::DirectoryPart(base);
   // A failure shows up when the first file cannot be written.
-  if (cut > 0) MakeDirectoryPath(base.substr(0, cut));
+  if (!dir.empty()) MakeDirectoryPath(dir);
 
   JamBaseHeader h;
   std::copy(kJamSignature, kJamSignature + 4, h.signature.begin());
@@ -115,32 +148,50 @@ uint16_t JamArea::CreateArea(uint16_t, uint16_t) {
   h.passwordCrc = kJamNoCrc;
   uint8_t buf[kJamBaseHeaderSize];
   EncodeBaseHeader(h, buf);
-  uint16_t code = WriteFileBlock(NameForNewFile(base + ".JHR"), buf, kJamBaseHeaderSize);
+  uint16_t code = 0;
   for (const char* ext : {".JLR", ".JDT", ".JDX"}) {
     if (code != 0) break;
     code = WriteFileBlock(NameForNewFile(base + ext), nullptr, 0);
   }
+  // Their names must survive a power cut before the base can appear.
+  if (code == 0) code = platform::FlushDirectory(dir);
+  if (code == 0) code = LinkNewHeaderFile(dir, NameForNewFile(base + ".JHR"), buf);
+  if (code == 0) code = platform::FlushDirectory(dir);
   return code;
 }
 
+// A base that another program is still creating may lack its header or a
+// companion file for a moment; the open waits for it rather than fail. A
+// missing .JHR is no base at all and fails at once.
 uint16_t JamArea::OpenArea() {
   JamState& s = *state_;
-  // Opening again must not leak the handles of an earlier open.
-  CloseIfOpen(s.headerFile);
-  CloseIfOpen(s.textFile);
-  CloseIfOpen(s.indexFile);
-  s.lockDepth = 0;
   uint16_t code = 0;
-  if (!AssignFile(s.headerFile, s.basePath + ".JHR") ||
-      !AssignFile(s.textFile, s.basePath + ".JDT") ||
-      !AssignFile(s.indexFile, s.basePath + ".JDX")) {
-    code = lastIoError;
+  for (int tries = 1;; ++tries) {
+    // Opening again must not leak the handles of an earlier open.
+    CloseIfOpen(s.headerFile);
+    CloseIfOpen(s.textFile);
+    CloseIfOpen(s.indexFile);
+    s.lockDepth = 0;
+    s.countsKnown = false;
+    code = 0;
+    bool incomplete = false;
+    if (!AssignFile(s.headerFile, s.basePath + ".JHR") ||
+        !AssignFile(s.textFile, s.basePath + ".JDT") ||
+        !AssignFile(s.indexFile, s.basePath + ".JDX")) {
+      code = lastIoError;
+    }
+    fileMode = kModeReadWriteDenyNone;
+    if (code == 0 && !OpenRetry(s.headerFile, 1)) code = lastIoError;
+    if (code == 0) {
+      code = ReadBaseHeader();
+      incomplete = code == platform::kErrReadPastEnd;
+    }
+    if (code == 0 && !OpenRetry(s.textFile, 1)) code = lastIoError;
+    if (code == 0 && !OpenRetry(s.indexFile, kJamIndexRecordSize)) code = lastIoError;
+    if (code == platform::kErrFileNotFound) incomplete = true;
+    if (!incomplete || tries >= kOpenTries) break;
+    platform::Delay(kLockRetryDelay);
   }
-  fileMode = kModeReadWriteDenyNone;
-  if (code == 0 && !OpenRetry(s.headerFile, 1)) code = lastIoError;
-  if (code == 0) code = ReadBaseHeader();
-  if (code == 0 && !OpenRetry(s.textFile, 1)) code = lastIoError;
-  if (code == 0 && !OpenRetry(s.indexFile, kJamIndexRecordSize)) code = lastIoError;
   s.cacheFirst = -10;
   s.cacheCount = 0;
   s.bufStart = -10;
@@ -181,18 +232,118 @@ bool JamArea::LockArea() {
   return true;
 }
 
+// Every change writes the base header itself before it answers, so all
+// that is left here is the lock.
 bool JamArea::UnlockArea() {
   JamState& s = *state_;
   if (s.lockDepth == 0) return false;
   --s.lockDepth;
   if (s.lockDepth > 0) return true;
+  return UnlockRegion(s.headerFile, 0, 1) == 0;
+}
+
+uint16_t JamArea::WriteBaseHeader() {
+  JamState& s = *state_;
   uint8_t buf[kJamBaseHeaderSize];
   EncodeBaseHeader(s.baseHeader, buf);
   uint16_t code = SeekTo(s.headerFile, 0);
   if (code == 0) code = WriteAll(s.headerFile, buf, kJamBaseHeaderSize);
-  // Released whatever happened to the write, or the base stays locked.
-  uint16_t unlock = UnlockRegion(s.headerFile, 0, 1);
-  return code == 0 && unlock == 0;
+  if (code == 0) code = jam_internal::Flush(s.headerFile);
+  return code;
+}
+
+void JamArea::RememberCounts() {
+  JamState& s = *state_;
+  uint32_t size = 0;
+  s.countsKnown = SizeOf(s.indexFile, &size) == 0;
+  s.knownRecords = size / static_cast<uint32_t>(kJamIndexRecordSize);
+  s.knownActive = s.baseHeader.activeMsgs;
+  s.knownMod = s.baseHeader.modCounter;
+}
+
+// A program that stopped between an index record and the base header that
+// counts it (or that failed to write the base header) leaves the active
+// count off by the messages it did not count. The live index records tell
+// at a glance whether the count can be right; only when they differ from
+// it are the headers read as well, to count the messages not deleted.
+uint16_t JamArea::CheckCounters() {
+  JamState& s = *state_;
+  uint32_t size = 0;
+  uint16_t code = SizeOf(s.indexFile, &size);
+  if (code != 0) return code;
+  const JamBaseHeader& b = s.baseHeader;
+  if (s.countsKnown && size / kJamIndexRecordSize == s.knownRecords &&
+      b.activeMsgs == s.knownActive && b.modCounter == s.knownMod) {
+    return 0;  // as this object left it
+  }
+  uint32_t live = 0;
+  code = CountActive(false, &live);
+  if (code != 0) return code;
+  if (live == b.activeMsgs) {
+    RememberCounts();
+    return 0;
+  }
+  uint32_t active = 0;
+  code = CountActive(true, &active);
+  // Written with the change that follows; remembered once it is on disk.
+  if (code == 0) s.baseHeader.activeMsgs = active;
+  return code;
+}
+
+// The index records that name a header; with readHeaders only those whose
+// header is there whole and not marked deleted. Both files are read in
+// large blocks: the headers of a base lie mostly in index order.
+uint16_t JamArea::CountActive(bool readHeaders, uint32_t* active) {
+  JamState& s = *state_;
+  constexpr uint32_t kBlock = 65536;
+  *active = 0;
+  std::unique_ptr<uint8_t[]> records(new (std::nothrow) uint8_t[kBlock]);
+  std::unique_ptr<uint8_t[]> window(readHeaders ? new (std::nothrow) uint8_t[kBlock] : nullptr);
+  if (!records || (readHeaders && !window)) return platform::kErrNoMemory;
+  uint32_t windowStart = 0;
+  uint32_t windowCount = 0;
+  uint16_t code = SeekTo(s.indexFile, 0);
+  while (code == 0) {
+    uint32_t got = 0;
+    if (!ReadBlockRetry(s.indexFile, records.get(), kBlock, got)) return lastIoError;
+    constexpr uint32_t kRecord = kJamIndexRecordSize;
+    got -= got % kRecord;
+    if (got == 0) break;
+    if (!readHeaders) {
+      // A record is gone when its header offset has the top bit set: the
+      // top bit of the record's last byte, the offset being little-endian.
+      // Counted byte by byte, which is fast enough for every save.
+      uint32_t live = 0;
+      for (uint32_t i = kRecord - 1; i < got; i += kRecord) live += (records[i] & 0x80u) == 0;
+      *active += live;
+      continue;
+    }
+    for (uint32_t i = 0; i < got && code == 0; i += kRecord) {
+      JamIndexRecord rec;
+      DecodeIndexRecord(records.get() + i, &rec);
+      if (rec.Gone()) continue;
+      const uint32_t at = rec.hdrOffset;
+      if (at < kJamBaseHeaderSize) continue;
+      if (at < windowStart || at - windowStart + kJamMsgHeaderSize > windowCount) {
+        windowStart = at;
+        code = SeekTo(s.headerFile, at);
+        if (code == 0 && !ReadBlockRetry(s.headerFile, window.get(), kBlock, windowCount)) {
+          code = lastIoError;
+        }
+        if (code != 0 || windowCount < kJamMsgHeaderSize) {
+          windowCount = 0;
+          continue;  // no whole header there
+        }
+      }
+      JamMsgHeader h;
+      DecodeMsgHeader(window.get() + (at - windowStart), &h);
+      if (std::equal(h.signature.begin(), h.signature.end(), kJamSignature) &&
+          (h.attribute & kJamDeleted) == 0) {
+        ++*active;
+      }
+    }
+  }
+  return code;
 }
 
 int64_t JamArea::BaseNumber() const { return state_->baseHeader.baseMsgNum; }

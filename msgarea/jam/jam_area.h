@@ -51,6 +51,13 @@ struct JamState {
   int32_t lockDepth = 0;
   int32_t cacheFirst = 0;
   uint16_t cacheCount = 0;
+  // The counters as this object last wrote or checked them under the lock,
+  // with the number of index records then: when the base still looks like
+  // that at the next lock, nobody changed it and the recount is skipped.
+  bool countsKnown = false;
+  uint32_t knownRecords = 0;
+  uint32_t knownActive = 0;
+  uint32_t knownMod = 0;
   std::array<uint8_t, kJamControlTextSize> controlText{};
   int16_t controlLen = 0;
   JamMsgHeader header;  // the header being built or the one loaded
@@ -172,12 +179,20 @@ class JamArea : public MessageArea {
   int64_t BaseNumber() const;
   int64_t Highest();
   uint16_t ReadBaseHeader();
+  // Writes baseHeader at offset 0 of .JHR and makes it durable.
+  uint16_t WriteBaseHeader();
+  // Under the lock, before the counters change: makes baseHeader's active
+  // count right again after a program stopped between an index record and
+  // the base header that counts it.
+  uint16_t CheckCounters();
+  uint16_t CountActive(bool readHeaders, uint32_t* active);
+  void RememberCounts();
 
   // Index cache. IndexLookup answers the slot of `current`'s record, or -1
   // when the number has no record in .JDX; the error goes to status_.
   uint16_t IndexLookup(int32_t* slot);
   uint16_t ReloadIndexCache();
-  uint16_t WriteIndexCache();
+  uint16_t WriteIndexRecord(int32_t slot);
   // The record of `current`: *found is false when .JDX holds none.
   uint16_t CurrentRecord(JamIndexRecord* rec, bool* found);
   bool CurrentGone();
@@ -188,6 +203,11 @@ class JamArea : public MessageArea {
   void SpillText();
   void DiscardSpillFile();
   uint16_t StoreText();
+  void UndoSave(uint32_t indexSize, bool countsTouched);
+
+  // Changing stored messages.
+  uint16_t ReadStoredHeader(const JamIndexRecord& rec, JamMsgHeader* stored);
+  uint16_t WriteHeaderAt(uint32_t offset, const JamMsgHeader& header);
 
   // Reading.
   uint16_t ReadHeaderAt(uint32_t offset, uint32_t* got);
@@ -215,6 +235,11 @@ uint16_t SeekTo(DosFile& file, uint32_t position);
 uint16_t SizeOf(DosFile& file, uint32_t* size);
 uint16_t ReadExactly(DosFile& file, void* buffer, uint32_t count);
 uint16_t WriteAll(DosFile& file, const void* buffer, uint32_t count);
+// Makes what was written to the file durable.
+uint16_t Flush(DosFile& file);
+uint16_t Truncate(DosFile& file, uint32_t size);
+// A path's directory part, up to and including its last separator.
+std::string DirectoryPart(const std::string& path);
 
 }  // namespace jam_internal
 

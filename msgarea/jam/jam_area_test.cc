@@ -9,6 +9,7 @@
 namespace {
 
 using jam_test::Bytes;
+using jam_test::Slice;
 using testing_support::ListDirectory;
 using testing_support::ReadFileBytes;
 using testing_support::TempDir;
@@ -65,6 +66,7 @@ TEST(JamAreaTest, FactoryCreatesMissingBaseAndOpensIt) {
 
 TEST(JamAreaTest, ShortBaseHeaderFailsToOpen) {
   TempDir dir;
+  jam_test::NoLockPause noPause;  // the open waits for the header in vain
   std::vector<uint8_t> header = FreshBaseHeader(0);
   header.resize(1023);
   WriteFileBytes(dir.File("b.jhr"), header);
@@ -76,6 +78,44 @@ TEST(JamAreaTest, ShortBaseHeaderFailsToOpen) {
   EXPECT_FALSE(tarvo::OpenOrCreateArea(viaFactory, "J" + dir.File("b")));
   EXPECT_EQ(viaFactory, nullptr);
   EXPECT_EQ(ReadFileBytes(dir.File("b.jhr")), header);
+}
+
+// Another program's creation, caught half done: the header file is short
+// and .JDX is not there yet. The open waits until the base is whole.
+std::string pendingBase;
+int pauses = 0;
+void FinishPendingBase(uint32_t) {
+  if (++pauses == 3) {
+    WriteFileBytes(pendingBase + ".jhr", FreshBaseHeader(7));
+    WriteFileBytes(pendingBase + ".jdx", {});
+  }
+}
+
+TEST(JamAreaTest, OpenWaitsForABaseBeingCreated) {
+  TempDir dir;
+  pendingBase = dir.File("b");
+  pauses = 0;
+  WriteFileBytes(dir.File("b.jhr"), Slice(FreshBaseHeader(7), 0, 100));
+  WriteFileBytes(dir.File("b.jdt"), {});
+  platform::SetDelayForTesting(FinishPendingBase);
+  std::unique_ptr<tarvo::MessageArea> area;
+  EXPECT_TRUE(tarvo::OpenOrCreateArea(area, "J" + dir.File("b")));
+  platform::SetDelayForTesting(nullptr);
+  EXPECT_EQ(pauses, 3);
+  ASSERT_NE(area, nullptr);
+  EXPECT_EQ(area->HighestNumber(), 0);
+}
+
+// Creating is never writing over: a base that is there stays as it is.
+TEST(JamAreaTest, CreatingAnExistingBaseLeavesItAlone) {
+  TempDir dir;
+  auto area = jam_test::OpenNewArea(dir.File("b"));
+  ASSERT_EQ(jam_test::PostMessage(*area, jam_test::Post()), 0);
+  std::vector<uint8_t> jhr = ReadFileBytes(dir.File("b.jhr"));
+  EXPECT_EQ(area->CreateArea(200, 10), 0);
+  EXPECT_EQ(ReadFileBytes(dir.File("b.jhr")), jhr);
+  EXPECT_EQ(ListDirectory(dir.path()),
+            (std::vector<std::string>{"b.jdt", "b.jdx", "b.jhr", "b.jlr"}));
 }
 
 TEST(JamAreaTest, PathIsCutTo124Characters) {

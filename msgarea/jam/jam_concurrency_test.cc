@@ -55,6 +55,41 @@ TEST(JamConcurrencyTest, EightPostersAndAReader) {
   EXPECT_EQ(subjects.size(), 400u);
 }
 
+// Sixteen programs that find the base missing, create it at once and post
+// 100 messages each, while a reader checks the whole base under the lock
+// again and again: every post stored once under its own number, every
+// message whole, the count right.
+TEST(JamConcurrencyTest, SixteenPostersFromAMissingBaseAndALockedReader) {
+  TempDir dir;
+  const std::string tool = testing_support::BinDir() + "/jam_tool";
+  std::string script = "fail=0; pids=''; ";
+  for (int p = 1; p <= 16; ++p) {
+    script += "'" + tool + "' post base 100 P" + std::to_string(p) + " & pids=\"$pids $!\"; ";
+  }
+  script += "'" + tool + "' read base 1600 locked & pids=\"$pids $!\"; ";
+  script += "for p in $pids; do wait $p || fail=1; done; echo fail=$fail";
+  testing_support::RunResult run = testing_support::RunProgram("/bin/sh", {"-c", script}, dir.path());
+  EXPECT_EQ(run.out, "fail=0\n") << run.err;
+
+  EXPECT_EQ(testing_support::ListDirectory(dir.path()),
+            (std::vector<std::string>{"base.jdt", "base.jdx", "base.jhr", "base.jlr"}));
+  const jam_test::BaseCheck check = jam_test::CheckBase(dir.File("base"));
+  EXPECT_TRUE(check.problems.empty() && check.CountRight()) << jam_test::Describe(check);
+  EXPECT_EQ(check.records, 1600u);
+  std::set<std::string> posts;
+  int32_t number = 0;
+  for (const jam_test::StoredMessage& m : jam_test::ReadMessages(dir.File("base"))) {
+    EXPECT_EQ(m.number, ++number);
+    std::string tag;
+    int i = 0;
+    ASSERT_TRUE(jam_tool::ParseSubject(m.subject, &tag, &i)) << m.subject;
+    EXPECT_EQ(m.text, "\x01MSGID: 2:280/5 " + tag + "-" + std::to_string(i) + "\r" + jam_tool::Body(tag, i));
+    posts.insert(m.subject);
+  }
+  EXPECT_EQ(number, 1600);
+  EXPECT_EQ(posts.size(), 1600u);
+}
+
 // Locks are per open file: two objects of one program exclude each other.
 TEST(JamConcurrencyTest, TwoObjectsOfOneProgramTakeTurns) {
   TempDir dir;

@@ -1,6 +1,7 @@
 // Bases damaged by someone else: reading stops cleanly, nothing is written.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <functional>
 
 #include "msgarea/jam/jam_area.h"
@@ -84,8 +85,8 @@ TEST_F(JamDamageTableTest, ReadingStopsCleanlyAndWritesNothing) {
   };
   for (const Damage& d : cases) {
     SCOPED_TRACE(d.what);
-    testing_support::WriteFileBytes(dir_.File("b.jhr"), {});
-    for (const char* ext : {".jdt", ".jdx", ".jlr"}) WriteFileBytes(dir_.File("b") + ext, {});
+    // A fresh base each time: creating never writes over an existing one.
+    for (const char* ext : {".jhr", ".jdt", ".jdx", ".jlr"}) std::remove((dir_.File("b") + ext).c_str());
     MakeBase();
     std::string file = dir_.File("b") + d.file;
     std::vector<uint8_t> bytes = ReadFileBytes(file);

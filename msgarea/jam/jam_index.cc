@@ -27,11 +27,18 @@ uint16_t JamArea::ReloadIndexCache() {
   return 0;
 }
 
-uint16_t JamArea::WriteIndexCache() {
+// The record in the cache's slot back to its place in .JDX, made durable.
+uint16_t JamArea::WriteIndexRecord(int32_t slot) {
   JamState& s = *state_;
-  uint16_t code = SeekTo(s.indexFile, static_cast<uint32_t>(s.cacheFirst) * kJamIndexRecordSize);
-  if (code != 0) return code;
-  return WriteAll(s.indexFile, indexCache_.get(), s.cacheCount * kJamIndexRecordSize);
+  const uint64_t at = (static_cast<uint64_t>(s.cacheFirst) + static_cast<uint64_t>(slot)) *
+                      kJamIndexRecordSize;
+  uint16_t code = SeekTo(s.indexFile, static_cast<uint32_t>(at));
+  if (code == 0) {
+    code = WriteAll(s.indexFile, indexCache_.get() + static_cast<size_t>(slot) * kJamIndexRecordSize,
+                    kJamIndexRecordSize);
+  }
+  if (code == 0) code = jam_internal::Flush(s.indexFile);
+  return code;
 }
 
 uint16_t JamArea::IndexLookup(int32_t* slot) {

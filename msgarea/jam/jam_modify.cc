@@ -1,4 +1,6 @@
 // Changing stored messages: the header rewritten in place, and deletion.
+#include <algorithm>
+
 #include "msgarea/jam/jam_area.h"
 #include "platform/errors.h"
 
@@ -7,6 +9,40 @@ namespace tarvo {
 using jam_internal::SeekTo;
 using jam_internal::SizeOf;
 using jam_internal::WriteAll;
+
+// The header an index record names, as it is on disk. Only a header that
+// is there whole, with its signature, is ever written over: never at an
+// offset a damaged or deleted record names.
+uint16_t JamArea::ReadStoredHeader(const JamIndexRecord& rec, JamMsgHeader* stored) {
+  JamState& s = *state_;
+  uint32_t size = 0;
+  uint16_t code = SizeOf(s.headerFile, &size);
+  if (code == 0 && (rec.Gone() || rec.hdrOffset < kJamBaseHeaderSize ||
+                    size < kJamMsgHeaderSize || rec.hdrOffset > size - kJamMsgHeaderSize)) {
+    code = kJamErrInvalidData;
+  }
+  uint8_t buf[kJamMsgHeaderSize];
+  if (code == 0) code = SeekTo(s.headerFile, rec.hdrOffset);
+  if (code == 0) code = jam_internal::ReadExactly(s.headerFile, buf, kJamMsgHeaderSize);
+  if (code != 0) return code;
+  DecodeMsgHeader(buf, stored);
+  if (!std::equal(stored->signature.begin(), stored->signature.end(), kJamSignature)) {
+    return kJamErrInvalidData;
+  }
+  return 0;
+}
+
+// The 76 bytes of `header` over the header at offset, made durable; the
+// subfields behind it stay as they are.
+uint16_t JamArea::WriteHeaderAt(uint32_t offset, const JamMsgHeader& header) {
+  JamState& s = *state_;
+  uint8_t buf[kJamMsgHeaderSize];
+  EncodeMsgHeader(header, buf);
+  uint16_t code = SeekTo(s.headerFile, offset);
+  if (code == 0) code = WriteAll(s.headerFile, buf, kJamMsgHeaderSize);
+  if (code == 0) code = jam_internal::Flush(s.headerFile);
+  return code;
+}
 
 void JamArea::RewriteHeader() {
   JamState& s = *state_;
@@ -19,23 +55,28 @@ void JamArea::RewriteHeader() {
   JamIndexRecord rec;
   bool found = false;
   uint16_t code = CurrentRecord(&rec, &found);
-  uint32_t size = 0;
-  if (code == 0) code = SizeOf(s.headerFile, &size);
-  // Only over a header that is there: never at an offset a damaged or
-  // deleted record names.
-  if (code == 0 && (!found || rec.Gone() || rec.hdrOffset < kJamBaseHeaderSize ||
-                    size < kJamMsgHeaderSize || rec.hdrOffset > size - kJamMsgHeaderSize)) {
+  // Only the header loaded for this message: after a failed LoadHeader, or
+  // with `current` moved since, it would land on another message.
+  if (code == 0 && (!found || s.header.msgNum != static_cast<uint32_t>(s.current))) {
     code = kJamErrInvalidData;
   }
+  JamMsgHeader stored;
+  if (code == 0) code = ReadStoredHeader(rec, &stored);
+  bool written = false;
   if (code == 0) {
-    EncodeMsgHeader(s.header, headerBuf_.get());
-    code = SeekTo(s.headerFile, rec.hdrOffset);
+    written = true;
+    code = WriteHeaderAt(rec.hdrOffset, s.header);
   }
-  if (code == 0) code = WriteAll(s.headerFile, headerBuf_.get(), kJamMsgHeaderSize);
+  // A rewrite that answers an error leaves the old header.
+  if (code != 0 && written) WriteHeaderAt(rec.hdrOffset, stored);
   if (code != 0) status_ = code;
   UnlockArea();
 }
 
+// The message leaves the index first, is then marked in its header and is
+// counted off last. A stop between any two of these leaves fewer live
+// index records than the count says, which the next change's CheckCounters
+// sets right; a failure puts back what was written, in reverse.
 void JamArea::DeleteCurrent() {
   JamState& s = *state_;
   if (!PositionValid() || TestDeleted()) return;
@@ -44,29 +85,64 @@ void JamArea::DeleteCurrent() {
     status_ = platform::kErrAccessDenied;
     return;
   }
+  uint16_t code = CheckCounters();
   // The window is read again under the lock: records another program
   // changed meanwhile must not be written back as we last saw them, and a
   // message deleted meanwhile is not counted off twice.
   s.cacheCount = 0;
   int32_t slot = -1;
-  uint16_t code = IndexLookup(&slot);
+  if (code == 0) code = IndexLookup(&slot);
   JamIndexRecord rec;
   if (code == 0 && slot >= 0) {
-    DecodeIndexRecord(indexCache_.get() + slot * kJamIndexRecordSize, &rec);
+    uint8_t* const record = indexCache_.get() + slot * kJamIndexRecordSize;
+    DecodeIndexRecord(record, &rec);
     if (!rec.Gone()) {
-      uint32_t before = s.header.attribute;
-      s.header.attribute |= kJamDeleted;
-      RewriteHeader();
-      if (status_ == 0) {
+      // The header as it is on disk gets the mark, not the loaded copy,
+      // which may be another message's or empty after a failed load.
+      JamMsgHeader stored;
+      code = ReadStoredHeader(rec, &stored);
+      int step = 0;
+      const uint32_t activeBefore = s.baseHeader.activeMsgs;
+      if (code == 0) {
+        step = 1;
+        EncodeIndexRecord(JamIndexRecord{kJamNoCrc, kJamGoneOffset}, record);
+        code = WriteIndexRecord(slot);
+      }
+      if (code == 0) {
+        step = 2;
+        JamMsgHeader marked = stored;
+        marked.attribute |= kJamDeleted;
+        code = WriteHeaderAt(rec.hdrOffset, marked);
+      }
+      if (code == 0) {
+        step = 3;
         if (s.baseHeader.activeMsgs > 0) --s.baseHeader.activeMsgs;
         ++s.baseHeader.modCounter;
-        EncodeIndexRecord(JamIndexRecord{kJamNoCrc, kJamGoneOffset},
-                          indexCache_.get() + slot * kJamIndexRecordSize);
-        status_ = WriteIndexCache();
+        code = WriteBaseHeader();
+      }
+      if (code == 0) {
+        s.header.attribute |= kJamDeleted;
       } else {
-        s.header.attribute = before;
+        // Back to where it was, stopping at the first step that fails.
+        uint16_t undo = 0;
+        if (step >= 3) {
+          s.baseHeader.activeMsgs = activeBefore;
+          --s.baseHeader.modCounter;
+          undo = WriteBaseHeader();
+        }
+        if (step >= 2 && undo == 0) undo = WriteHeaderAt(rec.hdrOffset, stored);
+        if (step >= 1 && undo == 0) {
+          EncodeIndexRecord(rec, record);
+          WriteIndexRecord(slot);
+        }
       }
     }
+  }
+  status_ = code;
+  if (code == 0) {
+    RememberCounts();
+  } else {
+    s.countsKnown = false;
   }
   UnlockArea();
 }

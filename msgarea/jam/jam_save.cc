@@ -1,5 +1,6 @@
-// Storing the message built since BeginMessage: text, index record, header
-// with subfields and base header, in that order, under the area lock.
+// Storing the message built since BeginMessage: text, header with
+// subfields, index record and base header, in that order, each durable
+// before the next, under the area lock.
 #include <algorithm>
 
 #include "msgarea/calendar.h"
@@ -66,25 +67,22 @@ uint16_t JamArea::SaveMessage() {
   }
 
   // Number and positions come from the files as they are under the lock.
+  uint16_t code = CheckCounters();
   uint32_t textSize = 0;
-  uint16_t code = SizeOf(s.textFile, &textSize);
+  if (code == 0) code = SizeOf(s.textFile, &textSize);
   int64_t number = Highest() + 1;
   h.textOffset = textSize;
   h.msgNum = static_cast<uint32_t>(number);
   h.textLen = static_cast<uint32_t>(s.textPos);
+  // What an index record names must be there, whole and durable, before
+  // the record is written: text, then header, then the record, then the
+  // base header that counts the message.
   if (code == 0) code = StoreText();
+  if (code == 0) code = jam_internal::Flush(s.textFile);
 
+  const uint32_t controlLen = h.subfieldLen;
   uint32_t headerPos = 0;
   if (code == 0) code = SizeOf(s.headerFile, &headerPos);
-  if (code == 0) {
-    uint8_t rec[kJamIndexRecordSize];
-    EncodeIndexRecord(JamIndexRecord{NameCrc(s.recipientName), headerPos}, rec);
-    // The record of number n sits at record n - base even when a damaged
-    // .JDX ends in a partial record.
-    uint64_t at = static_cast<uint64_t>(number - BaseNumber()) * kJamIndexRecordSize;
-    code = SeekTo(s.indexFile, static_cast<uint32_t>(at));
-    if (code == 0) code = WriteAll(s.indexFile, rec, kJamIndexRecordSize);
-  }
   if (code == 0) {
     if (!s.recipientName.empty()) AddSubfield(kJamReceiverName, s.recipientName);
     if (!s.senderName.empty()) AddSubfield(kJamSenderName, s.senderName);
@@ -99,14 +97,55 @@ uint16_t JamArea::SaveMessage() {
       code = WriteAll(s.headerFile, headerBuf_.get(),
                       static_cast<uint32_t>(kJamMsgHeaderSize) + h.subfieldLen);
     }
+    if (code == 0) code = jam_internal::Flush(s.headerFile);
+  }
+
+  // The record of number n sits at record n - base even when a damaged
+  // .JDX ends in a partial record.
+  const uint32_t at =
+      static_cast<uint32_t>(static_cast<uint64_t>(number - BaseNumber()) * kJamIndexRecordSize);
+  bool indexTouched = false;
+  bool countsTouched = false;
+  if (code == 0) {
+    uint8_t rec[kJamIndexRecordSize];
+    EncodeIndexRecord(JamIndexRecord{NameCrc(s.recipientName), headerPos}, rec);
+    indexTouched = true;
+    code = SeekTo(s.indexFile, at);
+    if (code == 0) code = WriteAll(s.indexFile, rec, kJamIndexRecordSize);
+    if (code == 0) code = jam_internal::Flush(s.indexFile);
   }
   if (code == 0) {
     ++s.baseHeader.activeMsgs;
     ++s.baseHeader.modCounter;
+    countsTouched = true;
+    code = WriteBaseHeader();
+  }
+
+  if (code == 0) {
+    RememberCounts();
+  } else {
+    s.countsKnown = false;
+    h.subfieldLen = controlLen;  // a second try adds the subfields again
+    if (indexTouched) UndoSave(at, countsTouched);
   }
   DiscardSpillFile();  // on the paths that never reached the copy
   UnlockArea();
   return code;
+}
+
+// A save that answers an error must not leave its message in the base:
+// the base header gets its old counters back, then the index its old
+// length, the reverse of the order they were written in. Should one of
+// these fail too, what is left is either the whole message or a count
+// that the next change's CheckCounters sets right.
+void JamArea::UndoSave(uint32_t indexSize, bool countsTouched) {
+  JamState& s = *state_;
+  if (countsTouched) {
+    --s.baseHeader.activeMsgs;
+    --s.baseHeader.modCounter;
+    if (WriteBaseHeader() != 0) return;
+  }
+  if (jam_internal::Truncate(s.indexFile, indexSize) == 0) jam_internal::Flush(s.indexFile);
 }
 
 // Appends the text at the end of .JDT (h.textOffset), through the spill

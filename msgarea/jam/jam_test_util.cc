@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
+#include <map>
+
 namespace jam_test {
 
 Bytes& Bytes::U16(uint16_t v) {
@@ -85,6 +89,172 @@ std::vector<std::string> ReadAllLines(tarvo::JamArea& area, uint16_t maxLen) {
   // A bound keeps a fault in the reader from hanging the test.
   for (int i = 0; i < 100000 && !area.TextExhausted(); ++i) lines.push_back(area.ReadTextLine(maxLen));
   return lines;
+}
+
+std::vector<StoredMessage> ReadMessages(const std::string& base) {
+  std::vector<StoredMessage> messages;
+  auto area = tarvo::JamArea::New();
+  area->AssignPath(base);
+  if (!area->AreaExists() || area->OpenArea() != 0) return messages;
+  for (area->GoToNumber(1); area->PositionValid(); area->GoToNext()) {
+    StoredMessage m;
+    area->LoadHeader();
+    m.number = area->CurrentNumber();
+    if (area->status() != 0) {
+      m.subject = "(load failed)";
+    } else {
+      m.to = area->RecipientName();
+      m.from = area->SenderName();
+      m.subject = area->SubjectText();
+      m.received = area->TestReceived();
+      area->RewindText();
+      for (int i = 0; i < 1000000 && !area->TextExhausted(); ++i) m.text.push_back(area->ReadTextChar());
+    }
+    messages.push_back(m);
+  }
+  area->CloseArea();
+  return messages;
+}
+
+namespace {
+
+// The name checksum, computed bit by bit here rather than by the library.
+uint32_t CheckCrc(const std::string& name) {
+  uint32_t crc = 0xFFFFFFFFu;
+  for (char ch : name) {
+    uint8_t c = static_cast<uint8_t>(ch);
+    if (c >= 'A' && c <= 'Z') c = static_cast<uint8_t>(c + 32);
+    crc ^= c;
+    for (int bit = 0; bit < 8; ++bit) crc = (crc & 1u) ? (crc >> 1) ^ 0xEDB88320u : crc >> 1;
+  }
+  return crc;
+}
+
+uint16_t U16At(const std::vector<uint8_t>& b, size_t offset) {
+  return static_cast<uint16_t>(b[offset] | (b[offset + 1] << 8));
+}
+
+}  // namespace
+
+BaseCheck CheckBase(const std::string& base) {
+  BaseCheck c;
+  const std::vector<uint8_t> jhr = testing_support::ReadFileBytes(base + ".jhr");
+  const std::vector<uint8_t> jdt = testing_support::ReadFileBytes(base + ".jdt");
+  const std::vector<uint8_t> jdx = testing_support::ReadFileBytes(base + ".jdx");
+  auto problem = [&c](const std::string& p) { c.problems.push_back(p); };
+  c.exists = testing_support::FileExistsExactly(base + ".jhr");
+  if (!c.exists) {
+    if (!jdt.empty() || !jdx.empty()) problem("companion files hold data without a .jhr");
+    return c;
+  }
+  if (jhr.size() < 1024 || std::string(jhr.begin(), jhr.begin() + 4) != std::string("JAM\0", 4)) {
+    problem("base header missing or without signature");
+    return c;
+  }
+  c.activeStored = U32At(jhr, 12);
+  const uint32_t baseNumber = U32At(jhr, 20);
+  if (jdx.size() % 8 != 0) problem("index ends in a partial record");
+  c.records = static_cast<uint32_t>(jdx.size() / 8);
+  std::map<uint64_t, std::pair<uint64_t, uint32_t>> headers;  // offset -> end, record
+  std::map<uint64_t, std::pair<uint64_t, uint32_t>> texts;
+  for (uint32_t k = 0; k < c.records; ++k) {
+    const uint32_t userCrc = U32At(jdx, k * 8);
+    const uint32_t at = U32At(jdx, k * 8 + 4);
+    const std::string where = "record " + std::to_string(k) + ": ";
+    if (at == 0xFFFFFFFFu) {
+      if (userCrc != 0xFFFFFFFFu) problem(where + "gone with a checksum");
+      continue;
+    }
+    if (at < 1024 || static_cast<uint64_t>(at) + 76 > jhr.size()) {
+      problem(where + "header offset " + std::to_string(at) + " outside .jhr");
+      continue;
+    }
+    if (std::string(jhr.begin() + at, jhr.begin() + at + 4) != std::string("JAM\0", 4)) {
+      problem(where + "no header signature");
+      continue;
+    }
+    if (U32At(jhr, at + 48) != baseNumber + k) {
+      problem(where + "header of message " + std::to_string(U32At(jhr, at + 48)));
+    }
+    const uint64_t subLen = U32At(jhr, at + 8);
+    const uint64_t end = static_cast<uint64_t>(at) + 76 + subLen;
+    if (end > jhr.size()) {
+      problem(where + "subfields past .jhr");
+      continue;
+    }
+    std::string receiver;
+    bool hasReceiver = false;
+    uint64_t p = static_cast<uint64_t>(at) + 76;
+    while (p < end) {
+      if (p + 8 > end) {
+        problem(where + "subfield head cut");
+        break;
+      }
+      const uint16_t id = U16At(jhr, p);
+      const uint64_t len = U32At(jhr, p + 4);
+      if (p + 8 + len > end) {
+        problem(where + "subfield data cut");
+        break;
+      }
+      if (id == 3) {
+        hasReceiver = true;
+        receiver.assign(jhr.begin() + static_cast<long>(p + 8), jhr.begin() + static_cast<long>(p + 8 + len));
+      }
+      p += 8 + len;
+    }
+    if (userCrc != (hasReceiver ? CheckCrc(receiver) : 0xFFFFFFFFu)) problem(where + "recipient checksum");
+    const uint64_t textAt = U32At(jhr, at + 60);
+    const uint64_t textEnd = textAt + U32At(jhr, at + 64);
+    if (textEnd > jdt.size()) problem(where + "text past .jdt");
+    if (!headers.emplace(at, std::make_pair(end, k)).second) {
+      problem(where + "shares its header with record " + std::to_string(headers[at].second));
+      continue;
+    }
+    if (textEnd > textAt && !texts.emplace(textAt, std::make_pair(textEnd, k)).second) {
+      problem(where + "shares its text with record " + std::to_string(texts[textAt].second));
+    }
+    if ((U32At(jhr, at + 52) & 0x80000000u) == 0) ++c.activeFound;
+  }
+  for (const auto* ranges : {&headers, &texts}) {
+    uint64_t lastEnd = 0;
+    uint32_t lastRecord = 0;
+    for (const auto& [from, r] : *ranges) {
+      if (from < lastEnd) {
+        problem("record " + std::to_string(r.second) + " overlaps record " + std::to_string(lastRecord));
+      }
+      if (r.first > lastEnd) {
+        lastEnd = r.first;
+        lastRecord = r.second;
+      }
+    }
+  }
+  return c;
+}
+
+std::string Describe(const BaseCheck& check) {
+  std::string text = check.exists ? "" : "(no base) ";
+  text += "records " + std::to_string(check.records) + ", active stored " +
+          std::to_string(check.activeStored) + ", found " + std::to_string(check.activeFound);
+  for (const std::string& p : check.problems) text += "; " + p;
+  return text;
+}
+
+BaseFiles::BaseFiles(const std::string& base) : base_(base) {
+  for (const char* ext : {".jhr", ".jdt", ".jdx", ".jlr"}) {
+    present_.push_back(testing_support::FileExistsExactly(base + ext));
+    files_.emplace_back(ext, testing_support::ReadFileBytes(base + ext));
+  }
+}
+
+void BaseFiles::Restore() const {
+  for (size_t i = 0; i < files_.size(); ++i) {
+    const std::string name = base_ + files_[i].first;
+    if (present_[i]) {
+      testing_support::WriteFileBytes(name, files_[i].second);
+    } else {
+      std::remove(name.c_str());
+    }
+  }
 }
 
 }  // namespace jam_test

@@ -69,6 +69,55 @@ uint16_t PostMessage(tarvo::JamArea& area, const Post& post);
 // Every line of the loaded message from RewindText on, via ReadTextLine.
 std::vector<std::string> ReadAllLines(tarvo::JamArea& area, uint16_t maxLen = 79);
 
+// A message as our reader gives it back.
+struct StoredMessage {
+  int32_t number = 0;
+  std::string to;
+  std::string from;
+  std::string subject;
+  std::string text;  // control text and body, character by character
+  bool received = false;  // not compared: the one flag a rewrite changes
+  bool operator==(const StoredMessage& o) const {
+    return number == o.number && to == o.to && from == o.from && subject == o.subject &&
+           text == o.text;
+  }
+};
+// Every message our reader reaches, in number order; one that fails to
+// load is kept with the subject "(load failed)". Empty when the base does
+// not open.
+std::vector<StoredMessage> ReadMessages(const std::string& base);
+
+// What the structural check found in the files of base B (B.jhr, B.jdt,
+// B.jdx, B.jlr), read as bytes and decoded here, apart from the library.
+struct BaseCheck {
+  bool exists = false;                // B.jhr is there
+  std::vector<std::string> problems;  // never allowed
+  uint32_t records = 0;               // index records
+  uint32_t activeStored = 0;          // the base header's active count
+  uint32_t activeFound = 0;           // live records with a header not deleted
+  bool CountRight() const { return activeStored == activeFound; }
+};
+// Every index record that names a header names a whole one of its own
+// number, with its subfields and text inside their files, the recipient
+// checksum of its receiver name; no two records share a header, no two
+// headers or texts overlap. A base without B.jhr must have empty
+// companions.
+BaseCheck CheckBase(const std::string& base);
+// The problems and counts as one text, for test messages.
+std::string Describe(const BaseCheck& check);
+
+// The bytes of a base's four files, to put a base back between runs.
+class BaseFiles {
+ public:
+  explicit BaseFiles(const std::string& base);
+  void Restore() const;
+
+ private:
+  std::string base_;
+  std::vector<std::pair<std::string, std::vector<uint8_t>>> files_;  // extension, bytes
+  std::vector<bool> present_;
+};
+
 }  // namespace jam_test
 
 #endif  // TARVO_MSGAREA_JAM_JAM_TEST_UTIL_H_

@@ -1,10 +1,13 @@
 // A small driver for JAM bases, used by the concurrency tests and the
 // benchmark:
 //   jam_tool post BASE COUNT TAG   post COUNT messages tagged TAG
-//   jam_tool read BASE COUNT       read the base until it holds COUNT
-//                                  messages, checking every one it loads
+//   jam_tool read BASE COUNT [locked]
+//                                  read the base until it holds COUNT
+//                                  messages, checking every one it loads;
+//                                  with locked each pass holds the lock
 //   jam_tool create BASE           create the base when it is missing
-//   jam_tool fill BASE COUNT       post COUNT small messages quickly
+//   jam_tool fill BASE COUNT       fill an empty base with COUNT small
+//                                  messages in one go
 //   jam_tool readall BASE          read every header and text, print the rate
 //   jam_tool timepost BASE RUNS    open, post one report-sized message and
 //                                  close, RUNS times; print the median in µs
@@ -14,22 +17,24 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "msgarea/area_factory.h"
+#include "msgarea/calendar.h"
 #include "msgarea/jam/jam_area.h"
+#include "msgarea/jam/name_crc.h"
 #include "msgarea/jam/jam_tool_text.h"
 
 namespace {
 
 using tarvo::JamArea;
 
+// As the report program opens a base: created when it is missing.
 std::unique_ptr<JamArea> Open(const std::string& base) {
-  auto area = JamArea::New();
-  if (!area) return nullptr;
-  area->AssignPath(base);
-  if (!area->AreaExists()) area->CreateArea(200, 10);
-  if (area->OpenArea() != 0) return nullptr;
-  return area;
+  std::unique_ptr<tarvo::MessageArea> area;
+  if (!tarvo::OpenOrCreateArea(area, "J" + base)) return nullptr;
+  return std::unique_ptr<JamArea>(static_cast<JamArea*>(area.release()));
 }
 
 int Post(JamArea& area, const std::string& tag, int count) {
@@ -60,15 +65,26 @@ std::string WholeText(JamArea& area) {
   return text;
 }
 
-// Checks every message that loads; one whose header is still being written
-// by another program may fail to load, never load wrong.
-int ReadUntil(JamArea& area, int count) {
+// Checks every message that loads. Without the lock, one whose header is
+// being written by another program may fail to load, never load wrong;
+// under the lock every message loads, and the count is right.
+int ReadUntil(JamArea& area, int count, bool locked) {
   auto start = std::chrono::steady_clock::now();
   for (;;) {
+    if (locked && !area.LockArea()) {
+      std::fprintf(stderr, "lock not had\n");
+      return 2;
+    }
     bool full = area.HighestNumber() >= count;
+    int seen = 0;
     for (area.GoToNumber(1); area.PositionValid(); area.GoToNext()) {
       area.LoadHeader();
-      if (area.status() != 0) continue;
+      if (area.status() != 0) {
+        if (!locked) continue;
+        std::fprintf(stderr, "message %d: load failed under the lock\n", area.MessageNumber());
+        return 2;
+      }
+      ++seen;
       std::string tag;
       int i = 0;
       if (!jam_tool::ParseSubject(area.SubjectText(), &tag, &i)) {
@@ -84,21 +100,69 @@ int ReadUntil(JamArea& area, int count) {
         return 2;
       }
     }
+    if (locked) {
+      if (area.ActiveCount() != seen) {
+        std::fprintf(stderr, "%d messages, %d counted\n", seen, area.ActiveCount());
+        return 2;
+      }
+      area.UnlockArea();
+      // A pause, as a program that reads now and then would leave: the
+      // posters get their turns at the lock.
+      if (!full) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
     if (full) return 0;
     if (std::chrono::steady_clock::now() - start > std::chrono::seconds(120)) return 3;
   }
 }
 
-int Fill(JamArea& area, int count) {
+void AppendSubfield(std::vector<uint8_t>& jhr, uint16_t id, const std::string& data) {
+  uint8_t head[tarvo::kJamSubfieldHeadSize];
+  tarvo::EncodeSubfieldHead({id, 0, static_cast<uint32_t>(data.size())}, head);
+  jhr.insert(jhr.end(), head, head + sizeof head);
+  jhr.insert(jhr.end(), data.begin(), data.end());
+}
+
+// Fills an empty base with COUNT small messages laid out as a save lays
+// them out, but written in one go: saving them one by one, each flushed to
+// disk, would take minutes for the benchmark's 100,000.
+int Fill(const std::string& base, int count) {
+  std::vector<uint8_t> jhr(tarvo::kJamBaseHeaderSize);
+  if (tarvo::ReadFileBlock(base + ".JHR", jhr.data(), tarvo::kJamBaseHeaderSize) != 0) return 1;
+  tarvo::JamBaseHeader baseHeader;
+  tarvo::DecodeBaseHeader(jhr.data(), &baseHeader);
+  if (tarvo::FileSizeByName(base + ".JDX") != 0) return 1;  // only an empty base
+  std::vector<uint8_t> jdt;
+  std::vector<uint8_t> jdx;
+  const std::string text = "A message of the filled base.\rIts second line.\r";
+  const uint32_t now = static_cast<uint32_t>(tarvo::PackedToSeconds(tarvo::PackedNow()));
   for (int i = 0; i < count; ++i) {
-    area.BeginMessage();
-    area.PutRecipient("All");
-    area.PutSender("Filler");
-    area.PutSubject("Message " + std::to_string(i));
-    area.AppendText("A message of the filled base.\rIts second line.\r");
-    if (area.SaveMessage() != 0) return 1;
+    tarvo::JamMsgHeader h;
+    std::copy(tarvo::kJamSignature, tarvo::kJamSignature + 4, h.signature.begin());
+    h.revision = 1;
+    h.msgIdCrc = h.replyCrc = h.passwordCrc = tarvo::kJamNoCrc;
+    h.dateWritten = h.dateProcessed = now;
+    h.msgNum = static_cast<uint32_t>(i + 1);
+    h.textOffset = static_cast<uint32_t>(jdt.size());
+    h.textLen = static_cast<uint32_t>(text.size());
+    const size_t at = jhr.size();
+    jhr.resize(at + tarvo::kJamMsgHeaderSize);
+    AppendSubfield(jhr, tarvo::kJamReceiverName, "All");
+    AppendSubfield(jhr, tarvo::kJamSenderName, "Filler");
+    AppendSubfield(jhr, tarvo::kJamSubject, "Message " + std::to_string(i));
+    h.subfieldLen = static_cast<uint32_t>(jhr.size() - at - tarvo::kJamMsgHeaderSize);
+    tarvo::EncodeMsgHeader(h, jhr.data() + at);
+    jdt.insert(jdt.end(), text.begin(), text.end());
+    uint8_t rec[tarvo::kJamIndexRecordSize];
+    tarvo::EncodeIndexRecord({tarvo::NameCrc("All"), static_cast<uint32_t>(at)}, rec);
+    jdx.insert(jdx.end(), rec, rec + sizeof rec);
   }
-  return 0;
+  baseHeader.activeMsgs = static_cast<uint32_t>(count);
+  baseHeader.modCounter = static_cast<uint32_t>(count);
+  tarvo::EncodeBaseHeader(baseHeader, jhr.data());
+  uint16_t code = tarvo::WriteFileBlock(base + ".JDT", jdt.data(), static_cast<uint32_t>(jdt.size()));
+  if (code == 0) code = tarvo::WriteFileBlock(base + ".JDX", jdx.data(), static_cast<uint32_t>(jdx.size()));
+  if (code == 0) code = tarvo::WriteFileBlock(base + ".JHR", jhr.data(), static_cast<uint32_t>(jhr.size()));
+  return code == 0 ? 0 : 1;
 }
 
 int ReadAll(JamArea& area) {
@@ -167,9 +231,12 @@ int main(int argc, char** argv) {
   }
   int count = argc > 3 ? std::atoi(argv[3]) : 0;
   if (mode == "post" && argc > 4) return Post(*area, argv[4], count);
-  if (mode == "read") return ReadUntil(*area, count);
+  if (mode == "read") return ReadUntil(*area, count, argc > 4 && std::string(argv[4]) == "locked");
   if (mode == "create") return 0;
-  if (mode == "fill") return Fill(*area, count);
+  if (mode == "fill") {
+    area.reset();
+    return Fill(argv[2], count);
+  }
   if (mode == "readall") return ReadAll(*area);
   if (mode == "timepost") {
     area.reset();

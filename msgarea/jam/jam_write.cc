@@ -1,5 +1,5 @@
 // Building a message in memory: header fields, attributes, the text buffer
-// that spills into a temporary file, and control lines turned into
+// that spills into an unnamed temporary file, and control lines turned into
 // subfields.
 #include <algorithm>
 #include <cstring>
@@ -8,7 +8,7 @@
 #include "common/encoding.h"
 #include "msgarea/jam/jam_area.h"
 #include "msgarea/jam/name_crc.h"
-#include "platform/dir.h"
+#include "platform/file.h"
 #include "platform/errors.h"
 
 namespace tarvo {
@@ -116,23 +116,22 @@ void JamArea::SpillText() {
   JamState& s = *state_;
   uint32_t count = static_cast<uint32_t>(s.textPos - s.bufStart);
   if (s.spillError == 0 && !s.spillFile.IsOpen()) {
-    std::string name = UniqueFileName(platform::CurrentDirectory());
-    uint16_t code = name.empty() ? platform::kErrAccessDenied : 0;
-    if (code == 0 && !AssignFile(s.spillFile, name)) code = lastIoError;
-    if (code == 0) code = CreateBoundFile(s.spillFile, 1);
-    if (code != 0) s.spillError = code;
+    // A file without a name in the current directory: a run killed while
+    // it builds the text leaves nothing behind.
+    AssignFile(s.spillFile, "");
+    s.spillError = platform::CreateUnnamedFile("", &s.spillFile.handle);
+    s.spillFile.recordSize = 1;
   }
   if (s.spillError == 0) s.spillError = WriteAll(s.spillFile, textBuffer_.get(), count);
   if (s.spillError != 0) status_ = s.spillError;
   s.bufStart = s.textPos;
 }
 
+// Closing the unnamed file is all it takes to remove it.
 void JamArea::DiscardSpillFile() {
   DosFile& f = state_->spillFile;
   if (!f.IsOpen()) return;
   uint16_t code = CloseBoundFile(f);
-  uint16_t erase = EraseBoundFile(f);
-  if (code == 0) code = erase;
   if (code != 0) status_ = code;
 }
 

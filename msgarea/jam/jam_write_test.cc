@@ -212,7 +212,7 @@ TEST(JamWriteTest, FullSubfieldSpaceDropsSubfieldsButSaves) {
 }
 
 // The 4000th character stays in memory; the 4001st starts the temporary
-// file in the current directory, which is gone after the save.
+// file in the current directory, which never has a name there.
 TEST(JamWriteTest, LongTextSpillsIntoTemporaryFile) {
   TempDir dir;
   TempDir work;
@@ -227,7 +227,7 @@ TEST(JamWriteTest, LongTextSpillsIntoTemporaryFile) {
       EXPECT_TRUE(ListDirectory(work.path()).empty());
     }
   }
-  EXPECT_EQ(ListDirectory(work.path()).size(), 1u);
+  EXPECT_TRUE(ListDirectory(work.path()).empty());
   ASSERT_EQ(area->SaveMessage(), 0);
   EXPECT_TRUE(ListDirectory(work.path()).empty());
   EXPECT_EQ(ReadFileBytes(dir.File("b.jdt")), Bytes().Text(text).bytes());

@@ -5,6 +5,8 @@
 #include "common/file_services.h"
 #include "common/text.h"
 #include "msgarea/msgdir/msgdir_header.h"
+#include "platform/errors.h"
+#include "platform/file.h"
 
 namespace tarvo {
 
@@ -34,8 +36,31 @@ uint16_t MsgDirArea::OpenArea() {
 uint16_t MsgDirArea::CloseArea() { return 0; }
 
 uint16_t MsgDirArea::CreateArea(uint16_t, uint16_t) {
+  // Every directory missing now (the area's and its missing parents) gets
+  // its name flushed in its parent, whoever makes it: a run that loses the
+  // race to another creator must not post into a directory a power cut can
+  // still take away. Making an existing directory is no error.
+  std::vector<std::string> parents;
+  std::string dir = StripTrailingSeparators(dirPath);
+  while (!dir.empty() && !DirectoryExists(dir)) {
+    std::string parent = dir.substr(0, dir.size() - FileNamePart(dir).size());
+    dir = StripTrailingSeparators(parent);
+    // "" is the current directory; a parent that was only separators is the root.
+    parents.push_back(dir.empty() && !parent.empty() ? parent.substr(0, 1) : dir);
+  }
   MakeDirectoryPath(dirPath);
-  return AreaExists() ? 0 : 1;
+  if (!AreaExists()) return 1;
+  unflushedDirs.insert(unflushedDirs.end(), parents.begin(), parents.end());
+  return FlushCreatedDirectories() == 0 ? 0 : 1;
+}
+
+uint16_t MsgDirArea::FlushCreatedDirectories() {
+  while (!unflushedDirs.empty()) {
+    uint16_t code = platform::FlushDirectory(unflushedDirs.back());
+    if (code != 0) return code;
+    unflushedDirs.pop_back();
+  }
+  return 0;
 }
 
 bool MsgDirArea::AreaExists() {
@@ -51,14 +76,16 @@ std::string MsgDirArea::MessageFileName(int32_t n) const {
 std::string MsgDirArea::LastReadFileName() const { return dirPath + "lastread.nx"; }
 
 void MsgDirArea::CloseReadFile() {
-  if (readOpen && bodyFile.Close()) readOpen = false;
+  if (!readOpen) return;
+  // A handle that does not close is let go all the same, or no file could
+  // be opened in this object again.
+  if (!bodyFile.Close()) bodyFile.Abandon();
+  readOpen = false;
 }
 
 void MsgDirArea::DiscardTempFile() {
-  bodyFile.Close();
-  DosFile temp;
-  if (!tempName.empty() && AssignFile(temp, tempName)) EraseBoundFile(temp);
-  tempName.clear();
+  // The file has no name: closing it is all it takes to remove it.
+  bodyFile.Abandon();
   newOpen = false;
 }
 
@@ -67,8 +94,12 @@ bool MsgDirArea::WithinLoadedFile(uint32_t offset, uint32_t count) const {
   return offset <= loadedLength && count <= loadedLength - offset;
 }
 
+uint16_t MsgDirArea::FailedStepCode() {
+  return lastIoError != 0 ? lastIoError : platform::kErrWriteFault;
+}
+
 void MsgDirArea::NoteWriteFailure() {
-  if (newOpen && writeError == 0) writeError = lastIoError != 0 ? lastIoError : 101;
+  if (newOpen && writeError == 0) writeError = FailedStepCode();
 }
 
 void MsgDirArea::WriteBytesAt(uint32_t offset, const std::string& bytes) {

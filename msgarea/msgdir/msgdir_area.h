@@ -1,12 +1,14 @@
 // A message area that is a directory of stored-message files, one per
 // message, named by the message number ("17.msg"). New messages are built in
-// a temporary file in the directory and renamed to their number at save.
+// a file of the directory that has no name yet and is linked under its
+// number at save, whole and on disk.
 #ifndef TARVO_MSGAREA_MSGDIR_MSGDIR_AREA_H_
 #define TARVO_MSGAREA_MSGDIR_MSGDIR_AREA_H_
 
 #include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "msgarea/buffered_file.h"
 #include "msgarea/message_area.h"
@@ -20,8 +22,8 @@ constexpr int32_t kMaxMsgNumber = 31999;
 constexpr uint16_t kMsgStatusNoFile = 200;       // LoadHeader: no such message
 constexpr uint16_t kMsgStatusNoArea = 500;       // OpenArea: no such directory
 constexpr uint16_t kMsgStatusOpenFailed = 1000;  // LoadHeader: file did not open
-constexpr uint16_t kMsgStatusNoTempName = 1001;  // BeginMessage: no temporary name
-constexpr uint16_t kMsgStatusTempFailed = 1002;  // BeginMessage: temporary file did not open
+constexpr uint16_t kMsgStatusNoTempName = 1001;  // BeginMessage: no new file could be made
+constexpr uint16_t kMsgStatusTempFailed = 1002;  // SaveMessage: no message being built
 constexpr uint16_t kMsgStatusNumbersUsed = 1003;  // SaveMessage: no number left
 
 class MsgDirArea : public MessageArea {
@@ -151,11 +153,16 @@ class MsgDirArea : public MessageArea {
   // file's end (a damaged, short file is never read or grown there).
   bool WithinLoadedFile(uint32_t offset, uint32_t count) const;
   void NoteWriteFailure();
+  // The error of the file step that just failed; 101 when none was left.
+  static uint16_t FailedStepCode();
   void SetAttribute(uint16_t bit, bool on);
   bool TestAttribute(uint16_t bit);
   void EnsureLineStart();
   void DiscardTempFile();
   void CloseReadFile();
+  // Flushes the parents of the directories CreateArea made; 0 when all are
+  // durable (then nothing is left to flush).
+  uint16_t FlushCreatedDirectories();
 
   void RescanDirectory();
   bool NumberInUse(int32_t n) const;
@@ -166,7 +173,6 @@ class MsgDirArea : public MessageArea {
 
   BufferedFile bodyFile;
   int32_t textPos = 190;
-  std::string tempName;
   bool newOpen = false;
   bool readOpen = false;
   uint16_t status = 0;
@@ -189,6 +195,9 @@ class MsgDirArea : public MessageArea {
   uint32_t loadedLength = 0;
   // First failed write into the message being built; 0 when none.
   uint16_t writeError = 0;
+  // Directories whose entries for the area's new directories (made by
+  // CreateArea) are not known to be on disk yet.
+  std::vector<std::string> unflushedDirs;
 };
 
 }  // namespace tarvo

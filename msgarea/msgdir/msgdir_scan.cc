@@ -1,6 +1,8 @@
 // MsgDirArea: which numbers exist, moving between them, searching, deleting
 // and the last-read file.
 #include <bit>
+#include <string>
+#include <vector>
 
 #include "common/encoding.h"
 #include "common/file_services.h"
@@ -8,6 +10,7 @@
 #include "msgarea/msgdir/msgdir_area.h"
 #include "msgarea/msgdir/msgdir_header.h"
 #include "platform/dir.h"
+#include "platform/file.h"
 
 namespace tarvo {
 
@@ -20,14 +23,12 @@ constexpr int32_t kScanEnd = kMaxMsgNumber + 1;
 
 void MsgDirArea::RescanDirectory() {
   numberMap.fill(0);
-  platform::DirSearch search;
-  platform::DirEntry entry;
-  uint16_t code = search.First(dirPath + "*.MSG",
-                               platform::kAttrReadOnly | platform::kAttrArchive, &entry);
-  while (code == 0) {
-    int32_t n = NumberFromFileName(entry.name, kMaxMsgNumber);
+  // Names only: every run scans, and a directory may hold thousands.
+  std::vector<std::string> names;
+  platform::ListFileNames(dirPath + "*.MSG", &names);
+  for (const std::string& name : names) {
+    int32_t n = NumberFromFileName(name, kMaxMsgNumber);
     if (n != 0) SetNumberBit(n, true);
-    code = search.Next(&entry);
   }
 }
 
@@ -124,6 +125,8 @@ void MsgDirArea::DeleteCurrent() {
   }
   DosFile file;
   status = AssignFile(file, MessageFileName(current)) ? EraseBoundFile(file) : lastIoError;
+  // A deleted message must not come back after a power cut.
+  if (status == 0) status = platform::FlushDirectory(dirPath);
   SetNumberBit(current, false);
 }
 

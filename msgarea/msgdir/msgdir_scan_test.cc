@@ -14,6 +14,13 @@ using testing_support::TempDir;
 using testing_support::WriteFileBytes;
 using testing_support::WriteFileText;
 
+// What follows the header of a stored message.
+std::string TextOf(const std::string& path) {
+  std::vector<uint8_t> bytes = ReadFileBytes(path);
+  if (bytes.size() < kHeaderSize) return "<short>";
+  return std::string(bytes.begin() + kHeaderSize, bytes.end());
+}
+
 class MsgDirScanTest : public ::testing::Test {
  protected:
   void Put(const std::string& name, const std::string& to = "Sysop", uint16_t attribute = 0) {
@@ -67,20 +74,48 @@ TEST_F(MsgDirScanTest, GapIsNotReused) {
   EXPECT_TRUE(FileExistsExactly(dir.File("6.msg")));
 }
 
-TEST_F(MsgDirScanTest, NumberTakenSinceScanMakesTheSaveRescan) {
-  Put("1.MSG");
-  Open();
-  area.BeginMessage();
-  area.AppendLine("ours");
-  Put("2.MSG");  // another program, after our scan
-  Put("3.MSG");
-  ASSERT_EQ(0, area.SaveMessage());
-  EXPECT_EQ(4, area.MessageNumber());
-  std::vector<uint8_t> theirs = ReadFileBytes(dir.File("2.MSG"));
-  ASSERT_GT(theirs.size(), kHeaderSize);
-  EXPECT_EQ(Bytes(std::string("text of 2.MSG") + '\0'),
-            std::vector<uint8_t>(theirs.begin() + kHeaderSize, theirs.end()));
-  EXPECT_TRUE(FileExistsExactly(dir.File("4.msg")));
+TEST_F(MsgDirScanTest, NumbersTakenSinceTheScanAreNeverOverwritten) {
+  // Our scan saw 1 to 3; other programs then stored these (and deleted
+  // what a hole shows). The save lands past the highest number in use.
+  struct Case {
+    std::vector<const char*> theirs;
+    int32_t ours;
+  };
+  const Case cases[] = {
+      {{}, 4},
+      {{"4.MSG"}, 5},              // the number itself taken: the next one
+      {{"4.MSG", "5.MSG", "6.msg"}, 7},
+      {{"5.MSG"}, 6},              // 4 a hole under a taken 5: not reused
+      {{"4.MSG", "9.MSG"}, 10},    // holes further up as well
+      {{"31999.MSG"}, 0},          // no number left: nothing stored
+  };
+  for (const Case& c : cases) {
+    TempDir d;
+    for (const char* name : {"1.MSG", "2.MSG", "3.MSG"}) WriteRawMessage(d.File(name), {});
+    MsgDirArea a;
+    a.AssignPath(d.path());
+    ASSERT_EQ(0, a.OpenArea());
+    a.BeginMessage();
+    a.AppendLine("ours");
+    for (const char* name : c.theirs) {
+      RawMessage m;
+      m.text = std::string("text of ") + name + '\0';
+      WriteRawMessage(d.File(name), m);
+    }
+    const std::string label = testing::PrintToString(c.theirs);
+    if (c.ours == 0) {
+      EXPECT_EQ(kMsgStatusNumbersUsed, a.SaveMessage()) << label;
+      EXPECT_EQ(3 + c.theirs.size(), ListDirectory(d.path()).size()) << label;
+      continue;
+    }
+    ASSERT_EQ(0, a.SaveMessage()) << label;
+    EXPECT_EQ(c.ours, a.MessageNumber()) << label;
+    EXPECT_EQ(std::string("ours\r") + '\0', TextOf(d.File(std::to_string(c.ours) + ".msg")));
+    for (const char* name : c.theirs) {
+      EXPECT_EQ(std::string("text of ") + name + '\0', TextOf(d.File(name))) << name;
+    }
+    EXPECT_EQ(4 + c.theirs.size(), ListDirectory(d.path()).size()) << label;
+  }
 }
 
 TEST_F(MsgDirScanTest, NoNumberAboveTheLast) {

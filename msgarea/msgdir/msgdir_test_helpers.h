@@ -4,6 +4,7 @@
 #define TARVO_MSGAREA_MSGDIR_MSGDIR_TEST_HELPERS_H_
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -45,6 +46,74 @@ inline void WriteRawMessage(const std::string& path, const RawMessage& m) {
 
 inline std::vector<uint8_t> Bytes(const std::string& s) {
   return std::vector<uint8_t>(s.begin(), s.end());
+}
+
+// The message number of a stored-message file name: digits, a dot, "msg" in
+// any case, 1 to 31999; 0 for any other name. Written apart from the area's
+// own scan so the check below does not share its faults.
+inline int CheckedMessageNumber(const std::string& name) {
+  size_t dot = name.find('.');
+  if (dot == 0 || dot == std::string::npos || name.size() != dot + 4) return 0;
+  std::string ext = name.substr(dot + 1);
+  for (char& c : ext) c = static_cast<char>(c | 0x20);
+  if (ext != "msg") return 0;
+  long value = 0;
+  for (size_t i = 0; i < dot; ++i) {
+    if (name[i] < '0' || name[i] > '9' || value > 31999) return 0;
+    value = value * 10 + (name[i] - '0');
+  }
+  return value >= 1 && value <= 31999 ? static_cast<int>(value) : 0;
+}
+
+// An independent look at a *.MSG directory, without the area's code: every
+// name is a message file or the last-read file (anything else is a leftover,
+// such as a killed run's temporary file), no number is held by two files,
+// and every message file is a whole stored message: the header, its three
+// names ended by NUL within their fields, and a text whose first NUL is the
+// file's last byte. Answers the faults found, empty for a sound directory;
+// the message files by number go to *messages when given.
+inline std::vector<std::string> CheckMsgDir(const std::string& dir,
+                                            std::map<int, std::vector<uint8_t>>* messages =
+                                                nullptr) {
+  std::vector<std::string> faults;
+  std::map<int, std::vector<uint8_t>> found;
+  for (const std::string& name : testing_support::ListDirectory(dir)) {
+    std::string lower = name;
+    for (char& c : lower) c = (c >= 'A' && c <= 'Z') ? static_cast<char>(c | 0x20) : c;
+    if (lower == "lastread.nx") continue;
+    int n = CheckedMessageNumber(name);
+    if (n == 0) {
+      faults.push_back(name + ": not a message file");
+      continue;
+    }
+    if (found.count(n) != 0) {
+      faults.push_back(name + ": number " + std::to_string(n) + " held twice");
+      continue;
+    }
+    std::vector<uint8_t> bytes = testing_support::ReadFileBytes(dir + "/" + name);
+    if (bytes.size() < kHeaderSize + 1) {
+      faults.push_back(name + ": " + std::to_string(bytes.size()) + " bytes, no whole message");
+    } else {
+      const struct {
+        uint32_t offset;
+        uint32_t size;
+      } fields[] = {{kFromOffset, 36}, {kToOffset, 36}, {kSubjectOffset, 72}};
+      for (const auto& f : fields) {
+        bool ended = false;
+        for (uint32_t i = 0; i < f.size && !ended; ++i) ended = bytes[f.offset + i] == 0;
+        if (!ended) faults.push_back(name + ": header name at " + std::to_string(f.offset) +
+                                     " without NUL");
+      }
+      size_t nul = kHeaderSize;
+      while (nul < bytes.size() && bytes[nul] != 0) ++nul;
+      if (nul != bytes.size() - 1) {
+        faults.push_back(name + ": text not ended by one NUL at the end");
+      }
+    }
+    found[n] = std::move(bytes);
+  }
+  if (messages != nullptr) *messages = std::move(found);
+  return faults;
 }
 
 }  // namespace msgdir

@@ -1,10 +1,14 @@
-// MsgDirArea: building a message in its temporary file and saving it under
-// the next free number.
+// MsgDirArea: building a message in a file that has no name yet and saving
+// it under the next free number.
+#include <algorithm>
+
 #include "common/file_services.h"
 #include "common/text.h"
 #include "msgarea/msgdir/msgdir_area.h"
 #include "msgarea/msgdir/msgdir_header.h"
 #include "msgarea/msgdir/msgdir_shared.h"
+#include "platform/errors.h"
+#include "platform/file.h"
 
 namespace tarvo {
 
@@ -22,15 +26,12 @@ void MsgDirArea::BeginMessage() {
   } else {
     CloseReadFile();
   }
-  tempName = UniqueFileName(dirPath);
-  if (tempName.empty()) {
-    status = kMsgStatusNoTempName;
-  } else if (bodyFile.Open(tempName, kModeReadWriteDenyNone)) {
+  // Unnamed until saved: no other program sees the message half built, and
+  // a run that dies leaves nothing in the directory.
+  if (bodyFile.OpenUnnamed(dirPath)) {
     newOpen = true;
   } else {
-    status = kMsgStatusTempFailed;
-    // Open may have created the file before failing; it is ours to remove.
-    DiscardTempFile();
+    status = kMsgStatusNoTempName;
   }
   WriteBytesAt(0, std::string(kHeaderSize, '\0'));
 }
@@ -143,50 +144,60 @@ void MsgDirArea::PutDestAddress(const FidoAddress& addr) {
 }
 
 uint16_t MsgDirArea::SaveMessage() {
-  // Without a temporary file there is nothing to store; say why.
+  // Without a message being built there is nothing to store; say why.
   if (!newOpen) return status != 0 ? status : kMsgStatusTempFailed;
   AppendChar('\0');
 
-  int32_t n = HighestNumber() + 1;
-  if (FileExists(MessageFileName(n))) {
-    // Another program took the number since the last scan.
-    RescanDirectory();
-    n = HighestNumber() + 1;
-  }
-  if (n > kMaxMsgNumber) {
-    DiscardTempFile();
-    return kMsgStatusNumbersUsed;
-  }
-  if (!bodyFile.Close()) {
-    uint16_t code = lastIoError != 0 ? lastIoError : 101;
-    DiscardTempFile();
-    return code;
-  }
-  if (writeError != 0) {
-    uint16_t code = writeError;
+  // Whole and on disk before it has a name: whoever finds N.msg reads all
+  // of it, and a power cut cannot leave the name on a short file.
+  uint16_t code = writeError;
+  if (code == 0 && !bodyFile.Sync()) code = FailedStepCode();
+  if (code != 0) {
     DiscardTempFile();
     return code;
   }
 
+  // The number after the highest in use now: the directory is scanned
+  // again, as other programs may have stored messages since it was opened.
+  // Linking never replaces a file: a number another program takes in the
+  // meantime answers 80, and the message tries the next one. A free number
+  // below a taken one is a hole that a delete left, or the sign of a scan
+  // outrun by others: scanned again, the message goes past the highest
+  // number in use, as everything new does. Every turn goes higher, so the
+  // loop ends at the last number at most.
+  RescanDirectory();
+  int32_t n = HighestNumber() + 1;
+  for (;;) {
+    if (n > kMaxMsgNumber) {
+      DiscardTempFile();
+      return kMsgStatusNumbersUsed;
+    }
+    if (FileExists(MessageFileName(n + 1))) {
+      RescanDirectory();
+      n = std::max(n, HighestNumber()) + 1;
+      continue;
+    }
+    code = platform::LinkUnnamedFile(bodyFile.file.handle, MessageFileName(n));
+    if (code != platform::kErrFileExists) break;
+    ++n;
+  }
+  if (code != 0) {
+    DiscardTempFile();
+    return code;
+  }
   SetNumberBit(n, true);
   current = n;
-  DosFile temp;
-  uint16_t code = 0;
-  if (!AssignFile(temp, tempName)) {
-    code = lastIoError;
-  } else {
-    // The rename never replaces an existing file: a number taken again
-    // since the check fails here instead of losing that message.
-    code = RenameBoundFile(temp, MessageFileName(n));
+  newOpen = false;
+
+  // The message is stored from here on; success waits until its name (and
+  // the area's directory, when this object made it) is durable too. A step
+  // that fails now answers its error and leaves the message in place, whole.
+  if (!bodyFile.Close()) {
+    code = FailedStepCode();
+    bodyFile.Abandon();
   }
-  if (code == 0) {
-    // The temporary name now belongs to nobody; erasing it later could
-    // remove another program's new file.
-    tempName.clear();
-    newOpen = false;
-  } else {
-    DiscardTempFile();
-  }
+  if (code == 0) code = platform::FlushDirectory(dirPath);
+  if (code == 0) code = FlushCreatedDirectories();
   return code;
 }
 

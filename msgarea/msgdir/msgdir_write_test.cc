@@ -178,16 +178,17 @@ TEST_F(MsgDirWriteTest, DateFieldWithUnknownMonth) {
   EXPECT_EQ(std::string("21 ??? 93  09:07:03") + '\0', field);
 }
 
-TEST_F(MsgDirWriteTest, UnsavedMessagesLeaveNoTemporaryFile) {
+TEST_F(MsgDirWriteTest, MessagesAreUnseenUntilSavedAndUnsavedOnesLeaveNothing) {
   area.BeginMessage();
   area.AppendLine("first, dropped");
-  EXPECT_EQ(1u, ListDirectory(dir.path()).size());
+  EXPECT_TRUE(ListDirectory(dir.path()).empty());
   area.BeginMessage();
+  area.AppendText(std::string(9000, 'x'));  // past the window, on disk already
   area.AppendLine("second");
-  EXPECT_EQ(1u, ListDirectory(dir.path()).size());
+  EXPECT_TRUE(ListDirectory(dir.path()).empty());
   ASSERT_EQ(0, area.SaveMessage());
   EXPECT_EQ(std::vector<std::string>{"1.msg"}, ListDirectory(dir.path()));
-  EXPECT_EQ("second\r" + std::string(1, '\0'), StoredText(1));
+  EXPECT_EQ(std::string(9000, 'x') + "second\r" + std::string(1, '\0'), StoredText(1));
   {
     MsgDirArea other;
     other.AssignPath(dir.path());

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "common/file_services.h"
 #include "msgarea/message_area.h"
@@ -136,10 +137,10 @@ class SquishArea : public MessageArea {
   // Code of the last failing step.
   uint16_t status = 0;
 
-  // Shared by every Squish base of the process: replaced by the values read
-  // from the base opened or locked last.
-  static uint16_t headerLength;
-  static uint16_t frameHeaderLength;
+  // This base's lengths, as read from its header when it was opened or
+  // locked (another base open in the same program keeps its own).
+  uint16_t headerLength = kSquishHeaderSize;
+  uint16_t frameHeaderLength = kSquishFrameHeaderSize;
 
  private:
   SquishArea();
@@ -187,8 +188,32 @@ class SquishArea : public MessageArea {
   uint16_t WriteTextCode(uint32_t offset);
   uint16_t ReadTextCode(uint32_t offset, uint32_t count, uint32_t& got);
   uint16_t StoreNewFrame();
-  void DetachTakenFrame();
+  uint16_t TakeOutOfFreeChain();
   uint16_t DeleteEntry(uint16_t entry);
+
+  // Changing the base (squish_commit.cc). Every change is written in one
+  // order: frames that nothing names yet, the index, the links inside the
+  // chain, the base header, then what the header no longer names.
+  uint16_t WriteBaseHeaderCode();
+  uint16_t CommitHeader();
+  uint16_t FlushData();
+  uint16_t WriteIndexCode();
+  // Removes the entries at these positions (ascending, 1-based, among the
+  // viewCount entries in memory, which may end with a frame just written
+  // and linked behind the last one), writes the index from changedFrom on
+  // and commits the result.
+  uint16_t RemoveAndCommit(const std::vector<uint16_t>& positions, uint16_t changedFrom);
+  // Positions that the purge removes from the viewCount entries.
+  std::vector<uint16_t> PurgePositions() const;
+  // Under the lock, before a change: 0 when the header, chain and index agree
+  // (after bringing the header and chain to the index when an interrupted
+  // change left them apart), else the code that stops every change.
+  uint16_t Reconcile();
+  uint16_t ReadyToChange();
+  uint16_t TidyChainEnds();
+  // The entries a reader may use: the counted ones present in the file,
+  // without a tail that only repeats entries named before it.
+  uint16_t ViewCount() const;
   static constexpr size_t kNameSize = 35;  // a name field read as text
 
   int32_t HeaderS32(size_t at) const;
@@ -196,9 +221,8 @@ class SquishArea : public MessageArea {
   void SetHeaderS32(size_t at, int32_t v);
   void SetHeaderU32(size_t at, uint32_t v);
   int32_t MessageCount() const { return HeaderS32(kBhMessageCount); }
-  // Number of index entries that may be used: the count as far as the
-  // table reaches.
-  uint16_t EntryCount() const;
+  // Number of index entries that may be used (see ViewCount).
+  uint16_t EntryCount() const { return viewCount; }
   SquishIndexEntry& Entry(uint16_t n) { return indexTable[n - 1]; }
   uint32_t XmsgU32(size_t at) const;
   bool TestAttr(uint32_t mask) const { return (XmsgU32(kXmAttributes) & mask) != 0; }
@@ -206,6 +230,7 @@ class SquishArea : public MessageArea {
   struct FreeEntry {
     uint32_t offset = 0;  // 0: empty
     int32_t length = 0;
+    uint32_t prev = 0;  // the frame before it in the free chain, as walked
   };
 
   std::string basePath;
@@ -224,6 +249,14 @@ class SquishArea : public MessageArea {
   std::unique_ptr<SquishIndexEntry[]> indexTable;
   uint16_t indexCapacity = 0;
   uint16_t indexRecords = 0;  // entries that came from the file or were added
+  uint16_t indexFileRecords = 0;  // records in the .SQI file as last read or written
+  uint16_t viewCount = 0;
+  uint16_t indexLoadCode = 0;  // 0 when the last LoadIndex read the file
+  // 0, or the code that stops changes to this base (found at lock time).
+  uint16_t baseState = 0;
+  // A change failed part way: the header and index in memory may differ from
+  // the disk and are read again before the next change.
+  bool needReload = false;
   uint16_t indexDirtyFrom = 1;  // first entry that differs from the file
   void MarkEntryChanged(uint16_t n) { indexDirtyFrom = std::min(indexDirtyFrom, n); }
   // The table and both record buffers stay allocated from one LoadIndex to
@@ -249,9 +282,12 @@ class SquishArea : public MessageArea {
   std::array<uint8_t, kSquishXmsgSize> xmsg{};
   bool headerLoaded = false;  // frameHeader and xmsg hold the frame at curFrame
 
-  // The free frame picked by TakeFreeFrame, as it was on disk.
+  // The free frame picked by TakeFreeFrame, as it was on disk, and its
+  // neighbours in the free chain.
   SquishFrameHeader takenHeader;
   bool takenFromFree = false;
+  uint32_t takenPrev = 0;
+  uint32_t takenNext = 0;
 
   uint16_t indexPos = 0;
   uint32_t curFrame = 0;

@@ -5,17 +5,48 @@
 #include "common/encoding.h"
 #include "common/text.h"
 #include "msgarea/squish/squish_area.h"
+#include "platform/clock.h"
 #include "platform/dir.h"
+#include "platform/file.h"
 #include "platform/errors.h"
 
 namespace tarvo {
 
-uint16_t SquishArea::headerLength = kSquishHeaderSize;
-uint16_t SquishArea::frameHeaderLength = kSquishFrameHeaderSize;
-
 namespace {
 constexpr size_t kMaxBasePath = 80;
 constexpr size_t kBaseNameField = 78;  // 77 characters and a NUL
+// A base that another program is creating this moment is waited for, up
+// to this many pauses of kLockRetryDelay.
+constexpr int kCreationWaits = 20;
+
+bool BeingCreated(uint16_t code) {
+  return code == platform::kErrFileNotFound || code == platform::kErrReadPastEnd;
+}
+
+std::string DirectoryOf(const std::string& path) {
+  size_t cut = 0;
+  for (size_t i = 0; i < path.size(); ++i) {
+    if (platform::IsSeparator(path[i])) cut = i + 1;
+  }
+  return path.substr(0, cut);
+}
+
+// The data file is made without a name, written whole and made durable,
+// then linked into place, never over an existing file: a base appears
+// with its header complete or not at all. 80 when the name was taken
+// meanwhile.
+uint16_t LinkNewDataFile(const std::string& name, const uint8_t* header, uint32_t size) {
+  platform::Handle handle = platform::kNoHandle;
+  uint16_t code = platform::CreateUnnamedFile(DirectoryOf(name), &handle);
+  if (code != 0) return code;
+  code = platform::WriteFile(handle, header, size);
+  if (code == 0) code = platform::FlushFile(handle);
+  if (code == 0) code = platform::LinkUnnamedFile(handle, name);
+  uint16_t closed = platform::CloseFile(handle);
+  if (code == 0) code = closed;
+  if (code == 0) code = platform::FlushDirectory(DirectoryOf(name));
+  return code;
+}
 }  // namespace
 
 std::unique_ptr<SquishArea> SquishArea::Make() {
@@ -74,15 +105,31 @@ uint16_t SquishArea::CreateArea(uint16_t maxMessages, uint16_t keepDays) {
   PutU32(header + kBhEndOfData, kSquishHeaderSize);
   PutS32(header + kBhMaxMessages, maxMessages);
   PutU16(header + kBhKeepDays, keepDays);
-  uint16_t result = WriteFileBlock(FileNameFor(".SQD"), header, kSquishHeaderSize);
-  WriteFileBlock(FileNameFor(".SQI"), header, 0);
-  WriteFileBlock(FileNameFor(".SQL"), header, 0);
+  std::string dataName = FileNameFor(".SQD");
+  // A base that exists is given a fresh header in place; the rest stays.
+  if (FileExists(dataName)) return WriteFileBlock(dataName, header, kSquishHeaderSize);
+  // The companions come first (created empty, an existing one kept as it
+  // is), so that whoever sees the data file finds them.
+  uint16_t result = WriteFileBlock(FileNameFor(".SQI"), header, 0);
+  if (result == 0) result = WriteFileBlock(FileNameFor(".SQL"), header, 0);
+  if (result == 0) result = LinkNewDataFile(dataName, header, kSquishHeaderSize);
+  // Another program made the base a moment ago: that base is used.
+  if (result == platform::kErrFileExists) result = 0;
   return result;
 }
 
 uint16_t SquishArea::OpenArea() {
-  if (OpenIndexFile() != 0) return kSqErrIndexOpen;
-  uint16_t r = OpenDataFile();
+  uint16_t r = 0;
+  for (int wait = 0;; ++wait) {
+    uint16_t indexCode = OpenIndexFile();
+    r = indexCode != 0 ? kSqErrIndexOpen : OpenDataFile();
+    // A data file without its index, or shorter than a header, is a base
+    // that another program is creating: it is waited for.
+    bool creating = indexCode != 0 ? BeingCreated(indexCode) && AreaExists() : BeingCreated(r);
+    if (r == 0 || !creating || wait >= kCreationWaits) break;
+    CloseArea();
+    platform::Delay(kLockRetryDelay);
+  }
   LoadIndex();
   return r;
 }
@@ -179,12 +226,5 @@ int32_t SquishArea::HeaderS32(size_t at) const { return GetS32(baseHeader.data()
 uint32_t SquishArea::HeaderU32(size_t at) const { return GetU32(baseHeader.data() + at); }
 void SquishArea::SetHeaderS32(size_t at, int32_t v) { PutS32(baseHeader.data() + at, v); }
 void SquishArea::SetHeaderU32(size_t at, uint32_t v) { PutU32(baseHeader.data() + at, v); }
-
-uint16_t SquishArea::EntryCount() const {
-  int32_t n = MessageCount();
-  if (n <= 0) return 0;
-  if (n > indexCapacity) return indexCapacity;
-  return static_cast<uint16_t>(n);
-}
 
 }  // namespace tarvo

@@ -4,6 +4,7 @@
 #include "msgarea/area_factory.h"
 #include "msgarea/squish/squish_area.h"
 #include "msgarea/squish/squish_test_util.h"
+#include "platform/clock.h"
 #include "platform/test_support.h"
 
 namespace tarvo {
@@ -107,22 +108,27 @@ TEST(SquishBaseTest, HeaderLengthFieldOnOpen) {
     area->AssignPath(dir.File("b"));
     EXPECT_EQ(area->OpenArea(), c.result) << c.headerLength;
     if (c.result == 0) {
-      EXPECT_EQ(SquishArea::headerLength, c.headerLength == 0 ? 256 : c.headerLength);
+      EXPECT_EQ(area->headerLength, c.headerLength == 0 ? 256 : c.headerLength);
     } else {
       // An unusable base takes no message.
       EXPECT_NE(squish_test::Post(*area, "Sysop", "x"), 0);
       EXPECT_EQ(ReadFileBytes(dir.File("b.sqd")), sqd);
     }
   }
-  SquishArea::headerLength = 256;
 }
 
+// A data file without its index is a base being created: it is waited for
+// (here without the pauses), then given up on.
 TEST(SquishBaseTest, MissingIndexFileAnswers100) {
+  static int pauses = 0;
+  platform::SetDelayForTesting([](uint32_t) { ++pauses; });
   TempDir dir;
   WriteFileBytes(dir.File("b.sqd"), squish_test::EncodeHeader({}));
   std::unique_ptr<SquishArea> area = SquishArea::Make();
   area->AssignPath(dir.File("b"));
   EXPECT_EQ(area->OpenArea(), kSqErrIndexOpen);
+  platform::SetDelayForTesting(nullptr);
+  EXPECT_EQ(pauses, 20);
 }
 
 TEST(SquishBaseTest, UnlockLeavesExactlyTheValidIndexEntries) {
@@ -135,6 +141,62 @@ TEST(SquishBaseTest, UnlockLeavesExactlyTheValidIndexEntries) {
   squish_test::WriteIndexFile(dir.File("b.sqi"), stale);
   ASSERT_EQ(squish_test::Post(*area, "Sysop", "one\r"), 0);
   EXPECT_EQ(ReadFileBytes(dir.File("b.sqi")).size(), 12u);
+}
+
+}  // namespace
+}  // namespace tarvo
+
+namespace tarvo {
+namespace {
+
+// Two bases open in one program, one with the standard lengths, one with a
+// 300-byte header and 32-byte frame headers: each is read and written with
+// its own.
+TEST(SquishBaseTest, TwoBasesKeepTheirOwnHeaderLengths) {
+  TempDir dir;
+  std::string plain = dir.File("plain");
+  std::string wide = dir.File("wide");
+  squish_test::Header h;
+  h.headerLength = 300;
+  h.frameHeaderLength = 32;
+  h.endOfData = 300;
+  std::vector<uint8_t> sqd = squish_test::EncodeHeader(h);
+  sqd.resize(300, 0);
+  WriteFileBytes(wide + ".sqd", sqd);
+  WriteFileBytes(wide + ".sqi", {});
+
+  auto a = squish_test::OpenBase(plain);
+  std::unique_ptr<SquishArea> b = squish_test::OpenExisting(wide);
+  ASSERT_TRUE(a && b);
+  auto c = squish_test::OpenBase(plain);  // opened after the wide one
+  ASSERT_TRUE(c);
+  EXPECT_EQ(b->headerLength, 300);
+  EXPECT_EQ(b->frameHeaderLength, 32);
+  ASSERT_EQ(squish_test::Post(*b, "Sysop", "wide one\r"), 0);
+  ASSERT_EQ(squish_test::Post(*a, "Sysop", "plain one\r"), 0);
+  ASSERT_EQ(squish_test::Post(*b, "Sysop", "wide two\r"), 0);
+  ASSERT_EQ(squish_test::Post(*c, "Sysop", "plain two\r"), 0);
+  // Read through the wide base's own object after the plain one was used.
+  b->GoToNumber(1);
+  b->LoadHeader();
+  b->RewindText();
+  EXPECT_EQ(b->RecipientName(), "Sysop");
+  EXPECT_EQ(b->ReadTextLine(79), "wide one");
+
+  sqd = ReadFileBytes(wide + ".sqd");
+  squish_test::Header after = squish_test::DecodeHeader(sqd);
+  EXPECT_EQ(after.headerLength, 300);
+  EXPECT_EQ(after.firstFrame, 300u);
+  // The message header follows the 32-byte frame header.
+  EXPECT_EQ(GetFixed(sqd.data() + 300 + 32 + 40, 36), "Sysop");
+  EXPECT_EQ(after.endOfData, static_cast<uint32_t>(sqd.size()));
+  EXPECT_EQ(squish_test::CheckBase(plain, true), "");
+  std::vector<squish_test::StoredMessage> w = squish_test::ReadMessages(wide);
+  std::vector<squish_test::StoredMessage> p = squish_test::ReadMessages(plain);
+  ASSERT_EQ(w.size(), 2u);
+  ASSERT_EQ(p.size(), 2u);
+  EXPECT_EQ(w[0].text + w[1].text, "wide one\rwide two\r");
+  EXPECT_EQ(p[0].text + p[1].text, "plain one\rplain two\r");
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <set>
 #include <thread>
 
@@ -81,24 +82,39 @@ TEST(SquishConcurrencyTest, ChangesBetweenTwoLocksAreTakenIn) {
   }
 }
 
+// squish_poster runs, one thread each, counting down `running` as they end.
+struct Posters {
+  Posters(int count, int each, const std::string& base, const std::string& cwd,
+          const std::vector<std::string>& extra)
+      : running(count), exitCodes(static_cast<size_t>(count), -1) {
+    for (int p = 0; p < count; ++p) {
+      threads.emplace_back([this, p, each, base, cwd, extra] {
+        std::vector<std::string> args = {base, std::to_string(each), "p" + std::to_string(p)};
+        args.insert(args.end(), extra.begin(), extra.end());
+        exitCodes[static_cast<size_t>(p)] =
+            testing_support::RunProgram(testing_support::BinDir() + "/squish_poster", args, cwd)
+                .exitCode;
+        --running;
+      });
+    }
+  }
+  void Join() {
+    for (std::thread& t : threads) t.join();
+  }
+  std::atomic<int> running;
+  std::vector<int> exitCodes;
+  std::vector<std::thread> threads;
+};
+
 TEST(SquishConcurrencyTest, EightPostersAndAReader) {
   TempDir dir;
   std::string base = dir.File("shared");
   ASSERT_TRUE(squish_test::OpenBase(base));  // created with maximum 200
   const int kPosters = 8;
   const int kEach = 50;
-  std::atomic<int> running{kPosters};
-  std::vector<int> exitCodes(kPosters, -1);
-  std::vector<std::thread> posters;
-  for (int p = 0; p < kPosters; ++p) {
-    posters.emplace_back([&, p] {
-      testing_support::RunResult r = testing_support::RunProgram(
-          testing_support::BinDir() + "/squish_poster",
-          {base, std::to_string(kEach), "p" + std::to_string(p)}, dir.path());
-      exitCodes[p] = r.exitCode;
-      --running;
-    });
-  }
+  Posters posters(kPosters, kEach, base, dir.path(), {});
+  std::atomic<int>& running = posters.running;
+  std::vector<int>& exitCodes = posters.exitCodes;
   // The reader never locks; it must neither crash nor hang on what it sees.
   // Reopening takes in the header as it is now (a reader works on the header
   // it read at open).
@@ -117,7 +133,7 @@ TEST(SquishConcurrencyTest, EightPostersAndAReader) {
     }
     ++passes;
   }
-  for (std::thread& t : posters) t.join();
+  posters.Join();
   for (int p = 0; p < kPosters; ++p) EXPECT_EQ(exitCodes[p], 0) << "poster " << p;
 
   std::vector<uint8_t> sqd = ReadFileBytes(base + ".sqd");
@@ -156,6 +172,62 @@ TEST(SquishConcurrencyTest, EightPostersAndAReader) {
   }
   EXPECT_EQ(tags.size(), 200u);
   EXPECT_GT(passes, 0);
+}
+
+// 16 programs post 100 messages each into a base that none of them finds
+// (they race to create it, maximum 0), while a reader goes over the whole
+// base under the lock again and again: every post is stored, each under
+// its own number, whole, and the base is consistent.
+TEST(SquishConcurrencyTest, SixteenPostersCreateAndFillOneBaseWhileAReaderLocks) {
+  TempDir dir;
+  std::string base = dir.File("mail/race");
+  const int kPosters = 16;
+  const int kEach = 100;
+  Posters posters(kPosters, kEach, base, dir.path(), {"0"});
+  std::atomic<int>& running = posters.running;
+  std::vector<int>& exitCodes = posters.exitCodes;
+  // What the reader sees under the lock must be whole: every message's
+  // filler ends in its own tag.
+  int passes = 0;
+  int torn = 0;
+  std::unique_ptr<SquishArea> reader;
+  while (running > 0) {
+    if (!reader) {
+      reader = squish_test::OpenExisting(base);
+      if (!reader) continue;  // not created yet
+    }
+    if (!reader->LockArea()) continue;
+    reader->GoToNumber(0);
+    for (int guard = 0; reader->PositionValid() && guard < 2000; ++guard) {
+      reader->LoadHeader();
+      reader->RewindText();
+      std::string tag = reader->ReadTextLine(79);
+      std::string filler = reader->ReadTextLine(255);
+      if (filler.size() < tag.size() || filler.substr(filler.size() - tag.size()) != tag) ++torn;
+      reader->GoToNext();
+    }
+    reader->UnlockArea();
+    ++passes;
+    // As an editor would, it lets the posters in between its passes.
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  posters.Join();
+  for (int p = 0; p < kPosters; ++p) EXPECT_EQ(exitCodes[p], 0) << "poster " << p;
+  EXPECT_EQ(torn, 0);
+  EXPECT_GT(passes, 0);
+
+  EXPECT_EQ(squish_test::CheckBase(base, true), "");
+  std::vector<squish_test::StoredMessage> all = squish_test::ReadMessages(base);
+  ASSERT_EQ(all.size(), static_cast<size_t>(kPosters * kEach));
+  std::set<int32_t> ids;
+  std::set<std::string> tags;
+  for (const squish_test::StoredMessage& m : all) {
+    ids.insert(m.id);
+    tags.insert(m.text.substr(0, m.text.find('\r')));
+  }
+  EXPECT_EQ(ids.size(), all.size());
+  EXPECT_EQ(*ids.rbegin(), kPosters * kEach);
+  EXPECT_EQ(tags.size(), all.size());
 }
 
 }  // namespace

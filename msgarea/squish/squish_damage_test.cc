@@ -106,34 +106,47 @@ TEST(SquishDamageTest, IndexEntriesOutsideTheFile) {
   EXPECT_EQ(Snapshot(base), before);
 }
 
-TEST(SquishDamageTest, AShortIndexOrBadCountTakesNoMessage) {
-  struct Case {
-    const char* what;
-    int32_t count;
-    size_t records;
-  } cases[] = {{"truncated index", 3, 2}, {"negative count", -1, 3}};
-  for (const Case& c : cases) {
-    TempDir dir;
-    std::string base = dir.File("b");
-    BuildBase(base, ThreeMessages());
-    Patch32(base + ".sqd", 4, static_cast<uint32_t>(c.count));
-    std::vector<uint8_t> sqi = ReadFileBytes(base + ".sqi");
-    sqi.resize(c.records * 12);
-    WriteFileBytes(base + ".sqi", sqi);
-    Snapshot before(base);
-    auto area = OpenExisting(base);
-    ASSERT_TRUE(area);
-    area->GoToNumber(1);
-    while (area->PositionValid()) {
-      area->LoadHeader();
-      area->RewindText();
-      area->ReadTextLine(79);
-      area->GoToNext();
-    }
-    EXPECT_EQ(Post(*area, "Sysop", "x\r"), kSqErrDamaged) << c.what;
-    area->DeleteByUmsgid(1);
-    EXPECT_EQ(Snapshot(base), before) << c.what;
-  }
+TEST(SquishDamageTest, ANegativeCountTakesNoMessage) {
+  TempDir dir;
+  std::string base = dir.File("b");
+  BuildBase(base, ThreeMessages());
+  Patch32(base + ".sqd", 4, static_cast<uint32_t>(-1));
+  Snapshot before(base);
+  auto area = OpenExisting(base);
+  ASSERT_TRUE(area);
+  area->GoToNumber(1);
+  EXPECT_FALSE(area->PositionValid());
+  EXPECT_EQ(Post(*area, "Sysop", "x\r"), kSqErrDamaged);
+  area->DeleteByUmsgid(1);
+  EXPECT_EQ(Snapshot(base), before);
+}
+
+// An index shorter than the count is what a delete leaves when it stops
+// after cutting the index and before the header: the index holds what the
+// change meant, so the next change brings the header and chain to it. The
+// frame no entry names stays where it is, unused.
+TEST(SquishDamageTest, AnIndexShorterThanTheCountIsTakenAsItStands) {
+  TempDir dir;
+  std::string base = dir.File("b");
+  std::vector<uint32_t> offsets = BuildBase(base, ThreeMessages());
+  std::vector<uint8_t> sqi = ReadFileBytes(base + ".sqi");
+  sqi.resize(2 * 12);
+  WriteFileBytes(base + ".sqi", sqi);
+  auto area = OpenExisting(base);
+  ASSERT_TRUE(area);
+  EXPECT_EQ(squish_test::ReadMessages(base).size(), 2u);
+  EXPECT_EQ(Post(*area, "Sysop", "four\r"), 0);
+  EXPECT_EQ(squish_test::CheckBase(base, true), "");
+  std::vector<squish_test::StoredMessage> now = squish_test::ReadMessages(base);
+  ASSERT_EQ(now.size(), 3u);
+  EXPECT_EQ(now[0].text, "one\r");
+  EXPECT_EQ(now[1].text, "two\r");
+  EXPECT_EQ(now[2].text, "four\r");
+  EXPECT_EQ(now[2].id, 4);
+  // The third frame is left alone and the new one does not overlap it.
+  std::vector<uint8_t> sqd = ReadFileBytes(base + ".sqd");
+  EXPECT_EQ(squish_test::FrameAt(sqd, offsets[2]).frameType, 0);
+  EXPECT_GT(squish_test::ReadIndexFile(base + ".sqi")[2].frameOffset, offsets[2]);
 }
 
 TEST(SquishDamageTest, LoopingChainsEndTheWalk) {

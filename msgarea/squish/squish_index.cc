@@ -3,12 +3,14 @@
 // written back when it is released.
 #include <algorithm>
 #include <cstring>
+#include <map>
 #include <new>
 #include <utility>
 
 #include "common/encoding.h"
 #include "msgarea/squish/squish_area.h"
 #include "platform/errors.h"
+#include "platform/file.h"
 
 namespace tarvo {
 
@@ -66,6 +68,8 @@ void SquishArea::DecodeChangedRecords(uint16_t records, uint16_t trusted) {
 // write are decoded again.
 void SquishArea::LoadIndex() {
   uint16_t trusted = std::min<uint16_t>(indexKept, static_cast<uint16_t>(indexDirtyFrom - 1));
+  indexLoadCode = platform::kErrReadPastEnd;
+  viewCount = 0;
   indexCapacity = 0;
   indexRecords = 0;
   indexDirtyFrom = 1;
@@ -76,12 +80,14 @@ void SquishArea::LoadIndex() {
     trusted = 0;
     if (GrowIndexBuffers(capacity) != 0) {
       status = kSqErrNoIndex;
+      indexLoadCode = kSqErrNoIndex;
       return;
     }
   }
   indexCapacity = static_cast<uint16_t>(capacity);
   if (!SeekFile(indexFile, 0)) {
     status = kSqErrIndexSeek;
+    indexLoadCode = kSqErrIndexSeek;
     std::fill_n(indexTable.get(), capacity, SquishIndexEntry());
     indexKept = 0;
     return;
@@ -89,31 +95,61 @@ void SquishArea::LoadIndex() {
   uint32_t got = 0;
   if (!ReadBlockRetry(indexFile, indexScratch.get(), capacity * kSquishIndexRecordSize, got)) {
     status = lastIoError;
+    // Nothing may be concluded from an index that could not be read.
+    indexLoadCode = lastIoError != 0 ? lastIoError : platform::kErrReadPastEnd;
+    got = 0;
+  } else {
+    indexLoadCode = 0;
   }
   indexRecords = static_cast<uint16_t>(got / kSquishIndexRecordSize);
+  indexFileRecords = indexRecords;
   indexDirtyFrom = static_cast<uint16_t>(indexRecords + 1);
   DecodeChangedRecords(indexRecords, trusted);
   indexKept = indexRecords;
   // Entries past the records read hold nothing.
   std::fill(indexTable.get() + indexRecords, indexTable.get() + capacity, SquishIndexEntry());
+  viewCount = ViewCount();
+}
+
+// A change writes the index before the base header, so a change cut short
+// can leave the counted records ending in a stretch that only repeats
+// entries named before it (the old tail of an index that was closed up
+// but not yet cut), or fewer records than the count (cut, but the header
+// not yet written). Neither stretch names a message of its own.
+uint16_t SquishArea::ViewCount() const {
+  int32_t count = MessageCount();
+  if (count <= 0 || !indexTable) return 0;
+  uint16_t n = static_cast<uint16_t>(std::min<int32_t>(count, indexRecords));
+  // Unique ids grow along the index; only where they do not can a stale
+  // tail begin, so the common case costs one comparison.
+  if (n < 2 || indexTable[n - 1].umsgid > indexTable[n - 2].umsgid) return n;
+  std::map<uint32_t, uint16_t> seen;  // frame offset -> entries naming it
+  for (uint16_t i = 0; i < n; ++i) ++seen[indexTable[i].frameOffset];
+  uint16_t end = n;
+  while (end > 1) {
+    auto it = seen.find(indexTable[end - 1].frameOffset);
+    if (it->second < 2) break;  // named only here: a message of its own
+    --it->second;
+    --end;
+  }
+  return end;
 }
 
 void SquishArea::WriteIndex() {
-  if (!indexTable) {
-    status = kSqErrNoIndex;
-    return;
-  }
-  // Entries that were never read (a short index, a count beyond what this
-  // area can hold) would replace the file's records with zeros.
-  int32_t n = MessageCount();
-  if (n < 0 || n > indexRecords) {
-    status = kSqErrDamaged;
-    return;
-  }
+  uint16_t code = WriteIndexCode();
+  if (code != 0) status = code;
+}
+
+// Writes the entries from the first changed one to viewCount, cuts the file
+// behind them when it holds more, and makes the index durable.
+uint16_t SquishArea::WriteIndexCode() {
+  if (!indexTable) return kSqErrNoIndex;
+  uint16_t n = viewCount;
+  if (n > indexRecords) return kSqErrDamaged;
   // The records before the first changed entry are on disk as they were
-  // read at lock time; only the rest is written, then the file is cut behind
-  // the last record (never emptied in between, for readers that do not lock).
-  // The changed entries are encoded into indexRaw, whose earlier records
+  // read; only the rest is written, then the file is cut behind the last
+  // record (never emptied in between, for readers that do not lock). The
+  // changed entries are encoded into indexRaw, whose earlier records
   // already hold the unchanged ones, so it encodes all n entries afterwards.
   uint16_t from = std::min<uint16_t>(indexDirtyFrom, static_cast<uint16_t>(n + 1));
   uint32_t changed = static_cast<uint32_t>(n - (from - 1));
@@ -121,20 +157,25 @@ void SquishArea::WriteIndex() {
   for (uint32_t i = 0; i < changed; ++i) {
     EncodeIndexEntry(indexTable[from - 1 + i], raw + size_t{i} * kSquishIndexRecordSize);
   }
-  indexKept = static_cast<uint16_t>(n);
-  if (!SeekFile(indexFile, (from - 1u) * kSquishIndexRecordSize)) {
-    status = kSqErrIndexSeek;
-    return;
+  indexKept = std::min<uint16_t>(indexKept, static_cast<uint16_t>(from - 1));
+  if (changed > 0) {
+    if (!SeekFile(indexFile, (from - 1u) * kSquishIndexRecordSize)) return kSqErrIndexSeek;
+    if (!WriteBlockRetry(indexFile, raw, changed * kSquishIndexRecordSize)) {
+      return lastIoError != 0 ? lastIoError : platform::kErrWriteFault;
+    }
+    indexFileRecords = std::max(indexFileRecords, n);
   }
-  if (changed > 0 && !WriteBlockRetry(indexFile, raw, changed * kSquishIndexRecordSize)) {
-    status = lastIoError;
-    return;
+  if (indexFileRecords > n) {
+    // After a write the position is behind the last record already.
+    if (changed == 0 && !SeekFile(indexFile, n * kSquishIndexRecordSize)) return kSqErrIndexSeek;
+    if (TruncateBoundFile(indexFile) != 0) return kSqErrIndexSeek;
+    indexFileRecords = n;
   }
-  if (TruncateBoundFile(indexFile) != 0) {
-    status = kSqErrIndexSeek;
-    return;
-  }
+  uint16_t code = platform::FlushFile(indexFile.handle);
+  if (code != 0) return code;
+  indexKept = n;
   indexDirtyFrom = static_cast<uint16_t>(n + 1);
+  return 0;
 }
 
 bool SquishArea::LockArea() {
@@ -147,16 +188,17 @@ bool SquishArea::LockArea() {
   ReadBaseHeader();
   LoadIndex();
   freeCacheLoaded = false;
+  needReload = false;
+  // Only the holder of the lock may bring the base back together.
+  baseState = locked ? Reconcile() : 0;
   return locked;
 }
 
+// Every change writes its own records as it goes (squish_commit.cc), so
+// letting go writes nothing: what is in memory is either on disk already
+// or belongs to a change that did not complete.
 bool SquishArea::UnlockArea() {
   if (!locked) return true;
-  // A header that could not be read at lock time is not written back.
-  if (baseHeaderOk) {
-    WriteBaseHeader();
-    WriteIndex();
-  }
   UnlockRegion(dataFile, 0, 1);
   locked = false;
   return true;

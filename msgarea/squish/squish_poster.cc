@@ -1,6 +1,8 @@
 // Test helper: posts N messages into a Squish base, as one of several
-// programs sharing it. Usage: squish_poster BASE COUNT TAG
-// Exit code 0, or the first non-zero answer of SaveMessage.
+// programs sharing it. Usage: squish_poster BASE COUNT TAG [MAXIMUM]
+// With MAXIMUM, a missing base is created with that purge limit (else as
+// the factory creates it). Exit code 0, or the first non-zero answer of
+// SaveMessage (3: the base would not open).
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -9,9 +11,16 @@
 #include "msgarea/message_area.h"
 
 int main(int argc, char** argv) {
-  if (argc != 4) return 2;
+  if (argc != 4 && argc != 5) return 2;
   std::unique_ptr<tarvo::MessageArea> area;
-  if (!tarvo::OpenOrCreateArea(area, std::string("S") + argv[1])) return 3;
+  std::string spec = std::string("S") + argv[1];
+  if (argc == 5) {
+    if (!tarvo::MakeArea(area, spec)) return 3;
+    if (!area->AreaExists()) area->CreateArea(static_cast<uint16_t>(std::atoi(argv[4])), 0);
+    if (area->OpenArea() != 0) return 3;
+  } else if (!tarvo::OpenOrCreateArea(area, spec)) {
+    return 3;
+  }
   int count = std::atoi(argv[2]);
   for (int i = 0; i < count; ++i) {
     area->BeginMessage();

@@ -46,29 +46,25 @@ uint16_t SquishArea::SaveMessage() {
   return result;
 }
 
-// Runs under the lock. The frame is written completely, and linked behind the
-// old last frame, before the base header and index take it in: a failed
-// write leaves them as they were and is answered with its error number.
+// Runs under the lock. The frame goes where nothing names it yet (past the
+// end of data, or into a free frame taken out of the free chain first), is
+// linked behind the last frame and made durable; then the index, the header
+// and the purge follow in the order of squish_commit.cc. Any failed step is
+// answered with its error number.
 uint16_t SquishArea::StoreNewFrame() {
-  if (!baseHeaderOk) {
-    status = kSqErrDamaged;
-    return status;
+  uint16_t code = ReadyToChange();
+  if (code != 0) {
+    status = code;
+    return code;
   }
-  if (MessageCount() >= indexCapacity) {
-    WriteIndex();
-    LoadIndex();
-  }
+  if (viewCount >= indexCapacity) LoadIndex();  // room for more entries
   if (!indexTable) {
     status = kSqErrNoIndex;
     return status;
   }
-  int32_t count = MessageCount();
+  const uint16_t count = viewCount;
   if (count >= indexCapacity) {
     status = kSqErrIndexFull;
-    return status;
-  }
-  if (count < 0 || count > indexRecords || HeaderU32(kBhEndOfData) < headerLength) {
-    status = kSqErrDamaged;
     return status;
   }
 
@@ -76,13 +72,12 @@ uint16_t SquishArea::StoreNewFrame() {
   uint32_t length = msgLen;
   uint32_t offset = 0;
   TakeFreeFrame(length, offset);
-  bool reused = length != 0;
+  bool reused = takenFromFree;
   if (!reused && uint64_t{offset} + frameHeaderLength + msgLen > UINT32_MAX) {
     status = platform::kErrWriteFault;
     return status;
   }
-
-  uint32_t prev = HeaderU32(kBhLastFrame);
+  uint32_t prev = count > 0 ? HeaderU32(kBhLastFrame) : 0;
   SquishFrameHeader prevHeader;
   if (prev != 0 && ReadSoundFrame(prev, kSquishFrameMessage, prevHeader) != 0) return status;
 
@@ -95,42 +90,39 @@ uint16_t SquishArea::StoreNewFrame() {
   h.controlLength = 0;
   h.frameType = kSquishFrameMessage;
 
-  uint16_t code = WriteTextCode(offset);
+  // From here on memory runs ahead of the disk until the change is whole.
+  needReload = true;
+  code = reused ? TakeOutOfFreeChain() : 0;
+  if (code == 0) code = WriteTextCode(offset);
   if (code == 0) code = WriteXmsgCode(offset);
   if (code == 0) code = WriteFrameChecked(h, offset);
   if (code == 0 && prev != 0) {
     prevHeader.nextFrame = offset;
     code = WriteFrameChecked(prevHeader, prev);
   }
+  if (code == 0) code = FlushData();
   if (code != 0) {
-    // A reused frame goes back to what it was: still a member of the free chain.
-    if (reused) WriteFrameChecked(takenHeader, offset);
-    takenFromFree = false;
     status = code;
     return code;
   }
-  frameHeader = h;
 
-  if (prev == 0) SetHeaderU32(kBhFirstFrame, offset);
-  SetHeaderU32(kBhLastFrame, offset);
-  if (reused) {
-    DetachTakenFrame();
-  } else {
-    SetHeaderU32(kBhEndOfData, frameHeaderLength + offset + msgLen);
-  }
-
-  uint16_t n = static_cast<uint16_t>(count + 1);
+  const uint16_t n = static_cast<uint16_t>(count + 1);
   int32_t umsgid = HeaderS32(kBhNextUmsgid);
   Entry(n).frameOffset = offset;
   Entry(n).umsgid = umsgid;
   Entry(n).hash = NameHash(FixedToText(xmsg.data() + kXmTo, kNameSize));
   indexRecords = n;
-  MarkEntryChanged(n);
-  SetHeaderS32(kBhMessageCount, n);
+  viewCount = n;
   SetHeaderU32(kBhNextUmsgid, static_cast<uint32_t>(umsgid) + 1u);
-  SetHeaderS32(kBhHighestMessage, n);
-  PurgeExcess();
-  indexPos = EntryCount();
+  if (!reused) SetHeaderU32(kBhEndOfData, frameHeaderLength + offset + msgLen);
+  code = RemoveAndCommit(PurgePositions(), n);
+  if (code != 0) {
+    status = code;
+    return code;
+  }
+  needReload = false;
+  frameHeader = h;
+  indexPos = viewCount;
   return 0;
 }
 
@@ -138,6 +130,8 @@ void SquishArea::TakeFreeFrame(uint32_t& length, uint32_t& offset) {
   if (!freeCacheLoaded) LoadFreeFrames();
   takenFromFree = false;
   int32_t needed = static_cast<int32_t>(length);
+  const uint32_t firstFree = HeaderU32(kBhFirstFree);
+  const uint32_t lastFree = HeaderU32(kBhLastFree);
   for (;;) {
     uint16_t best = 0;
     for (uint16_t i = 1; i <= freeCacheCount; ++i) {
@@ -146,19 +140,30 @@ void SquishArea::TakeFreeFrame(uint32_t& length, uint32_t& offset) {
       if (best == 0 || e.length < freeCache[best - 1].length) best = i;
     }
     if (best == 0) break;
-    uint32_t candidate = freeCache[best - 1].offset;
+    FreeEntry picked = freeCache[best - 1];
     freeCache[best - 1] = FreeEntry();
     // The frame and its neighbours in the free chain must hold up before
-    // anything is written on their word.
+    // anything is written on their word. Its neighbours are taken from the
+    // walk along the forward links, which every change writes first; the
+    // chain's own ends are the header's.
+    uint32_t candidate = picked.offset;
+    uint32_t before = candidate == firstFree ? 0 : picked.prev;
     SquishFrameHeader h;
     SquishFrameHeader neighbour;
     if (ReadSoundFrame(candidate, kSquishFrameFree, h) != 0) continue;
     if (static_cast<int32_t>(h.frameLength) <= needed) continue;
-    if (h.prevFrame != 0 && ReadSoundFrame(h.prevFrame, kSquishFrameFree, neighbour) != 0) continue;
-    if (h.nextFrame != 0 && ReadSoundFrame(h.nextFrame, kSquishFrameFree, neighbour) != 0) continue;
+    uint32_t after = candidate == lastFree ? 0 : h.nextFrame;
+    if (before != 0 && (ReadSoundFrame(before, kSquishFrameFree, neighbour) != 0 ||
+                        neighbour.nextFrame != candidate)) {
+      continue;
+    }
+    if (after != 0 && ReadSoundFrame(after, kSquishFrameFree, neighbour) != 0) continue;
+    if (before == 0 && candidate != firstFree) continue;
     offset = candidate;
     length = h.frameLength;
     takenHeader = h;
+    takenPrev = before;
+    takenNext = after;
     takenFromFree = true;
     return;
   }
@@ -166,13 +171,51 @@ void SquishArea::TakeFreeFrame(uint32_t& length, uint32_t& offset) {
   offset = HeaderU32(kBhEndOfData);
 }
 
-// Takes the reused frame out of the free chain once it holds the message.
-void SquishArea::DetachTakenFrame() {
-  if (!takenFromFree) return;
-  UnlinkFrame(takenHeader);
-  if (takenHeader.prevFrame == 0) SetHeaderU32(kBhFirstFree, takenHeader.nextFrame);
-  if (takenHeader.nextFrame == 0) SetHeaderU32(kBhLastFree, takenHeader.prevFrame);
+// Takes the picked frame out of the free chain before anything is written
+// into it, so that no step of the save leaves a free chain that leads into
+// a message. The forward link is changed first (or the header, at the
+// chain's ends); a back link left behind is set right by the next step.
+uint16_t SquishArea::TakeOutOfFreeChain() {
+  const uint32_t before = takenPrev;
+  const uint32_t after = takenNext;
+  SquishFrameHeader h;
+  uint16_t code = 0;
+  if (before == 0) {
+    SetHeaderU32(kBhFirstFree, after);
+    if (after == 0) SetHeaderU32(kBhLastFree, 0);
+    code = WriteBaseHeaderCode();
+    if (code == 0 && after != 0) code = ReadSoundFrame(after, kSquishFrameFree, h);
+    if (code == 0 && after != 0) {
+      h.prevFrame = 0;
+      code = WriteFrameChecked(h, after);
+    }
+  } else if (after == 0) {
+    SetHeaderU32(kBhLastFree, before);
+    code = WriteBaseHeaderCode();
+    if (code == 0) code = ReadSoundFrame(before, kSquishFrameFree, h);
+    if (code == 0) {
+      h.nextFrame = 0;
+      code = WriteFrameChecked(h, before);
+    }
+  } else {
+    code = ReadSoundFrame(before, kSquishFrameFree, h);
+    if (code == 0) {
+      h.nextFrame = after;
+      code = WriteFrameChecked(h, before);
+    }
+    if (code == 0) code = ReadSoundFrame(after, kSquishFrameFree, h);
+    if (code == 0) {
+      h.prevFrame = before;
+      code = WriteFrameChecked(h, after);
+    }
+  }
+  if (code != 0) return code;
+  // The cached frame that followed it now follows its predecessor.
+  for (uint16_t i = 0; i < freeCacheCount; ++i) {
+    if (after != 0 && freeCache[i].offset == after) freeCache[i].prev = before;
+  }
   takenFromFree = false;
+  return 0;
 }
 
 void SquishArea::LoadFreeFrames() {
@@ -180,6 +223,8 @@ void SquishArea::LoadFreeFrames() {
   freeCacheLoaded = true;
   freeCacheCount = 0;
   uint32_t offset = HeaderU32(kBhFirstFree);
+  const uint32_t lastFree = HeaderU32(kBhLastFree);
+  uint32_t prev = 0;
   while (offset != 0 && freeCacheCount < kSquishFreeCacheSize) {
     // A chain that comes back to a frame already seen ends there.
     bool seen = false;
@@ -187,9 +232,21 @@ void SquishArea::LoadFreeFrames() {
     if (seen) break;
     SquishFrameHeader h;
     if (ReadSoundFrame(offset, kSquishFrameFree, h) != 0) break;
+    // Forward links are written first when a frame leaves the chain, so a
+    // back link that differs from the walk is a leftover: set right (this
+    // walk runs under the lock).
+    if (prev != 0 && h.prevFrame != prev && locked) {
+      h.prevFrame = prev;
+      WriteFrameHeaderAt(h, offset);
+    }
     freeCache[freeCacheCount].offset = offset;
     freeCache[freeCacheCount].length = static_cast<int32_t>(h.frameLength);
+    freeCache[freeCacheCount].prev = prev;
     ++freeCacheCount;
+    // The header's last free frame ends the chain, whatever its forward
+    // link says (a frame being freed may hang there).
+    if (offset == lastFree) break;
+    prev = offset;
     offset = h.nextFrame;
   }
 }

@@ -51,21 +51,30 @@ void SquishArea::RewriteHeader() {
     status = kSqErrLockFailed;
     return;
   }
+  uint16_t code = ReadyToChange();
   uint16_t entry = 0;
-  for (uint16_t i = 1; i <= EntryCount() && entry == 0; ++i) {
+  for (uint16_t i = 1; code == 0 && i <= EntryCount() && entry == 0; ++i) {
     if (Entry(i).frameOffset == curFrame && Entry(i).umsgid == curUmsgid) entry = i;
   }
   SquishFrameHeader h;
-  if (!headerLoaded || entry == 0) {
+  if (code != 0) {
+    status = code;
+  } else if (!headerLoaded || entry == 0) {
     status = kSqErrDamaged;
   } else if (ReadSoundFrame(curFrame, kSquishFrameMessage, h) == 0) {
-    uint16_t code = WriteXmsgCode(curFrame);
-    if (code != 0) {
-      status = code;
-    } else {
+    // The message header first, made durable; the index hash after it only
+    // preselects searches, which read the header anyway.
+    code = WriteXmsgCode(curFrame);
+    if (code == 0) code = FlushData();
+    if (code == 0) {
       frameHeader = h;
       Entry(entry).hash = TestReceived() ? 0 : NameHash(FixedToText(xmsg.data() + kXmTo, kNameSize));
       MarkEntryChanged(entry);
+      code = WriteIndexCode();
+    }
+    if (code != 0) {
+      status = code;
+      needReload = true;
     }
   }
   if (!wasLocked) UnlockArea();

@@ -1,7 +1,9 @@
 #include "msgarea/squish/squish_test_util.h"
 
 #include <algorithm>
+#include <map>
 #include <set>
+#include <sstream>
 
 #include "common/encoding.h"
 #include "msgarea/area_factory.h"
@@ -179,6 +181,147 @@ std::vector<uint32_t> MessageChain(const std::vector<uint8_t>& sqd, size_t limit
   }
   if (prev != h.lastFrame) return {};
   return chain;
+}
+
+namespace {
+
+struct Walk {
+  std::vector<uint32_t> frames;
+  std::string problem;
+};
+
+// A frame of this type that lies wholly inside the file.
+std::string FrameProblem(const std::vector<uint8_t>& sqd, uint32_t at, uint16_t type,
+                         uint16_t headerLength) {
+  std::ostringstream out;
+  if (at < headerLength || uint64_t{at} + 28 > sqd.size()) {
+    out << "frame " << at << " lies outside the file";
+    return out.str();
+  }
+  SquishFrameHeader f = FrameAt(sqd, at);
+  if (f.id != kSquishFrameId) out << "frame " << at << " has no frame id";
+  else if (f.frameType != type) out << "frame " << at << " has type " << f.frameType;
+  else if (f.frameLength < f.messageLength) out << "frame " << at << " is shorter than its message";
+  else if (type == 0 && f.messageLength < 238) out << "frame " << at << " has no room for its header";
+  else if (uint64_t{at} + 28 + f.frameLength > sqd.size()) out << "frame " << at << " runs past the file";
+  return out.str();
+}
+
+// Forward from first; the frame named last ends the walk.
+Walk Follow(const std::vector<uint8_t>& sqd, uint32_t first, uint32_t last, uint16_t type,
+            uint16_t headerLength, size_t limit) {
+  Walk w;
+  std::set<uint32_t> seen;
+  for (uint32_t at = first; at != 0;) {
+    if (w.frames.size() > limit || !seen.insert(at).second) {
+      w.problem = "chain loops or runs on at " + std::to_string(at);
+      return w;
+    }
+    w.problem = FrameProblem(sqd, at, type, headerLength);
+    if (!w.problem.empty()) return w;
+    w.frames.push_back(at);
+    if (at == last) break;
+    at = FrameAt(sqd, at).nextFrame;
+  }
+  return w;
+}
+
+// Back links, and no link past either end.
+std::string LinksProblem(const std::vector<uint8_t>& sqd, const std::vector<uint32_t>& frames,
+                         uint32_t last, const char* what) {
+  uint32_t prev = 0;
+  for (uint32_t at : frames) {
+    if (FrameAt(sqd, at).prevFrame != prev) return std::string(what) + ": back link of " + std::to_string(at);
+    prev = at;
+  }
+  if (prev != last) return std::string(what) + ": does not end at its last frame";
+  if (prev != 0 && FrameAt(sqd, prev).nextFrame != 0) return std::string(what) + ": link past its end";
+  return {};
+}
+
+}  // namespace
+
+std::string CheckBase(const std::string& base, bool strict) {
+  std::vector<uint8_t> sqd = testing_support::ReadFileBytes(base + ".sqd");
+  std::vector<SquishIndexEntry> records = ReadIndexFile(base + ".sqi");
+  if (sqd.size() < 256) return "data file shorter than a header";
+  Header h = DecodeHeader(sqd);
+  if (h.headerLength < 256 || h.headerLength > 356 || h.frameHeaderLength != 28) return "header lengths";
+  if (h.count < 0) return "negative count";
+
+  // The entries a reader uses.
+  size_t n = std::min<size_t>(static_cast<size_t>(h.count), records.size());
+  while (n > 1) {
+    bool repeat = false;
+    for (size_t i = 0; i + 1 < n && !repeat; ++i) repeat = records[i].frameOffset == records[n - 1].frameOffset;
+    if (!repeat) break;
+    --n;
+  }
+  std::set<uint32_t> named;
+  for (size_t i = 0; i < n; ++i) {
+    std::string p = FrameProblem(sqd, records[i].frameOffset, 0, h.headerLength);
+    if (!p.empty()) return "index entry " + std::to_string(i + 1) + ": " + p;
+    if (!named.insert(records[i].frameOffset).second) return "two index entries name one frame";
+    if (i > 0 && records[i].umsgid <= records[i - 1].umsgid) return "unique ids do not grow";
+  }
+
+  size_t limit = records.size() + sqd.size() / 266 + 2;
+  Walk chain = Follow(sqd, h.firstFrame, h.lastFrame, 0, h.headerLength, limit);
+  if (!chain.problem.empty()) return "message chain: " + chain.problem;
+  Walk free = Follow(sqd, h.firstFree, h.lastFree, 1, h.headerLength, limit);
+  if (!free.problem.empty()) return "free chain: " + free.problem;
+  std::set<uint32_t> inChain(chain.frames.begin(), chain.frames.end());
+  for (uint32_t at : free.frames) {
+    if (named.count(at) != 0 || inChain.count(at) != 0) return "free frame " + std::to_string(at) + " holds a message";
+  }
+  if (!strict) return {};
+
+  if (records.size() != static_cast<size_t>(h.count) || n != records.size()) {
+    return "index holds " + std::to_string(records.size()) + " records for a count of " + std::to_string(h.count);
+  }
+  if (h.highest != h.count) return "highest message is not the count";
+  std::vector<uint32_t> order;
+  for (const SquishIndexEntry& e : records) order.push_back(e.frameOffset);
+  if (chain.frames != order) return "message chain differs from the index";
+  std::string p = LinksProblem(sqd, chain.frames, h.lastFrame, "message chain");
+  if (p.empty()) p = LinksProblem(sqd, free.frames, h.lastFree, "free chain");
+  if (!p.empty()) return p;
+  for (const SquishIndexEntry& e : records) {
+    if (e.umsgid >= h.nextUmsgid) return "next unique id is not above every id";
+  }
+  // No two frames share bytes, and all lie before the end of data.
+  std::map<uint32_t, uint32_t> spans;
+  for (uint32_t at : chain.frames) spans[at] = at + 28 + FrameAt(sqd, at).frameLength;
+  for (uint32_t at : free.frames) spans[at] = at + 28 + FrameAt(sqd, at).frameLength;
+  uint32_t reach = h.headerLength;
+  for (const auto& [at, end] : spans) {
+    if (at < reach) return "frames overlap at " + std::to_string(at);
+    reach = end;
+  }
+  if (reach > h.endOfData || h.endOfData > sqd.size()) return "frames past the end of data";
+  return {};
+}
+
+std::vector<StoredMessage> ReadMessages(const std::string& base) {
+  std::vector<StoredMessage> out;
+  std::unique_ptr<SquishArea> area = OpenExisting(base);
+  if (!area) return out;
+  area->GoToNumber(0);
+  for (size_t guard = 0; area->PositionValid() && guard < 10000; ++guard) {
+    area->LoadHeader();
+    area->RewindText();
+    StoredMessage m;
+    m.id = area->MessageNumber();
+    m.to = area->RecipientName();
+    while (true) {
+      char c = area->ReadTextChar();
+      if (area->TextExhausted()) break;
+      m.text += c;
+    }
+    out.push_back(m);
+    area->GoToNext();
+  }
+  return out;
 }
 
 }  // namespace squish_test

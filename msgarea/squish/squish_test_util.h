@@ -73,6 +73,35 @@ std::unique_ptr<SquishArea> OpenExisting(const std::string& base);
 // chain is not consistent (a broken back link, a loop, a frame off the end).
 std::vector<uint32_t> MessageChain(const std::vector<uint8_t>& sqd, size_t limit = 100000);
 
+// The structural check of a base, from its files alone (it shares no code
+// with SquishArea). Answers what is wrong, empty when nothing.
+//
+// Safe (strict false): what a stop at any step of a change must leave. The
+// counted index entries present in the file, less a tail that only repeats
+// entries named before it, each name a whole message frame, no two the
+// same, with growing unique ids; the message chain and the free chain,
+// followed forward from the header (the last frame's forward link is not
+// followed), hold sound frames of their kind, without loops; no free frame
+// is a message the index names or lies in the message chain.
+//
+// Consistent (strict true): what a completed change leaves. Besides the
+// above: the index file holds exactly the counted records, the message
+// chain holds exactly the index's frames in its order with every back link
+// right and no link past either end, the free chain likewise, the highest
+// message is the count, the next unique id is above every id, and no two
+// frames overlap or reach past the end of data.
+std::string CheckBase(const std::string& base, bool strict);
+
+struct StoredMessage {
+  int32_t id = 0;
+  std::string to;
+  std::string text;  // up to its NUL
+  bool operator==(const StoredMessage&) const = default;
+};
+// Every message our reader finds, in index order (it opens the base afresh
+// and does not lock).
+std::vector<StoredMessage> ReadMessages(const std::string& base);
+
 }  // namespace squish_test
 }  // namespace tarvo
 

@@ -1,0 +1,291 @@
+// Writing a change to the base in an order that survives a failure or a
+// kill at any step. The data and index are two files and the chains are
+// doubly linked, so no single write carries a whole change; instead:
+//
+//   1. frames that nothing names yet (a new frame past the end of data or
+//      a free frame already taken out of the free chain), and the last
+//      frame's link to it; the data file is flushed;
+//   2. the index, closed up and cut to its new length, flushed;
+//   3. links inside the chain around removed frames, flushed;
+//   4. the base header: count, chain ends, end of data, next id, flushed;
+//   5. what the header no longer names: the new first frame's back link,
+//      and removed frames joined to the end of the free chain.
+//
+// Until step 4 the index disagrees with the header (in its count or in its
+// first or last frame), which the next holder of the lock recognises and
+// completes (Reconcile). Nobody follows the first frame's back link or the
+// last frame's forward link, so one left over from steps 1 and 5 is harmless.
+#include <algorithm>
+#include <map>
+#include <set>
+
+#include "common/encoding.h"
+#include "msgarea/squish/squish_area.h"
+#include "platform/errors.h"
+#include "platform/file.h"
+
+namespace tarvo {
+
+uint16_t SquishArea::FlushData() { return platform::FlushFile(dataFile.handle); }
+
+uint16_t SquishArea::WriteBaseHeaderCode() {
+  if (!SeekFile(dataFile, 0)) return platform::kErrInvalidHandle;
+  if (!WriteBlockRetry(dataFile, baseHeader.data(), headerLength)) {
+    return lastIoError != 0 ? lastIoError : platform::kErrWriteFault;
+  }
+  return 0;
+}
+
+uint16_t SquishArea::CommitHeader() {
+  uint16_t code = WriteBaseHeaderCode();
+  if (code == 0) code = FlushData();
+  return code;
+}
+
+uint16_t SquishArea::ReadyToChange() {
+  if (!locked) return kSqErrLockFailed;
+  if (needReload) {
+    ReadBaseHeader();
+    LoadIndex();
+    freeCacheLoaded = false;
+    needReload = false;
+    baseState = Reconcile();
+  }
+  // A base that could not be brought together is tried again next time.
+  if (baseState != 0) needReload = true;
+  return baseState;
+}
+
+uint16_t SquishArea::Reconcile() {
+  if (!baseHeaderOk || MessageCount() < 0 || HeaderU32(kBhEndOfData) < headerLength) {
+    return kSqErrDamaged;
+  }
+  if (!indexTable) return kSqErrNoIndex;
+  if (indexLoadCode != 0) return indexLoadCode;
+  const uint16_t n = viewCount;
+  const uint32_t first = HeaderU32(kBhFirstFrame);
+  const uint32_t last = HeaderU32(kBhLastFrame);
+  bool agree = MessageCount() == n &&
+               (n == 0 ? first == 0 && last == 0
+                       : Entry(1).frameOffset == first && Entry(n).frameOffset == last);
+  if (agree) return TidyChainEnds();
+
+  // A change stopped between its index and its header: the index holds
+  // the messages as the change meant them, so the chain and the header are
+  // brought to it. Every frame it names must hold up first.
+  std::vector<SquishFrameHeader> frames(n);
+  std::set<uint32_t> offsets;
+  uint64_t end = HeaderU32(kBhEndOfData);
+  int64_t nextId = HeaderS32(kBhNextUmsgid);
+  for (uint16_t i = 1; i <= n; ++i) {
+    uint32_t at = Entry(i).frameOffset;
+    if (ReadSoundFrame(at, kSquishFrameMessage, frames[i - 1]) != 0) return kSqErrDamaged;
+    if (!offsets.insert(at).second) return kSqErrDamaged;
+    end = std::max<uint64_t>(end, uint64_t{at} + frameHeaderLength + frames[i - 1].frameLength);
+    nextId = std::max<int64_t>(nextId, int64_t{Entry(i).umsgid} + 1);
+  }
+  bool wrote = false;
+  for (uint16_t i = 1; i <= n; ++i) {
+    SquishFrameHeader& h = frames[i - 1];
+    uint32_t prev = i > 1 ? Entry(static_cast<uint16_t>(i - 1)).frameOffset : 0;
+    uint32_t next = i < n ? Entry(static_cast<uint16_t>(i + 1)).frameOffset : 0;
+    if (h.prevFrame == prev && h.nextFrame == next) continue;
+    h.prevFrame = prev;
+    h.nextFrame = next;
+    uint16_t code = WriteFrameChecked(h, Entry(i).frameOffset);
+    if (code != 0) return code;
+    wrote = true;
+  }
+  if (wrote) {
+    uint16_t code = FlushData();
+    if (code != 0) return code;
+  }
+  SetHeaderS32(kBhMessageCount, n);
+  SetHeaderS32(kBhHighestMessage, n);
+  SetHeaderU32(kBhFirstFrame, n > 0 ? Entry(1).frameOffset : 0);
+  SetHeaderU32(kBhLastFrame, n > 0 ? Entry(n).frameOffset : 0);
+  SetHeaderU32(kBhEndOfData, static_cast<uint32_t>(std::min<uint64_t>(end, UINT32_MAX)));
+  SetHeaderS32(kBhNextUmsgid, static_cast<int32_t>(std::min<int64_t>(nextId, INT32_MAX)));
+  uint16_t code = CommitHeader();
+  // Records past the count go; frames the chain held but the index no
+  // longer names stay where they are, unused (one may hold a message that
+  // was being removed, so it is not handed out for reuse).
+  if (code == 0 && indexFileRecords > n) code = WriteIndexCode();
+  if (code == 0) code = TidyChainEnds();
+  return code;
+}
+
+// A change cut short may leave the first frame of a chain with a back link
+// or the last one with a forward link to a frame outside it. Nobody here
+// follows them, but another program's writer would: they are cleared.
+uint16_t SquishArea::TidyChainEnds() {
+  struct End {
+    size_t field;
+    uint16_t type;
+    bool first;
+  };
+  const End ends[] = {{kBhFirstFrame, kSquishFrameMessage, true},
+                      {kBhLastFrame, kSquishFrameMessage, false},
+                      {kBhFirstFree, kSquishFrameFree, true},
+                      {kBhLastFree, kSquishFrameFree, false}};
+  for (const End& e : ends) {
+    uint32_t at = HeaderU32(e.field);
+    SquishFrameHeader h;
+    uint16_t before = status;
+    // A damaged end is left to the operation that needs it.
+    if (at == 0 || ReadSoundFrame(at, e.type, h) != 0) {
+      status = before;
+      continue;
+    }
+    uint32_t& link = e.first ? h.prevFrame : h.nextFrame;
+    if (link == 0) continue;
+    link = 0;
+    uint16_t code = WriteFrameChecked(h, at);
+    if (code != 0) return code;
+  }
+  return 0;
+}
+
+std::vector<uint16_t> SquishArea::PurgePositions() const {
+  std::vector<uint16_t> positions;
+  int32_t maximum = HeaderS32(kBhMaxMessages);
+  int32_t skip = HeaderS32(kBhSkipCount);
+  if (maximum <= skip || maximum <= 0 || skip < 0 || viewCount <= maximum) return positions;
+  int32_t excess = viewCount - maximum;
+  for (int32_t k = 1; k <= excess; ++k) positions.push_back(static_cast<uint16_t>(skip + k));
+  return positions;
+}
+
+uint16_t SquishArea::RemoveAndCommit(const std::vector<uint16_t>& positions,
+                                     uint16_t changedFrom) {
+  const uint16_t n = viewCount;
+  std::map<uint32_t, SquishFrameHeader> frames;
+  auto load = [&](uint32_t at, uint16_t type) -> uint16_t {
+    if (at == 0 || frames.count(at) != 0) return 0;
+    SquishFrameHeader h;
+    uint16_t code = ReadSoundFrame(at, type, h);
+    if (code == 0) frames[at] = h;
+    return code;
+  };
+  auto store = [&](uint32_t at) { return WriteFrameChecked(frames[at], at); };
+
+  // The removed positions in runs; each run is bridged by its neighbours.
+  struct Run {
+    uint32_t prev;
+    uint32_t next;
+  };
+  std::vector<Run> runs;
+  std::vector<uint32_t> removed;
+  std::set<uint16_t> gone(positions.begin(), positions.end());
+  for (size_t k = 0; k < positions.size(); ++k) {
+    uint16_t at = positions[k];
+    if (at < 1 || at > n) return kSqErrDamaged;
+    removed.push_back(Entry(at).frameOffset);
+    if (gone.count(static_cast<uint16_t>(at - 1)) == 0) {
+      runs.push_back({at > 1 ? Entry(static_cast<uint16_t>(at - 1)).frameOffset : 0, 0});
+    }
+    if (gone.count(static_cast<uint16_t>(at + 1)) == 0) {
+      runs.back().next = at < n ? Entry(static_cast<uint16_t>(at + 1)).frameOffset : 0;
+    }
+  }
+  // Everything this change writes must hold up before any of it is written.
+  uint16_t code = 0;
+  for (uint32_t at : removed) {
+    if (code == 0) code = load(at, kSquishFrameMessage);
+  }
+  for (const Run& r : runs) {
+    if (code == 0) code = load(r.prev, kSquishFrameMessage);
+    if (code == 0) code = load(r.next, kSquishFrameMessage);
+  }
+  uint32_t lastFree = HeaderU32(kBhLastFree);
+  if (HeaderU32(kBhFirstFree) == 0) lastFree = 0;
+  if (code == 0 && !removed.empty()) code = load(lastFree, kSquishFrameFree);
+  if (code != 0) return code;
+
+  // 2. The index, closed up.
+  if (!positions.empty()) {
+    uint16_t to = positions.front();
+    for (uint16_t from = positions.front(); from <= n; ++from) {
+      if (gone.count(from) != 0) continue;
+      Entry(to++) = Entry(from);
+    }
+    viewCount = static_cast<uint16_t>(n - positions.size());
+    indexRecords = viewCount;
+    changedFrom = std::min(changedFrom, positions.front());
+  }
+  MarkEntryChanged(changedFrom);
+  code = WriteIndexCode();
+  if (code != 0) return code;
+
+  // 3. Links inside the chain.
+  bool wrote = false;
+  for (const Run& r : runs) {
+    if (r.prev == 0) continue;  // the header moves the first frame
+    frames[r.prev].nextFrame = r.next;
+    code = store(r.prev);
+    if (code == 0 && r.next != 0) {
+      frames[r.next].prevFrame = r.prev;
+      code = store(r.next);
+    }
+    if (code != 0) return code;
+    wrote = true;
+  }
+  if (wrote) {
+    code = FlushData();
+    if (code != 0) return code;
+  }
+
+  // 4. The header.
+  const uint16_t count = viewCount;
+  SetHeaderS32(kBhMessageCount, count);
+  SetHeaderS32(kBhHighestMessage, count);
+  SetHeaderU32(kBhFirstFrame, count > 0 ? Entry(1).frameOffset : 0);
+  SetHeaderU32(kBhLastFrame, count > 0 ? Entry(count).frameOffset : 0);
+  code = CommitHeader();
+  if (code != 0 || removed.empty()) return code;
+
+  // 5. The new first frame forgets its old neighbour; the removed frames
+  // join the free chain, linked among themselves before the chain's last
+  // frame and then the header take them in.
+  if (!runs.empty() && runs.front().prev == 0 && runs.front().next != 0) {
+    frames[runs.front().next].prevFrame = 0;
+    code = store(runs.front().next);
+    if (code != 0) return code;
+  }
+  for (size_t k = 0; k < removed.size(); ++k) {
+    SquishFrameHeader& h = frames[removed[k]];
+    h.frameType = kSquishFrameFree;
+    h.prevFrame = k > 0 ? removed[k - 1] : lastFree;
+    h.nextFrame = k + 1 < removed.size() ? removed[k + 1] : 0;
+    code = store(removed[k]);
+    if (code != 0) return code;
+  }
+  if (lastFree != 0) {
+    frames[lastFree].nextFrame = removed.front();
+    code = store(lastFree);
+    if (code != 0) return code;
+  }
+  code = FlushData();
+  if (code != 0) return code;
+  if (lastFree == 0) SetHeaderU32(kBhFirstFree, removed.front());
+  SetHeaderU32(kBhLastFree, removed.back());
+  code = WriteBaseHeaderCode();
+  if (code != 0) return code;
+
+  uint32_t prev = lastFree;
+  for (uint32_t at : removed) {
+    for (uint16_t i = 1; i <= kSquishFreeCacheSize; ++i) {
+      FreeEntry& e = freeCache[i - 1];
+      if (e.offset != 0) continue;
+      e.offset = at;
+      e.length = static_cast<int32_t>(frames[at].frameLength);
+      e.prev = prev;
+      if (i > freeCacheCount) freeCacheCount = i;
+      break;
+    }
+    prev = at;
+  }
+  return 0;
+}
+
+}  // namespace tarvo
