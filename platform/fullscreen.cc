@@ -92,6 +92,8 @@ int AnsiColor(int pc) {
 
 constexpr int kCursorHidden = 0, kCursorUnderline = 1, kCursorBlock = 2;
 
+constexpr size_t kPendingReports = 256;
+
 }  // namespace
 
 FullScreenTerminal::FullScreenTerminal(Console* console) : console_(console) {}
@@ -172,6 +174,21 @@ bool FullScreenTerminal::Start(std::string* problem) {
   extended_.ctrlHome = KeyCodeOf("kHOM5");
   extended_.ctrlEnd = KeyCodeOf("kEND5");
 
+  // Presses and releases as they happen (no click resolution by curses),
+  // and the pointer's motion with or without a button held.
+  mouseinterval(0);
+  if (mousemask(ALL_MOUSE_EVENTS | REPORT_MOUSE_POSITION, nullptr) != 0 && has_mouse()) {
+    mouseReports_ = true;
+    // curses asks an xterm-like terminal for button reports only (mode
+    // 1000, with SGR coordinates where its description has them); motion
+    // with no button held is mode 1003, ours to ask for and to end.
+    const char* reportIntro = StringCapability("kmous");
+    if (reportIntro != nullptr && std::strncmp(reportIntro, "\x1b[", 2) == 0) {
+      putp("\x1b[?1003h");
+      anyMotion_ = true;
+    }
+  }
+
   resized = 0;
   return true;
 }
@@ -180,6 +197,8 @@ void FullScreenTerminal::Close() {
   if (!open_) return;
   open_ = false;
   if (shapeChanged_ && !defaultCursor_.empty()) putp(defaultCursor_.c_str());
+  if (anyMotion_) putp("\x1b[?1003l");
+  if (mouseReports_) mousemask(0, nullptr);
   curs_set(1);
   endwin();
   std::fflush(stdout);
@@ -313,6 +332,10 @@ bool FullScreenTerminal::Poll(int timeoutMs) {
   const bool functionKey = kind == KEY_CODE_YES;
   // resizeterm's own notice of the resize that HandleResize dealt with.
   if (functionKey && key == KEY_RESIZE) return true;
+  if (functionKey && key == KEY_MOUSE) {
+    TakeMouseReport();
+    return true;
+  }
   if (!functionKey && key == 0x03) Exit(130);  // Ctrl+C: at once, nothing saved
   std::string bytes;
   if (TranslateKey(static_cast<uint32_t>(key), functionKey, extended_, &bytes)) {
@@ -320,6 +343,58 @@ bool FullScreenTerminal::Poll(int timeoutMs) {
     for (char b : bytes) into.push_back(static_cast<uint8_t>(b));
   }
   return true;
+}
+
+void FullScreenTerminal::TakeMouseReport() {
+  MEVENT report;
+  if (getmouse(&report) != OK) return;
+  const mmask_t state = report.bstate;
+  uint8_t held = mouseButtons_;
+  if ((state & BUTTON1_PRESSED) != 0) held |= kMouseLeft;
+  if ((state & BUTTON3_PRESSED) != 0) held |= kMouseRight;
+  if ((state & BUTTON1_RELEASED) != 0) held = static_cast<uint8_t>(held & ~kMouseLeft);
+  if ((state & BUTTON3_RELEASED) != 0) held = static_cast<uint8_t>(held & ~kMouseRight);
+  // A click curses put together anyway is a press and a release.
+  uint8_t clicked = 0;
+  if ((state & (BUTTON1_CLICKED | BUTTON1_DOUBLE_CLICKED | BUTTON1_TRIPLE_CLICKED)) != 0) {
+    clicked |= kMouseLeft;
+  }
+  if ((state & (BUTTON3_CLICKED | BUTTON3_DOUBLE_CLICKED | BUTTON3_TRIPLE_CLICKED)) != 0) {
+    clicked |= kMouseRight;
+  }
+  mouseButtons_ = held;
+  if (tooSmall_) return;  // nothing to point at meanwhile
+  // Nobody reads the mouse while a menu runs: keep the latest reports only.
+  while (mouse_.size() >= kPendingReports) mouse_.pop_front();
+  MouseEvent event;
+  event.column = report.x + 1;
+  event.row = report.y + 1;
+  if (clicked != 0) {
+    event.held = static_cast<uint8_t>(held | clicked);
+    mouse_.push_back(event);
+  }
+  event.held = held;
+  mouse_.push_back(event);
+}
+
+bool FullScreenTerminal::ReadMouse(MouseEvent* event) {
+  if (open_) {
+    while (Poll(0)) CheckSignals();
+  }
+  if (tooSmall_ || mouse_.empty()) return false;
+  *event = mouse_.front();
+  mouse_.pop_front();
+  return true;
+}
+
+bool FullScreenTerminal::WaitForInput() {
+  for (;;) {
+    Refresh();
+    if (!open_) return false;
+    if (!tooSmall_ && (!keys_.empty() || !mouse_.empty())) return true;
+    // A bounded wait, so that a signal is seen even where the read restarts.
+    Poll(100);
+  }
 }
 
 bool FullScreenTerminal::KeyPressed() {

@@ -1,6 +1,6 @@
 // The grid shown full-screen on a terminal through ncursesw: alternate
-// screen, raw keys as DOS key bytes, the 16 PC colours and blink, the
-// cursor's visibility and shape. Only the cells that changed since the
+// screen, raw keys as DOS key bytes, mouse reports (presses and any
+// motion), the 16 PC colours and blink, the cursor's visibility and shape. Only the cells that changed since the
 // last refresh are sent. Every way out (Close, Ctrl+C, SIGINT, SIGTERM,
 // SIGHUP) gives the terminal back as it was.
 #ifndef TARVO_PLATFORM_FULLSCREEN_H_
@@ -13,12 +13,13 @@
 
 #include "platform/console.h"
 #include "platform/key_source.h"
+#include "platform/mouse.h"
 #include "platform/screen.h"
 #include "platform/terminal_keys.h"
 
 namespace platform {
 
-class FullScreenTerminal : public KeySource {
+class FullScreenTerminal : public KeySource, public MouseSource {
  public:
   // Takes over the terminal on standard input and output. When that is not
   // possible, nothing is drawn, nullptr is answered and *problem says what
@@ -32,6 +33,10 @@ class FullScreenTerminal : public KeySource {
   uint8_t ReadKey() override;
   void Refresh() override;
 
+  bool MouseReports() override { return mouseReports_; }
+  bool ReadMouse(MouseEvent* event) override;
+  bool WaitForInput() override;
+
   // Gives the terminal back; also done by the destructor.
   void Close();
 
@@ -42,6 +47,7 @@ class FullScreenTerminal : public KeySource {
   // until something arrives).
   bool Poll(int timeoutMs);
   void HandleResize();
+  void TakeMouseReport();
   void ShowTooSmall();
   void DrawCell(int column, int row);
   void UpdateCursor();
@@ -55,6 +61,10 @@ class FullScreenTerminal : public KeySource {
   std::deque<uint8_t> keys_;  // DOS key bytes ready for ReadKey
   std::deque<uint8_t> held_;  // typed while the terminal was too small
   ExtendedKeyCodes extended_;
+  bool mouseReports_ = false;
+  bool anyMotion_ = false;      // we switched on any-motion tracking
+  uint8_t mouseButtons_ = 0;    // as the reports so far leave them
+  std::deque<MouseEvent> mouse_;  // reports ready for ReadMouse
   // The grid as last sent; shownValid_ false means send every cell.
   std::array<uint8_t, kScreenColumns * kScreenRows * 2> shown_{};
   bool shownValid_ = false;

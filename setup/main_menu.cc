@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "setup/choose_config.h"
 #include "setup/edit_config.h"
 #include "tui/attributes.h"
 #include "tui/copyright.h"
@@ -48,7 +49,8 @@ void RunMainMenu(platform::Console& console, platform::KeySource& keys) {
         EditConfig(console, keys, "");
         break;
       case kEditExisting:
-        break;  // comes with the file picker
+        ChooseConfigFile(console, keys);
+        break;
       case kAbout:
         ShowAbout(console, keys);
         break;

@@ -8,6 +8,8 @@
 #include "tui/attributes.h"
 #include "tui/bevel_box.h"
 #include "tui/copyright.h"
+#include "tui/file_picker.h"
+#include "tui/mouse.h"
 #include "tui/video.h"
 
 namespace tarvo {
@@ -33,8 +35,11 @@ void DrawTitleScreen(platform::Console& console) {
 
 }  // namespace
 
-void RunSetupSession(platform::Console& console, platform::KeySource& keys) {
+void RunSetupSession(platform::Console& console, platform::KeySource& keys,
+                     platform::MouseSource* mouse) {
   InitVideo();
+  InitMouse(mouse);
+  InitFilePicker();
   ShowCursor(console, false);
   const int startRow = console.CursorRow();
   RegionBuffer startScreen;
@@ -60,7 +65,7 @@ int RunSetup() {
                                  ")");
     return 1;
   }
-  RunSetupSession(console, *terminal);
+  RunSetupSession(console, *terminal, terminal.get());
   terminal->Close();
   return 0;
 }

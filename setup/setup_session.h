@@ -5,10 +5,13 @@
 
 #include "platform/console.h"
 #include "platform/key_source.h"
+#include "platform/mouse.h"
 
 namespace tarvo {
 
-void RunSetupSession(platform::Console& console, platform::KeySource& keys);
+// mouse: the terminal's mouse reports, or nullptr for none.
+void RunSetupSession(platform::Console& console, platform::KeySource& keys,
+                     platform::MouseSource* mouse = nullptr);
 
 // The full-screen program on the terminal: the exit code (0, or 1 with a
 // line on standard error when there is no terminal of at least 80 x 25).

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/dir.h"
+#include "platform/test_support.h"
 #include "setup/main_menu.h"
 #include "setup/recording_keys.h"
 #include "tui/tui_test_util.h"
@@ -87,6 +89,8 @@ TEST(SetupSessionTest, TheScreenAndCursorFoundAtStartComeBackAtTheEnd) {
 }
 
 TEST(SetupSessionTest, AfterAnActionTheMenuIsActiveAgainOnTheSameItem) {
+  testing_support::TempDir empty;
+  testing_support::ScopedCurrentDir in(empty.path());
   for (int item : {1, 2, 3}) {
     platform::Screen screen;
     platform::Console console(&screen);
@@ -94,7 +98,8 @@ TEST(SetupSessionTest, AfterAnActionTheMenuIsActiveAgainOnTheSameItem) {
     for (int i = 1; i < item; ++i) keys.PushExtended(platform::kScanDown);
     keys.Push("\r");
     if (item == 1) keys.Push("\x1b");  // leaves Edit Config, nothing changed
-    if (item == 3) keys.Push(" ");  // closes the About box
+    // Closes the picker's "No files found" or the About box.
+    if (item >= 2) keys.Push(" ");
     keys.Push("\x1b");
     RunSetupSession(console, keys);
     const platform::Screen& after = keys.seen.back();
@@ -108,6 +113,43 @@ TEST(SetupSessionTest, AfterAnActionTheMenuIsActiveAgainOnTheSameItem) {
     // The About box takes the keys typed ahead of it, the Esc as well.
     EXPECT_EQ(keys.readsPastEnd(), item == 3 ? 1 : 0);
   }
+}
+
+TEST(SetupSessionTest, EditExistingOpensTheChosenFileAndComesBackToTheMenu) {
+  testing_support::TempDir dir;
+  testing_support::ScopedCurrentDir in(dir.path());
+  for (const char* name : {"NET250.CFG", "net251.cfg", "NOTES.TXT"}) {
+    testing_support::WriteFileBytes(dir.File(name), std::vector<uint8_t>(1076, 0));
+  }
+  const std::string here = platform::CurrentDirectory() + "/";
+  platform::Screen screen;
+  platform::Console console(&screen);
+  RecordingKeys keys(&screen);
+  keys.PushExtended(platform::kScanDown);
+  keys.Push("\r");
+  keys.Push("\x1b");  // Esc in the picker: nothing chosen
+  keys.Push("\r");
+  keys.PushExtended(platform::kScanDown);
+  keys.Push("\r");     // the second file
+  keys.Push("\x1b");  // Edit Config left unchanged
+  keys.Push("\x1b");
+  RunSetupSession(console, keys);
+  EXPECT_EQ(keys.readsPastEnd(), 0);
+
+  // The picker's window on rows 9-18; the editor on the chosen file; the
+  // menu back afterwards, item 2 on.
+  const platform::Screen& picker = keys.seen[3];
+  EXPECT_EQ(RowText(picker, 9, 13, 16), "╒═╡ ");
+  EXPECT_EQ(RowText(picker, 10, 15, 24), "NET250.CFG");
+  EXPECT_EQ(RowText(picker, 11, 15, 24), "net251.cfg");
+  EXPECT_EQ(RowText(picker, 18, 13, 13), "╘");
+  const platform::Screen& editor = keys.seen[keys.seen.size() - 2];
+  const std::string title = "Edit Config (" + here + "net251.cfg)";
+  EXPECT_EQ(RowText(editor, 9, 10, 15 + static_cast<int>(title.size())), "╒═╡ " + title + " ╞");
+  const platform::Screen& menu = keys.seen.back();
+  EXPECT_EQ(RowText(menu, 13, 28, 52), "Edit Existing Config File");
+  EXPECT_EQ(menu.Attr(28, 13), 0x1F);
+  EXPECT_EQ(RowText(menu, 18, 13, 13), "░");
 }
 
 TEST(SetupSessionTest, AboutBoxTakesTypedAheadKeysWithIt) {

@@ -2,6 +2,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -28,12 +29,16 @@ std::string Program() { return testing_support::BinDir() + "/tarvocfg"; }
 // The pane shows two lines, the terminal settings are noted, tarvocfg runs
 // (its process id in tarvocfg.pid) in directory work, started through
 // prefix (a command and its options, or nothing), and its exit code is
-// shown after it.
-std::string Script(const std::string& work = ".", const std::string& prefix = "") {
-  return "printf 'earlier line one\\nearlier line two\\n'\n"
+// shown after it. before: shell commands run first; term: the terminal
+// type tarvocfg is told, when not tmux's own.
+std::string Script(const std::string& before = "", const std::string& term = "",
+                   const std::string& work = ".", const std::string& prefix = "") {
+  const std::string env = term.empty() ? "" : "env TERM=" + term + " ";
+  return before +
+         "printf 'earlier line one\\nearlier line two\\n'\n"
          "stty -g > stty.before\n"
-         "sh -c 'echo $$ > tarvocfg.pid; cd \"$1\" && exec $2 \"$0\"' '" + Program() + "' '" +
-         work + "' '" + prefix + "'\n"
+         "sh -c 'echo $$ > tarvocfg.pid; cd \"$1\" && exec $2 " + env + "\"$0\"' '" +
+         Program() + "' '" + work + "' '" + prefix + "'\n"
          "echo \"tarvocfg exit $?\"\n"
          "stty -g > stty.after\n"
          "exec sleep 3600\n";
@@ -307,7 +312,7 @@ TEST(TarvocfgTerminalTest, NewConfigurationTypedInFullIsWhatTarvoRuns) {
     }
   }
 
-  TmuxSession tmux(80, 25, Script(typed.path()));
+  TmuxSession tmux(80, 25, Script("", "", typed.path()));
   ASSERT_TRUE(tmux.started());
   ASSERT_TRUE(WaitForMainMenu(tmux));
   ASSERT_TRUE(Send(tmux, {"Enter"}, "Edit Config ╞"));
@@ -406,7 +411,7 @@ TEST(TarvocfgTerminalTest, NewConfigurationTypedInFullIsWhatTarvoRuns) {
 
 TEST(TarvocfgTerminalTest, NothingChangedOrNoToSaveWritesNothing) {
   testing_support::TempDir work;
-  TmuxSession tmux(80, 25, Script(work.path()));
+  TmuxSession tmux(80, 25, Script("", "", work.path()));
   ASSERT_TRUE(tmux.started());
   ASSERT_TRUE(WaitForMainMenu(tmux));
   // A refused zone is no change: Esc goes straight back to the menu.
@@ -426,7 +431,7 @@ TEST(TarvocfgTerminalTest, NoToOverwriteBringsTheEmptyNameWindowBack) {
   testing_support::TempDir work;
   const std::vector<uint8_t> old(1076, 0x11);
   testing_support::WriteFileBytes(work.File("NET250.CFG"), old);
-  TmuxSession tmux(80, 25, Script(work.path()));
+  TmuxSession tmux(80, 25, Script("", "", work.path()));
   ASSERT_TRUE(tmux.started());
   ASSERT_TRUE(NewConfigurationWithZone2(tmux));
   ASSERT_TRUE(Send(tmux, {"Enter"}, kEmptyNameWindow));
@@ -456,7 +461,7 @@ TEST(TarvocfgTerminalTest, ASaveIntoAReadOnlyDirectoryFailsAndAsksAgain) {
     ASSERT_EQ(chmod(work.path().c_str(), 0755), 0);
     prefix = "/usr/bin/setpriv --reuid=65534 --regid=65534 --clear-groups";
   }
-  TmuxSession tmux(80, 25, Script(ro, prefix));
+  TmuxSession tmux(80, 25, Script("", "", ro, prefix));
   ASSERT_TRUE(tmux.started());
   ASSERT_TRUE(NewConfigurationWithZone2(tmux));
   ASSERT_TRUE(Send(tmux, {"Enter"}, kEmptyNameWindow));
@@ -470,6 +475,170 @@ TEST(TarvocfgTerminalTest, ASaveIntoAReadOnlyDirectoryFailsAndAsksAgain) {
   EXPECT_EQ(ReadFileBytes(ro + "/NET250.CFG"), old);
   EXPECT_EQ(ListDirectory(ro), std::vector<std::string>{"NET250.CFG"});
   chmod(ro.c_str(), 0755);  // so that the directory can be removed
+}
+
+// Main menu item 2 over three configuration files, one of them dated.
+const char kThreeConfigFiles[] =
+    "for n in NET250 NET251 NET252; do head -c 1076 /dev/zero > $n.CFG; done\n"
+    "head -c 10 /dev/zero > NOTES.TXT\n"
+    "touch -t 199603051307 NET250.CFG\n";
+const char kEditHelp[] = "Edit an existing configuration file";
+
+// Bytes as the terminal itself would send them, straight into the pane.
+void SendBytes(TmuxSession& tmux, const std::string& bytes) {
+  std::vector<std::string> args = {"send-keys", "-t", "0", "-H"};
+  for (unsigned char c : bytes) {
+    char hex[3];
+    std::snprintf(hex, sizeof hex, "%02x", c);
+    args.push_back(hex);
+  }
+  tmux.Tmux(args);
+}
+
+// Mouse reports: code 0 left press, 2 right press, 3 release (X10 form),
+// 35 motion with no button; cells from 1.
+std::string X10Report(int code, int column, int row) {
+  return std::string("\x1b[M") + static_cast<char>(32 + code) + static_cast<char>(32 + column) +
+         static_cast<char>(32 + row);
+}
+std::string SgrReport(int code, int column, int row, bool release = false) {
+  return "\x1b[<" + std::to_string(code) + ";" + std::to_string(column) + ";" +
+         std::to_string(row) + (release ? "m" : "M");
+}
+
+// The name on the picker's highlight bar (white on blue), or empty.
+std::string HighlightedName(const std::string& colours) {
+  const std::string bar = "\x1b[97m\x1b[44m ";
+  const size_t at = colours.find(bar);
+  if (at == std::string::npos) return "";
+  return colours.substr(at + bar.size(), 10);
+}
+
+bool WaitForHighlight(TmuxSession& tmux, const std::string& name, std::string* pane) {
+  return tmux.WaitFor([&](const std::string& p) { return HighlightedName(p) == name; }, pane,
+                      true);
+}
+
+// The menu is back as it was, the second item chosen.
+bool MenuIsBack(const std::string& pane) {
+  for (int row = 1; row <= 24; ++row) {
+    if (PaneRow(pane, row) != PaneRow(FirstScreen(), row)) return false;
+  }
+  return HasHelp(pane, kEditHelp);
+}
+
+std::string TmuxFormat(TmuxSession& tmux, const std::string& format) {
+  std::string out = tmux.Tmux({"display-message", "-p", "-t", "0", format}).out;
+  while (!out.empty() && out.back() == '\n') out.pop_back();
+  return out;
+}
+
+// The chosen file in the editor's title.
+bool EditorIsOpenOn(TmuxSession& tmux, const std::string& name) {
+  return Send(tmux, {}, "╡ Edit Config (" + tmux.dir().path() + "/" + name + ") ╞");
+}
+
+TEST(TarvocfgTerminalTest, EditExistingOpensThePickerForKeysAndMouse) {
+  TmuxSession tmux(80, 25, Script(kThreeConfigFiles));
+  ASSERT_TRUE(tmux.started());
+  std::string pane;
+  ASSERT_TRUE(tmux.WaitFor([](const std::string& p) { return p == FirstScreen(); }, &pane))
+      << pane;
+  // The mouse moved and clicked in the menu: the picker takes none of it.
+  SendBytes(tmux, X10Report(35, 40, 20));
+  SendBytes(tmux, X10Report(0, 40, 20));
+  SendBytes(tmux, X10Report(3, 40, 20));
+  SendBytes(tmux, X10Report(35, 40, 13));
+  tmux.SendKeys({"Down"});
+  ASSERT_TRUE(tmux.WaitFor([](const std::string& p) { return HasHelp(p, kEditHelp); }, &pane));
+  tmux.SendKeys({"Enter"});
+  ASSERT_TRUE(tmux.WaitForText("NET252.CFG", &pane)) << pane;
+
+  // The window on rows 9-18 over the title screen, the files in directory
+  // order, the first highlighted; the cursor hidden, the mouse reported.
+  const std::string shade = "░";
+  const std::string title = tmux.dir().path() + "/*.CFG";
+  EXPECT_EQ(PaneRow(pane, 9).substr(0, 12 * shade.size()), Repeat(shade, 12));
+  EXPECT_NE(PaneRow(pane, 9).find("╒═╡ " + title + " ╞═"), std::string::npos) << pane;
+  EXPECT_EQ(PaneRow(pane, 10),
+            Repeat(shade, 12) + "│ NET250.CFG      1076    Mar 05,1996     1:07p     A │" +
+                Repeat(shade, 12));
+  EXPECT_NE(PaneRow(pane, 11).find("│ NET251.CFG      1076    "), std::string::npos);
+  EXPECT_NE(PaneRow(pane, 12).find("│ NET252.CFG      1076    "), std::string::npos);
+  EXPECT_EQ(PaneRow(pane, 13), Repeat(shade, 12) + "│" + std::string(53, ' ') + "│" +
+                                   Repeat(shade, 12));
+  EXPECT_EQ(PaneRow(pane, 18).substr(0, 13 * shade.size()), Repeat(shade, 12) + "╘");
+  ASSERT_TRUE(WaitForHighlight(tmux, "NET250.CFG", &pane)) << pane;
+  EXPECT_EQ(TmuxFormat(tmux, "#{cursor_flag} #{mouse_any_flag}"), "0 1");
+
+  // Keys, then the mouse: the pointer's first report only places the
+  // centre; three rows down is a Down, one row up an Up.
+  tmux.SendKeys({"Down"});
+  ASSERT_TRUE(WaitForHighlight(tmux, "NET251.CFG", &pane)) << pane;
+  SendBytes(tmux, X10Report(35, 40, 13));
+  SendBytes(tmux, X10Report(35, 40, 15));
+  SendBytes(tmux, X10Report(35, 40, 16));
+  ASSERT_TRUE(WaitForHighlight(tmux, "NET252.CFG", &pane)) << pane;
+  SendBytes(tmux, X10Report(35, 40, 15));
+  ASSERT_TRUE(WaitForHighlight(tmux, "NET251.CFG", &pane)) << pane;
+
+  // Esc: the menu as it was.
+  tmux.SendKeys({"Escape"});
+  ASSERT_TRUE(tmux.WaitFor(MenuIsBack, &pane)) << pane;
+
+  // Again; moved down with the mouse and chosen with a left click (held
+  // across a report of its own): the picker closes, the menu is back.
+  tmux.SendKeys({"Enter"});
+  ASSERT_TRUE(WaitForHighlight(tmux, "NET250.CFG", &pane)) << pane;
+  SendBytes(tmux, X10Report(35, 40, 18));
+  ASSERT_TRUE(WaitForHighlight(tmux, "NET251.CFG", &pane)) << pane;
+  SendBytes(tmux, X10Report(0, 40, 18));
+  SendBytes(tmux, X10Report(3, 40, 18));
+  ASSERT_TRUE(EditorIsOpenOn(tmux, "NET251.CFG"));
+  tmux.SendKeys({"Escape"});
+  ASSERT_TRUE(tmux.WaitFor(MenuIsBack, &pane)) << pane;
+
+  // Enter in the picker chooses too; the right button cancels.
+  tmux.SendKeys({"Enter"});
+  ASSERT_TRUE(WaitForHighlight(tmux, "NET250.CFG", &pane)) << pane;
+  tmux.SendKeys({"Enter"});
+  ASSERT_TRUE(EditorIsOpenOn(tmux, "NET250.CFG"));
+  tmux.SendKeys({"Escape"});
+  ASSERT_TRUE(tmux.WaitFor(MenuIsBack, &pane)) << pane;
+  tmux.SendKeys({"Enter"});
+  ASSERT_TRUE(WaitForHighlight(tmux, "NET250.CFG", &pane)) << pane;
+  SendBytes(tmux, X10Report(2, 40, 18));
+  SendBytes(tmux, X10Report(3, 40, 18));
+  ASSERT_TRUE(tmux.WaitFor(MenuIsBack, &pane)) << pane;
+
+  tmux.SendKeys({"Escape"});
+  ExpectEndedWith(tmux, 0);
+  // The cursor shown again below the lines from before; no mouse reports.
+  EXPECT_EQ(TmuxFormat(tmux, "#{cursor_flag} #{cursor_x},#{cursor_y} #{mouse_any_flag} "
+                             "#{mouse_standard_flag} #{alternate_on}"),
+            "1 0,3 0 0 0");
+}
+
+TEST(TarvocfgTerminalTest, PickerReadsSgrMouseReports) {
+  TmuxSession tmux(80, 25, Script(kThreeConfigFiles, "xterm-256color"));
+  ASSERT_TRUE(tmux.started());
+  std::string pane;
+  ASSERT_TRUE(tmux.WaitFor([](const std::string& p) { return p == FirstScreen(); }, &pane))
+      << pane;
+  tmux.SendKeys({"Down", "Enter"});
+  ASSERT_TRUE(WaitForHighlight(tmux, "NET250.CFG", &pane)) << pane;
+  EXPECT_EQ(TmuxFormat(tmux, "#{mouse_any_flag} #{mouse_sgr_flag}"), "1 1");
+  SendBytes(tmux, SgrReport(35, 10, 5));
+  SendBytes(tmux, SgrReport(35, 10, 8));
+  ASSERT_TRUE(WaitForHighlight(tmux, "NET251.CFG", &pane)) << pane;
+  SendBytes(tmux, SgrReport(0, 10, 8));
+  SendBytes(tmux, SgrReport(0, 10, 8, true));
+  ASSERT_TRUE(EditorIsOpenOn(tmux, "NET251.CFG"));
+  tmux.SendKeys({"Escape"});
+  ASSERT_TRUE(tmux.WaitFor(MenuIsBack, &pane)) << pane;
+  tmux.SendKeys({"Escape"});
+  ExpectEndedWith(tmux, 0);
+  EXPECT_EQ(TmuxFormat(tmux, "#{mouse_any_flag} #{mouse_sgr_flag}"), "0 0");
 }
 
 }  // namespace

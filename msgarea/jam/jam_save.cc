@@ -2,6 +2,7 @@
 // subfields, index record and base header, in that order, each durable
 // before the next, under the area lock.
 #include <algorithm>
+#include <limits>
 
 #include "msgarea/calendar.h"
 #include "msgarea/jam/jam_area.h"
@@ -71,6 +72,10 @@ uint16_t JamArea::SaveMessage() {
   uint32_t textSize = 0;
   if (code == 0) code = SizeOf(s.textFile, &textSize);
   int64_t number = Highest() + 1;
+  // A damaged base number can leave no reachable number free: a message
+  // stored past the last one could never be read, and its index record
+  // would land far from where its number belongs.
+  if (code == 0 && number > std::numeric_limits<int32_t>::max() - 1) code = platform::kErrWriteFault;
   h.textOffset = textSize;
   h.msgNum = static_cast<uint32_t>(number);
   h.textLen = static_cast<uint32_t>(s.textPos);

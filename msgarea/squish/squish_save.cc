@@ -15,6 +15,8 @@ std::string Chars(const std::string& s, size_t pos, size_t count) {
   return s.substr(pos - 1, count);
 }
 
+constexpr uint64_t kMaxDataFileSize = 0x7FFFFFFFu;
+
 uint16_t Low16(int32_t v) { return static_cast<uint16_t>(static_cast<uint32_t>(v)); }
 
 }  // namespace
@@ -67,13 +69,23 @@ uint16_t SquishArea::StoreNewFrame() {
     status = kSqErrIndexFull;
     return status;
   }
+  // New frames go at the end of the data; a header that puts it past the
+  // end of the file would leave a hole of up to 2 GiB in front of them. A
+  // message number past the 31-bit range could never be read back.
+  if (HeaderU32(kBhEndOfData) < headerLength || HeaderU32(kBhEndOfData) > DataFileSize() ||
+      HeaderS32(kBhNextUmsgid) < 0) {
+    status = kSqErrDamaged;
+    return status;
+  }
 
   uint32_t msgLen = kSquishXmsgSize + textPos;
   uint32_t length = msgLen;
   uint32_t offset = 0;
   TakeFreeFrame(length, offset);
   bool reused = takenFromFree;
-  if (!reused && uint64_t{offset} + frameHeaderLength + msgLen > UINT32_MAX) {
+  // The file services read sizes up to 2 GiB - 1 only: a frame ending past
+  // that would make the whole base unreadable.
+  if (!reused && uint64_t{offset} + frameHeaderLength + msgLen > kMaxDataFileSize) {
     status = platform::kErrWriteFault;
     return status;
   }

@@ -1,0 +1,219 @@
+#!/usr/bin/env python3
+"""Writes the seed corpora of the fuzz harnesses into testdata/fuzz/.
+
+Usage: testdata/fuzz/make_seeds.py BUILD-DIR
+
+Lines and small nodelists are cut from testdata/nodelists/; the message
+bases are made by the built tarvo (BUILD-DIR/bin/tarvo), which posts the
+report of two small editions 1 to 3 times into a JAM, a Squish and a *.MSG
+base, and are then framed as each harness reads its input (see the
+comment at the top of each *_fuzz.cc). The files found by fuzzing
+(crash-*, regress-*) are left as they are; the seeds are written anew.
+"""
+import os
+import shutil
+import struct
+import subprocess
+import sys
+import tempfile
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+SRC = os.path.dirname(os.path.dirname(HERE))
+NODELISTS = os.path.join(SRC, "testdata", "nodelists")
+MAKE_CONFIG = os.path.join(SRC, "examples", "make-config.py")
+
+
+def read(*parts):
+    with open(os.path.join(*parts), "rb") as f:
+        return f.read()
+
+
+def write_seed(harness, name, data):
+    folder = os.path.join(HERE, harness)
+    os.makedirs(folder, exist_ok=True)
+    with open(os.path.join(folder, "seed-" + name), "wb") as f:
+        f.write(data)
+
+
+def clear_seeds(harness):
+    folder = os.path.join(HERE, harness)
+    os.makedirs(folder, exist_ok=True)
+    for name in os.listdir(folder):
+        if name.startswith("seed-"):
+            os.remove(os.path.join(folder, name))
+
+
+def lines_of(data):
+    return data.split(b"\x1a")[0].replace(b"\r\n", b"\n").split(b"\n")
+
+
+def excerpt(data, start_marker, count):
+    """count lines from the first line starting with start_marker, CR LF."""
+    lines = lines_of(data)
+    start = next(i for i, l in enumerate(lines) if l.startswith(start_marker))
+    return b"\r\n".join(lines[start:start + count]) + b"\r\n"
+
+
+def head(data, count):
+    return b"\r\n".join(lines_of(data)[:count]) + b"\r\n"
+
+
+def nodelist_seeds():
+    fido351 = read(NODELISTS, "fidonet", "NODELIST.351")
+    fido122 = read(NODELISTS, "fidonet", "NODELIST.122")
+    fsx = read(NODELISTS, "fsxnet", "FSXNET.135")
+    tqw = read(NODELISTS, "tqwnet", "tqwnet.030")
+    n5020 = read(NODELISTS, "odd", "net5020.ndl")
+    wwiv = read(NODELISTS, "odd", "wwivftn.178")
+
+    # The net 2:250 with the Zone line before it and the net after it.
+    zone2 = excerpt(fido351, b"Zone,2,", 3)
+    net250 = excerpt(fido351, b"Host,250,", 40)
+    after = excerpt(fido351, b"Host,263,", 5)
+    old250 = excerpt(fido122, b"Host,250,", 40)
+
+    clear_seeds("nodelist_line_fuzz")
+    write_seed("nodelist_line_fuzz", "fidonet-250", b"2,250\n" + zone2 + net250 + after)
+    write_seed("nodelist_line_fuzz", "fsxnet-21-1", b"21,1\n" + head(fsx, 60))
+    write_seed("nodelist_line_fuzz", "tqwnet", b"1337,1\n" + head(tqw, 40))
+    write_seed("nodelist_line_fuzz", "net5020-lf", b"2,5020\n" + n5020[:3000])
+    write_seed("nodelist_line_fuzz", "wwivftn-lf", b"11,1\n" + wwiv[:3000])
+
+    clear_seeds("nodelist_reader_fuzz")
+    write_seed("nodelist_reader_fuzz", "fidonet-250", b"2 250 0\n" + zone2 + net250 + after)
+    write_seed("nodelist_reader_fuzz", "fidonet-250-2014", b"2 250 0\n" + zone2 + old250 + after)
+    # The block's end inside the net, and inside a CR LF pair.
+    body = zone2 + net250 + after
+    cut = body.index(b"\r\n", len(zone2) + 900)
+    write_seed("nodelist_reader_fuzz", "fidonet-250-block-end",
+               b"2 250 %d\n" % (len(zone2) + 700) + body)
+    write_seed("nodelist_reader_fuzz", "fidonet-250-crlf-cut", b"2 250 %d\n" % (cut + 1) + body)
+    write_seed("nodelist_reader_fuzz", "fidonet-250-limit", b"2 250 0 12\n" + zone2 + net250)
+    write_seed("nodelist_reader_fuzz", "fsxnet-21-1", b"21 1 0\n" + fsx[:6000])
+    write_seed("nodelist_reader_fuzz", "fsxnet-ctrl-z", b"21 3 0\n" + fsx[-3000:])
+    write_seed("nodelist_reader_fuzz", "tqwnet-1337-2", b"1337 2 0\n" + tqw[:5000])
+    write_seed("nodelist_reader_fuzz", "net5020-lf", b"2 5020 0\n" + n5020[:4000])
+    write_seed("nodelist_reader_fuzz", "wwivftn-lf", b"11 1 0\n" + wwiv[:4000])
+
+
+def make_config(path, **fields):
+    args = [sys.executable, MAKE_CONFIG, path]
+    args += ["%s=%s" % (k, v) for k, v in fields.items()]
+    subprocess.run(args, check=True)
+
+
+def config_seeds(work):
+    clear_seeds("config_record_fuzz")
+    write_seed("config_record_fuzz", "net250", read(SRC, "examples", "net250", "NET250.CFG"))
+    jobs = {
+        "squish-netmail": dict(description="Squish netmail", zoneNumber="2", netNumber="250",
+                               nodelistPath="/var/spool/fido/NODELIST", messageBase="MAIL/NETMAIL",
+                               messageFormat=2, messageType=2, messageFrom="Tarvo",
+                               messageTo="Sysop", originAddress="2:250/0.1",
+                               destinationAddress="1:123/45.6", sendMessage=1),
+        "msg-local-full": dict(description="D" * 78, zoneNumber="12345", netNumber="54321",
+                               nodelistPath="N" * 79, topFile="T" * 79, outputFile="O" * 79,
+                               messageBase="M" * 79, messageFormat=0, messageFrom="F" * 36,
+                               messageTo="T" * 36, messageSubject="S" * 70,
+                               originLine="L" * 50, sendMessage=255),
+    }
+    for name, fields in jobs.items():
+        path = os.path.join(work, name + ".cfg")
+        make_config(path, **fields)
+        write_seed("config_record_fuzz", name, read(path))
+    # Length bytes past their fields' room, a format byte past 2, and a
+    # record cut short.
+    damaged = bytearray(read(SRC, "examples", "net250", "NET250.CFG"))
+    for offset in (0, 79, 85, 91, 731, 813, 958):
+        damaged[offset] = 0xFF
+    damaged[811] = 7
+    write_seed("config_record_fuzz", "damaged-lengths", bytes(damaged))
+    write_seed("config_record_fuzz", "short", bytes(damaged[:500]))
+
+
+def frame(parts):
+    out = b""
+    for part in parts:
+        assert len(part) < 65536
+        out += struct.pack("<H", len(part)) + part
+    return out
+
+
+def find(folder, name):
+    """The file of that name in folder, whatever its case; b'' when missing."""
+    for entry in os.listdir(folder):
+        if entry.lower() == name.lower():
+            return read(folder, entry)
+    return None
+
+
+def run_tarvo(tarvo, work, cfg, runs):
+    for _ in range(runs):
+        subprocess.run([tarvo, cfg], cwd=work, check=True, stdout=subprocess.DEVNULL)
+
+
+def base_seeds(tarvo, work):
+    # Two small editions of net 2:250, the newer with a few changes.
+    fido351 = read(NODELISTS, "fidonet", "NODELIST.351")
+    zone2 = excerpt(fido351, b"Zone,2,", 1)
+    net = lines_of(excerpt(fido351, b"Host,250,", 12))[:12]
+    old = zone2 + b"\r\n".join(net[:10]) + b"\r\n"
+    new = zone2 + b"\r\n".join(net[:3] + net[4:8] + [net[8].replace(b",CM", b",XA")] + net[10:12])
+    new += b"\r\n"
+    with open(os.path.join(work, "NODELIST.001"), "wb") as f:
+        f.write(old)
+    with open(os.path.join(work, "NODELIST.002"), "wb") as f:
+        f.write(new)
+    os.utime(os.path.join(work, "NODELIST.001"), (1000000000, 1000000000))
+    os.utime(os.path.join(work, "NODELIST.002"), (1100000000, 1100000000))
+
+    common = dict(description="Fuzz seeds", zoneNumber="2", netNumber="250",
+                  nodelistPath="NODELIST", messageFrom="Tarvo", messageTo="All",
+                  originLine="Seed base", originAddress="2:250/0", sendMessage=1)
+    # (message type, seed name, runs of tarvo, walk flags of the seed)
+    cases = [(0, "local-1", 1, 0x00), (1, "echomail-2", 2, 0x17), (2, "netmail-3", 3, 0x2D)]
+    for harness, fmt, files in [("msgdir_fuzz", 0, None),
+                                ("jam_fuzz", 1, (".jhr", ".jdt", ".jdx", ".jlr")),
+                                ("squish_fuzz", 2, (".sqd", ".sqi", ".sql"))]:
+        clear_seeds(harness)
+        for msg_type, name, runs, flags in cases:
+            base_dir = os.path.join(work, "%s-%d" % (harness, msg_type))
+            os.makedirs(base_dir)
+            cfg = os.path.join(work, "job.cfg")
+            make_config(cfg, **dict(common, messageFormat=fmt, messageType=msg_type,
+                                    messageBase=os.path.join(base_dir, "b") if files else base_dir,
+                                    destinationAddress="1:123/45.6"))
+            run_tarvo(tarvo, work, cfg, runs)
+            if files:
+                data = frame([find(base_dir, "b" + ext) or b"" for ext in files])
+            else:
+                data = b""
+                for entry in sorted(os.listdir(base_dir)):
+                    stem = entry.split(".")[0]
+                    if entry.lower() == "lastread.nx":
+                        code = 0
+                    elif stem.isdigit():
+                        code = int(stem) | (0x8000 if entry.endswith(".MSG") else 0)
+                    else:
+                        continue
+                    data += struct.pack("<H", code) + frame([read(base_dir, entry)])
+            write_seed(harness, name, bytes([flags]) + data)
+            # The same base with every changing operation turned on.
+            write_seed(harness, name + "-changed", bytes([0x8F]) + data)
+
+
+def main():
+    if len(sys.argv) != 2:
+        sys.exit(__doc__)
+    tarvo = os.path.abspath(os.path.join(sys.argv[1], "bin", "tarvo"))
+    nodelist_seeds()
+    work = tempfile.mkdtemp(prefix="tarvo-seeds-")
+    try:
+        config_seeds(work)
+        base_seeds(tarvo, work)
+    finally:
+        shutil.rmtree(work)
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,129 @@
+#include "tui/mouse.h"
+
+#include <gtest/gtest.h>
+
+namespace tarvo {
+namespace {
+
+// Codes until the keys run out (the queue then answers Esc).
+std::vector<int> CodesUntilEsc(platform::KeyQueue& keys) {
+  std::vector<int> codes;
+  for (int guard = 0; guard < 100; ++guard) {
+    const uint8_t code = GetKey(keys);
+    if (code == platform::kKeyEsc && keys.readsPastEnd() > 0) break;
+    codes.push_back(code);
+  }
+  return codes;
+}
+
+TEST(GetKeyTest, WithoutAMouseKeysAreFoldedIntoOneByte) {
+  EXPECT_FALSE(InitMouse(nullptr));
+  platform::MouseQueue silent(false);
+  silent.Move(40, 20);  // a terminal without reports: never read
+  EXPECT_FALSE(InitMouse(&silent));
+  EXPECT_FALSE(mousePresent);
+
+  platform::KeyQueue keys;
+  keys.PushExtended(platform::kScanUp);
+  keys.PushKey(platform::kKeyEnter);
+  keys.PushExtended(platform::kScanF1);
+  keys.PushExtended(0x8B);  // Alt+F11
+  keys.PushExtended(0x01);  // no code: dropped
+  keys.PushExtended(0x4A);  // neither
+  keys.PushKey('x');
+  keys.PushKey(0x9A);  // an ordinary character of the high half stays itself
+  keys.PushExtended(platform::kScanCtrlEnd);
+  keys.PushExtended(platform::kScanCtrlHome);
+  keys.PushExtended(platform::kScanPgDn);
+  keys.PushExtended(0x8C);
+  keys.PushExtended(0x8D);  // past the table: dropped
+  EXPECT_EQ(CodesUntilEsc(keys),
+            (std::vector<int>{0xC8, 0x0D, 0xBB, 0x91, 'x', 0x9A, 0xF5, 0xF7, 0xD1, 0x92}));
+  EXPECT_EQ(silent.pending(), 1u);
+}
+
+TEST(GetKeyTest, ScanCodeTable) {
+  int folded = 0, shifted = 0;
+  for (int scan = 0; scan <= 0xFF; ++scan) {
+    uint8_t code = 0;
+    if (!ExtendedKeyCode(static_cast<uint8_t>(scan), &code)) continue;
+    if (code == scan + 0x80) ++folded;
+    if (code == scan + 6) ++shifted;
+  }
+  // 0Fh, 10h-19h, 1Eh-26h, 2Ch-32h, 3Bh-44h, 47h-49h, 4Bh, 4Dh, 4Fh-7Fh;
+  // 80h-8Ch.
+  EXPECT_EQ(folded, 1 + 10 + 9 + 7 + 10 + 3 + 1 + 1 + 49);
+  EXPECT_EQ(shifted, 13);
+}
+
+// The mouse: each case starts a fresh mouse that first reports the pointer
+// at (40, 13); a key behind the reports shows that they gave nothing.
+TEST(GetKeyTest, MotionCountsBeyondTheThresholdFromWhereTheCallBegan) {
+  struct Case {
+    const char* what;
+    std::vector<std::pair<int, int>> moves;
+    std::vector<int> codes;
+  } cases[] = {
+      {"two rows down", {{40, 14}, {40, 15}}, {'k'}},
+      {"three rows down", {{40, 14}, {40, 15}, {40, 16}}, {0x81, 'k'}},
+      {"one row up", {{40, 12}}, {0x80, 'k'}},
+      {"two columns left", {{39, 13}, {38, 13}}, {'k'}},
+      {"three columns left", {{37, 13}}, {0x82, 'k'}},
+      {"four columns right", {{44, 13}}, {'k'}},
+      {"five columns right", {{45, 13}}, {0x83, 'k'}},
+      {"down wins over left", {{30, 20}}, {0x81, 'k'}},
+      // Each code makes its position the centre: two steps, two codes.
+      {"up twice", {{40, 12}, {40, 11}}, {0x80, 0x80, 'k'}},
+      // Back where it came from is a movement too.
+      {"up and back", {{40, 12}, {40, 13}, {40, 14}, {40, 15}}, {0x80, 0x81, 'k'}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    platform::MouseQueue mouse;
+    ASSERT_TRUE(InitMouse(&mouse));
+    horizontalThreshold = 3;  // as the file picker's start-up sets it
+    EXPECT_EQ(verticalThreshold, 1);
+    mouse.Move(40, 13);
+    for (const auto& [col, row] : c.moves) mouse.Move(col, row);
+    platform::KeyQueue keys;
+    keys.PushKey('k');
+    EXPECT_EQ(CodesUntilEsc(keys), c.codes);
+  }
+}
+
+TEST(GetKeyTest, AClickGivesOneCodeHoweverLongTheButtonIsHeld) {
+  platform::MouseQueue mouse;
+  ASSERT_TRUE(InitMouse(&mouse));
+  horizontalThreshold = 3;
+  mouse.Move(40, 13);
+  mouse.Press(platform::kMouseLeft);
+  // Held while the hand shakes a little, then let go.
+  for (int i = 0; i < 50; ++i) mouse.Move(40 + i % 2, 13);
+  mouse.Release(platform::kMouseLeft);
+  mouse.Press(platform::kMouseRight);
+  mouse.Release(platform::kMouseRight);
+  // Both at once give nothing, nor does the one left down when the other
+  // goes up.
+  mouse.Press(platform::kMouseLeft | platform::kMouseRight);
+  mouse.Release(platform::kMouseRight);
+  mouse.Release(platform::kMouseLeft);
+  platform::KeyQueue keys;
+  keys.PushKey(platform::kKeyEnter);
+  EXPECT_EQ(CodesUntilEsc(keys), (std::vector<int>{0x85, 0x84, 0x0D}));
+  EXPECT_EQ(mouse.pending(), 0u);
+}
+
+TEST(GetKeyTest, MouseReportsComeBeforeAWaitingKey) {
+  platform::MouseQueue mouse;
+  ASSERT_TRUE(InitMouse(&mouse));
+  mouse.Move(40, 13);
+  mouse.Press(platform::kMouseLeft);
+  platform::KeyQueue keys;
+  keys.PushExtended(platform::kScanDown);
+  EXPECT_EQ(GetKey(keys), 0x85);
+  EXPECT_EQ(GetKey(keys), 0xD0);
+  EXPECT_EQ(keys.readsPastEnd(), 0);
+}
+
+}  // namespace
+}  // namespace tarvo
