@@ -641,4 +641,59 @@ TEST(TarvocfgTerminalTest, PickerReadsSgrMouseReports) {
   EXPECT_EQ(TmuxFormat(tmux, "#{mouse_any_flag} #{mouse_sgr_flag}"), "0 0");
 }
 
+// A file chosen in the picker, changed and saved: written back in place,
+// one record long, its permission bits kept, no name asked.
+TEST(TarvocfgTerminalTest, AChosenFileChangedIsWrittenBackInPlace) {
+  testing_support::TempDir work;
+  tarvo::ConfigRecord start = NewRecord();
+  start.zoneNumber = "2";
+  start.netNumber = "250";
+  std::vector<uint8_t> bytes = Bytes(start);
+  bytes.resize(2000, 0xEE);
+  testing_support::WriteFileBytes(work.File("NET250.CFG"), bytes);
+  ASSERT_EQ(chmod(work.File("NET250.CFG").c_str(), 0640), 0);
+
+  TmuxSession tmux(80, 25, Script("", "", work.path()));
+  ASSERT_TRUE(tmux.started());
+  ASSERT_TRUE(WaitForMainMenu(tmux));
+  ASSERT_TRUE(Send(tmux, {"Down", "Enter"}, "NET250.CFG      2000"));
+  ASSERT_TRUE(Send(tmux, {"Enter"}, "╡ Edit Config (" + work.path() + "/NET250.CFG) ╞"));
+  ASSERT_TRUE(Send(tmux, {"Down", "Down", "Enter", "End", "BSpace", "BSpace", "BSpace", "251",
+                          "Enter"},
+                   "Network Number      : 251"));
+  ASSERT_TRUE(Send(tmux, {"Escape"}, "Save Changes? Yes"));
+  tmux.SendKeys({"Enter"});
+  std::string pane;
+  ASSERT_TRUE(tmux.WaitFor(MenuIsBack, &pane)) << pane;
+  tmux.SendKeys({"Escape"});
+  ExpectEndedWith(tmux, 0);
+
+  tarvo::ConfigRecord expected = start;
+  expected.netNumber = "251";
+  EXPECT_EQ(ReadFileBytes(work.File("NET250.CFG")), Bytes(expected));
+  EXPECT_EQ(ListDirectory(work.path()), std::vector<std::string>{"NET250.CFG"});
+  struct stat st;
+  ASSERT_EQ(stat(work.File("NET250.CFG").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0640u);
+}
+
+TEST(TarvocfgTerminalTest, AShortFileChosenIsNotEdited) {
+  testing_support::TempDir work;
+  const std::vector<uint8_t> shortFile(100, 0x33);
+  testing_support::WriteFileBytes(work.File("BAD.CFG"), shortFile);
+  TmuxSession tmux(80, 25, Script("", "", work.path()));
+  ASSERT_TRUE(tmux.started());
+  ASSERT_TRUE(WaitForMainMenu(tmux));
+  ASSERT_TRUE(Send(tmux, {"Down", "Enter"}, "BAD.CFG          100"));
+  tmux.SendKeys({"Enter"});
+  std::string pane;
+  ASSERT_TRUE(tmux.WaitForText("Error reading " + work.path() + "/BAD.CFG", &pane));
+  EXPECT_EQ(pane.find("Edit Config"), std::string::npos) << pane;
+  ASSERT_TRUE(tmux.WaitFor(MenuIsBack, &pane)) << pane;
+  tmux.SendKeys({"Escape"});
+  ExpectEndedWith(tmux, 0);
+  EXPECT_EQ(ReadFileBytes(work.File("BAD.CFG")), shortFile);
+  EXPECT_EQ(ListDirectory(work.path()), std::vector<std::string>{"BAD.CFG"});
+}
+
 }  // namespace
