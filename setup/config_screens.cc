@@ -31,7 +31,7 @@ struct Frame {
 };
 
 // How a row's value is typed and kept.
-struct FieldSpec {
+struct FieldRule {
   uint8_t maxLen = 0;    // characters typed
   size_t storeMax = 0;   // characters kept (colour codes can make more)
   uint8_t viewWidth = 0;
@@ -44,37 +44,37 @@ struct FieldSpec {
   int32_t maxValue = -1;
 };
 
-FieldSpec TextSpec(uint8_t maxLen, size_t storeMax, bool upperCase, bool showColorCodes) {
-  FieldSpec spec;
-  spec.maxLen = maxLen;
-  spec.storeMax = storeMax;
-  spec.viewWidth = kTextShown;
-  spec.upperCase = upperCase;
-  spec.showColorCodes = showColorCodes;
-  return spec;
+FieldRule TextRule(uint8_t maxLen, size_t storeMax, bool upperCase, bool showColorCodes) {
+  FieldRule rule;
+  rule.maxLen = maxLen;
+  rule.storeMax = storeMax;
+  rule.viewWidth = kTextShown;
+  rule.upperCase = upperCase;
+  rule.showColorCodes = showColorCodes;
+  return rule;
 }
 
-FieldSpec NumberSpec() {
-  FieldSpec spec;
-  spec.maxLen = kNumberTextMax;
-  spec.storeMax = kNumberTextMax;
-  spec.numericOnly = true;
-  spec.showColorCodes = true;
-  spec.minValue = 1;
-  spec.maxValue = 32767;
-  return spec;
+FieldRule NumberRule() {
+  FieldRule rule;
+  rule.maxLen = kNumberTextMax;
+  rule.storeMax = kNumberTextMax;
+  rule.numericOnly = true;
+  rule.showColorCodes = true;
+  rule.minValue = 1;
+  rule.maxValue = 32767;
+  return rule;
 }
 
 // The kind options of every row; what one row sets never reaches the next.
-void SetKindOptions(const FieldSpec& spec) {
-  editorOptions.upperCase = spec.upperCase;
-  editorOptions.viewWidth = spec.viewWidth;
-  editorOptions.showColorCodes = spec.showColorCodes;
-  editorOptions.numericOnly = spec.numericOnly;
-  editorOptions.addressChars = spec.addressChars;
-  editorOptions.appendSeparator = spec.appendSeparator;
-  editorOptions.minValue = spec.minValue;
-  editorOptions.maxValue = spec.maxValue;
+void SetKindOptions(const FieldRule& rule) {
+  editorOptions.upperCase = rule.upperCase;
+  editorOptions.viewWidth = rule.viewWidth;
+  editorOptions.showColorCodes = rule.showColorCodes;
+  editorOptions.numericOnly = rule.numericOnly;
+  editorOptions.addressChars = rule.addressChars;
+  editorOptions.appendSeparator = rule.appendSeparator;
+  editorOptions.minValue = rule.minValue;
+  editorOptions.maxValue = rule.maxValue;
 }
 
 // A value in the value column. Cells are written directly, so a stored
@@ -104,7 +104,7 @@ void WriteLabel(platform::Console& console, const WindowRect& interior, int row,
 // value edited in the value column. Answers the edited text.
 std::string EditValue(platform::Console& console, platform::KeySource& keys,
                       const WindowRect& interior, int row, const std::string& label,
-                      const std::string& value, const FieldSpec& spec) {
+                      const std::string& value, const FieldRule& rule) {
   WriteLabel(console, interior, row, label, 7);
   console.GotoXY(kMarkColumn, row);
   SetColors(console, 9, 0);
@@ -114,10 +114,10 @@ std::string EditValue(platform::Console& console, platform::KeySource& keys,
   editorOptions.editBackground = 1;
   editorOptions.normalForeground = kValueForeground;
   editorOptions.normalBackground = 0;
-  SetKindOptions(spec);
+  SetKindOptions(rule);
   std::string text = value;
-  EditField(console, keys, text, spec.maxLen);
-  SetKindOptions(FieldSpec{});
+  EditField(console, keys, text, rule.maxLen);
+  SetKindOptions(FieldRule{});
   return text;
 }
 
@@ -151,12 +151,12 @@ class RowMaker {
            const WindowRect& interior, bool& changed)
       : console_(console), keys_(keys), record_(record), interior_(interior), changed_(changed) {}
 
-  Row Text(MenuItem item, std::string ConfigRecord::*field, FieldSpec spec,
-           std::function<void(FieldSpec&)> adjust = nullptr) {
+  Row Text(MenuItem item, std::string ConfigRecord::*field, FieldRule rule,
+           std::function<void(FieldRule&)> adjust = nullptr) {
     ConfigRecord& record = record_;
     Row row{item, [&record, field] { return Shown(record.*field, kTextShown); }, nullptr};
-    row.enter = [this, label = item.label, field, spec, adjust](int r) {
-      FieldSpec s = spec;
+    row.enter = [this, label = item.label, field, rule, adjust](int r) {
+      FieldRule s = rule;
       if (adjust) adjust(s);
       std::string& stored = record_.*field;
       const std::string text = EditValue(console_, keys_, interior_, r, label, stored, s);
@@ -170,7 +170,7 @@ class RowMaker {
 
   // Zone and net: shown as stored, typed as a number of 1-32767.
   Row Number(MenuItem item, std::string ConfigRecord::*field) {
-    Row row = Text(item, field, NumberSpec());
+    Row row = Text(item, field, NumberRule());
     ConfigRecord& record = record_;
     row.shown = [&record, field] { return record.*field; };
     return row;
@@ -184,12 +184,12 @@ class RowMaker {
     Row row{item, [&record, field] { return Shown(AddressFieldText(record.*field), kAddressShown); },
             nullptr};
     row.enter = [this, label = item.label, field, shown = row.shown](int r) {
-      FieldSpec spec;
-      spec.maxLen = kAddressMax;
-      spec.addressChars = true;
+      FieldRule rule;
+      rule.maxLen = kAddressMax;
+      rule.addressChars = true;
       FidoAddress& stored = record_.*field;
       const std::string text =
-          EditValue(console_, keys_, interior_, r, label, AddressFieldText(stored), spec);
+          EditValue(console_, keys_, interior_, r, label, AddressFieldText(stored), rule);
       FidoAddress parsed;
       if (text.empty()) {
         stored = FidoAddress{};
@@ -262,20 +262,20 @@ bool EditMessageBase(platform::Console& console, platform::KeySource& keys, Conf
                  MessageFormatName),
       make.Text({"Message Base        :",
                  "For *.MSG this is the PATH, for JAM/Squish this is PATH\\FILENAME"},
-                &ConfigRecord::messageBase, TextSpec(kPathMax, kPathMax, true, true),
+                &ConfigRecord::messageBase, TextRule(kPathMax, kPathMax, true, true),
                 // A *.MSG base is a directory: it gets its separator.
-                [&record](FieldSpec& s) { s.appendSeparator = record.messageFormat == 0; }),
+                [&record](FieldRule& s) { s.appendSeparator = record.messageFormat == 0; }),
       make.Cycle({"Message Base Type   :", "Local, Echomail, or Netmail"},
                  &ConfigRecord::messageType, MessageTypeName),
       make.Text({"Message From        :", "Name placed in the FROM field of the message"},
-                &ConfigRecord::messageFrom, TextSpec(kNameMax, kNameMax, false, false)),
+                &ConfigRecord::messageFrom, TextRule(kNameMax, kNameMax, false, false)),
       make.Text({"Message To          :", "Name placed in the TO field of the message"},
-                &ConfigRecord::messageTo, TextSpec(kNameMax, kNameMax, false, false)),
+                &ConfigRecord::messageTo, TextRule(kNameMax, kNameMax, false, false)),
       make.Text({"Message Subject     :", "Text placed in the SUBJECT field of the message"},
-                &ConfigRecord::messageSubject, TextSpec(kSubjectMax, kSubjectMax, false, false)),
+                &ConfigRecord::messageSubject, TextRule(kSubjectMax, kSubjectMax, false, false)),
       make.Text({"Origin Line         :",
                  "Text used as the ORIGIN line in the message (Echomail only)"},
-                &ConfigRecord::originLine, TextSpec(kOriginLineMax, kOriginLineMax, false, false)),
+                &ConfigRecord::originLine, TextRule(kOriginLineMax, kOriginLineMax, false, false)),
       make.Address({"Origin Address      :",
                     "Origin Address that this message is from (Echomail, Netmail)"},
                    &ConfigRecord::originAddress),
@@ -292,27 +292,27 @@ bool EditFilenames(platform::Console& console, platform::KeySource& keys, Config
   const Frame frame{12, 11, 72, 21, "Edit Filenames"};
   bool changed = false;
   RowMaker make(console, keys, record, frame.Interior(), changed);
-  const FieldSpec spec = TextSpec(kPathMax, kPathMax, true, true);
+  const FieldRule rule = TextRule(kPathMax, kPathMax, true, true);
   const std::vector<Row> rows = {
       make.Text({"Top File            :", "This file is placed at the top of the report"},
-                &ConfigRecord::topFile, spec),
+                &ConfigRecord::topFile, rule),
       make.Text({"New Nodes File      :",
                  "This file is placed in the report when there are new nodes"},
-                &ConfigRecord::newNodesFile, spec),
+                &ConfigRecord::newNodesFile, rule),
       make.Text({"Deleted Nodes File  :",
                  "This file is placed in the report when there are deleted nodes"},
-                &ConfigRecord::deletedNodesFile, spec),
+                &ConfigRecord::deletedNodesFile, rule),
       make.Text({"Down Nodes File     :",
                  "This file is placed in the report when there are down nodes"},
-                &ConfigRecord::downNodesFile, spec),
+                &ConfigRecord::downNodesFile, rule),
       make.Text({"Changed Nodes File  :",
                  "This file is placed in the report when nodes have had changes"},
-                &ConfigRecord::changedNodesFile, spec),
+                &ConfigRecord::changedNodesFile, rule),
       make.Text({"Bottom File         :", "This file is placed at the bottom of the report"},
-                &ConfigRecord::bottomFile, spec),
+                &ConfigRecord::bottomFile, rule),
       make.Text({"Output File         :",
                  "If this entry is NOT blank, the report will be saved to this file"},
-                &ConfigRecord::outputFile, spec),
+                &ConfigRecord::outputFile, rule),
   };
   RegionBuffer buffer;
   RunScreen(console, keys, frame, buffer, rows, MenuHooks{});
@@ -354,7 +354,7 @@ bool RunEditConfigScreen(platform::Console& console, platform::KeySource& keys,
   const std::vector<Row> rows = {
       make.Text({"Network Description :",
                  "Description of this network placed on first line of file"},
-                &ConfigRecord::description, TextSpec(kDescriptionMax, kDescriptionMax, false, true)),
+                &ConfigRecord::description, TextRule(kDescriptionMax, kDescriptionMax, false, true)),
       make.Number({"Zone Number         :",
                    "Zone number this network is located in                  "},
                   &ConfigRecord::zoneNumber),
@@ -363,7 +363,7 @@ bool RunEditConfigScreen(platform::Console& console, platform::KeySource& keys,
                   &ConfigRecord::netNumber),
       make.Text({"Nodelist Path/File  :",
                  "[drive:][path]filename (no extension) to your nodelists "},
-                &ConfigRecord::nodelistPath, TextSpec(kNodelistPathTyped, kPathMax, true, true)),
+                &ConfigRecord::nodelistPath, TextRule(kNodelistPathTyped, kPathMax, true, true)),
       sendMessage,
       Row{{kMessageBaseSetupLabel, "Message base definition for the optional message sending"},
           nullptr, subScreen(EditMessageBase)},
