@@ -47,11 +47,14 @@ uint16_t LinkBeside(platform::Handle handle, const std::string& directory,
 
 }  // namespace
 
-uint16_t LoadConfigFile(const std::string& path, ConfigRecord* record, uint32_t* size) {
+uint16_t LoadConfigFile(const std::string& path, ConfigRecord* record, uint32_t* size,
+                        bool* opened) {
   *size = 0;
+  if (opened != nullptr) *opened = false;
   platform::Handle handle;
   uint16_t error = platform::OpenFile(path, platform::Access::kRead, &handle);
   if (error != 0) return error;
+  if (opened != nullptr) *opened = true;
   std::array<uint8_t, kConfigRecordSize> bytes{};
   uint32_t got = 0;
   error = platform::ReadFile(handle, bytes.data(), kConfigRecordSize, &got);

@@ -13,8 +13,10 @@ namespace tarvo {
 
 // Reads the first record of the file. Answers a DOS error number: 2 when
 // the file is missing, 100 (read past the end) when it is shorter than a
-// record, in which case *size says how long it is.
-uint16_t LoadConfigFile(const std::string& path, ConfigRecord* record, uint32_t* size);
+// record, in which case *size says how long it is. *opened (when given)
+// tells a failed open from a failure after it.
+uint16_t LoadConfigFile(const std::string& path, ConfigRecord* record, uint32_t* size,
+                        bool* opened = nullptr);
 
 // Writes the record as the whole file (exactly one record long). A file
 // that exists keeps its name and permission bits; a new one is created with

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "setup/choose_config.h"
+#include "setup/edit_config.h"
 #include "tui/attributes.h"
 #include "tui/copyright.h"
 #include "tui/menu.h"
@@ -45,7 +46,8 @@ void RunMainMenu(platform::Console& console, platform::KeySource& keys) {
     DimWindowFrame(console, menuBuffer, kLeft, kTop, kRight, kBottom, 8, 0, 8, kMenuTitle, true);
     switch (item) {
       case kCreateNew:
-        break;  // the configuration screens come with the editor
+        EditConfig(console, keys, "");
+        break;
       case kEditExisting:
         ChooseConfigFile(console, keys);
         break;

@@ -8,26 +8,12 @@
 
 #include "platform/dir.h"
 #include "platform/test_support.h"
-#include "setup/choose_config.h"
 #include "setup/main_menu.h"
+#include "setup/recording_keys.h"
 #include "tui/tui_test_util.h"
 
 namespace tarvo {
 namespace {
-
-// Keys from a queue; the grid is kept as it was at each read.
-class RecordingKeys : public platform::KeyQueue {
- public:
-  explicit RecordingKeys(const platform::Screen* screen) : screen_(screen) {}
-  uint8_t ReadKey() override {
-    seen.push_back(*screen_);
-    return KeyQueue::ReadKey();
-  }
-  std::vector<platform::Screen> seen;
-
- private:
-  const platform::Screen* screen_;
-};
 
 const std::string kShade = "░";
 
@@ -111,6 +97,7 @@ TEST(SetupSessionTest, AfterAnActionTheMenuIsActiveAgainOnTheSameItem) {
     RecordingKeys keys(&screen);
     for (int i = 1; i < item; ++i) keys.PushExtended(platform::kScanDown);
     keys.Push("\r");
+    if (item == 1) keys.Push("\x1b");  // leaves Edit Config, nothing changed
     // Closes the picker's "No files found" or the About box.
     if (item >= 2) keys.Push(" ");
     keys.Push("\x1b");
@@ -128,14 +115,13 @@ TEST(SetupSessionTest, AfterAnActionTheMenuIsActiveAgainOnTheSameItem) {
   }
 }
 
-TEST(SetupSessionTest, EditExistingKeepsTheChosenFileAndComesBackToTheMenu) {
+TEST(SetupSessionTest, EditExistingOpensTheChosenFileAndComesBackToTheMenu) {
   testing_support::TempDir dir;
   testing_support::ScopedCurrentDir in(dir.path());
   for (const char* name : {"NET250.CFG", "net251.cfg", "NOTES.TXT"}) {
-    testing_support::WriteFileText(dir.File(name), "x");
+    testing_support::WriteFileBytes(dir.File(name), std::vector<uint8_t>(1076, 0));
   }
   const std::string here = platform::CurrentDirectory() + "/";
-  configFileName.clear();
   platform::Screen screen;
   platform::Console console(&screen);
   RecordingKeys keys(&screen);
@@ -144,18 +130,22 @@ TEST(SetupSessionTest, EditExistingKeepsTheChosenFileAndComesBackToTheMenu) {
   keys.Push("\x1b");  // Esc in the picker: nothing chosen
   keys.Push("\r");
   keys.PushExtended(platform::kScanDown);
-  keys.Push("\r");  // the second file
+  keys.Push("\r");     // the second file
+  keys.Push("\x1b");  // Edit Config left unchanged
   keys.Push("\x1b");
   RunSetupSession(console, keys);
   EXPECT_EQ(keys.readsPastEnd(), 0);
-  EXPECT_EQ(configFileName, here + "net251.cfg");
 
-  // The picker's window on rows 9-18; the menu back afterwards, item 2 on.
+  // The picker's window on rows 9-18; the editor on the chosen file; the
+  // menu back afterwards, item 2 on.
   const platform::Screen& picker = keys.seen[3];
   EXPECT_EQ(RowText(picker, 9, 13, 16), "╒═╡ ");
   EXPECT_EQ(RowText(picker, 10, 15, 24), "NET250.CFG");
   EXPECT_EQ(RowText(picker, 11, 15, 24), "net251.cfg");
   EXPECT_EQ(RowText(picker, 18, 13, 13), "╘");
+  const platform::Screen& editor = keys.seen[keys.seen.size() - 2];
+  const std::string title = "Edit Config (" + here + "net251.cfg)";
+  EXPECT_EQ(RowText(editor, 9, 10, 15 + static_cast<int>(title.size())), "╒═╡ " + title + " ╞");
   const platform::Screen& menu = keys.seen.back();
   EXPECT_EQ(RowText(menu, 13, 28, 52), "Edit Existing Config File");
   EXPECT_EQ(menu.Attr(28, 13), 0x1F);

@@ -1,4 +1,7 @@
 // The built tarvocfg in a real terminal: tmux panes of their own.
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <iostream>
 #include <string>
@@ -8,6 +11,7 @@
 
 #include "platform/test_support.h"
 #include "platform/tmux_session.h"
+#include "report/config_record.h"
 
 namespace {
 
@@ -23,15 +27,18 @@ std::string Repeat(const std::string& s, int n) {
 std::string Program() { return testing_support::BinDir() + "/tarvocfg"; }
 
 // The pane shows two lines, the terminal settings are noted, tarvocfg runs
-// (its process id in tarvocfg.pid), and its exit code is shown after it.
-// before: shell commands run first; term: the terminal type tarvocfg is
-// told, when not tmux's own.
-std::string Script(const std::string& before = "", const std::string& term = "") {
-  const std::string run = term.empty() ? "exec \"$0\"" : "exec env TERM=" + term + " \"$0\"";
+// (its process id in tarvocfg.pid) in directory work, started through
+// prefix (a command and its options, or nothing), and its exit code is
+// shown after it. before: shell commands run first; term: the terminal
+// type tarvocfg is told, when not tmux's own.
+std::string Script(const std::string& before = "", const std::string& term = "",
+                   const std::string& work = ".", const std::string& prefix = "") {
+  const std::string env = term.empty() ? "" : "env TERM=" + term + " ";
   return before +
          "printf 'earlier line one\\nearlier line two\\n'\n"
          "stty -g > stty.before\n"
-         "sh -c 'echo $$ > tarvocfg.pid; " + run + "' '" + Program() + "'\n"
+         "sh -c 'echo $$ > tarvocfg.pid; cd \"$1\" && exec $2 " + env + "\"$0\"' '" +
+         Program() + "' '" + work + "' '" + prefix + "'\n"
          "echo \"tarvocfg exit $?\"\n"
          "stty -g > stty.after\n"
          "exec sleep 3600\n";
@@ -238,6 +245,238 @@ TEST(TarvocfgTerminalTest, OneDownSendsOnlyWhatChanged) {
   ExpectEndedWith(tmux, 0);
 }
 
+// The configuration screens and the save.
+
+using testing_support::ListDirectory;
+using testing_support::ReadFileBytes;
+
+std::vector<uint8_t> Bytes(const tarvo::ConfigRecord& record) {
+  std::vector<uint8_t> bytes(tarvo::kConfigRecordSize);
+  tarvo::EncodeConfigRecord(record, bytes.data());
+  return bytes;
+}
+
+tarvo::ConfigRecord NewRecord() {
+  tarvo::ConfigRecord record;
+  tarvo::DecodeConfigRecord(std::vector<uint8_t>(tarvo::kConfigRecordSize, 0).data(), &record);
+  return record;
+}
+
+// Sends keys, then waits until the pane shows text.
+bool Send(TmuxSession& tmux, const std::vector<std::string>& keys, const std::string& text) {
+  tmux.SendKeys(keys);
+  std::string pane;
+  if (tmux.WaitForText(text, &pane)) return true;
+  ADD_FAILURE() << "waiting for '" << text << "'; the pane:\n" << pane;
+  return false;
+}
+
+bool WaitForMainMenu(TmuxSession& tmux) {
+  std::string pane;
+  if (tmux.WaitFor([](const std::string& p) { return p == FirstScreen(); }, &pane)) return true;
+  ADD_FAILURE() << "waiting for the main menu; the pane:\n" << pane;
+  return false;
+}
+
+// From the main menu: a new configuration whose zone is set to 2, then
+// Edit Config left, so that "Save Changes? " is asked.
+bool NewConfigurationWithZone2(TmuxSession& tmux) {
+  return WaitForMainMenu(tmux) && Send(tmux, {"Enter"}, "Edit Config ╞") &&
+         Send(tmux, {"Down", "Enter", "2", "Enter"}, "Zone Number         : 2    ") &&
+         Send(tmux, {"Escape"}, "Save Changes? Yes");
+}
+
+tarvo::ConfigRecord Zone2() {
+  tarvo::ConfigRecord record = NewRecord();
+  record.zoneNumber = "2";
+  return record;
+}
+
+const std::string kEmptyNameWindow = "│ Filename  : " + Repeat("░", 8) + "     │";
+
+// Everything typed on the three screens, saved as net250; the file is the
+// record the same values make, byte for byte, and the one tarvocfg --set
+// writes; tarvo makes the same report from either.
+TEST(TarvocfgTerminalTest, NewConfigurationTypedInFullIsWhatTarvoRuns) {
+  testing_support::TempDir typed, scripted;
+  for (const testing_support::TempDir* d : {&typed, &scripted}) {
+    for (const char* edition : {"NODELIST.122", "NODELIST.351"}) {
+      testing_support::CopyFile(testing_support::TestDataDir() + "/nodelists/fidonet/" + edition,
+                                d->File(edition));
+    }
+    testing_support::SetFileTime(d->File("NODELIST.122"), 2014, 5, 2);
+    testing_support::SetFileTime(d->File("NODELIST.351"), 2024, 12, 16);
+    for (const char* text : {"TOP", "NEW", "DELETED", "DOWN", "CHANGED", "BOTTOM"}) {
+      testing_support::WriteFileText(d->File(std::string(text) + ".TXT"),
+                                     std::string("The ") + text + " text.\r\n");
+    }
+  }
+
+  TmuxSession tmux(80, 25, Script("", "", typed.path()));
+  ASSERT_TRUE(tmux.started());
+  ASSERT_TRUE(WaitForMainMenu(tmux));
+  ASSERT_TRUE(Send(tmux, {"Enter"}, "Edit Config ╞"));
+  ASSERT_TRUE(Send(tmux, {"Enter", "British ", "C-p"}, "Enter Sequence:"));
+  ASSERT_TRUE(Send(tmux,
+                   {"140", "Enter", "Net", "Enter", "Down", "Enter", "2", "Enter", "Down", "Enter",
+                    "250", "Enter", "Down", "Enter", "nodelist", "Enter", "Down", "Enter"},
+                   "Send Message?       : Yes"));
+  std::string pane = tmux.Capture();
+  EXPECT_EQ(PaneRow(pane, 11), Repeat("░", 9) + "│ Network Description : British Net" +
+                                   std::string(25, ' ') + "│" + Repeat("░", 9));
+  EXPECT_NE(PaneRow(pane, 14).find("Nodelist Path/File  : NODELIST "), std::string::npos);
+  // The colour code: "Net" in yellow.
+  EXPECT_NE(PaneRow(tmux.Capture(true), 11).find("\x1b[93mNet"), std::string::npos)
+      << PaneRow(tmux.Capture(true), 11);
+
+  ASSERT_TRUE(Send(tmux, {"Down", "Enter"}, "Edit Message Base ╞"));
+  ASSERT_TRUE(Send(tmux, {"Enter"}, "Message Format      : JAM"));
+  ASSERT_TRUE(Send(tmux,
+                   {"Down", "Enter", "mail/nlchange", "Enter", "Down", "Enter", "Down", "Enter",
+                    "Tarvo", "Enter", "Down", "Enter", "All", "Enter", "Down", "Enter",
+                    "Nodelist changes for 2:250", "Enter", "Down", "Enter", "British Net", "Enter",
+                    "Down", "Enter", "2:250/0", "Enter", "Down", "Enter", "2:250/1", "Enter"},
+                   "Destination Address : 2:250/1"));
+  pane = tmux.Capture();
+  EXPECT_NE(PaneRow(pane, 14).find("Message Base        : MAIL/NLCHANGE "), std::string::npos);
+  EXPECT_NE(PaneRow(pane, 15).find("Message Base Type   : Echomail"), std::string::npos);
+  ASSERT_TRUE(Send(tmux, {"Escape"}, "Esc=Exit Message base definition"));
+  ASSERT_TRUE(Send(tmux, {"Down", "Enter"}, "Edit Filenames ╞"));
+  ASSERT_TRUE(Send(tmux,
+                   {"Enter", "top.txt", "Enter", "Down", "Enter", "new.txt", "Enter", "Down",
+                    "Enter", "deleted.txt", "Enter", "Down", "Enter", "down.txt", "Enter", "Down",
+                    "Enter", "changed.txt", "Enter", "Down", "Enter", "bottom.txt", "Enter",
+                    "Down", "Enter", "net250.rpt", "Enter"},
+                   "Output File         : NET250.RPT"));
+  ASSERT_TRUE(Send(tmux, {"Escape"}, "Esc=Exit Define the path"));
+  ASSERT_TRUE(Send(tmux, {"Escape"}, "Save Changes? Yes"));
+  ASSERT_TRUE(Send(tmux, {"Enter"}, kEmptyNameWindow));
+  tmux.SendKeys({"net250", "Enter"});
+  ASSERT_TRUE(WaitForMainMenu(tmux));
+  tmux.SendKeys({"Escape"});
+  ExpectEndedWith(tmux, 0);
+
+  tarvo::ConfigRecord expected = NewRecord();
+  expected.description = "British %140%Net";
+  expected.zoneNumber = "2";
+  expected.netNumber = "250";
+  expected.nodelistPath = "NODELIST";
+  expected.sendMessage = 1;
+  expected.messageFormat = 1;
+  expected.messageBase = "MAIL/NLCHANGE";
+  expected.messageType = 1;
+  expected.messageFrom = "Tarvo";
+  expected.messageTo = "All";
+  expected.messageSubject = "Nodelist changes for 2:250";
+  expected.originLine = "British Net";
+  expected.originAddress = {2, 250, 0, 0};
+  expected.destinationAddress = {2, 250, 1, 0};
+  expected.topFile = "TOP.TXT";
+  expected.newNodesFile = "NEW.TXT";
+  expected.deletedNodesFile = "DELETED.TXT";
+  expected.downNodesFile = "DOWN.TXT";
+  expected.changedNodesFile = "CHANGED.TXT";
+  expected.bottomFile = "BOTTOM.TXT";
+  expected.outputFile = "NET250.RPT";
+  const std::vector<uint8_t> saved = ReadFileBytes(typed.File("NET250.CFG"));
+  EXPECT_EQ(saved.size(), 1076u);
+  EXPECT_EQ(saved, Bytes(expected));
+
+  const testing_support::RunResult set = testing_support::RunProgram(
+      Program(),
+      {"--set", "NET250.CFG", "description=British %140%Net", "zoneNumber=2", "netNumber=250",
+       "nodelistPath=NODELIST", "sendMessage=1", "messageFormat=1", "messageBase=MAIL/NLCHANGE",
+       "messageType=1", "messageFrom=Tarvo", "messageTo=All",
+       "messageSubject=Nodelist changes for 2:250", "originLine=British Net",
+       "originAddress=2:250/0", "destinationAddress=2:250/1", "topFile=TOP.TXT",
+       "newNodesFile=NEW.TXT", "deletedNodesFile=DELETED.TXT", "downNodesFile=DOWN.TXT",
+       "changedNodesFile=CHANGED.TXT", "bottomFile=BOTTOM.TXT", "outputFile=NET250.RPT"},
+      scripted.path());
+  ASSERT_EQ(set.exitCode, 0) << set.err;
+  EXPECT_EQ(ReadFileBytes(scripted.File("NET250.CFG")), saved);
+
+  for (const testing_support::TempDir* d : {&typed, &scripted}) {
+    const testing_support::RunResult run = testing_support::RunProgram(
+        testing_support::BinDir() + "/tarvo", {"NET250.CFG"}, d->path());
+    EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
+    EXPECT_NE(run.out.find("Sending message ("), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find(") ... Finished!"), std::string::npos) << run.out;
+    EXPECT_FALSE(ReadFileBytes(d->File("MAIL/nlchange.jdt")).empty());
+  }
+  const std::string report = testing_support::ReadFileText(typed.File("NET250.RPT"));
+  EXPECT_NE(report.find("The TOP text."), std::string::npos) << report;
+  EXPECT_NE(report.find("British %140%Net"), std::string::npos);
+  EXPECT_EQ(report, testing_support::ReadFileText(scripted.File("NET250.RPT")));
+}
+
+TEST(TarvocfgTerminalTest, NothingChangedOrNoToSaveWritesNothing) {
+  testing_support::TempDir work;
+  TmuxSession tmux(80, 25, Script("", "", work.path()));
+  ASSERT_TRUE(tmux.started());
+  ASSERT_TRUE(WaitForMainMenu(tmux));
+  // A refused zone is no change: Esc goes straight back to the menu.
+  ASSERT_TRUE(Send(tmux, {"Enter"}, "Edit Config ╞"));
+  ASSERT_TRUE(Send(tmux, {"Down", "Enter", "0", "Enter"}, "Esc=Exit Zone number"));
+  tmux.SendKeys({"Escape"});
+  ASSERT_TRUE(WaitForMainMenu(tmux));
+  ASSERT_TRUE(NewConfigurationWithZone2(tmux));
+  tmux.SendKeys({"n"});
+  ASSERT_TRUE(WaitForMainMenu(tmux));
+  tmux.SendKeys({"Escape"});
+  ExpectEndedWith(tmux, 0);
+  EXPECT_TRUE(ListDirectory(work.path()).empty());
+}
+
+TEST(TarvocfgTerminalTest, NoToOverwriteBringsTheEmptyNameWindowBack) {
+  testing_support::TempDir work;
+  const std::vector<uint8_t> old(1076, 0x11);
+  testing_support::WriteFileBytes(work.File("NET250.CFG"), old);
+  TmuxSession tmux(80, 25, Script("", "", work.path()));
+  ASSERT_TRUE(tmux.started());
+  ASSERT_TRUE(NewConfigurationWithZone2(tmux));
+  ASSERT_TRUE(Send(tmux, {"Enter"}, kEmptyNameWindow));
+  ASSERT_TRUE(Send(tmux, {"net250", "Enter"}, "File exists.  Overwrite? Yes"));
+  ASSERT_TRUE(Send(tmux, {"n"}, kEmptyNameWindow));
+  tmux.SendKeys({"other", "Enter"});
+  ASSERT_TRUE(WaitForMainMenu(tmux));
+  tmux.SendKeys({"Escape"});
+  ExpectEndedWith(tmux, 0);
+  EXPECT_EQ(ReadFileBytes(work.File("NET250.CFG")), old);
+  EXPECT_EQ(ReadFileBytes(work.File("OTHER.CFG")), Bytes(Zone2()));
+}
+
+// A directory the program may not write to: the old file stays as it was
+// and the question comes again. (root writes anywhere, so a test run as
+// root starts the program as nobody.)
+TEST(TarvocfgTerminalTest, ASaveIntoAReadOnlyDirectoryFailsAndAsksAgain) {
+  testing_support::TempDir work;
+  const std::string ro = work.File("ro");
+  ASSERT_EQ(mkdir(ro.c_str(), 0755), 0);
+  const std::vector<uint8_t> old(1076, 0x22);
+  testing_support::WriteFileBytes(ro + "/NET250.CFG", old);
+  ASSERT_EQ(chmod(ro.c_str(), 0555), 0);
+  std::string prefix;
+  if (geteuid() == 0) {
+    if (access("/usr/bin/setpriv", X_OK) != 0) GTEST_SKIP() << "run as root without setpriv";
+    ASSERT_EQ(chmod(work.path().c_str(), 0755), 0);
+    prefix = "/usr/bin/setpriv --reuid=65534 --regid=65534 --clear-groups";
+  }
+  TmuxSession tmux(80, 25, Script("", "", ro, prefix));
+  ASSERT_TRUE(tmux.started());
+  ASSERT_TRUE(NewConfigurationWithZone2(tmux));
+  ASSERT_TRUE(Send(tmux, {"Enter"}, kEmptyNameWindow));
+  ASSERT_TRUE(Send(tmux, {"net250", "Enter"}, "File exists.  Overwrite? Yes"));
+  ASSERT_TRUE(Send(tmux, {"y"}, "Error saving NET250.CFG"));
+  ASSERT_TRUE(Send(tmux, {}, "Save Changes? Yes"));
+  tmux.SendKeys({"n"});
+  ASSERT_TRUE(WaitForMainMenu(tmux));
+  tmux.SendKeys({"Escape"});
+  ExpectEndedWith(tmux, 0);
+  EXPECT_EQ(ReadFileBytes(ro + "/NET250.CFG"), old);
+  EXPECT_EQ(ListDirectory(ro), std::vector<std::string>{"NET250.CFG"});
+  chmod(ro.c_str(), 0755);  // so that the directory can be removed
+}
+
 // Main menu item 2 over three configuration files, one of them dated.
 const char kThreeConfigFiles[] =
     "for n in NET250 NET251 NET252; do head -c 1076 /dev/zero > $n.CFG; done\n"
@@ -292,6 +531,11 @@ std::string TmuxFormat(TmuxSession& tmux, const std::string& format) {
   std::string out = tmux.Tmux({"display-message", "-p", "-t", "0", format}).out;
   while (!out.empty() && out.back() == '\n') out.pop_back();
   return out;
+}
+
+// The chosen file in the editor's title.
+bool EditorIsOpenOn(TmuxSession& tmux, const std::string& name) {
+  return Send(tmux, {}, "╡ Edit Config (" + tmux.dir().path() + "/" + name + ") ╞");
 }
 
 TEST(TarvocfgTerminalTest, EditExistingOpensThePickerForKeysAndMouse) {
@@ -350,12 +594,16 @@ TEST(TarvocfgTerminalTest, EditExistingOpensThePickerForKeysAndMouse) {
   ASSERT_TRUE(WaitForHighlight(tmux, "NET251.CFG", &pane)) << pane;
   SendBytes(tmux, X10Report(0, 40, 18));
   SendBytes(tmux, X10Report(3, 40, 18));
+  ASSERT_TRUE(EditorIsOpenOn(tmux, "NET251.CFG"));
+  tmux.SendKeys({"Escape"});
   ASSERT_TRUE(tmux.WaitFor(MenuIsBack, &pane)) << pane;
 
   // Enter in the picker chooses too; the right button cancels.
   tmux.SendKeys({"Enter"});
   ASSERT_TRUE(WaitForHighlight(tmux, "NET250.CFG", &pane)) << pane;
   tmux.SendKeys({"Enter"});
+  ASSERT_TRUE(EditorIsOpenOn(tmux, "NET250.CFG"));
+  tmux.SendKeys({"Escape"});
   ASSERT_TRUE(tmux.WaitFor(MenuIsBack, &pane)) << pane;
   tmux.SendKeys({"Enter"});
   ASSERT_TRUE(WaitForHighlight(tmux, "NET250.CFG", &pane)) << pane;
@@ -385,10 +633,67 @@ TEST(TarvocfgTerminalTest, PickerReadsSgrMouseReports) {
   ASSERT_TRUE(WaitForHighlight(tmux, "NET251.CFG", &pane)) << pane;
   SendBytes(tmux, SgrReport(0, 10, 8));
   SendBytes(tmux, SgrReport(0, 10, 8, true));
+  ASSERT_TRUE(EditorIsOpenOn(tmux, "NET251.CFG"));
+  tmux.SendKeys({"Escape"});
   ASSERT_TRUE(tmux.WaitFor(MenuIsBack, &pane)) << pane;
   tmux.SendKeys({"Escape"});
   ExpectEndedWith(tmux, 0);
   EXPECT_EQ(TmuxFormat(tmux, "#{mouse_any_flag} #{mouse_sgr_flag}"), "0 0");
+}
+
+// A file chosen in the picker, changed and saved: written back in place,
+// one record long, its permission bits kept, no name asked.
+TEST(TarvocfgTerminalTest, AChosenFileChangedIsWrittenBackInPlace) {
+  testing_support::TempDir work;
+  tarvo::ConfigRecord start = NewRecord();
+  start.zoneNumber = "2";
+  start.netNumber = "250";
+  std::vector<uint8_t> bytes = Bytes(start);
+  bytes.resize(2000, 0xEE);
+  testing_support::WriteFileBytes(work.File("NET250.CFG"), bytes);
+  ASSERT_EQ(chmod(work.File("NET250.CFG").c_str(), 0640), 0);
+
+  TmuxSession tmux(80, 25, Script("", "", work.path()));
+  ASSERT_TRUE(tmux.started());
+  ASSERT_TRUE(WaitForMainMenu(tmux));
+  ASSERT_TRUE(Send(tmux, {"Down", "Enter"}, "NET250.CFG      2000"));
+  ASSERT_TRUE(Send(tmux, {"Enter"}, "╡ Edit Config (" + work.path() + "/NET250.CFG) ╞"));
+  ASSERT_TRUE(Send(tmux, {"Down", "Down", "Enter", "End", "BSpace", "BSpace", "BSpace", "251",
+                          "Enter"},
+                   "Network Number      : 251"));
+  ASSERT_TRUE(Send(tmux, {"Escape"}, "Save Changes? Yes"));
+  tmux.SendKeys({"Enter"});
+  std::string pane;
+  ASSERT_TRUE(tmux.WaitFor(MenuIsBack, &pane)) << pane;
+  tmux.SendKeys({"Escape"});
+  ExpectEndedWith(tmux, 0);
+
+  tarvo::ConfigRecord expected = start;
+  expected.netNumber = "251";
+  EXPECT_EQ(ReadFileBytes(work.File("NET250.CFG")), Bytes(expected));
+  EXPECT_EQ(ListDirectory(work.path()), std::vector<std::string>{"NET250.CFG"});
+  struct stat st;
+  ASSERT_EQ(stat(work.File("NET250.CFG").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0640u);
+}
+
+TEST(TarvocfgTerminalTest, AShortFileChosenIsNotEdited) {
+  testing_support::TempDir work;
+  const std::vector<uint8_t> shortFile(100, 0x33);
+  testing_support::WriteFileBytes(work.File("BAD.CFG"), shortFile);
+  TmuxSession tmux(80, 25, Script("", "", work.path()));
+  ASSERT_TRUE(tmux.started());
+  ASSERT_TRUE(WaitForMainMenu(tmux));
+  ASSERT_TRUE(Send(tmux, {"Down", "Enter"}, "BAD.CFG          100"));
+  tmux.SendKeys({"Enter"});
+  std::string pane;
+  ASSERT_TRUE(tmux.WaitForText("Error reading " + work.path() + "/BAD.CFG", &pane));
+  EXPECT_EQ(pane.find("Edit Config"), std::string::npos) << pane;
+  ASSERT_TRUE(tmux.WaitFor(MenuIsBack, &pane)) << pane;
+  tmux.SendKeys({"Escape"});
+  ExpectEndedWith(tmux, 0);
+  EXPECT_EQ(ReadFileBytes(work.File("BAD.CFG")), shortFile);
+  EXPECT_EQ(ListDirectory(work.path()), std::vector<std::string>{"BAD.CFG"});
 }
 
 }  // namespace

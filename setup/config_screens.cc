@@ -1,0 +1,382 @@
+#include "setup/config_screens.h"
+
+#include <functional>
+#include <vector>
+
+#include "setup/address_field.h"
+#include "tui/attributes.h"
+#include "tui/color_codes.h"
+#include "tui/field_editor.h"
+#include "tui/menu.h"
+#include "tui/video.h"
+#include "tui/windows.h"
+
+namespace tarvo {
+namespace {
+
+constexpr int kLabelColumn = 2;
+constexpr int kMarkColumn = 22;  // the ">" over the label's last character
+constexpr int kValueColumn = 24;
+constexpr int kTextShown = 35;
+constexpr int kAddressShown = 20;
+constexpr uint8_t kValueForeground = 3;
+constexpr uint8_t kDimmedForeground = 8;
+constexpr uint8_t kAddressMax = 19;
+constexpr uint8_t kNodelistPathTyped = 78;  // one short of what the record holds
+
+struct Frame {
+  int left, top, right, bottom;
+  std::string title;
+  WindowRect Interior() const { return {left + 1, top + 1, right - 1, bottom - 1}; }
+};
+
+// How a row's value is typed and kept.
+struct FieldRule {
+  uint8_t maxLen = 0;    // characters typed
+  size_t storeMax = 0;   // characters kept (colour codes can make more)
+  uint8_t viewWidth = 0;
+  bool upperCase = false;
+  bool showColorCodes = false;
+  bool numericOnly = false;
+  bool addressChars = false;
+  bool appendSeparator = false;
+  int32_t minValue = -1;
+  int32_t maxValue = -1;
+};
+
+FieldRule TextRule(uint8_t maxLen, size_t storeMax, bool upperCase, bool showColorCodes) {
+  FieldRule rule;
+  rule.maxLen = maxLen;
+  rule.storeMax = storeMax;
+  rule.viewWidth = kTextShown;
+  rule.upperCase = upperCase;
+  rule.showColorCodes = showColorCodes;
+  return rule;
+}
+
+FieldRule NumberRule() {
+  FieldRule rule;
+  rule.maxLen = kNumberTextMax;
+  rule.storeMax = kNumberTextMax;
+  rule.numericOnly = true;
+  rule.showColorCodes = true;
+  rule.minValue = 1;
+  rule.maxValue = 32767;
+  return rule;
+}
+
+// The kind options of every row; what one row sets never reaches the next.
+void SetKindOptions(const FieldRule& rule) {
+  editorOptions.upperCase = rule.upperCase;
+  editorOptions.viewWidth = rule.viewWidth;
+  editorOptions.showColorCodes = rule.showColorCodes;
+  editorOptions.numericOnly = rule.numericOnly;
+  editorOptions.addressChars = rule.addressChars;
+  editorOptions.appendSeparator = rule.appendSeparator;
+  editorOptions.minValue = rule.minValue;
+  editorOptions.maxValue = rule.maxValue;
+}
+
+// A value in the value column. Cells are written directly, so a stored
+// byte that the console would act on (a CR in a hand-made file) shows as
+// its glyph.
+void WriteValue(platform::Console& console, const WindowRect& interior, int row,
+                const std::string& text) {
+  WriteColored(console.screen(), interior.left + kValueColumn - 1, interior.top + row - 1,
+               kValueForeground, 0, text);
+}
+
+// A stored value in its columns: padded to width, and, since its colour
+// codes show as their characters, cut to width so it never runs past them.
+std::string Shown(const std::string& value, int width) {
+  return PadVisible(value, width).substr(0, static_cast<size_t>(width));
+}
+
+void WriteLabel(platform::Console& console, const WindowRect& interior, int row,
+                const std::string& label, uint8_t fg) {
+  console.Window(interior.left, interior.top, interior.right, interior.bottom);
+  console.GotoXY(kLabelColumn, row);
+  SetColors(console, fg, 0);
+  console.Write(label);
+}
+
+// The field edit of a row: the label unhighlighted with ">" after it, the
+// value edited in the value column. Answers the edited text.
+std::string EditValue(platform::Console& console, platform::KeySource& keys,
+                      const WindowRect& interior, int row, const std::string& label,
+                      const std::string& value, const FieldRule& rule) {
+  WriteLabel(console, interior, row, label, 7);
+  console.GotoXY(kMarkColumn, row);
+  SetColors(console, 9, 0);
+  console.Write(">");
+  console.GotoXY(kValueColumn, row);
+  editorOptions.editForeground = 15;
+  editorOptions.editBackground = 1;
+  editorOptions.normalForeground = kValueForeground;
+  editorOptions.normalBackground = 0;
+  SetKindOptions(rule);
+  std::string text = value;
+  EditField(console, keys, text, rule.maxLen);
+  SetKindOptions(FieldRule{});
+  return text;
+}
+
+// A row of the table behind each screen.
+struct Row {
+  MenuItem item;
+  std::function<std::string()> shown;   // the value column; empty for none
+  std::function<void(int row)> enter;   // row counts from 2
+};
+
+// Opens the window, writes the values, runs the menu until Esc.
+void RunScreen(platform::Console& console, platform::KeySource& keys, const Frame& frame,
+               RegionBuffer& buffer, const std::vector<Row>& rows, MenuHooks hooks) {
+  OpenWindow(console, buffer, frame.left, frame.top, frame.right, frame.bottom, 3, 0, 8,
+             frame.title, true);
+  const WindowRect interior = frame.Interior();
+  std::vector<MenuItem> items;
+  for (size_t i = 0; i < rows.size(); ++i) {
+    items.push_back(rows[i].item);
+    if (rows[i].shown) WriteValue(console, interior, static_cast<int>(i) + 2, rows[i].shown());
+  }
+  hooks.action = [&](int item) { rows[static_cast<size_t>(item - 1)].enter(item + 1); };
+  VerticalMenu(console, keys, items, interior, hooks);
+  CloseWindow(console, buffer);
+}
+
+// Builds the rows' actions over one record and one changed flag.
+class RowMaker {
+ public:
+  RowMaker(platform::Console& console, platform::KeySource& keys, ConfigRecord& record,
+           const WindowRect& interior, bool& changed)
+      : console_(console), keys_(keys), record_(record), interior_(interior), changed_(changed) {}
+
+  Row Text(MenuItem item, std::string ConfigRecord::*field, FieldRule rule,
+           std::function<void(FieldRule&)> adjust = nullptr) {
+    ConfigRecord& record = record_;
+    Row row{item, [&record, field] { return Shown(record.*field, kTextShown); }, nullptr};
+    row.enter = [this, label = item.label, field, rule, adjust](int r) {
+      FieldRule s = rule;
+      if (adjust) adjust(s);
+      std::string& stored = record_.*field;
+      const std::string text = EditValue(console_, keys_, interior_, r, label, stored, s);
+      if (text != stored) {
+        changed_ = true;
+        stored = text.substr(0, s.storeMax);
+      }
+    };
+    return row;
+  }
+
+  // Zone and net: shown as stored, typed as a number of 1-32767.
+  Row Number(MenuItem item, std::string ConfigRecord::*field) {
+    Row row = Text(item, field, NumberRule());
+    ConfigRecord& record = record_;
+    row.shown = [&record, field] { return record.*field; };
+    return row;
+  }
+
+  // Parsed when the edit ends; an empty text clears the address, one
+  // without a usable zone leaves it as it was. Counts as a change even
+  // after Esc.
+  Row Address(MenuItem item, FidoAddress ConfigRecord::*field) {
+    ConfigRecord& record = record_;
+    Row row{item, [&record, field] { return Shown(AddressFieldText(record.*field), kAddressShown); },
+            nullptr};
+    row.enter = [this, label = item.label, field, shown = row.shown](int r) {
+      FieldRule rule;
+      rule.maxLen = kAddressMax;
+      rule.addressChars = true;
+      FidoAddress& stored = record_.*field;
+      const std::string text =
+          EditValue(console_, keys_, interior_, r, label, AddressFieldText(stored), rule);
+      FidoAddress parsed;
+      if (text.empty()) {
+        stored = FidoAddress{};
+      } else if (ParseAddressField(text, &parsed) && parsed.zone != 0) {
+        stored = parsed;
+      }
+      changed_ = true;
+      // The field shows what is kept, not a refused text.
+      WriteValue(console_, interior_, r, shown());
+    };
+    return row;
+  }
+
+  // 0, 1, 2, 0, ...: any value but 2 goes up by one.
+  Row Cycle(MenuItem item, uint8_t ConfigRecord::*field, std::string (*name)(uint8_t)) {
+    ConfigRecord& record = record_;
+    Row row{item, [&record, field, name] { return name(record.*field); }, nullptr};
+    row.enter = [this, field, name](int r) {
+      uint8_t& value = record_.*field;
+      value = value == 2 ? 0 : static_cast<uint8_t>(value + 1);
+      changed_ = true;
+      WriteValue(console_, interior_, r, name(value));
+    };
+    return row;
+  }
+
+ private:
+  platform::Console& console_;
+  platform::KeySource& keys_;
+  ConfigRecord& record_;
+  const WindowRect interior_;
+  bool& changed_;
+};
+
+const char kEditConfigTitle[] = "Edit Config";
+constexpr int kSendMessageRow = 6;
+constexpr int kMessageBaseItem = 6;  // on row 7
+
+const std::string kSendMessageLabel = "Send Message?       :";
+const std::string kMessageBaseSetupLabel = "Message Base Setup   ";
+
+std::string YesNo(uint8_t value) { return value != 0 ? "Yes" : "No "; }
+
+}  // namespace
+
+std::string MessageFormatName(uint8_t format) {
+  switch (format) {
+    case 0: return "*.MSG ";
+    case 1: return "JAM   ";
+    case 2: return "Squish";
+    default: return "ERROR!";
+  }
+}
+
+std::string MessageTypeName(uint8_t type) {
+  switch (type) {
+    case 0: return "Local   ";
+    case 1: return "Echomail";
+    case 2: return "Netmail ";
+    default: return "ERROR!  ";
+  }
+}
+
+bool EditMessageBase(platform::Console& console, platform::KeySource& keys, ConfigRecord& record) {
+  const Frame frame{12, 11, 72, 23, "Edit Message Base"};
+  bool changed = false;
+  RowMaker make(console, keys, record, frame.Interior(), changed);
+  const std::vector<Row> rows = {
+      make.Cycle({"Message Format      :", "JAM, Squish, or *.MSG"}, &ConfigRecord::messageFormat,
+                 MessageFormatName),
+      make.Text({"Message Base        :",
+                 "For *.MSG this is the PATH, for JAM/Squish this is PATH\\FILENAME"},
+                &ConfigRecord::messageBase, TextRule(kPathMax, kPathMax, true, true),
+                // A *.MSG base is a directory: it gets its separator.
+                [&record](FieldRule& s) { s.appendSeparator = record.messageFormat == 0; }),
+      make.Cycle({"Message Base Type   :", "Local, Echomail, or Netmail"},
+                 &ConfigRecord::messageType, MessageTypeName),
+      make.Text({"Message From        :", "Name placed in the FROM field of the message"},
+                &ConfigRecord::messageFrom, TextRule(kNameMax, kNameMax, false, false)),
+      make.Text({"Message To          :", "Name placed in the TO field of the message"},
+                &ConfigRecord::messageTo, TextRule(kNameMax, kNameMax, false, false)),
+      make.Text({"Message Subject     :", "Text placed in the SUBJECT field of the message"},
+                &ConfigRecord::messageSubject, TextRule(kSubjectMax, kSubjectMax, false, false)),
+      make.Text({"Origin Line         :",
+                 "Text used as the ORIGIN line in the message (Echomail only)"},
+                &ConfigRecord::originLine, TextRule(kOriginLineMax, kOriginLineMax, false, false)),
+      make.Address({"Origin Address      :",
+                    "Origin Address that this message is from (Echomail, Netmail)"},
+                   &ConfigRecord::originAddress),
+      make.Address({"Destination Address :",
+                    "Destination Address that this message is to (Netmail)"},
+                   &ConfigRecord::destinationAddress),
+  };
+  RegionBuffer buffer;
+  RunScreen(console, keys, frame, buffer, rows, MenuHooks{});
+  return changed;
+}
+
+bool EditFilenames(platform::Console& console, platform::KeySource& keys, ConfigRecord& record) {
+  const Frame frame{12, 11, 72, 21, "Edit Filenames"};
+  bool changed = false;
+  RowMaker make(console, keys, record, frame.Interior(), changed);
+  const FieldRule rule = TextRule(kPathMax, kPathMax, true, true);
+  const std::vector<Row> rows = {
+      make.Text({"Top File            :", "This file is placed at the top of the report"},
+                &ConfigRecord::topFile, rule),
+      make.Text({"New Nodes File      :",
+                 "This file is placed in the report when there are new nodes"},
+                &ConfigRecord::newNodesFile, rule),
+      make.Text({"Deleted Nodes File  :",
+                 "This file is placed in the report when there are deleted nodes"},
+                &ConfigRecord::deletedNodesFile, rule),
+      make.Text({"Down Nodes File     :",
+                 "This file is placed in the report when there are down nodes"},
+                &ConfigRecord::downNodesFile, rule),
+      make.Text({"Changed Nodes File  :",
+                 "This file is placed in the report when nodes have had changes"},
+                &ConfigRecord::changedNodesFile, rule),
+      make.Text({"Bottom File         :", "This file is placed at the bottom of the report"},
+                &ConfigRecord::bottomFile, rule),
+      make.Text({"Output File         :",
+                 "If this entry is NOT blank, the report will be saved to this file"},
+                &ConfigRecord::outputFile, rule),
+  };
+  RegionBuffer buffer;
+  RunScreen(console, keys, frame, buffer, rows, MenuHooks{});
+  return changed;
+}
+
+bool RunEditConfigScreen(platform::Console& console, platform::KeySource& keys,
+                         ConfigRecord& record, const std::string& fileName) {
+  Frame frame{10, 9, 70, 19, kEditConfigTitle};
+  if (!fileName.empty()) frame.title += " (" + fileName + ")";
+  const WindowRect interior = frame.Interior();
+  bool changed = false;
+  RowMaker make(console, keys, record, interior, changed);
+  RegionBuffer buffer;
+
+  // A sub-screen opens over this one, whose frame is dimmed meanwhile.
+  auto subScreen = [&](bool (*run)(platform::Console&, platform::KeySource&, ConfigRecord&)) {
+    return [&, run](int) {
+      DimWindowFrame(console, buffer, frame.left, frame.top, frame.right, frame.bottom,
+                     8, 0, 8, frame.title, true);
+      if (run(console, keys, record)) changed = true;
+      ActivateWindowFrame(console, buffer, frame.left, frame.top, frame.right,
+                          frame.bottom, 3, 0, 8, frame.title, true);
+      console.Window(interior.left, interior.top, interior.right, interior.bottom);
+    };
+  };
+  auto postingOff = [&record] { return record.sendMessage == 0; };
+
+  Row sendMessage{{kSendMessageLabel, "Should Tarvo post the results in a message?             "},
+                  [&record] { return YesNo(record.sendMessage); }, nullptr};
+  sendMessage.enter = [&](int) {
+    record.sendMessage = record.sendMessage == 0 ? 1 : 0;
+    changed = true;
+    WriteValue(console, interior, kSendMessageRow, YesNo(record.sendMessage));
+    WriteLabel(console, interior, kSendMessageRow + 1, kMessageBaseSetupLabel,
+               postingOff() ? kDimmedForeground : 7);
+  };
+
+  const std::vector<Row> rows = {
+      make.Text({"Network Description :",
+                 "Description of this network placed on first line of file"},
+                &ConfigRecord::description, TextRule(kDescriptionMax, kDescriptionMax, false, true)),
+      make.Number({"Zone Number         :",
+                   "Zone number this network is located in                  "},
+                  &ConfigRecord::zoneNumber),
+      make.Number({"Network Number      :",
+                   "Network number for this network                         "},
+                  &ConfigRecord::netNumber),
+      make.Text({"Nodelist Path/File  :",
+                 "[drive:][path]filename (no extension) to your nodelists "},
+                &ConfigRecord::nodelistPath, TextRule(kNodelistPathTyped, kPathMax, true, true)),
+      sendMessage,
+      Row{{kMessageBaseSetupLabel, "Message base definition for the optional message sending"},
+          nullptr, subScreen(EditMessageBase)},
+      Row{{"File Definitions     ", "Define the path\\filename(s) for optional files          "},
+          nullptr, subScreen(EditFilenames)},
+  };
+  MenuHooks hooks;
+  hooks.skip = [&](int item) { return item == kMessageBaseItem && postingOff(); };
+  hooks.labelForeground = [&](int item) -> uint8_t {
+    return item == kMessageBaseItem && postingOff() ? kDimmedForeground : 7;
+  };
+  RunScreen(console, keys, frame, buffer, rows, hooks);
+  return changed;
+}
+
+}  // namespace tarvo

@@ -1,0 +1,30 @@
+// The three screens that edit a configuration record in memory: "Edit
+// Config", and over it "Edit Message Base" and "Edit Filenames". Each
+// answers whether anything was changed.
+#ifndef TARVO_SETUP_CONFIG_SCREENS_H_
+#define TARVO_SETUP_CONFIG_SCREENS_H_
+
+#include <cstdint>
+#include <string>
+
+#include "platform/console.h"
+#include "platform/key_source.h"
+#include "report/config_record.h"
+
+namespace tarvo {
+
+// "Edit Config", titled with the file name when there is one; the
+// sub-screens' changes count as its own.
+bool RunEditConfigScreen(platform::Console& console, platform::KeySource& keys,
+                         ConfigRecord& record, const std::string& fileName);
+bool EditMessageBase(platform::Console& console, platform::KeySource& keys, ConfigRecord& record);
+bool EditFilenames(platform::Console& console, platform::KeySource& keys, ConfigRecord& record);
+
+// The names the screens show for the two cycled bytes ("ERROR!" padded
+// for a value no cycle gives).
+std::string MessageFormatName(uint8_t format);
+std::string MessageTypeName(uint8_t type);
+
+}  // namespace tarvo
+
+#endif  // TARVO_SETUP_CONFIG_SCREENS_H_

@@ -1,0 +1,111 @@
+#include "setup/edit_config.h"
+
+#include <array>
+#include <cstdint>
+
+#include "common/text.h"
+#include "platform/dir.h"
+#include "report/config_record.h"
+#include "setup/config_file.h"
+#include "setup/config_screens.h"
+#include "tui/attributes.h"
+#include "tui/dialogs.h"
+#include "tui/field_editor.h"
+#include "tui/video.h"
+#include "tui/windows.h"
+
+namespace tarvo {
+namespace {
+
+constexpr uint32_t kMessageMs = 3000;
+constexpr uint8_t kFileNameMax = 8;
+constexpr char kTriangle = '\x11';
+// ShowMessage's window spans columns 37 - n/2 to n/2 + 43 for a text of n
+// characters: at most 73 keep it on the screen.
+constexpr size_t kMessageMax = 73;
+
+// The name typed in the file-name window, with ".CFG"; asked again until
+// one is given and, when that file exists, overwriting it is confirmed.
+std::string AskNewFileName(platform::Console& console, platform::KeySource& keys) {
+  for (;;) {
+    RegionBuffer buffer;
+    OpenWindow(console, buffer, 27, 12, 54, 14, 3, 0, 8, "", true);
+    console.GotoXY(2, 1);
+    SetColors(console, 7, 0);
+    console.Write("Filename  : ");
+    editorOptions.editForeground = 15;
+    editorOptions.editBackground = 1;
+    editorOptions.normalForeground = 3;
+    editorOptions.normalBackground = 0;
+    editorOptions.upperCase = true;
+    editorOptions.viewWidth = 0;
+    editorOptions.numericOnly = false;
+    editorOptions.showColorCodes = true;
+    std::string text;
+    EditField(console, keys, text, kFileNameMax);
+    // The screens' rows set what they need; none finds these left on.
+    editorOptions.upperCase = false;
+    editorOptions.viewWidth = 0;
+    editorOptions.showColorCodes = false;
+    CloseWindow(console, buffer);
+    if (text.empty()) continue;
+    const std::string name = text + ".CFG";
+    if (ConfigFileExists(name) && !AskYesNo(console, keys, "File exists.  Overwrite? ")) continue;
+    return name;
+  }
+}
+
+// Asks whether to save and saves. A save that fails says so, leaves the
+// old file as it was and asks again, so the edits go only on a No.
+void SaveChanges(platform::Console& console, platform::KeySource& keys, const ConfigRecord& record,
+                 const std::string& fileName) {
+  for (;;) {
+    if (!AskYesNo(console, keys, "Save Changes? ")) return;
+    const std::string target = fileName.empty() ? AskNewFileName(console, keys) : fileName;
+    if (SaveConfigFile(target, record) == 0) return;
+    ShowMessage(console, keys, MessageWithName("Error saving ", target), kMessageMs);
+  }
+}
+
+}  // namespace
+
+std::string MessageWithName(const std::string& prefix, const std::string& name) {
+  if (prefix.size() + name.size() <= kMessageMax) return prefix + name;
+  const size_t keep = kMessageMax - prefix.size() - 1;
+  return prefix + kTriangle + name.substr(name.size() - keep);
+}
+
+bool ConfigFileExists(const std::string& name) {
+  // The search takes the name as a pattern; only the name itself counts.
+  const std::string wanted = UpperText(FileNamePart(name));
+  platform::DirSearch search;
+  platform::DirEntry entry;
+  for (uint16_t error = search.First(name, platform::kAttrAll, &entry); error == 0;
+       error = search.Next(&entry)) {
+    if (UpperText(entry.name) == wanted) return true;
+  }
+  return false;
+}
+
+void EditConfig(platform::Console& console, platform::KeySource& keys,
+                const std::string& fileName) {
+  ConfigRecord record;
+  if (fileName.empty()) {
+    DecodeConfigRecord(std::array<uint8_t, kConfigRecordSize>{}.data(), &record);
+  } else {
+    uint32_t size = 0;
+    bool opened = false;
+    if (LoadConfigFile(fileName, &record, &size, &opened) != 0) {
+      // A short or unreadable file is never edited as if it were whole.
+      ShowMessage(console, keys,
+                  MessageWithName(opened ? "Error reading " : "Error opening ", fileName),
+                  kMessageMs);
+      return;
+    }
+  }
+  if (RunEditConfigScreen(console, keys, record, fileName)) {
+    SaveChanges(console, keys, record, fileName);
+  }
+}
+
+}  // namespace tarvo
