@@ -104,7 +104,7 @@ bool IsReadOnly(const std::string& path, const struct stat& st) {
 
 uint32_t PackedModificationTime(time_t mtime) {
   struct tm tmv;
-  LocalTime t;
+  DateTime t;
   if (localtime_r(&mtime, &tmv) == nullptr) return PackDateTime(t);  // year 0: earliest
   long long year = static_cast<long long>(tmv.tm_year) + 1900;
   if (year < 1980) year = 0;

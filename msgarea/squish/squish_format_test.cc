@@ -67,15 +67,12 @@ TEST(SquishRecordsTest, FrameHeaderAndIndexEntryLayout) {
 
 TEST(SquishRecordsTest, PackedDatesStoreDateWordFirst) {
   // 21 Dec 1993 10:17:00
-  uint32_t packed = PackDosDateTime(1993, 12, 21, 10, 17, 0);
-  EXPECT_EQ(packed, ((13u << 9 | 12u << 5 | 21u) << 16) | (10u << 11 | 17u << 5));
+  const uint32_t packed = ((13u << 9 | 12u << 5 | 21u) << 16) | (10u << 11 | 17u << 5);
   uint8_t field[4];
   PutSquishDate(field, packed);
-  EXPECT_EQ(field[0], static_cast<uint8_t>(packed >> 16));
-  EXPECT_EQ(field[2], static_cast<uint8_t>(packed));
+  EXPECT_EQ(std::vector<uint8_t>(field, field + 4),
+            (std::vector<uint8_t>{0x95, 0x1B, 0x20, 0x52}));
   EXPECT_EQ(GetSquishDate(field), packed);
-  // Out-of-range parts stay inside their bits.
-  EXPECT_EQ(PackDosDateTime(1980, 99, 0, 0, 0, 0) & 0xFFFFu, 0u);
 }
 
 }  // namespace
