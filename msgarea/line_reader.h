@@ -7,21 +7,51 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <utility>
+
+#include "msgarea/message_area.h"
 
 namespace tarvo {
 
 // The loaded message's text from the area's read position on.
 class TextSource {
  public:
+  virtual ~TextSource() = default;
   // Nothing is left to read. Asked before every character.
   virtual bool AtEnd() = 0;
   // Takes the next character; only called when AtEnd answered false.
   virtual char Next() = 0;
   virtual int32_t Position() = 0;
   virtual void SetPosition(int32_t position) = 0;
+};
 
- protected:
-  ~TextSource() = default;
+// The text as the area's own ReadTextChar, TextExhausted and text position
+// give it.
+class AreaTextSource : public TextSource {
+ public:
+  explicit AreaTextSource(MessageArea& area) : area_(area) {}
+  bool AtEnd() override { return area_.TextExhausted(); }
+  char Next() override { return area_.ReadTextChar(); }
+  int32_t Position() override { return area_.TextPosition(); }
+  void SetPosition(int32_t position) override { area_.SetTextPosition(position); }
+
+ private:
+  MessageArea& area_;
+};
+
+// Characters held in a string, the first of them at position start.
+class StringTextSource : public TextSource {
+ public:
+  StringTextSource(std::string text, int32_t start) : text_(std::move(text)), start_(start) {}
+  bool AtEnd() override { return next_ >= text_.size(); }
+  char Next() override { return text_[next_++]; }
+  int32_t Position() override { return start_ + static_cast<int32_t>(next_); }
+  void SetPosition(int32_t position) override { next_ = static_cast<size_t>(position - start_); }
+
+ private:
+  std::string text_;
+  int32_t start_;
+  size_t next_ = 0;
 };
 
 struct LineRules {

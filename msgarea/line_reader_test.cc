@@ -2,25 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 namespace tarvo {
 namespace {
 
 using namespace std::string_literals;
-
-class StringSource final : public TextSource {
- public:
-  explicit StringSource(std::string text) : text_(std::move(text)) {}
-  bool AtEnd() override { return next_ >= text_.size(); }
-  char Next() override { return text_[next_++]; }
-  int32_t Position() override { return static_cast<int32_t>(next_); }
-  void SetPosition(int32_t position) override { next_ = static_cast<size_t>(position); }
-
- private:
-  std::string text_;
-  size_t next_ = 0;
-};
 
 enum Rule { kPlain, kSoftCloses, kKeepBlanks, kTakesEnd, kOutlasts };
 
@@ -36,7 +24,7 @@ LineRules RulesFor(Rule rule, size_t maxLength) {
 
 // Every line until the text ends, with "+" after a line left open.
 std::vector<std::string> Lines(const std::string& text, size_t maxLength, Rule rule) {
-  StringSource source(text);
+  StringTextSource source(text, 0);
   bool lineOpen = false;
   std::vector<std::string> lines;
   for (int guard = 0; guard < 30 && !source.AtEnd(); ++guard) {

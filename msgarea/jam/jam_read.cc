@@ -214,20 +214,8 @@ bool JamArea::TextExhausted() {
 }
 
 std::string JamArea::ReadTextLine(uint16_t maxLen) {
-  // The control text and then the text, as ReadTextChar gives them; the
-  // end is known before it is read.
-  class Source final : public TextSource {
-   public:
-    explicit Source(JamArea& area) : area_(area) {}
-    bool AtEnd() override { return area_.TextExhausted(); }
-    char Next() override { return area_.ReadTextChar(); }
-    int32_t Position() override { return area_.state_->textPos; }
-    void SetPosition(int32_t position) override { area_.state_->textPos = position; }
-
-   private:
-    JamArea& area_;
-  };
-  Source source(*this);
+  // The control text and then the text; the end is known before it is read.
+  AreaTextSource source(*this);
   LineRules rules;
   rules.maxLength = std::min<size_t>(maxLen, kMaxString);
   rules.keepBlanksOfEndedLine = true;

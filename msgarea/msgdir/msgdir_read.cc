@@ -1,5 +1,7 @@
 // MsgDirArea: loading a stored message's header and control lines, and
 // reading its text.
+#include <utility>
+
 #include "common/file_services.h"
 #include "common/text.h"
 #include "msgarea/line_reader.h"
@@ -192,22 +194,6 @@ bool MsgDirArea::TextExhausted() { return textDone; }
 std::string MsgDirArea::ReadTextLine(uint16_t maxLen) {
   // One chunk of the file from textPos on: a line ends at the chunk's end
   // as at the text's.
-  class Source final : public TextSource {
-   public:
-    Source(const std::string& chunk, int32_t start) : chunk_(chunk), start_(start) {}
-    bool AtEnd() override { return next_ >= chunk_.size(); }
-    char Next() override { return chunk_[next_++]; }
-    int32_t Position() override { return start_ + static_cast<int32_t>(next_); }
-    void SetPosition(int32_t position) override {
-      next_ = static_cast<size_t>(position - start_);
-    }
-
-   private:
-    const std::string& chunk_;
-    const int32_t start_;
-    size_t next_ = 0;
-  };
-
   std::string chunk;
   if (textPos < 0 || textPos >= readLimit) {
     textDone = true;
@@ -223,7 +209,7 @@ std::string MsgDirArea::ReadTextLine(uint16_t maxLen) {
     }
     chunk.resize(got);
   }
-  Source source(chunk, textPos);
+  StringTextSource source(std::move(chunk), textPos);
   LineRules rules;
   rules.maxLength = maxLen < kMaxLineLen ? maxLen : kMaxLineLen;
   rules.fullLineTakesItsEnd = true;

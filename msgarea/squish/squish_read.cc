@@ -121,17 +121,12 @@ std::string SquishArea::ReadTextLine(uint16_t maxLen) {
   // The text of textBuf. Its end (a NUL or the bytes read) is found by
   // reading there, as ReadTextChar finds it: a line ended by the last CR
   // leaves the text not yet exhausted.
-  class Source final : public TextSource {
+  class Source final : public AreaTextSource {
    public:
-    explicit Source(SquishArea& area) : area_(area) {}
+    explicit Source(SquishArea& area) : AreaTextSource(area), area_(area) {}
     bool AtEnd() override {
       if (area_.AtTextEnd()) area_.textDone = true;
       return area_.textDone;
-    }
-    char Next() override { return area_.ReadTextChar(); }
-    int32_t Position() override { return area_.textPos; }
-    void SetPosition(int32_t position) override {
-      area_.textPos = static_cast<uint16_t>(position);
     }
 
    private:
