@@ -4,49 +4,52 @@
 #ifndef TARVO_MSGAREA_LINE_READER_H_
 #define TARVO_MSGAREA_LINE_READER_H_
 
+#include <concepts>
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <utility>
 
-#include "msgarea/message_area.h"
+#include "common/text.h"
+#include "msgarea/message_area.h"  // kCr, kSoftCr
 
 namespace tarvo {
 
-// The loaded message's text from the area's read position on.
-class TextSource {
- public:
-  virtual ~TextSource() = default;
-  // Nothing is left to read. Asked before every character.
-  virtual bool AtEnd() = 0;
-  // Takes the next character; only called when AtEnd answered false.
-  virtual char Next() = 0;
-  virtual int32_t Position() = 0;
-  virtual void SetPosition(int32_t position) = 0;
+// The loaded message's text from the area's read position on. AtEnd is
+// asked before every character (nothing is left to read); Next takes the
+// next one. The walk is a template over its source, so that reading a
+// character costs no more than the area's own ReadTextChar.
+template <class T>
+concept TextSource = requires(T& source, int32_t position) {
+  { source.AtEnd() } -> std::same_as<bool>;
+  { source.Next() } -> std::same_as<char>;
+  { source.Position() } -> std::same_as<int32_t>;
+  source.SetPosition(position);
 };
 
 // The text as the area's own ReadTextChar, TextExhausted and text position
-// give it.
-class AreaTextSource : public TextSource {
+// give it. The calls name the area type, so they need no virtual dispatch.
+template <class Area>
+class AreaTextSource {
  public:
-  explicit AreaTextSource(MessageArea& area) : area_(area) {}
-  bool AtEnd() override { return area_.TextExhausted(); }
-  char Next() override { return area_.ReadTextChar(); }
-  int32_t Position() override { return area_.TextPosition(); }
-  void SetPosition(int32_t position) override { area_.SetTextPosition(position); }
+  explicit AreaTextSource(Area& area) : area_(area) {}
+  bool AtEnd() { return area_.Area::TextExhausted(); }
+  char Next() { return area_.Area::ReadTextChar(); }
+  int32_t Position() { return area_.Area::TextPosition(); }
+  void SetPosition(int32_t position) { area_.Area::SetTextPosition(position); }
 
- private:
-  MessageArea& area_;
+ protected:
+  Area& area_;
 };
 
 // Characters held in a string, the first of them at position start.
-class StringTextSource : public TextSource {
+class StringTextSource {
  public:
   StringTextSource(std::string text, int32_t start) : text_(std::move(text)), start_(start) {}
-  bool AtEnd() override { return next_ >= text_.size(); }
-  char Next() override { return text_[next_++]; }
-  int32_t Position() override { return start_ + static_cast<int32_t>(next_); }
-  void SetPosition(int32_t position) override { next_ = static_cast<size_t>(position - start_); }
+  bool AtEnd() { return next_ >= text_.size(); }
+  char Next() { return text_[next_++]; }
+  int32_t Position() { return start_ + static_cast<int32_t>(next_); }
+  void SetPosition(int32_t position) { next_ = static_cast<size_t>(position - start_); }
 
  private:
   std::string text_;
@@ -73,7 +76,69 @@ struct LineRules {
 // The next line of at most rules.maxLength characters. lineOpen says on
 // entry whether the line before was left open (wrapped or cut), and on
 // return whether this one is.
-std::string ReadWrappedLine(TextSource& source, const LineRules& rules, bool& lineOpen);
+template <TextSource Source>
+std::string ReadWrappedLine(Source& source, const LineRules& rules, bool& lineOpen) {
+  bool wasOpen = lineOpen;
+  lineOpen = true;
+  const int32_t startPos = source.Position();
+  std::string line;
+  bool blankDropped = false;
+  size_t blankLength = 0;  // the line up to and with its last blank; 0: none
+  int32_t afterBlank = 0;
+  enum class End { kHard, kText, kFull } end = End::kText;
+  for (;;) {
+    if (source.AtEnd()) {
+      end = End::kText;
+      break;
+    }
+    const bool full = line.size() >= rules.maxLength;
+    if (full && !rules.fullLineTakesItsEnd) {
+      end = End::kFull;
+      break;
+    }
+    const int32_t before = full ? source.Position() : 0;
+    const char c = source.Next();
+    if (c == '\0' || c == '\n') continue;  // no meaning in a text
+    if (c == kCr || c == kSoftCr) {
+      lineOpen = c == kSoftCr && !rules.softEndClosesLine;
+      end = End::kHard;
+      break;
+    }
+    if (full) {
+      source.SetPosition(before);  // this character starts the next line
+      end = End::kFull;
+      break;
+    }
+    if (c == ' ' && wasOpen && line.empty() && !blankDropped) {
+      // The blank that separated a wrapped line from this one.
+      blankDropped = true;
+      if (!rules.continuationOutlastsBlank) wasOpen = false;
+      continue;
+    }
+    line.push_back(c);
+    if (c == ' ') {
+      blankLength = line.size();
+      afterBlank = source.Position();
+    }
+  }
+  if (end == End::kFull) {
+    if (blankLength > 0) {
+      // Wrapped after its last blank: the next line starts behind it.
+      line.resize(blankLength);
+      source.SetPosition(afterBlank);
+    } else if (wasOpen) {
+      // A word too long for what is left of an open line: the next call
+      // reads it again as a fresh line.
+      line.clear();
+      source.SetPosition(startPos);
+      lineOpen = false;
+    }
+    // Otherwise the word is cut at the full length.
+  } else if (rules.keepBlanksOfEndedLine) {
+    return line;
+  }
+  return StripTrailing(line, ' ');
+}
 
 }  // namespace tarvo
 

@@ -215,7 +215,7 @@ bool JamArea::TextExhausted() {
 
 std::string JamArea::ReadTextLine(uint16_t maxLen) {
   // The control text and then the text; the end is known before it is read.
-  AreaTextSource source(*this);
+  AreaTextSource<JamArea> source(*this);
   LineRules rules;
   rules.maxLength = std::min<size_t>(maxLen, kMaxString);
   rules.keepBlanksOfEndedLine = true;

@@ -121,16 +121,13 @@ std::string SquishArea::ReadTextLine(uint16_t maxLen) {
   // The text of textBuf. Its end (a NUL or the bytes read) is found by
   // reading there, as ReadTextChar finds it: a line ended by the last CR
   // leaves the text not yet exhausted.
-  class Source final : public AreaTextSource {
+  class Source : public AreaTextSource<SquishArea> {
    public:
-    explicit Source(SquishArea& area) : AreaTextSource(area), area_(area) {}
-    bool AtEnd() override {
+    using AreaTextSource::AreaTextSource;
+    bool AtEnd() {
       if (area_.AtTextEnd()) area_.textDone = true;
       return area_.textDone;
     }
-
-   private:
-    SquishArea& area_;
   };
   Source source(*this);
   LineRules rules;
