@@ -18,17 +18,24 @@ DateTime Now() {
   if (clockFixed) return fixedTime;
   DateTime t;
   struct timespec ts;
-  if (clock_gettime(CLOCK_REALTIME, &ts) != 0) return t;
-  struct tm tmv;
-  if (localtime_r(&ts.tv_sec, &tmv) == nullptr) return t;
-  t.year = static_cast<uint16_t>(tmv.tm_year + 1900);
-  t.month = static_cast<uint16_t>(tmv.tm_mon + 1);
-  t.day = static_cast<uint16_t>(tmv.tm_mday);
-  t.hour = static_cast<uint16_t>(tmv.tm_hour);
-  t.minute = static_cast<uint16_t>(tmv.tm_min);
-  // A leap second shows as 59, which DOS could represent.
-  t.second = static_cast<uint16_t>(tmv.tm_sec > 59 ? 59 : tmv.tm_sec);
+  if (clock_gettime(CLOCK_REALTIME, &ts) == 0) LocalDateTime(ts.tv_sec, &t);
   return t;
+}
+
+bool LocalDateTime(int64_t secondsSince1970, DateTime* t) {
+  *t = DateTime();
+  const time_t seconds = static_cast<time_t>(secondsSince1970);
+  struct tm tmv;
+  if (localtime_r(&seconds, &tmv) == nullptr) return false;
+  const long long year = static_cast<long long>(tmv.tm_year) + 1900;
+  t->year = static_cast<uint16_t>(year < 0 ? 0 : year > 65535 ? 65535 : year);
+  t->month = static_cast<uint16_t>(tmv.tm_mon + 1);
+  t->day = static_cast<uint16_t>(tmv.tm_mday);
+  t->hour = static_cast<uint16_t>(tmv.tm_hour);
+  t->minute = static_cast<uint16_t>(tmv.tm_min);
+  // A leap second shows as 59, which DOS could represent.
+  t->second = static_cast<uint16_t>(tmv.tm_sec > 59 ? 59 : tmv.tm_sec);
+  return true;
 }
 
 void SetClockForTesting(const DateTime* fixed) {

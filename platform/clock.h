@@ -11,6 +11,11 @@ namespace platform {
 // The local date and time, to the second.
 DateTime Now();
 
+// The local date and time of a count of seconds since 1970 (a leap second
+// shows as 59; a year past 65535 as 65535). False, with every field 0, when
+// the count has no local time.
+bool LocalDateTime(int64_t secondsSince1970, DateTime* t);
+
 // Tests fix the clock; nullptr returns to the real one.
 void SetClockForTesting(const DateTime* fixed);
 
