@@ -294,13 +294,13 @@ TEST(NamesTest, UniqueFileNameNamesAFileThatDoesNotExist) {
   EXPECT_FALSE(FileExists(local));
 }
 
-TEST(NamesTest, PackedNowDropsHundredthsAndHalvesSeconds) {
+TEST(NamesTest, PackedNowHalvesSeconds) {
   {
-    testing_support::ScopedClock clock(1996, 12, 5, 9, 7, 3, 99);
+    testing_support::ScopedClock clock(1996, 12, 5, 9, 7, 3);
     EXPECT_EQ(0x218548E1u, PackedNow());
   }
   {
-    testing_support::ScopedClock clock(1979, 12, 5, 9, 7, 3, 99);
+    testing_support::ScopedClock clock(1979, 12, 5, 9, 7, 3);
     EXPECT_EQ(0x00210000u, PackedNow());
   }
   EXPECT_NE(0x00210000u, PackedNow());

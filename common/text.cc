@@ -28,6 +28,12 @@ std::string TwoDigitNumber(uint32_t value) {
   return PadLeft(LongToText(static_cast<int32_t>(value)), '0', 2);
 }
 
+// The number in the two characters from index from on; 0 when there are none.
+int32_t TwoCharNumber(const std::string& s, size_t from) {
+  if (from >= s.size()) return 0;
+  return TextToInt(s.substr(from, 2));
+}
+
 }  // namespace
 
 std::string Cut255(std::string s) {
@@ -68,14 +74,14 @@ std::string TwoDigits(const std::string& s) {
 }
 
 std::string TodayText() {
-  platform::LocalTime now = platform::Now();
+  const DateTime now = platform::Now();
   // The year counts from 1900: 2026 is 126, shown as 26.
   return TwoDigits(LongToText(now.month)) + "/" + TwoDigits(LongToText(now.day)) + "/" +
          TwoDigits(LongToText(static_cast<int32_t>(now.year) - 1900));
 }
 
 std::string NowText() {
-  platform::LocalTime now = platform::Now();
+  const DateTime now = platform::Now();
   return TwoDigits(LongToText(now.hour)) + ":" + TwoDigits(LongToText(now.minute)) + ":" +
          TwoDigits(LongToText(now.second));
 }
@@ -231,17 +237,29 @@ std::string FixedToText(const uint8_t* field, size_t n) { return GetFixed(field,
 
 void TextToFixed(const std::string& s, size_t n, uint8_t* field) { PutFixed(field, n, s); }
 
+DateTime ParseDateText(const std::string& dateText, const std::string& timeText) {
+  int32_t year = TwoCharNumber(dateText, 6);
+  // Two characters hold -9 to 99, so every year lands in 1980-2079.
+  year += year >= 80 ? 1900 : 2000;
+  DateTime d;
+  d.year = static_cast<uint16_t>(year);
+  d.month = static_cast<uint16_t>(TwoCharNumber(dateText, 0));
+  d.day = static_cast<uint16_t>(TwoCharNumber(dateText, 3));
+  d.hour = static_cast<uint16_t>(TwoCharNumber(timeText, 0));
+  d.minute = static_cast<uint16_t>(TwoCharNumber(timeText, 3));
+  return d;
+}
+
 std::string PackedDateText(uint32_t packed) {
-  uint32_t date = packed >> 16;
-  uint32_t year = 1980 + (date >> 9);
-  return TwoDigitNumber((date >> 5) & 0x0F) + "-" + TwoDigitNumber(date & 0x1F) + "-" +
-         TwoDigitNumber(year % 100);
+  const DateTime d = platform::UnpackDateTime(packed);
+  return TwoDigitNumber(d.month) + "-" + TwoDigitNumber(d.day) + "-" +
+         TwoDigitNumber(d.year % 100u);
 }
 
 std::string PackedTimeText(uint32_t packed) {
-  uint32_t time = packed & 0xFFFF;
-  return TwoDigitNumber(time >> 11) + ":" + TwoDigitNumber((time >> 5) & 0x3F) + ":" +
-         TwoDigitNumber((time & 0x1F) * 2);
+  const DateTime d = platform::UnpackDateTime(packed);
+  return TwoDigitNumber(d.hour) + ":" + TwoDigitNumber(d.minute) + ":" +
+         TwoDigitNumber(d.second);
 }
 
 std::string MonthAbbrev(int month) {

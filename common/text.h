@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/date_time.h"
+
 namespace tarvo {
 
 constexpr size_t kMaxString = 255;
@@ -15,14 +17,7 @@ constexpr size_t kMaxString = 255;
 // Cuts s to 255 characters.
 std::string Cut255(std::string s);
 
-struct DateTime {
-  uint16_t year = 0;  // full year, e.g. 1996
-  uint16_t month = 0;
-  uint16_t day = 0;
-  uint16_t hour = 0;
-  uint16_t minute = 0;
-  uint16_t second = 0;
-};
+using platform::DateTime;
 
 struct FidoAddress {
   int16_t zone = 0;
@@ -66,6 +61,12 @@ std::string NthWord(const std::string& s, int n);
 size_t LastCharPos(char c, const std::string& s);  // from 1; 0 when absent
 std::string FixedToText(const uint8_t* field, size_t n);
 void TextToFixed(const std::string& s, size_t n, uint8_t* field);
+// The date and time a message is written with: month, day and two-digit
+// year from characters 1-2, 4-5 and 7-8 of dateText (80-99 are 1980-1999,
+// the rest 2000 and later), hour and minute from characters 1-2 and 4-5 of
+// timeText, second 0. The separators are not looked at: 12/21/96 and
+// 12-21-96 are one date. A part that is missing or no number is 0.
+DateTime ParseDateText(const std::string& dateText, const std::string& timeText);
 std::string PackedDateText(uint32_t packed);  // MM-DD-YY
 std::string PackedTimeText(uint32_t packed);  // HH:MM:SS
 std::string MonthAbbrev(int month);

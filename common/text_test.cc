@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "platform/clock.h"
+#include "platform/test_support.h"
 
 namespace tarvo {
 namespace {
@@ -228,6 +228,30 @@ TEST(TextTest, PackedDateAndTime) {
   EXPECT_EQ(PackedTimeText(0), "00:00:00");
 }
 
+TEST(TextTest, ParseDateText) {
+  struct Case {
+    const char* date;
+    const char* time;
+    DateTime want;
+  } cases[] = {
+      {"12-21-93", "10:17", {1993, 12, 21, 10, 17, 0}},
+      {"12/05/96", "09:07:03", {1996, 12, 5, 9, 7, 0}},  // seconds are not taken
+      // The two-digit year: 80-99 are 1980-1999, 00-79 from 2000 on.
+      {"01-02-80", "00:00", {1980, 1, 2, 0, 0, 0}},
+      {"01-02-79", "23:59", {2079, 1, 2, 23, 59, 0}},
+      {"01-02-00", "", {2000, 1, 2, 0, 0, 0}},
+      // Separators are not looked at; a missing or bad part is 0.
+      {"12.21 93", "10h17", {1993, 12, 21, 10, 17, 0}},
+      {"12-21", "1", {2000, 12, 21, 1, 0, 0}},
+      {"", "", {2000, 0, 0, 0, 0, 0}},
+      {"ab-cd-ef", "xx:yy", {2000, 0, 0, 0, 0, 0}},
+      {"-1-+2--9", "$F:$A", {1991, 0xFFFF, 2, 15, 10, 0}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(ParseDateText(c.date, c.time), c.want) << c.date << " " << c.time;
+  }
+}
+
 TEST(TextTest, MonthAbbrev) {
   const char* names[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                          "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
@@ -316,18 +340,18 @@ TEST(TextTest, ParseAddress) {
 }
 
 TEST(TextTest, TodayAndNowReadTheClock) {
-  platform::LocalTime fixed{1996, 12, 5, 9, 5, 0, 99};
-  platform::SetClockForTesting(&fixed);
-  EXPECT_EQ(TodayText(), "12/05/96");
-  EXPECT_EQ(NowText(), "09:05:00");
-  fixed = platform::LocalTime{2026, 3, 17, 23, 59, 7, 0};
-  platform::SetClockForTesting(&fixed);
-  EXPECT_EQ(TodayText(), "03/17/26");  // 126 shown as 26
-  EXPECT_EQ(NowText(), "23:59:07");
-  fixed = platform::LocalTime{2000, 1, 1, 0, 0, 0, 0};
-  platform::SetClockForTesting(&fixed);
+  {
+    testing_support::ScopedClock clock(1996, 12, 5, 9, 5, 0);
+    EXPECT_EQ(TodayText(), "12/05/96");
+    EXPECT_EQ(NowText(), "09:05:00");
+  }
+  {
+    testing_support::ScopedClock clock(2026, 3, 17, 23, 59, 7);
+    EXPECT_EQ(TodayText(), "03/17/26");  // 126 shown as 26
+    EXPECT_EQ(NowText(), "23:59:07");
+  }
+  testing_support::ScopedClock clock(2000, 1, 1);
   EXPECT_EQ(TodayText(), "01/01/00");
-  platform::SetClockForTesting(nullptr);
 }
 
 }  // namespace

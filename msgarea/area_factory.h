@@ -12,10 +12,10 @@ namespace tarvo {
 
 constexpr size_t kMaxAreaPath = 128;
 
-bool MakeArea(std::unique_ptr<MessageArea>& area, const std::string& spec);
+bool MakeArea(std::unique_ptr<MessageArea>& area, const std::string& areaSpecifier);
 // Creates a missing area (200 messages, 10 days) and opens it; on a failed
 // open the object is destroyed and area is left empty.
-bool OpenOrCreateArea(std::unique_ptr<MessageArea>& area, const std::string& spec);
+bool OpenOrCreateArea(std::unique_ptr<MessageArea>& area, const std::string& areaSpecifier);
 void DisposeArea(std::unique_ptr<MessageArea>& area);
 
 }  // namespace tarvo

@@ -240,9 +240,9 @@ void Sandbox::Write(const std::string& name, const std::vector<uint8_t>& bytes) 
   testing_support::WriteFileBytes(dir_.File(name), bytes);
 }
 
-void WalkArea(const std::string& spec, uint8_t flags, size_t inputSize) {
+void WalkArea(const std::string& areaSpecifier, uint8_t flags, size_t inputSize) {
   std::unique_ptr<MessageArea> area;
-  if (!MakeArea(area, spec)) return;
+  if (!MakeArea(area, areaSpecifier)) return;
   if (!area->AreaExists() || area->OpenArea() != 0) return;
   Walker walker(*area, flags, inputSize);
   if ((flags & kUnderLock) != 0 && area->LockArea()) {

@@ -59,10 +59,10 @@ class Sandbox {
   testing_support::ScopedClock clock_;
 };
 
-// Opens the area spec names (type letter and path; an area that does not
+// Opens the area areaSpecifier names (type letter and path; an area that does not
 // exist is not created) and walks it as flags say. inputSize bounds how far
 // a text can honestly read.
-void WalkArea(const std::string& spec, uint8_t flags, size_t inputSize);
+void WalkArea(const std::string& areaSpecifier, uint8_t flags, size_t inputSize);
 
 }  // namespace fuzz
 }  // namespace tarvo

@@ -1,6 +1,6 @@
 // The message area: one abstract object for a JAM base, a Squish base or a
-// directory of *.MSG files. The virtual operations are listed in their fixed
-// slot order; the comments name the defaults this base type supplies.
+// directory of *.MSG files. The operations are grouped by what they work
+// on; the comments name the defaults this base type supplies.
 #ifndef TARVO_MSGAREA_MESSAGE_AREA_H_
 #define TARVO_MSGAREA_MESSAGE_AREA_H_
 
@@ -27,7 +27,8 @@ class MessageArea {
   MessageArea(const MessageArea&) = delete;
   MessageArea& operator=(const MessageArea&) = delete;
 
-  // Lifecycle (0-7). Slot 0, Destroy, is the virtual destructor.
+  // Lifecycle. The owner destroys the object (DisposeArea), which closes
+  // what is still open.
   virtual ~MessageArea();
   virtual void AssignPath(const std::string& path) = 0;
   virtual uint16_t OpenArea() = 0;
@@ -37,7 +38,7 @@ class MessageArea {
   virtual bool LockArea();    // default: nothing, answers true
   virtual bool UnlockArea();  // default: nothing, answers true
 
-  // Header of the message being built (8-17).
+  // Header of the message being built.
   virtual void PutDestAddress(const FidoAddress& addr) = 0;
   virtual void PutOrigAddress(const FidoAddress& addr) = 0;
   virtual void PutSender(const std::string& name) = 0;
@@ -49,7 +50,7 @@ class MessageArea {
   virtual void PutDateText(const std::string& text) = 0;
   virtual void PutTimeText(const std::string& text) = 0;
 
-  // Attribute flags of the message being built (18-30).
+  // Attribute flags of the message being built.
   virtual void MarkLocal(bool on) = 0;
   virtual void MarkHold(bool on) = 0;
   virtual void MarkReceived(bool on) = 0;
@@ -64,14 +65,14 @@ class MessageArea {
   virtual void MarkIsReceipt(bool on) = 0;
   virtual void MarkFileRequest(bool on) = 0;
 
-  // Body text of the message being built (31-35).
+  // Body text of the message being built.
   virtual void AppendText(const std::string& s);  // default: AppendChar each
   virtual void AppendChar(char c) = 0;
   virtual void AppendLine(const std::string& s);  // default: text, then CR
   virtual void AppendControlLine(const std::string& s);  // default: AppendLine
   virtual uint16_t SaveMessage() = 0;
 
-  // Reading the text of the loaded message (36-44).
+  // Reading the text of the loaded message.
   virtual char ReadTextChar() = 0;
   virtual bool TextExhausted() = 0;
   virtual std::string ReadTextLine(uint16_t maxLen) = 0;
@@ -82,7 +83,7 @@ class MessageArea {
   virtual std::string ReadBodyLine(uint16_t maxLen);  // default: skips kludges
   virtual bool LineOpen();  // default: lineOpen
 
-  // Header of the loaded message (45-57).
+  // Header of the loaded message.
   virtual std::string SenderName() = 0;
   virtual std::string RecipientName() = 0;
   virtual std::string SubjectText() = 0;
@@ -97,7 +98,7 @@ class MessageArea {
   virtual void OrigAddress(FidoAddress& addr) = 0;
   virtual void DestAddress(FidoAddress& addr) = 0;
 
-  // Attribute tests of the loaded message (58-72).
+  // Attribute tests of the loaded message.
   virtual bool TestLocal() = 0;
   virtual bool TestHold() = 0;
   virtual bool TestCrash() = 0;
@@ -114,7 +115,7 @@ class MessageArea {
   virtual bool TestDeleted() = 0;
   virtual bool TestNotScanned() = 0;
 
-  // Positioning, searching and counting (73-97).
+  // Positioning, searching and counting.
   virtual int32_t CurrentNumber() = 0;
   virtual void SetCurrentNumber(int32_t n) = 0;
   virtual void LoadHeader() = 0;

@@ -4,27 +4,20 @@
 
 #include <cstdint>
 
+#include "platform/date_time.h"
+
 namespace platform {
 
-struct LocalTime {
-  uint16_t year = 0;   // full year
-  uint16_t month = 0;  // 1-12
-  uint16_t day = 0;
-  uint16_t hour = 0;
-  uint16_t minute = 0;
-  uint16_t second = 0;
-  uint16_t hundredths = 0;
-};
+// The local date and time, to the second.
+DateTime Now();
 
-LocalTime Now();
-
-// The packed DOS date-time of t (seconds halved, hundredths dropped). Years
-// before 1980 pack as 1980-01-01 00:00:00, years after 2107 as the largest
-// valid value, 2107-12-31 23:59:58.
-uint32_t PackDateTime(const LocalTime& t);
+// The local date and time of a count of seconds since 1970 (a leap second
+// shows as 59; a year past 65535 as 65535). False, with every field 0, when
+// the count has no local time.
+bool LocalDateTime(int64_t secondsSince1970, DateTime* t);
 
 // Tests fix the clock; nullptr returns to the real one.
-void SetClockForTesting(const LocalTime* fixed);
+void SetClockForTesting(const DateTime* fixed);
 
 // Pauses the process (the lock retry pause).
 void Delay(uint32_t milliseconds);

@@ -103,18 +103,9 @@ bool IsReadOnly(const std::string& path, const struct stat& st) {
 }
 
 uint32_t PackedModificationTime(time_t mtime) {
-  struct tm tmv;
-  LocalTime t;
-  if (localtime_r(&mtime, &tmv) == nullptr) return PackDateTime(t);  // year 0: earliest
-  long long year = static_cast<long long>(tmv.tm_year) + 1900;
-  if (year < 1980) year = 0;
-  if (year > 2107) year = 2108;
-  t.year = static_cast<uint16_t>(year);
-  t.month = static_cast<uint16_t>(tmv.tm_mon + 1);
-  t.day = static_cast<uint16_t>(tmv.tm_mday);
-  t.hour = static_cast<uint16_t>(tmv.tm_hour);
-  t.minute = static_cast<uint16_t>(tmv.tm_min);
-  t.second = static_cast<uint16_t>(tmv.tm_sec > 59 ? 59 : tmv.tm_sec);
+  // A time without a local date (all fields 0) packs as the earliest.
+  DateTime t;
+  LocalDateTime(mtime, &t);
   return PackDateTime(t);
 }
 

@@ -311,8 +311,8 @@ std::vector<int> RunInChildren(int count, const std::function<int(int)>& body) {
 }
 
 ScopedClock::ScopedClock(uint16_t year, uint16_t month, uint16_t day, uint16_t hour,
-                         uint16_t minute, uint16_t second, uint16_t hundredths) {
-  const platform::LocalTime t{year, month, day, hour, minute, second, hundredths};
+                         uint16_t minute, uint16_t second) {
+  const platform::DateTime t{year, month, day, hour, minute, second};
   platform::SetClockForTesting(&t);
 }
 

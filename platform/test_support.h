@@ -57,7 +57,7 @@ std::vector<std::string> ListDirectory(const std::string& dir);  // sorted names
 class ScopedClock {
  public:
   ScopedClock(uint16_t year, uint16_t month, uint16_t day, uint16_t hour = 0,
-              uint16_t minute = 0, uint16_t second = 0, uint16_t hundredths = 0);
+              uint16_t minute = 0, uint16_t second = 0);
   ~ScopedClock();
   ScopedClock(const ScopedClock&) = delete;
   ScopedClock& operator=(const ScopedClock&) = delete;

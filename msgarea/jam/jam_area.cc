@@ -6,7 +6,6 @@
 #include <new>
 
 #include "msgarea/jam/jam_dates.h"
-#include "msgarea/calendar.h"
 #include "platform/clock.h"
 #include "platform/dir.h"
 #include "platform/errors.h"

@@ -6,6 +6,7 @@
 #include "msgarea/jam/jam_area.h"
 #include "msgarea/jam/jam_dates.h"
 #include "msgarea/jam/subfield_walker.h"
+#include "msgarea/line_reader.h"
 #include "platform/errors.h"
 
 namespace tarvo {
@@ -213,47 +214,12 @@ bool JamArea::TextExhausted() {
 }
 
 std::string JamArea::ReadTextLine(uint16_t maxLen) {
-  JamState& s = *state_;
-  size_t limit = std::min<size_t>(maxLen, kMaxString);
-  bool wasOpen = lineOpen;
-  lineOpen = true;
-  int32_t startPos = s.textPos;
-  std::string line;
-  size_t lastBlank = 0;
-  int32_t blankPos = 0;
-  bool done = false;
-  while (!done && line.size() < limit && !TextExhausted()) {
-    char c = ReadTextChar();
-    if (c == '\0' || c == '\n') continue;
-    if (c == kCr) {
-      done = true;
-      lineOpen = false;
-    } else if (c == kSoftCr) {
-      done = true;
-      lineOpen = true;
-    } else if (c == ' ') {
-      if (wasOpen && line.empty()) {
-        wasOpen = false;  // the one blank that began a continued line
-      } else {
-        line.push_back(c);
-        lastBlank = line.size();
-        blankPos = s.textPos;
-      }
-    } else {
-      line.push_back(c);
-    }
-  }
-  if (done || TextExhausted()) return line;
-  if (lastBlank > 0) {
-    line.resize(lastBlank);
-    s.textPos = blankPos;
-  } else if (wasOpen) {
-    // The next call reads the same characters again as a fresh line.
-    line.clear();
-    s.textPos = startPos;
-    lineOpen = false;
-  }
-  return StripTrailing(line, ' ');
+  // The control text and then the text; the end is known before it is read.
+  AreaTextSource<JamArea> source(*this);
+  LineRules rules;
+  rules.maxLength = std::min<size_t>(maxLen, kMaxString);
+  rules.keepBlanksOfEndedLine = true;
+  return ReadWrappedLine(source, rules, lineOpen);
 }
 
 std::string JamArea::MsgIdText() { return lastMsgId; }

@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <limits>
 
-#include "msgarea/calendar.h"
 #include "msgarea/jam/jam_area.h"
 #include "msgarea/jam/jam_dates.h"
 #include "msgarea/jam/name_crc.h"
@@ -12,25 +11,11 @@
 
 namespace tarvo {
 
-using jam_internal::Chars;
 using jam_internal::SeekTo;
 using jam_internal::SizeOf;
 using jam_internal::WriteAll;
 
 namespace {
-
-// The separators are not looked at: 12/21/96 and 12-21-96 are one date.
-uint32_t DateWrittenSeconds(const std::string& dateText, const std::string& timeText) {
-  DateTime dt;
-  int32_t year = TextToInt(Chars(dateText, 6, 2));
-  year += year >= 80 ? 1900 : 2000;
-  dt.year = static_cast<uint16_t>(year);
-  dt.month = static_cast<uint16_t>(TextToInt(Chars(dateText, 0, 2)));
-  dt.day = static_cast<uint16_t>(TextToInt(Chars(dateText, 3, 2)));
-  dt.hour = static_cast<uint16_t>(TextToInt(Chars(timeText, 0, 2)));
-  dt.minute = static_cast<uint16_t>(TextToInt(Chars(timeText, 3, 2)));
-  return JamSecondsFromDateTime(dt);
-}
 
 bool AnyPart(const FidoAddress& a) {
   return a.zone != 0 || a.net != 0 || a.node != 0 || a.point != 0;
@@ -54,7 +39,7 @@ uint16_t JamArea::SaveMessage() {
   }
   h.revision = 1;
   h.dateProcessed = static_cast<uint32_t>(PackedToSeconds(PackedNow()));
-  h.dateWritten = DateWrittenSeconds(s.dateText, s.timeText);
+  h.dateWritten = JamSecondsFromDateTime(ParseDateText(s.dateText, s.timeText));
 
   // A text that could not be kept whole is not stored at all.
   if (s.spillError != 0) {

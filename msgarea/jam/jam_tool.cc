@@ -22,10 +22,10 @@
 
 #include "common/file_services.h"
 #include "msgarea/area_factory.h"
-#include "msgarea/calendar.h"
 #include "msgarea/jam/jam_area.h"
-#include "msgarea/jam/name_crc.h"
+#include "msgarea/jam/jam_dates.h"
 #include "msgarea/jam/jam_tool_text.h"
+#include "msgarea/jam/name_crc.h"
 
 namespace {
 

@@ -1,7 +1,10 @@
 // MsgDirArea: loading a stored message's header and control lines, and
 // reading its text.
+#include <utility>
+
 #include "common/file_services.h"
 #include "common/text.h"
+#include "msgarea/line_reader.h"
 #include "msgarea/msgdir/msgdir_area.h"
 #include "msgarea/msgdir/msgdir_header.h"
 #include "msgarea/msgdir/msgdir_shared.h"
@@ -189,15 +192,12 @@ char MsgDirArea::ReadTextChar() {
 bool MsgDirArea::TextExhausted() { return textDone; }
 
 std::string MsgDirArea::ReadTextLine(uint16_t maxLen) {
-  const size_t limit = maxLen < kMaxLineLen ? maxLen : kMaxLineLen;
-  const bool wasOpen = lineOpen;
-  lineOpen = true;
-  const int32_t startPos = textPos;
-
+  // One chunk of the file from textPos on: a line ends at the chunk's end
+  // as at the text's.
   std::string chunk;
   if (textPos < 0 || textPos >= readLimit) {
     textDone = true;
-  } else {
+  } else if (!textDone) {
     // Never past the text's end: what follows its NUL is no text.
     int32_t left = readLimit - textPos;
     uint16_t want = left < kChunkSize ? static_cast<uint16_t>(left) : kChunkSize;
@@ -209,65 +209,17 @@ std::string MsgDirArea::ReadTextLine(uint16_t maxLen) {
     }
     chunk.resize(got);
   }
-
-  std::string line;
-  bool finished = false;
-  bool full = false;
-  bool blankDropped = false;
-  size_t lastBlankLen = 0;
-  int32_t afterLastBlank = -1;
-  size_t i = 0;
-  while (!textDone && !finished) {
-    if (i >= chunk.size()) {
-      finished = true;
-      break;
-    }
-    char c = chunk[i];
-    if (c == '\0' || c == '\n') {
-      ++i;
-    } else if (c == kCr) {
-      ++i;
-      finished = true;
-      lineOpen = false;
-    } else if (c == kSoftCr) {
-      ++i;
-      finished = true;
-      lineOpen = true;
-    } else if (line.size() >= limit) {
-      // This byte does not fit: it starts the next line.
-      full = true;
-      break;
-    } else if (c == ' ') {
-      ++i;
-      if (wasOpen && line.empty() && !blankDropped) {
-        blankDropped = true;  // the blank that separated a wrapped line
-      } else {
-        line.push_back(c);
-        lastBlankLen = line.size();
-        afterLastBlank = startPos + static_cast<int32_t>(i);
-      }
-    } else {
-      ++i;
-      line.push_back(c);
-    }
-  }
-  textPos = startPos + static_cast<int32_t>(i);
-
-  if (full) {
-    if (afterLastBlank >= 0) {
-      line.resize(lastBlankLen);
-      textPos = afterLastBlank;
-    } else if (wasOpen) {
-      // A word too long for what is left: read it again as a line of its own.
-      line.clear();
-      textPos = startPos;
-      lineOpen = false;
-    }
-  }
+  StringTextSource source(std::move(chunk), textPos);
+  LineRules rules;
+  rules.maxLength = maxLen < kMaxLineLen ? maxLen : kMaxLineLen;
+  rules.fullLineTakesItsEnd = true;
+  rules.continuationOutlastsBlank = true;
+  std::string line = ReadWrappedLine(source, rules, lineOpen);
+  textPos = source.Position();
   // The last line has been read: a reader that loops until the text is
   // exhausted gets no empty line after it.
   if (textPos >= readLimit) textDone = true;
-  return StripTrailing(line, ' ');
+  return line;
 }
 
 std::string MsgDirArea::MsgIdText() { return lastMsgId; }

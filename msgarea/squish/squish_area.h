@@ -145,7 +145,7 @@ class SquishArea : public MessageArea {
  private:
   SquishArea();
 
-  // Further operations, in their slot order after the common ones.
+  // The operations of this area type beyond the common ones.
   virtual uint16_t OpenDataFile();
   virtual uint16_t OpenIndexFile();
   virtual void CloseDataFile();
@@ -187,6 +187,7 @@ class SquishArea : public MessageArea {
   uint16_t WriteXmsgCode(uint32_t offset);
   uint16_t WriteTextCode(uint32_t offset);
   uint16_t ReadTextCode(uint32_t offset, uint32_t count, uint32_t& got);
+  bool AtTextEnd() const;  // textPos lies past the text read or on its NUL
   uint16_t StoreNewFrame();
   uint16_t TakeOutOfFreeChain();
   uint16_t DeleteEntry(uint16_t entry);

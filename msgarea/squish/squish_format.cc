@@ -54,17 +54,6 @@ uint32_t SquishNameHash(const std::string& s) {
   return h & 0x7FFFFFFFu;
 }
 
-uint32_t PackDosDateTime(int32_t year, int32_t month, int32_t day, int32_t hour,
-                         int32_t minute, int32_t second) {
-  uint32_t y = static_cast<uint32_t>(year) - 1980u;
-  uint32_t date = ((y & 0x7Fu) << 9) | ((static_cast<uint32_t>(month) & 0x0Fu) << 5) |
-                  (static_cast<uint32_t>(day) & 0x1Fu);
-  uint32_t time = ((static_cast<uint32_t>(hour) & 0x1Fu) << 11) |
-                  ((static_cast<uint32_t>(minute) & 0x3Fu) << 5) |
-                  ((static_cast<uint32_t>(second) / 2u) & 0x1Fu);
-  return (date << 16) | time;
-}
-
 void PutSquishDate(uint8_t* field, uint32_t packed) {
   PutU16(field, static_cast<uint16_t>(packed >> 16));
   PutU16(field + 2, static_cast<uint16_t>(packed & 0xFFFFu));

@@ -100,13 +100,8 @@ SquishIndexEntry DecodeIndexEntry(const uint8_t* in);
 // The hash of the published format over a To name; A-Z count as a-z.
 uint32_t SquishNameHash(const std::string& s);
 
-// A DOS packed date-time, date in the high half. Fields out of their bit
-// ranges are masked, so a malformed date text cannot spill into its
-// neighbours.
-uint32_t PackDosDateTime(int32_t year, int32_t month, int32_t day, int32_t hour,
-                         int32_t minute, int32_t second);
-
-// The 4 bytes of a date field: date word first, then time word.
+// The 4 bytes of a date field holding a DOS packed date-time: date word
+// first, then time word.
 void PutSquishDate(uint8_t* field, uint32_t packed);
 uint32_t GetSquishDate(const uint8_t* field);
 

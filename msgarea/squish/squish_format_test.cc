@@ -26,15 +26,21 @@ TEST(SquishNameHashTest, PublishedValuesAndCaseOfAsciiOnly) {
 }
 
 TEST(SquishNameHashTest, HighNibbleFoldsAndResultIsPositive) {
-  // Reference computation written out step by step for "abcdefghi".
-  uint32_t h = 0;
-  for (char ch : std::string("abcdefghi")) {
-    h = (h << 4) + static_cast<uint8_t>(ch);
-    uint32_t g = h & 0xF0000000u;
-    if (g != 0) h |= (g >> 24) | g;
+  struct Case {
+    std::string name;
+    uint32_t hash;
+  } cases[] = {
+      {"All", 0x682Cu},
+      {"Sysop", 0x7B0A60u},
+      {"abcdefg", 0x6789ABE7u},    // seven characters: nothing reaches the top nibble yet
+      {"abcdefgh", 0x789ABEF8u},   // the eighth folds it back into the low bits
+      {"ABCDEFGHI", 0x09ABEFE9u},
+      {"John Q Public", 0x777F97F3u},
+      {std::string(34, 'z'), 0x2AA2CCBAu},  // bit 31, set by the folding, is cleared
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(SquishNameHash(c.name), c.hash) << c.name;
   }
-  EXPECT_EQ(SquishNameHash("ABCDEFGHI"), h & 0x7FFFFFFFu);
-  EXPECT_LT(SquishNameHash("zzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzz"), 0x80000000u);
 }
 
 TEST(SquishRecordsTest, FrameHeaderAndIndexEntryLayout) {
@@ -67,15 +73,12 @@ TEST(SquishRecordsTest, FrameHeaderAndIndexEntryLayout) {
 
 TEST(SquishRecordsTest, PackedDatesStoreDateWordFirst) {
   // 21 Dec 1993 10:17:00
-  uint32_t packed = PackDosDateTime(1993, 12, 21, 10, 17, 0);
-  EXPECT_EQ(packed, ((13u << 9 | 12u << 5 | 21u) << 16) | (10u << 11 | 17u << 5));
+  const uint32_t packed = ((13u << 9 | 12u << 5 | 21u) << 16) | (10u << 11 | 17u << 5);
   uint8_t field[4];
   PutSquishDate(field, packed);
-  EXPECT_EQ(field[0], static_cast<uint8_t>(packed >> 16));
-  EXPECT_EQ(field[2], static_cast<uint8_t>(packed));
+  EXPECT_EQ(std::vector<uint8_t>(field, field + 4),
+            (std::vector<uint8_t>{0x95, 0x1B, 0x20, 0x52}));
   EXPECT_EQ(GetSquishDate(field), packed);
-  // Out-of-range parts stay inside their bits.
-  EXPECT_EQ(PackDosDateTime(1980, 99, 0, 0, 0, 0) & 0xFFFFu, 0u);
 }
 
 }  // namespace

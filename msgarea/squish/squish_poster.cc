@@ -18,12 +18,12 @@ int main(int argc, char** argv) {
   // what the base holds, not the retry limit.
   tarvo::SetRetryCountForTesting(3000);
   std::unique_ptr<tarvo::MessageArea> area;
-  std::string spec = std::string("S") + argv[1];
+  std::string areaSpecifier = std::string("S") + argv[1];
   if (argc == 5) {
-    if (!tarvo::MakeArea(area, spec)) return 3;
+    if (!tarvo::MakeArea(area, areaSpecifier)) return 3;
     if (!area->AreaExists()) area->CreateArea(static_cast<uint16_t>(std::atoi(argv[4])), 0);
     if (area->OpenArea() != 0) return 3;
-  } else if (!tarvo::OpenOrCreateArea(area, spec)) {
+  } else if (!tarvo::OpenOrCreateArea(area, areaSpecifier)) {
     return 3;
   }
   int count = std::atoi(argv[2]);

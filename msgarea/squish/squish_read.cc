@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "common/encoding.h"
+#include "msgarea/line_reader.h"
 #include "msgarea/squish/squish_area.h"
 
 namespace tarvo {
@@ -100,8 +101,12 @@ void SquishArea::ReadTextAt(uint32_t offset) {
   textPos = static_cast<uint16_t>(std::min<uint32_t>(start, textLen) + 1u);
 }
 
+bool SquishArea::AtTextEnd() const {
+  return textPos < 1 || textPos > textLen || textBuf[textPos - 1] == 0;
+}
+
 char SquishArea::ReadTextChar() {
-  if (textPos < 1 || textPos > textLen || textBuf[textPos - 1] == 0) {
+  if (AtTextEnd()) {
     textDone = true;
     return '\0';
   }
@@ -113,50 +118,22 @@ char SquishArea::ReadTextChar() {
 bool SquishArea::TextExhausted() { return textDone; }
 
 std::string SquishArea::ReadTextLine(uint16_t maxLen) {
-  size_t limit = std::min<size_t>(maxLen, kMaxString);
-  bool wasOpen = lineOpen;
-  lineOpen = true;
-  uint16_t startPos = textPos;
-  std::string line;
-  bool finished = false;
-  bool haveBlank = false;
-  size_t blankLength = 0;
-  uint16_t blankPos = 0;
-  char c = ReadTextChar();
-  while (!textDone && line.size() < limit && !finished) {
-    if (c == '\0' || c == '\n') {
-      // carries no meaning
-    } else if (c == kCr || c == kSoftCr) {
-      finished = true;
-      lineOpen = false;
-    } else if (c == ' ') {
-      if (wasOpen && line.empty()) {
-        wasOpen = false;  // the blank that began the continuation is dropped once
-      } else {
-        line += c;
-        haveBlank = true;
-        blankLength = line.size();
-        blankPos = textPos;
-      }
-    } else {
-      line += c;
+  // The text of textBuf. Its end (a NUL or the bytes read) is found by
+  // reading there, as ReadTextChar finds it: a line ended by the last CR
+  // leaves the text not yet exhausted.
+  class Source : public AreaTextSource<SquishArea> {
+   public:
+    using AreaTextSource::AreaTextSource;
+    bool AtEnd() {
+      if (area_.AtTextEnd()) area_.textDone = true;
+      return area_.textDone;
     }
-    if (!finished) c = ReadTextChar();
-  }
-  if (!finished && !textDone) {
-    if (haveBlank) {
-      line.resize(blankLength);
-      textPos = blankPos;
-    } else if (wasOpen) {
-      line.clear();
-      textPos = startPos;
-      lineOpen = false;
-    } else {
-      textPos = static_cast<uint16_t>(textPos - 1);
-    }
-  }
-  while (!line.empty() && line.back() == ' ') line.pop_back();
-  return line;
+  };
+  Source source(*this);
+  LineRules rules;
+  rules.maxLength = std::min<size_t>(maxLen, kMaxString);
+  rules.softEndClosesLine = true;
+  return ReadWrappedLine(source, rules, lineOpen);
 }
 
 std::string SquishArea::MsgIdText() { return {}; }

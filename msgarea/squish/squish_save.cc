@@ -9,35 +9,17 @@ namespace tarvo {
 
 namespace {
 
-// Characters from position pos (counted from 1), as many as there are.
-std::string Chars(const std::string& s, size_t pos, size_t count) {
-  if (pos - 1 >= s.size()) return {};
-  return s.substr(pos - 1, count);
-}
-
 constexpr uint64_t kMaxDataFileSize = 0x7FFFFFFFu;
-
-uint16_t Low16(int32_t v) { return static_cast<uint16_t>(static_cast<uint32_t>(v)); }
 
 }  // namespace
 
 uint16_t SquishArea::SaveMessage() {
   AppendChar('\0');
 
-  int32_t month = TextToInt(Chars(dateText, 1, 2));
-  int32_t day = TextToInt(Chars(dateText, 4, 2));
-  int32_t year = TextToInt(Chars(dateText, 7, 2));
-  year = year > 79 ? 1900 + year : 2000 + year;
-  int32_t hour = TextToInt(Chars(timeText, 1, 2));
-  int32_t minute = TextToInt(Chars(timeText, 4, 2));
-
-  DateTime date;
-  date.year = Low16(year);
-  date.month = Low16(month);
-  date.day = Low16(day);
-  std::string text = FormatDateTime(date, "DD NNN YY  ") + timeText.substr(0, 5) + ":00";
+  const DateTime written = ParseDateText(dateText, timeText);
+  std::string text = FormatDateTime(written, "DD NNN YY  ") + timeText.substr(0, 5) + ":00";
   TextToFixed(text, kXmDateTextSize, xmsg.data() + kXmDateText);
-  PutSquishDate(xmsg.data() + kXmDateWritten, PackDosDateTime(year, month, day, hour, minute, 0));
+  PutSquishDate(xmsg.data() + kXmDateWritten, platform::PackDateTime(written));
   PutSquishDate(xmsg.data() + kXmDateArrived, PackedNow());
 
   bool wasLocked = locked;

@@ -1,4 +1,4 @@
-#include "msgarea/calendar.h"
+#include "msgarea/jam/jam_dates.h"
 
 #include <gtest/gtest.h>
 
@@ -21,7 +21,7 @@ void ExpectDateTime(const DateTime& got, const DateTime& want) {
   EXPECT_EQ(got.second, want.second);
 }
 
-TEST(CalendarTest, DayNumberFixedPoints) {
+TEST(JamDatesTest, DayNumberFixedPoints) {
   struct Case {
     DateTime date;
     int32_t dayNumber;
@@ -40,7 +40,7 @@ TEST(CalendarTest, DayNumberFixedPoints) {
   }
 }
 
-TEST(CalendarTest, SecondsFixedPoints) {
+TEST(JamDatesTest, SecondsFixedPoints) {
   EXPECT_EQ(DateTimeToSeconds(Date(1970, 1, 1)), 0);
   EXPECT_EQ(DateTimeToSeconds(Date(1996, 2, 29, 12, 34, 56)), 825597296);
   EXPECT_EQ(DateTimeToSeconds(Date(2038, 1, 19, 3, 14, 7)), INT32_MAX);
@@ -57,7 +57,7 @@ TEST(CalendarTest, SecondsFixedPoints) {
   ExpectDateTime(dt, Date(1969, 12, 31, 23, 59, 59));
 }
 
-TEST(CalendarTest, EveryDayFrom1970To2038MatchesTheCivilCalendar) {
+TEST(JamDatesTest, EveryDayFrom1970To2038MatchesTheCivilCalendar) {
   using namespace std::chrono;
   const sys_days first = sys_days{year{1970} / January / 1};
   const sys_days last = sys_days{year{2038} / January / 19};
@@ -76,7 +76,7 @@ TEST(CalendarTest, EveryDayFrom1970To2038MatchesTheCivilCalendar) {
   }
 }
 
-TEST(CalendarTest, SecondsRoundTripOverTheWholeRange) {
+TEST(JamDatesTest, SecondsRoundTripOverTheWholeRange) {
   // A step that is no multiple of a minute, an hour or a day reaches every
   // time of day; the last second of the range is checked too.
   for (int64_t s = 0; s <= INT32_MAX; s += 604799 + 3607) {
@@ -92,7 +92,7 @@ TEST(CalendarTest, SecondsRoundTripOverTheWholeRange) {
   EXPECT_EQ(DateTimeToSeconds(dt), INT32_MAX);
 }
 
-TEST(CalendarTest, DatesAfter2038WrapAsUnsigned) {
+TEST(JamDatesTest, DatesAfter2038WrapAsUnsigned) {
   // The last second an unsigned 32-bit count holds.
   EXPECT_EQ(static_cast<uint32_t>(DateTimeToSeconds(Date(2106, 2, 7, 6, 28, 15))), 0xFFFFFFFFu);
   EXPECT_EQ(static_cast<uint32_t>(DateTimeToSeconds(Date(2038, 1, 19, 3, 14, 8))), 0x80000000u);
@@ -104,7 +104,27 @@ TEST(CalendarTest, DatesAfter2038WrapAsUnsigned) {
   DayNumberToDate(INT32_MAX, y, m, d);
 }
 
-TEST(CalendarTest, PackedToSeconds) {
+TEST(JamDatesTest, UnsignedSecondsBothWays) {
+  struct Case {
+    DateTime dt;
+    uint32_t seconds;
+  } cases[] = {
+      {Date(1970, 1, 1), 0},
+      {Date(1996, 2, 29, 12, 34, 56), 825597296u},
+      {Date(2038, 1, 19, 3, 14, 8), 2147483648u},
+      {Date(2079, 1, 2, 23, 59, 0), 3439929540u},
+      {Date(2106, 2, 7, 6, 28, 15), 4294967295u},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.seconds);
+    EXPECT_EQ(JamSecondsFromDateTime(c.dt), c.seconds);
+    DateTime back;
+    JamSecondsToDateTime(c.seconds, back);
+    ExpectDateTime(back, c.dt);
+  }
+}
+
+TEST(JamDatesTest, PackedToSeconds) {
   // 1996-02-29 12:34:56
   uint32_t packed = ((16u << 9 | 2u << 5 | 29u) << 16) | (12u << 11 | 34u << 5 | 28u);
   EXPECT_EQ(PackedToSeconds(packed), 825597296);
