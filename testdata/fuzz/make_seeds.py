@@ -20,7 +20,7 @@ import tempfile
 HERE = os.path.dirname(os.path.abspath(__file__))
 SRC = os.path.dirname(os.path.dirname(HERE))
 NODELISTS = os.path.join(SRC, "testdata", "nodelists")
-MAKE_CONFIG = os.path.join(SRC, "examples", "make-config.py")
+TARVOCFG = None  # BUILD-DIR/bin/tarvocfg, set by main()
 
 
 def read(*parts):
@@ -97,7 +97,9 @@ def nodelist_seeds():
 
 
 def make_config(path, **fields):
-    args = [sys.executable, MAKE_CONFIG, path]
+    if os.path.exists(path):
+        os.remove(path)  # a fresh record, not a change of the last one
+    args = [TARVOCFG, "--set", path]
     args += ["%s=%s" % (k, v) for k, v in fields.items()]
     subprocess.run(args, check=True)
 
@@ -111,11 +113,11 @@ def config_seeds(work):
                                messageFormat=2, messageType=2, messageFrom="Tarvo",
                                messageTo="Sysop", originAddress="2:250/0.1",
                                destinationAddress="1:123/45.6", sendMessage=1),
-        "msg-local-full": dict(description="D" * 78, zoneNumber="12345", netNumber="54321",
+        "msg-local-full": dict(description="D" * 78, zoneNumber="12345", netNumber="32767",
                                nodelistPath="N" * 79, topFile="T" * 79, outputFile="O" * 79,
                                messageBase="M" * 79, messageFormat=0, messageFrom="F" * 36,
                                messageTo="T" * 36, messageSubject="S" * 70,
-                               originLine="L" * 50, sendMessage=255),
+                               originLine="L" * 50, sendMessage=1),
     }
     for name, fields in jobs.items():
         path = os.path.join(work, name + ".cfg")
@@ -205,7 +207,9 @@ def base_seeds(tarvo, work):
 def main():
     if len(sys.argv) != 2:
         sys.exit(__doc__)
+    global TARVOCFG
     tarvo = os.path.abspath(os.path.join(sys.argv[1], "bin", "tarvo"))
+    TARVOCFG = os.path.abspath(os.path.join(sys.argv[1], "bin", "tarvocfg"))
     nodelist_seeds()
     work = tempfile.mkdtemp(prefix="tarvo-seeds-")
     try:
