@@ -14,7 +14,7 @@
 
 #include "common/file_services.h"
 #include "msgarea/message_area.h"
-#include "msgarea/squish/squish_format.h"
+#include "msgarea/squish/squish_records.h"
 
 namespace tarvo {
 

@@ -14,7 +14,7 @@ namespace tarvo {
 
 namespace {
 constexpr size_t kMaxBasePath = 80;
-constexpr size_t kBaseNameField = 78;  // 77 characters and a NUL
+constexpr size_t kBaseNameChars = 77;  // and a NUL, as other programs expect
 // A base that another program is creating this moment is waited for, up
 // to this many pauses of kLockRetryDelay.
 constexpr int kCreationWaits = 20;
@@ -96,15 +96,13 @@ uint16_t SquishArea::CreateArea(uint16_t maxMessages, uint16_t keepDays) {
   }
   if (k > 0) MakeDirectoryPath(basePath.substr(0, k));
 
+  SquishBaseHeader fresh;
+  fresh.frameHeaderLength = frameHeaderLength;
+  fresh.baseName = basePath.substr(0, kBaseNameChars);
+  fresh.maxMessages = maxMessages;
+  fresh.keepDays = keepDays;
   uint8_t header[kSquishHeaderSize] = {};
-  PutU16(header + kBhHeaderLength, kSquishHeaderSize);
-  PutU16(header + kBhFrameHeaderLength, frameHeaderLength);
-  PutS32(header + kBhNextUmsgid, 1);
-  PutS32(header + kBhMessageCount, 0);
-  TextToFixed(basePath, kBaseNameField, header + kBhBaseName);
-  PutU32(header + kBhEndOfData, kSquishHeaderSize);
-  PutS32(header + kBhMaxMessages, maxMessages);
-  PutU16(header + kBhKeepDays, keepDays);
+  EncodeBaseHeader(fresh, header);
   std::string dataName = FileNameFor(".SQD");
   // A base that exists is given a fresh header in place; the rest stays.
   if (FileExists(dataName)) return WriteFileBlock(dataName, header, kSquishHeaderSize);

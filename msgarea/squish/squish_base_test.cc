@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include "common/encoding.h"
 #include "msgarea/area_factory.h"
 #include "msgarea/squish/squish_area.h"
 #include "msgarea/squish/squish_test_util.h"
@@ -17,15 +16,11 @@ using testing_support::WriteFileBytes;
 
 std::vector<uint8_t> FreshHeader(const std::string& baseName, int32_t maxMessages,
                                  uint16_t keepDays) {
-  std::vector<uint8_t> h(256, 0);
-  PutU16(h.data() + 0, 256);
-  PutS32(h.data() + 20, 1);
-  for (size_t i = 0; i < baseName.size() && i < 77; ++i) h[24 + i] = static_cast<uint8_t>(baseName[i]);
-  PutU32(h.data() + 120, 256);
-  PutS32(h.data() + 124, maxMessages);
-  PutU16(h.data() + 128, keepDays);
-  PutU16(h.data() + 130, 28);
-  return h;
+  SquishBaseHeader h;
+  h.baseName = baseName.substr(0, 77);
+  h.maxMessages = maxMessages;
+  h.keepDays = keepDays;
+  return squish_test::EncodeHeader(h);
 }
 
 TEST(SquishBaseTest, FactoryCreatesAFreshBaseByteForByte) {
@@ -98,7 +93,7 @@ TEST(SquishBaseTest, HeaderLengthFieldOnOpen) {
   } cases[] = {{0, 0}, {256, 0}, {356, 0}, {357, kSqErrHeaderLength}, {65535, kSqErrHeaderLength}};
   for (const Case& c : cases) {
     TempDir dir;
-    squish_test::Header h;
+    SquishBaseHeader h;
     h.headerLength = c.headerLength;
     std::vector<uint8_t> sqd = squish_test::EncodeHeader(h);
     sqd.resize(356, 0);
@@ -156,7 +151,7 @@ TEST(SquishBaseTest, TwoBasesKeepTheirOwnHeaderLengths) {
   TempDir dir;
   std::string plain = dir.File("plain");
   std::string wide = dir.File("wide");
-  squish_test::Header h;
+  SquishBaseHeader h;
   h.headerLength = 300;
   h.frameHeaderLength = 32;
   h.endOfData = 300;
@@ -184,11 +179,11 @@ TEST(SquishBaseTest, TwoBasesKeepTheirOwnHeaderLengths) {
   EXPECT_EQ(b->ReadTextLine(79), "wide one");
 
   sqd = ReadFileBytes(wide + ".sqd");
-  squish_test::Header after = squish_test::DecodeHeader(sqd);
+  SquishBaseHeader after = squish_test::DecodeHeader(sqd);
   EXPECT_EQ(after.headerLength, 300);
   EXPECT_EQ(after.firstFrame, 300u);
   // The message header follows the 32-byte frame header.
-  EXPECT_EQ(GetFixed(sqd.data() + 300 + 32 + 40, 36), "Sysop");
+  EXPECT_EQ(DecodeXmsg(sqd.data() + 300 + 32).to, "Sysop");
   EXPECT_EQ(after.endOfData, static_cast<uint32_t>(sqd.size()));
   EXPECT_EQ(squish_test::CheckBase(plain, true), "");
   std::vector<squish_test::StoredMessage> w = squish_test::ReadMessages(wide);

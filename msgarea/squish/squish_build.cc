@@ -9,13 +9,6 @@ namespace {
 constexpr size_t kNameLimit = 35;     // 34 characters and a NUL
 constexpr size_t kSubjectLimit = 72;  // 71 characters and a NUL
 constexpr size_t kDateTimeChars = 8;
-
-void PutAddress(uint8_t* field, const FidoAddress& a) {
-  PutS16(field + 0, a.zone);
-  PutS16(field + 2, a.net);
-  PutS16(field + 4, a.node);
-  PutS16(field + 6, a.point);
-}
 }  // namespace
 
 void SquishArea::BeginMessage() {
@@ -27,8 +20,8 @@ void SquishArea::BeginMessage() {
   timeText.clear();
 }
 
-void SquishArea::PutDestAddress(const FidoAddress& addr) { PutAddress(xmsg.data() + kXmDestAddress, addr); }
-void SquishArea::PutOrigAddress(const FidoAddress& addr) { PutAddress(xmsg.data() + kXmOrigAddress, addr); }
+void SquishArea::PutDestAddress(const FidoAddress& addr) { EncodeSquishAddress(addr, xmsg.data() + kXmDestAddress); }
+void SquishArea::PutOrigAddress(const FidoAddress& addr) { EncodeSquishAddress(addr, xmsg.data() + kXmOrigAddress); }
 void SquishArea::PutSender(const std::string& name) { TextToFixed(name, kNameLimit, xmsg.data() + kXmFrom); }
 void SquishArea::PutRecipient(const std::string& name) { TextToFixed(name, kNameLimit, xmsg.data() + kXmTo); }
 void SquishArea::PutSubject(const std::string& text) {

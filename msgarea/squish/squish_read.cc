@@ -11,13 +11,6 @@ namespace tarvo {
 namespace {
 constexpr size_t kNameField = 35;
 constexpr size_t kSubjectField = 72;
-
-void GetAddress(const uint8_t* field, FidoAddress& a) {
-  a.zone = GetS16(field + 0);
-  a.net = GetS16(field + 2);
-  a.node = GetS16(field + 4);
-  a.point = GetS16(field + 6);
-}
 }  // namespace
 
 void SquishArea::GoToNumber(int32_t n) {
@@ -146,8 +139,8 @@ std::string SquishArea::DateText() { return PackedDateText(GetSquishDate(xmsg.da
 std::string SquishArea::TimeText() { return PackedTimeText(GetSquishDate(xmsg.data() + kXmDateWritten)); }
 int32_t SquishArea::ReplyToNumber() { return GetS32(xmsg.data() + kXmReplyTo); }
 int32_t SquishArea::FirstReplyNumber() { return GetS32(xmsg.data() + kXmFirstReply); }
-void SquishArea::OrigAddress(FidoAddress& addr) { GetAddress(xmsg.data() + kXmOrigAddress, addr); }
-void SquishArea::DestAddress(FidoAddress& addr) { GetAddress(xmsg.data() + kXmDestAddress, addr); }
+void SquishArea::OrigAddress(FidoAddress& addr) { addr = DecodeSquishAddress(xmsg.data() + kXmOrigAddress); }
+void SquishArea::DestAddress(FidoAddress& addr) { addr = DecodeSquishAddress(xmsg.data() + kXmDestAddress); }
 
 uint32_t SquishArea::XmsgU32(size_t at) const { return GetU32(xmsg.data() + at); }
 
