@@ -11,9 +11,9 @@ std::unique_ptr<MessageArea> ConstructArea(char upperLetter) {
     case 'J':
       return JamArea::New();
     case 'S':
-      return SquishArea::Make();
+      return SquishArea::New();
     case 'F':
-      return std::make_unique<MsgDirArea>();
+      return MsgDirArea::New();
     default:
       return nullptr;
   }

@@ -2,6 +2,8 @@
 // open message file that the write and read paths share.
 #include "msgarea/msgdir/msgdir_area.h"
 
+#include <new>
+
 #include "common/file_services.h"
 #include "common/text.h"
 #include "msgarea/msgdir/msgdir_header.h"
@@ -13,6 +15,10 @@ namespace tarvo {
 namespace {
 constexpr uint16_t kWindowSize = 4000;
 }  // namespace
+
+std::unique_ptr<MsgDirArea> MsgDirArea::New() {
+  return std::unique_ptr<MsgDirArea>(new (std::nothrow) MsgDirArea());
+}
 
 MsgDirArea::MsgDirArea() : bodyFile(kWindowSize) {}
 

@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -28,7 +29,8 @@ constexpr uint16_t kMsgStatusNumbersUsed = 1003;  // SaveMessage: no number left
 
 class MsgDirArea : public MessageArea {
  public:
-  MsgDirArea();
+  // An unopened area, or nullptr when the memory for it cannot be had.
+  static std::unique_ptr<MsgDirArea> New();
   ~MsgDirArea() override;
 
   void AssignPath(const std::string& path) override;
@@ -144,6 +146,7 @@ class MsgDirArea : public MessageArea {
   virtual std::string ReadStringAt(uint32_t offset, size_t max);
 
  private:
+  MsgDirArea();
   // Writing helpers on the open bodyFile.
   void WriteWordAt(uint32_t offset, uint16_t v);
   void WriteByteAt(uint32_t offset, uint8_t b);

@@ -32,8 +32,8 @@ constexpr uint16_t kSqErrIndexFull = 1003;
 
 class SquishArea : public MessageArea {
  public:
-  // nullptr when the memory for the object is not available.
-  static std::unique_ptr<SquishArea> Make();
+  // An unopened area, or nullptr when the memory for it cannot be had.
+  static std::unique_ptr<SquishArea> New();
   ~SquishArea() override;
 
   void AssignPath(const std::string& path) override;

@@ -49,7 +49,7 @@ uint16_t LinkNewDataFile(const std::string& name, const uint8_t* header, uint32_
 }
 }  // namespace
 
-std::unique_ptr<SquishArea> SquishArea::Make() {
+std::unique_ptr<SquishArea> SquishArea::New() {
   return std::unique_ptr<SquishArea>(new (std::nothrow) SquishArea());
 }
 

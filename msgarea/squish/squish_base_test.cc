@@ -53,7 +53,7 @@ TEST(SquishBaseTest, AssignPathExpandsAndCutsTheNameAtItsFirstDot) {
       {".mail/net.old.sqd", "/.mail/net"},
   };
   for (const Case& c : cases) {
-    std::unique_ptr<SquishArea> area = SquishArea::Make();
+    std::unique_ptr<SquishArea> area = SquishArea::New();
     area->AssignPath(c.given);
     ASSERT_EQ(area->CreateArea(0, 0), 0) << c.given;
     std::string expect = dir.path() + c.baseName;
@@ -69,7 +69,7 @@ TEST(SquishBaseTest, CreateOverExistingBaseKeepsEverythingAfterTheHeader) {
   std::vector<uint8_t> sqd(300, 0xAA);
   WriteFileBytes(dir.path() + "/ECHO.SQD", sqd);
   WriteFileBytes(dir.path() + "/ECHO.SQI", {1, 2, 3});
-  std::unique_ptr<SquishArea> area = SquishArea::Make();
+  std::unique_ptr<SquishArea> area = SquishArea::New();
   area->AssignPath(base);
   EXPECT_TRUE(area->AreaExists());
   EXPECT_EQ(area->CreateArea(50, 5), 0);
@@ -99,7 +99,7 @@ TEST(SquishBaseTest, HeaderLengthFieldOnOpen) {
     sqd.resize(356, 0);
     WriteFileBytes(dir.File("b.sqd"), sqd);
     WriteFileBytes(dir.File("b.sqi"), {});
-    std::unique_ptr<SquishArea> area = SquishArea::Make();
+    std::unique_ptr<SquishArea> area = SquishArea::New();
     area->AssignPath(dir.File("b"));
     EXPECT_EQ(area->OpenArea(), c.result) << c.headerLength;
     if (c.result == 0) {
@@ -119,7 +119,7 @@ TEST(SquishBaseTest, MissingIndexFileAnswers100) {
   platform::SetDelayForTesting([](uint32_t) { ++pauses; });
   TempDir dir;
   WriteFileBytes(dir.File("b.sqd"), squish_test::EncodeHeader({}));
-  std::unique_ptr<SquishArea> area = SquishArea::Make();
+  std::unique_ptr<SquishArea> area = SquishArea::New();
   area->AssignPath(dir.File("b"));
   EXPECT_EQ(area->OpenArea(), kSqErrIndexOpen);
   platform::SetDelayForTesting(nullptr);

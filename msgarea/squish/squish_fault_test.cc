@@ -25,7 +25,7 @@ using squish_test::StoredMessage;
 using testing_support::TempDir;
 
 std::unique_ptr<SquishArea> NewBase(const std::string& base, uint16_t maximum) {
-  std::unique_ptr<SquishArea> area = SquishArea::Make();
+  std::unique_ptr<SquishArea> area = SquishArea::New();
   area->AssignPath(base);
   if (area->CreateArea(maximum, 0) != 0 || area->OpenArea() != 0) return nullptr;
   return area;

@@ -138,7 +138,7 @@ TEST_F(SquishSaveTest, TheTwoHundredFirstMessagePurgesTheOldestAndItsFrameIsReus
 TEST(SquishFreeFrameTest, SmallestStrictlyLargerFrameIsTaken) {
   TempDir dir;
   std::string base = dir.File("b");
-  std::unique_ptr<SquishArea> area = SquishArea::Make();
+  std::unique_ptr<SquishArea> area = SquishArea::New();
   area->AssignPath(base);
   ASSERT_EQ(area->CreateArea(0, 0), 0);
   ASSERT_EQ(area->OpenArea(), 0);
@@ -184,7 +184,7 @@ TEST(SquishPurgeTest, MaximumAgainstSkipCount) {
   for (const Case& c : cases) {
     TempDir dir;
     std::string base = dir.File("b");
-    std::unique_ptr<SquishArea> area = SquishArea::Make();
+    std::unique_ptr<SquishArea> area = SquishArea::New();
     area->AssignPath(base);
     ASSERT_EQ(area->CreateArea(static_cast<uint16_t>(c.maximum), 0), 0);
     std::vector<uint8_t> sqd = ReadFileBytes(base + ".sqd");
@@ -220,7 +220,7 @@ TEST_F(SquishSaveTest, AFailedFrameWriteIsAnsweredAndLeavesTheBaseAsItWas) {
 
 TEST_F(SquishSaveTest, LockHeldElsewhereAnswers5AndWritesNothing) {
   ASSERT_EQ(Post(*area, "Sysop", "first\r"), 0);
-  std::unique_ptr<SquishArea> other = SquishArea::Make();
+  std::unique_ptr<SquishArea> other = SquishArea::New();
   other->AssignPath(base);
   ASSERT_EQ(other->OpenArea(), 0);
   ASSERT_TRUE(other->LockArea());

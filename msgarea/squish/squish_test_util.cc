@@ -133,7 +133,7 @@ std::vector<uint32_t> BuildBase(const std::string& base, const std::vector<HandM
 }
 
 std::unique_ptr<SquishArea> OpenExisting(const std::string& base) {
-  std::unique_ptr<SquishArea> area = SquishArea::Make();
+  std::unique_ptr<SquishArea> area = SquishArea::New();
   area->AssignPath(base);
   if (area->OpenArea() != 0) return nullptr;
   return area;
