@@ -131,7 +131,7 @@ class MsgDirArea : public MessageArea {
   virtual void SkipLineStart();
 
   // Code of the last open, build, load or delete step.
-  uint16_t Status() const { return status; }
+  uint16_t status() const { return status_; }
   const std::string& DirPath() const { return dirPath; }
 
  protected:
@@ -178,7 +178,7 @@ class MsgDirArea : public MessageArea {
   int32_t textPos = 190;
   bool newOpen = false;
   bool readOpen = false;
-  uint16_t status = 0;
+  uint16_t status_ = 0;
   std::string dirPath;
   FidoAddress destAddr;
   FidoAddress origAddr;

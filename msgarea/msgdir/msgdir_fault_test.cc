@@ -77,7 +77,7 @@ std::map<int, int> ReadBack(const std::string& dir) {
   if (area->OpenArea() != 0) return posts;
   for (area->GoToNumber(1); area->PositionValid(); area->GoToNext()) {
     area->LoadHeader();
-    EXPECT_EQ(0, area->Status()) << area->MessageNumber();
+    EXPECT_EQ(0, area->status()) << area->MessageNumber();
     std::string subject = area->SubjectText();
     int id = subject.rfind("Post ", 0) == 0 ? std::atoi(subject.c_str() + 5) : 0;
     std::string text;
@@ -134,7 +134,7 @@ uint16_t DeleteSecond(const std::string& dir) {
   area->GoToNumber(2);
   area->LoadHeader();
   area->DeleteCurrent();
-  return area->Status();
+  return area->status();
 }
 
 uint16_t StoreLastRead(const std::string& dir) {
@@ -142,7 +142,7 @@ uint16_t StoreLastRead(const std::string& dir) {
   area->AssignPath(dir);
   if (area->OpenArea() != 0) return kMsgStatusNoArea;
   area->StoreLastRead(5, 17);
-  return area->Status();
+  return area->status();
 }
 
 const Scenario kScenarios[] = {
@@ -330,7 +330,7 @@ int ScanWhole(const std::string& dir, size_t size) {
   int count = 0;
   for (area->GoToNumber(1); area->PositionValid(); area->GoToNext()) {
     area->LoadHeader();
-    if (area->Status() != 0) return -1;  // listed, so it must open
+    if (area->status() != 0) return -1;  // listed, so it must open
     std::string subject = area->SubjectText();
     int id = subject.rfind("Post ", 0) == 0 ? std::atoi(subject.c_str() + 5) : -1;
     std::string text;

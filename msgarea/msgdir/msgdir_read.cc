@@ -45,12 +45,12 @@ void MsgDirArea::LoadHeader() {
   lineOpen = false;
 
   const std::string name = MessageFileName(current);
-  status = FileExists(name) ? 0 : kMsgStatusNoFile;
-  if (status == 0) {
+  status_ = FileExists(name) ? 0 : kMsgStatusNoFile;
+  if (status_ == 0) {
     if (bodyFile.Open(name, kModeReadWriteDenyNone)) {
       readOpen = true;
     } else {
-      status = kMsgStatusOpenFailed;
+      status_ = kMsgStatusOpenFailed;
     }
   }
   loadedLength = readOpen ? bodyFile.FileLength() : 0;
@@ -68,7 +68,7 @@ void MsgDirArea::LoadHeader() {
   destAddr.point = origAddr.point = 0;
 
   textPos = static_cast<int32_t>(kHeaderSize);
-  if (status != 0) {
+  if (status_ != 0) {
     // Nothing is loaded: no date of an earlier message stays behind.
     dateText.clear();
     timeText.clear();

@@ -25,7 +25,7 @@ class MsgDirReadTest : public ::testing::Test {
     ASSERT_EQ(0, area->OpenArea());
     area->GoToNumber(1);
     area->LoadHeader();
-    ASSERT_EQ(0, area->Status());
+    ASSERT_EQ(0, area->status());
   }
   std::vector<std::string> Lines(uint16_t maxLen, std::vector<bool>* open = nullptr) {
     std::vector<std::string> lines;
@@ -69,7 +69,7 @@ TEST_F(MsgDirReadTest, RoundTripOfWhatTheAreaWrites) {
   ASSERT_EQ(0, reader->OpenArea());
   reader->GoToNumber(1);
   reader->LoadHeader();
-  ASSERT_EQ(0, reader->Status());
+  ASSERT_EQ(0, reader->status());
   EXPECT_EQ("Tarvo", reader->SenderName());
   EXPECT_EQ("All", reader->RecipientName());
   EXPECT_EQ("Nodelist Changes", reader->SubjectText());
@@ -215,7 +215,7 @@ TEST_F(MsgDirReadTest, DamagedFilesReadAsLittleOrNothing) {
   ASSERT_EQ(0, area->OpenArea());
   area->GoToNumber(1);
   area->LoadHeader();
-  EXPECT_EQ(0, area->Status());
+  EXPECT_EQ(0, area->status());
   EXPECT_EQ(std::string(35, 'A'), area->SenderName());
   EXPECT_EQ(std::string(28, 'A'), area->SubjectText());
   EXPECT_FALSE(area->TestLocal());
@@ -227,7 +227,7 @@ TEST_F(MsgDirReadTest, DamagedFilesReadAsLittleOrNothing) {
 
   WriteFileBytes(dir.File("1.MSG"), {});
   area->LoadHeader();
-  EXPECT_EQ(0, area->Status());
+  EXPECT_EQ(0, area->status());
   EXPECT_EQ("", area->SenderName());
   EXPECT_EQ(0, area->ReadTextChar());
   EXPECT_TRUE(area->TextExhausted());
@@ -239,7 +239,7 @@ TEST_F(MsgDirReadTest, MissingMessageLeavesFieldsEmpty) {
   Load(m);
   area->SetCurrentNumber(2);
   area->LoadHeader();
-  EXPECT_EQ(kMsgStatusNoFile, area->Status());
+  EXPECT_EQ(kMsgStatusNoFile, area->status());
   EXPECT_EQ("", area->SenderName());
   EXPECT_EQ("", area->DateText());
   EXPECT_EQ("", area->ReadTextLine(79));

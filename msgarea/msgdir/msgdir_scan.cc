@@ -124,9 +124,9 @@ void MsgDirArea::DeleteCurrent() {
     readOpen = false;
   }
   DosFile file;
-  status = AssignFile(file, MessageFileName(current)) ? EraseBoundFile(file) : lastIoError;
+  status_ = AssignFile(file, MessageFileName(current)) ? EraseBoundFile(file) : lastIoError;
   // A deleted message must not come back after a power cut.
-  if (status == 0) status = platform::FlushDirectory(dirPath);
+  if (status_ == 0) status_ = platform::FlushDirectory(dirPath);
   SetNumberBit(current, false);
 }
 
@@ -148,15 +148,15 @@ void MsgDirArea::StoreLastRead(int32_t userId, int32_t number) {
   const std::string name = LastReadFileName();
   int32_t size = FileSizeByName(name);
   if (size < end) {
-    status = ExtendFile(name, static_cast<int32_t>(end));
-    if (status != 0) return;
+    status_ = ExtendFile(name, static_cast<int32_t>(end));
+    if (status_ != 0) return;
   }
   uint32_t offset = static_cast<uint32_t>(end - 2);
   uint8_t bytes[2] = {0, 0};
-  status = ReadFileBlockAt(name, bytes, 2, offset);
-  if (status != 0) return;
+  status_ = ReadFileBlockAt(name, bytes, 2, offset);
+  if (status_ != 0) return;
   PutU16(bytes, static_cast<uint16_t>(static_cast<uint32_t>(number) & 0xFFFF));
-  status = WriteFileBlockAt(name, bytes, 2, offset);
+  status_ = WriteFileBlockAt(name, bytes, 2, offset);
 }
 
 }  // namespace tarvo

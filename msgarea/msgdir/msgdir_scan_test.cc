@@ -198,13 +198,13 @@ TEST_F(MsgDirScanTest, DeleteCurrent) {
   area->LoadHeader();
   EXPECT_FALSE(area->TestDeleted());
   area->DeleteCurrent();
-  EXPECT_EQ(0, area->Status());
+  EXPECT_EQ(0, area->status());
   EXPECT_TRUE(area->TestDeleted());
   EXPECT_EQ(std::vector<std::string>{"1.MSG"}, ListDirectory(dir.path()));
   EXPECT_EQ(1, area->HighestNumber());
   EXPECT_EQ(1, area->ActiveCount());
   area->DeleteCurrent();  // gone already
-  EXPECT_NE(0, area->Status());
+  EXPECT_NE(0, area->status());
 }
 
 TEST_F(MsgDirScanTest, LastReadNumbers) {
@@ -214,7 +214,7 @@ TEST_F(MsgDirScanTest, LastReadNumbers) {
   EXPECT_EQ(0x1234, area->LastReadFor(1));
   EXPECT_EQ(0, area->LastReadFor(5));
   area->StoreLastRead(5, 0x10017);  // low 16 bits
-  EXPECT_EQ(0, area->Status());
+  EXPECT_EQ(0, area->status());
   EXPECT_EQ((std::vector<uint8_t>{0x11, 0, 0x34, 0x12, 0, 0, 0, 0, 0, 0, 0x17, 0}),
             ReadFileBytes(dir.File("LASTREAD.NX")));
   EXPECT_EQ(0x17, area->LastReadFor(5));

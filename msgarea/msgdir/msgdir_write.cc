@@ -16,7 +16,7 @@ using namespace msgdir;
 
 void MsgDirArea::BeginMessage() {
   directFlag = false;
-  status = 0;
+  status_ = 0;
   writeError = 0;
   textPos = static_cast<int32_t>(kHeaderSize);
   destAddr.zone = destAddr.point = 0;
@@ -31,7 +31,7 @@ void MsgDirArea::BeginMessage() {
   if (bodyFile.OpenUnnamed(dirPath)) {
     newOpen = true;
   } else {
-    status = kMsgStatusNoTempName;
+    status_ = kMsgStatusNoTempName;
   }
   WriteBytesAt(0, std::string(kHeaderSize, '\0'));
 }
@@ -145,7 +145,7 @@ void MsgDirArea::PutDestAddress(const FidoAddress& addr) {
 
 uint16_t MsgDirArea::SaveMessage() {
   // Without a message being built there is nothing to store; say why.
-  if (!newOpen) return status != 0 ? status : kMsgStatusTempFailed;
+  if (!newOpen) return status_ != 0 ? status_ : kMsgStatusTempFailed;
   AppendChar('\0');
 
   // Whole and on disk before it has a name: whoever finds N.msg reads all

@@ -211,7 +211,7 @@ TEST(MsgDirWriteFailureTest, DirectoryThatTakesNoFiles) {
   area->AssignPath("/proc");
   ASSERT_EQ(0, area->OpenArea());
   area->BeginMessage();
-  EXPECT_EQ(kMsgStatusNoTempName, area->Status());
+  EXPECT_EQ(kMsgStatusNoTempName, area->status());
   area->AppendLine("text");
   EXPECT_EQ(kMsgStatusNoTempName, area->SaveMessage());
   EXPECT_FALSE(FileExists("/proc/1.msg"));

@@ -134,8 +134,10 @@ class SquishArea : public MessageArea {
   // Deletes the oldest messages beyond the base's maximum.
   void PurgeExcess();
 
-  // Code of the last failing step.
-  uint16_t status = 0;
+  // Code of the last failing step; cleared, the next failure can be told
+  // apart from the earlier ones.
+  uint16_t status() const { return status_; }
+  void ClearStatus() { status_ = 0; }
 
   // This base's lengths, as read from its header when it was opened or
   // locked (another base open in the same program keeps its own).
@@ -244,6 +246,7 @@ class SquishArea : public MessageArea {
   DosFile indexFile;
   bool dataOpen = false;
   bool indexOpen = false;
+  uint16_t status_ = 0;
   std::array<uint8_t, kSquishHeaderRoom> baseHeader{};
   bool baseHeaderOk = false;  // the last ReadBaseHeader read it whole
 

@@ -159,7 +159,7 @@ uint16_t SquishArea::OpenDataFile() {
       headerLength = length;
       ReadBaseHeader();
       // A header that cannot be read whole gives nothing to work on.
-      if (!baseHeaderOk) r = status;
+      if (!baseHeaderOk) r = status_;
     }
   }
   // A base that cannot be used stays closed, so nothing is written to it.
@@ -191,15 +191,15 @@ void SquishArea::ReadBaseHeader() {
   uint32_t got = 0;
   baseHeaderOk = false;
   if (!SeekFile(dataFile, 0)) {
-    status = platform::kErrInvalidHandle;
+    status_ = platform::kErrInvalidHandle;
     return;
   }
   if (!ReadBlockRetry(dataFile, baseHeader.data(), headerLength, got)) {
-    status = lastIoError;
+    status_ = lastIoError;
     return;
   }
   if (got < headerLength) {
-    status = platform::kErrReadPastEnd;
+    status_ = platform::kErrReadPastEnd;
     return;
   }
   baseHeaderOk = true;
@@ -211,10 +211,10 @@ void SquishArea::ReadBaseHeader() {
 
 void SquishArea::WriteBaseHeader() {
   if (!SeekFile(dataFile, 0)) {
-    status = platform::kErrInvalidHandle;
+    status_ = platform::kErrInvalidHandle;
     return;
   }
-  if (!WriteBlockRetry(dataFile, baseHeader.data(), headerLength)) status = lastIoError;
+  if (!WriteBlockRetry(dataFile, baseHeader.data(), headerLength)) status_ = lastIoError;
 }
 
 uint32_t SquishArea::FirstFrame() { return HeaderU32(kBhFirstFrame); }

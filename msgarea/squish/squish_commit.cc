@@ -131,10 +131,10 @@ uint16_t SquishArea::TidyChainEnds() {
   for (const End& e : ends) {
     uint32_t at = HeaderU32(e.field);
     SquishFrameHeader h;
-    uint16_t before = status;
+    uint16_t before = status_;
     // A damaged end is left to the operation that needs it.
     if (at == 0 || ReadSoundFrame(at, e.type, h) != 0) {
-      status = before;
+      status_ = before;
       continue;
     }
     uint32_t& link = e.first ? h.prevFrame : h.nextFrame;

@@ -62,10 +62,10 @@ TEST(SquishConcurrencyTest, ChangesBetweenTwoLocksAreTakenIn) {
       ASSERT_EQ(squish_test::Post(*other, "Sysop", "y\r"), 0);
       expectedIds.insert(kMessages + 1);
     }
-    ASSERT_EQ(other->status, 0) << c.what;
+    ASSERT_EQ(other->status(), 0) << c.what;
 
     mine->DeleteByUmsgid(1);
-    ASSERT_EQ(mine->status, 0) << c.what;
+    ASSERT_EQ(mine->status(), 0) << c.what;
     std::vector<uint8_t> sqd = ReadFileBytes(base + ".sqd");
     std::vector<uint32_t> chain = squish_test::MessageChain(sqd);
     std::vector<SquishIndexEntry> index = squish_test::ReadIndexFile(base + ".sqi");

@@ -70,10 +70,10 @@ TEST(SquishDamageTest, DamagedFramesStopReadsSavesAndDeletes) {
     EXPECT_EQ(area->RecipientName(), "") << c.what;
     EXPECT_EQ(area->ReadTextLine(79), "") << c.what;
     EXPECT_TRUE(area->TextExhausted());
-    EXPECT_NE(area->status, 0) << c.what;
+    EXPECT_NE(area->status(), 0) << c.what;
     EXPECT_EQ(Post(*area, "Sysop", "new\r"), kSqErrDamaged) << c.what;
     area->DeleteByUmsgid(3);
-    EXPECT_EQ(area->status, kSqErrDamaged) << c.what;
+    EXPECT_EQ(area->status(), kSqErrDamaged) << c.what;
     area->GoToNumber(3);
     area->LoadHeader();
     area->MarkReceived(true);

@@ -10,7 +10,7 @@ void SquishArea::PurgeExcess() {
   bool wasLocked = locked;
   if (!locked) LockArea();
   if (!locked) {
-    status = kSqErrLockFailed;
+    status_ = kSqErrLockFailed;
     return;
   }
   uint16_t code = ReadyToChange();
@@ -22,7 +22,7 @@ void SquishArea::PurgeExcess() {
       if (code == 0) needReload = false;
     }
   }
-  if (code != 0) status = code;
+  if (code != 0) status_ = code;
   if (!wasLocked) UnlockArea();
 }
 
@@ -30,12 +30,12 @@ void SquishArea::DeleteByUmsgid(int32_t id) {
   bool wasLocked = locked;
   if (!locked) LockArea();
   if (!locked) {
-    status = kSqErrLockFailed;
+    status_ = kSqErrLockFailed;
     return;
   }
   uint16_t code = ReadyToChange();
   if (code != 0) {
-    status = code;
+    status_ = code;
   } else {
     uint16_t found = 0;
     for (uint16_t i = 1; i <= EntryCount() && found == 0; ++i) {
@@ -52,7 +52,7 @@ uint16_t SquishArea::DeleteEntry(uint16_t entry) {
   needReload = true;
   uint16_t code = RemoveAndCommit({entry}, entry);
   if (code != 0) {
-    status = code;
+    status_ = code;
     return code;
   }
   needReload = false;

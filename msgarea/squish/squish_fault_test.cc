@@ -110,9 +110,9 @@ std::vector<Scenario> Scenarios() {
                  PostAll(*area, 1, 5, 30);
                },
                [](SquishArea& area) {
-                 area.status = 0;
+                 area.ClearStatus();
                  area.DeleteByUmsgid(3);
-                 return area.status;
+                 return area.status();
                },
                {3}, "", 0});
   s.push_back({"delete of the first and of the last",
@@ -121,10 +121,10 @@ std::vector<Scenario> Scenarios() {
                  PostAll(*area, 1, 4, 30);
                },
                [](SquishArea& area) {
-                 area.status = 0;
+                 area.ClearStatus();
                  area.DeleteByUmsgid(1);
-                 if (area.status == 0) area.DeleteByUmsgid(4);
-                 return area.status;
+                 if (area.status() == 0) area.DeleteByUmsgid(4);
+                 return area.status();
                },
                {1, 4}, "", 0});
   s.push_back({"rewrite of a header",
@@ -133,12 +133,12 @@ std::vector<Scenario> Scenarios() {
                  PostAll(*area, 1, 4, 30);
                },
                [](SquishArea& area) {
-                 area.status = 0;
+                 area.ClearStatus();
                  area.GoToNumber(2);
                  area.LoadHeader();
                  area.MarkReceived(true);
                  area.RewriteHeader();
-                 return area.status;
+                 return area.status();
                },
                {}, "", 0});
   return s;

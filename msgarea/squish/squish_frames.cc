@@ -42,7 +42,7 @@ void SquishArea::ReadFrameHeaderAt(SquishFrameHeader& buffer, uint32_t offset) {
   uint8_t raw[kSquishFrameHeaderSize];
   uint16_t code = ReadExact(dataFile, offset, raw, kSquishFrameHeaderSize);
   if (code != 0) {
-    status = code;
+    status_ = code;
     return;
   }
   buffer = DecodeFrameHeader(raw);
@@ -52,7 +52,7 @@ void SquishArea::StoreFrameHeader(uint32_t offset) { WriteFrameHeaderAt(frameHea
 
 void SquishArea::WriteFrameHeaderAt(const SquishFrameHeader& buffer, uint32_t offset) {
   uint16_t code = WriteFrameChecked(buffer, offset);
-  if (code != 0) status = code;
+  if (code != 0) status_ = code;
 }
 
 uint16_t SquishArea::WriteFrameChecked(const SquishFrameHeader& header, uint32_t offset) {
@@ -90,7 +90,7 @@ uint16_t SquishArea::ReadSoundFrame(uint32_t offset, uint16_t type, SquishFrameH
       }
     }
   }
-  if (code != 0) status = code;
+  if (code != 0) status_ = code;
   return code;
 }
 
@@ -124,12 +124,12 @@ uint32_t SquishArea::NextFrame() { return frameHeader.nextFrame; }
 void SquishArea::ReadXmsgAt(uint32_t offset) {
   uint16_t code = ReadExact(dataFile, uint64_t{offset} + frameHeaderLength, xmsg.data(),
                             kSquishXmsgSize);
-  if (code != 0) status = code;
+  if (code != 0) status_ = code;
 }
 
 void SquishArea::WriteXmsgAt(uint32_t offset) {
   uint16_t code = WriteXmsgCode(offset);
-  if (code != 0) status = code;
+  if (code != 0) status_ = code;
 }
 
 uint16_t SquishArea::WriteXmsgCode(uint32_t offset) {
@@ -138,7 +138,7 @@ uint16_t SquishArea::WriteXmsgCode(uint32_t offset) {
 
 void SquishArea::WriteTextAt(uint32_t offset) {
   uint16_t code = WriteTextCode(offset);
-  if (code != 0) status = code;
+  if (code != 0) status_ = code;
 }
 
 uint16_t SquishArea::WriteTextCode(uint32_t offset) {

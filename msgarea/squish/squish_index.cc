@@ -79,14 +79,14 @@ void SquishArea::LoadIndex() {
   if (capacity > indexAllocated) {
     trusted = 0;
     if (GrowIndexBuffers(capacity) != 0) {
-      status = kSqErrNoIndex;
+      status_ = kSqErrNoIndex;
       indexLoadCode = kSqErrNoIndex;
       return;
     }
   }
   indexCapacity = static_cast<uint16_t>(capacity);
   if (!SeekFile(indexFile, 0)) {
-    status = kSqErrIndexSeek;
+    status_ = kSqErrIndexSeek;
     indexLoadCode = kSqErrIndexSeek;
     std::fill_n(indexTable.get(), capacity, SquishIndexEntry());
     indexKept = 0;
@@ -94,7 +94,7 @@ void SquishArea::LoadIndex() {
   }
   uint32_t got = 0;
   if (!ReadBlockRetry(indexFile, indexScratch.get(), capacity * kSquishIndexRecordSize, got)) {
-    status = lastIoError;
+    status_ = lastIoError;
     // Nothing may be concluded from an index that could not be read.
     indexLoadCode = lastIoError != 0 ? lastIoError : platform::kErrReadPastEnd;
     got = 0;
@@ -137,7 +137,7 @@ uint16_t SquishArea::ViewCount() const {
 
 void SquishArea::WriteIndex() {
   uint16_t code = WriteIndexCode();
-  if (code != 0) status = code;
+  if (code != 0) status_ = code;
 }
 
 // Writes the entries from the first changed one to viewCount, cuts the file
@@ -181,7 +181,7 @@ uint16_t SquishArea::WriteIndexCode() {
 bool SquishArea::LockArea() {
   if (locked) return true;
   if (!dataOpen) {
-    status = platform::kErrInvalidHandle;
+    status_ = platform::kErrInvalidHandle;
     return false;
   }
   locked = LockRegionRetry(dataFile, 0, 1) == 0;

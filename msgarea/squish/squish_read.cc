@@ -56,15 +56,15 @@ void SquishArea::LoadHeader() {
   uint16_t code = ReadSoundFrame(curFrame, kAnyFrame, h);
   if (code == 0 && h.messageLength < kSquishXmsgSize) {
     code = kSqErrDamaged;
-    status = code;
+    status_ = code;
   }
   if (code == 0) {
     frameHeader = h;
-    uint16_t before = status;
-    status = 0;
+    uint16_t before = status_;
+    status_ = 0;
     ReadXmsgAt(curFrame);
-    code = status;
-    if (code == 0) status = before;
+    code = status_;
+    if (code == 0) status_ = before;
   }
   if (code != 0) {
     xmsg.fill(0);
@@ -87,7 +87,7 @@ void SquishArea::ReadTextAt(uint32_t offset) {
                                      kSquishTextSize);
   uint32_t got = 0;
   uint16_t code = ReadTextCode(offset, want, got);
-  if (code != 0) status = code;
+  if (code != 0) status_ = code;
   textLen = static_cast<uint16_t>(std::min<uint32_t>(got, want));
   // Control information written by other programs comes before the text.
   uint32_t start = frameHeader.controlLength;

@@ -38,26 +38,26 @@ uint16_t SquishArea::SaveMessage() {
 uint16_t SquishArea::StoreNewFrame() {
   uint16_t code = ReadyToChange();
   if (code != 0) {
-    status = code;
+    status_ = code;
     return code;
   }
   if (viewCount >= indexCapacity) LoadIndex();  // room for more entries
   if (!indexTable) {
-    status = kSqErrNoIndex;
-    return status;
+    status_ = kSqErrNoIndex;
+    return status_;
   }
   const uint16_t count = viewCount;
   if (count >= indexCapacity) {
-    status = kSqErrIndexFull;
-    return status;
+    status_ = kSqErrIndexFull;
+    return status_;
   }
   // New frames go at the end of the data; a header that puts it past the
   // end of the file would leave a hole of up to 2 GiB in front of them. A
   // message number past the 31-bit range could never be read back.
   if (HeaderU32(kBhEndOfData) < headerLength || HeaderU32(kBhEndOfData) > DataFileSize() ||
       HeaderS32(kBhNextUmsgid) < 0) {
-    status = kSqErrDamaged;
-    return status;
+    status_ = kSqErrDamaged;
+    return status_;
   }
 
   uint32_t msgLen = kSquishXmsgSize + textPos;
@@ -68,12 +68,12 @@ uint16_t SquishArea::StoreNewFrame() {
   // The file services read sizes up to 2 GiB - 1 only: a frame ending past
   // that would make the whole base unreadable.
   if (!reused && uint64_t{offset} + frameHeaderLength + msgLen > kMaxDataFileSize) {
-    status = platform::kErrWriteFault;
-    return status;
+    status_ = platform::kErrWriteFault;
+    return status_;
   }
   uint32_t prev = count > 0 ? HeaderU32(kBhLastFrame) : 0;
   SquishFrameHeader prevHeader;
-  if (prev != 0 && ReadSoundFrame(prev, kSquishFrameMessage, prevHeader) != 0) return status;
+  if (prev != 0 && ReadSoundFrame(prev, kSquishFrameMessage, prevHeader) != 0) return status_;
 
   SquishFrameHeader h;
   h.id = kSquishFrameId;
@@ -96,7 +96,7 @@ uint16_t SquishArea::StoreNewFrame() {
   }
   if (code == 0) code = FlushData();
   if (code != 0) {
-    status = code;
+    status_ = code;
     return code;
   }
 
@@ -111,7 +111,7 @@ uint16_t SquishArea::StoreNewFrame() {
   if (!reused) SetHeaderU32(kBhEndOfData, frameHeaderLength + offset + msgLen);
   code = RemoveAndCommit(PurgePositions(), n);
   if (code != 0) {
-    status = code;
+    status_ = code;
     return code;
   }
   needReload = false;

@@ -150,7 +150,7 @@ TEST(SquishFreeFrameTest, SmallestStrictlyLargerFrameIsTaken) {
   uint32_t frameB = 256 + 28 + 600;
   area->DeleteByUmsgid(1);
   area->DeleteByUmsgid(2);
-  ASSERT_EQ(area->status, 0);
+  ASSERT_EQ(area->status(), 0);
   uint32_t end = DecodeHeader(ReadFileBytes(base + ".sqd")).endOfData;
 
   // 400 needed: the 400-byte frame is not taken, the 600-byte one is.

@@ -48,7 +48,7 @@ void SquishArea::RewriteHeader() {
   bool wasLocked = locked;
   if (!locked) LockArea();
   if (!locked) {
-    status = kSqErrLockFailed;
+    status_ = kSqErrLockFailed;
     return;
   }
   uint16_t code = ReadyToChange();
@@ -58,9 +58,9 @@ void SquishArea::RewriteHeader() {
   }
   SquishFrameHeader h;
   if (code != 0) {
-    status = code;
+    status_ = code;
   } else if (!headerLoaded || entry == 0) {
-    status = kSqErrDamaged;
+    status_ = kSqErrDamaged;
   } else if (ReadSoundFrame(curFrame, kSquishFrameMessage, h) == 0) {
     // The message header first, made durable; the index hash after it only
     // preselects searches, which read the header anyway.
@@ -73,7 +73,7 @@ void SquishArea::RewriteHeader() {
       code = WriteIndexCode();
     }
     if (code != 0) {
-      status = code;
+      status_ = code;
       needReload = true;
     }
   }

@@ -49,7 +49,7 @@ TEST(SquishSearchTest, HashesPreselectAndTheNameDecides) {
   ASSERT_EQ(area->MessageNumber(), 1);
   area->MarkReceived(true);
   area->RewriteHeader();
-  EXPECT_EQ(static_cast<SquishArea&>(*area).status, 0);
+  EXPECT_EQ(static_cast<SquishArea&>(*area).status(), 0);
   index = ReadIndexFile(base + ".sqi");
   EXPECT_EQ(index[0].hash, 0u);
   std::vector<uint8_t> sqd = ReadFileBytes(base + ".sqd");
