@@ -7,9 +7,9 @@
 namespace tarvo {
 
 void SquishArea::PurgeExcess() {
-  bool wasLocked = locked;
-  if (!locked) LockArea();
-  if (!locked) {
+  bool wasLocked = locked_;
+  if (!locked_) LockArea();
+  if (!locked_) {
     status_ = kSqErrLockFailed;
     return;
   }
@@ -17,9 +17,9 @@ void SquishArea::PurgeExcess() {
   if (code == 0) {
     std::vector<uint16_t> positions = PurgePositions();
     if (!positions.empty()) {
-      needReload = true;
+      needReload_ = true;
       code = RemoveAndCommit(positions, positions.front());
-      if (code == 0) needReload = false;
+      if (code == 0) needReload_ = false;
     }
   }
   if (code != 0) status_ = code;
@@ -27,9 +27,9 @@ void SquishArea::PurgeExcess() {
 }
 
 void SquishArea::DeleteByUmsgid(int32_t id) {
-  bool wasLocked = locked;
-  if (!locked) LockArea();
-  if (!locked) {
+  bool wasLocked = locked_;
+  if (!locked_) LockArea();
+  if (!locked_) {
     status_ = kSqErrLockFailed;
     return;
   }
@@ -49,13 +49,13 @@ void SquishArea::DeleteByUmsgid(int32_t id) {
 // Every frame this touches is checked first; a damaged one stops the delete
 // before anything is written.
 uint16_t SquishArea::DeleteEntry(uint16_t entry) {
-  needReload = true;
+  needReload_ = true;
   uint16_t code = RemoveAndCommit({entry}, entry);
   if (code != 0) {
     status_ = code;
     return code;
   }
-  needReload = false;
+  needReload_ = false;
   return 0;
 }
 
