@@ -7,7 +7,7 @@
 #include "msgarea/line_reader.h"
 #include "msgarea/msgdir/msgdir_area.h"
 #include "msgarea/msgdir/msgdir_header.h"
-#include "msgarea/msgdir/msgdir_shared.h"
+#include "msgarea/msgdir/msgdir_last_control.h"
 
 namespace tarvo {
 

@@ -6,7 +6,7 @@
 #include "common/text.h"
 #include "msgarea/msgdir/msgdir_area.h"
 #include "msgarea/msgdir/msgdir_header.h"
-#include "msgarea/msgdir/msgdir_shared.h"
+#include "msgarea/msgdir/msgdir_last_control.h"
 #include "platform/errors.h"
 #include "platform/file.h"
 
