@@ -22,6 +22,18 @@ std::vector<uint8_t> CountingBytes(size_t n) {
   return out;
 }
 
+// Encodes r into n bytes, expects the counting run, and decodes it back.
+template <typename Record>
+void ExpectCountingLayout(const Record& r, size_t n, void (*encode)(const Record&, uint8_t*),
+                          void (*decode)(const uint8_t*, Record*)) {
+  std::vector<uint8_t> raw(n);
+  encode(r, raw.data());
+  EXPECT_EQ(raw, CountingBytes(n));
+  Record back;
+  decode(raw.data(), &back);
+  EXPECT_EQ(back, r);
+}
+
 TEST(JamRecordsTest, BaseHeaderLayout) {
   JamBaseHeader h;
   h.signature = {0, 1, 2, 3};
@@ -31,12 +43,7 @@ TEST(JamRecordsTest, BaseHeaderLayout) {
   h.passwordCrc = U32At(16);
   h.baseMsgNum = U32At(20);
   for (size_t i = 0; i < h.reserved.size(); ++i) h.reserved[i] = static_cast<uint8_t>(24 + i);
-  std::vector<uint8_t> raw(kJamBaseHeaderSize);
-  EncodeBaseHeader(h, raw.data());
-  EXPECT_EQ(raw, CountingBytes(kJamBaseHeaderSize));
-  JamBaseHeader back;
-  DecodeBaseHeader(raw.data(), &back);
-  EXPECT_EQ(back, h);
+  ExpectCountingLayout(h, kJamBaseHeaderSize, EncodeBaseHeader, DecodeBaseHeader);
 }
 
 TEST(JamRecordsTest, MessageHeaderLayout) {
@@ -61,38 +68,16 @@ TEST(JamRecordsTest, MessageHeaderLayout) {
   h.textLen = U32At(64);
   h.passwordCrc = U32At(68);
   h.cost = U32At(72);
-  std::vector<uint8_t> raw(kJamMsgHeaderSize);
-  EncodeMsgHeader(h, raw.data());
-  EXPECT_EQ(raw, CountingBytes(kJamMsgHeaderSize));
-  JamMsgHeader back;
-  DecodeMsgHeader(raw.data(), &back);
-  EXPECT_EQ(back, h);
+  ExpectCountingLayout(h, kJamMsgHeaderSize, EncodeMsgHeader, DecodeMsgHeader);
 }
 
 TEST(JamRecordsTest, SmallRecordLayouts) {
-  JamSubfieldHead s{U16At(0), U16At(2), U32At(4)};
-  std::vector<uint8_t> raw(kJamSubfieldHeadSize);
-  EncodeSubfieldHead(s, raw.data());
-  EXPECT_EQ(raw, CountingBytes(kJamSubfieldHeadSize));
-  JamSubfieldHead sBack;
-  DecodeSubfieldHead(raw.data(), &sBack);
-  EXPECT_EQ(sBack, s);
-
-  JamIndexRecord r{U32At(0), U32At(4)};
-  raw.assign(kJamIndexRecordSize, 0);
-  EncodeIndexRecord(r, raw.data());
-  EXPECT_EQ(raw, CountingBytes(kJamIndexRecordSize));
-  JamIndexRecord rBack;
-  DecodeIndexRecord(raw.data(), &rBack);
-  EXPECT_EQ(rBack, r);
-
-  JamLastRead l{U32At(0), U32At(4), U32At(8), U32At(12)};
-  raw.assign(kJamLastReadSize, 0);
-  EncodeLastRead(l, raw.data());
-  EXPECT_EQ(raw, CountingBytes(kJamLastReadSize));
-  JamLastRead lBack;
-  DecodeLastRead(raw.data(), &lBack);
-  EXPECT_EQ(lBack, l);
+  ExpectCountingLayout(JamSubfieldHead{U16At(0), U16At(2), U32At(4)}, kJamSubfieldHeadSize,
+                       EncodeSubfieldHead, DecodeSubfieldHead);
+  ExpectCountingLayout(JamIndexRecord{U32At(0), U32At(4)}, kJamIndexRecordSize, EncodeIndexRecord,
+                       DecodeIndexRecord);
+  ExpectCountingLayout(JamLastRead{U32At(0), U32At(4), U32At(8), U32At(12)}, kJamLastReadSize,
+                       EncodeLastRead, DecodeLastRead);
 }
 
 TEST(JamRecordsTest, GoneIndexRecordIsTheNegativeOffset) {
