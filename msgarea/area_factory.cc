@@ -1,8 +1,28 @@
 #include "msgarea/area_factory.h"
 
-#include "msgarea/area_types.h"
+#include "msgarea/jam/jam_area.h"
+#include "msgarea/msgdir/msgdir_area.h"
+#include "msgarea/squish/squish_area.h"
 
 namespace tarvo {
+
+namespace {
+
+// An unopened object for type letter 'J', 'S' or 'F'; nullptr otherwise.
+std::unique_ptr<MessageArea> ConstructArea(char upperLetter) {
+  switch (upperLetter) {
+    case 'J':
+      return JamArea::New();
+    case 'S':
+      return SquishArea::New();
+    case 'F':
+      return MsgDirArea::New();
+    default:
+      return nullptr;
+  }
+}
+
+}  // namespace
 
 bool MakeArea(std::unique_ptr<MessageArea>& area, const std::string& areaSpecifier) {
   area.reset();

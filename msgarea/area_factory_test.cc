@@ -14,10 +14,10 @@ using testing_support::TempDir;
 TEST(AreaFactoryTest, UnknownSpecifiersGiveNoArea) {
   for (const char* areaSpecifier : {"", "X/fido/mail", "q/fido/mail", "1", " J/fido/mail", "M"}) {
     // An object the caller held before is gone either way.
-    std::unique_ptr<MessageArea> area = std::make_unique<MsgDirArea>();
+    std::unique_ptr<MessageArea> area = MsgDirArea::New();
     EXPECT_FALSE(MakeArea(area, areaSpecifier)) << areaSpecifier;
     EXPECT_EQ(area, nullptr) << areaSpecifier;
-    area = std::make_unique<MsgDirArea>();
+    area = MsgDirArea::New();
     EXPECT_FALSE(OpenOrCreateArea(area, areaSpecifier)) << areaSpecifier;
     EXPECT_EQ(area, nullptr) << areaSpecifier;
   }

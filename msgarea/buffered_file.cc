@@ -5,17 +5,17 @@
 
 namespace tarvo {
 
-BufferedFile::BufferedFile(uint16_t bufferSize) : buffer(bufferSize, 0), windowSize(bufferSize) {}
+BufferedFile::BufferedFile(uint16_t bufferSize) : buffer_(bufferSize, 0), windowSize_(bufferSize) {}
 
 BufferedFile::~BufferedFile() {
   // Pending bytes go out if they can; the handle is released either way.
-  if (isOpen && !Close()) CloseBoundFile(file);
+  if (isOpen_ && !Close()) CloseBoundFile(file_);
 }
 
 bool BufferedFile::Open(const std::string& name, uint8_t mode) {
   fileMode = mode;
   bool ok = true;
-  if (isOpen) ok = Close();
+  if (isOpen_) ok = Close();
   if (ok && !FileExists(name)) {
     uint8_t none = 0;
     ok = WriteFileBlock(name, &none, 0) == 0;
@@ -24,58 +24,58 @@ bool BufferedFile::Open(const std::string& name, uint8_t mode) {
   // Creating the file set the mode for itself; the caller's mode is the
   // one this file is opened with.
   fileMode = mode;
-  AssignFile(file, name);
-  isOpen = OpenRetry(file, 1);
-  position = 0;
-  windowStart = 0;
-  validCount = 0;
-  dirty = false;
-  knownEnd = isOpen ? FileLength() : 0;
-  return isOpen;
+  AssignFile(file_, name);
+  isOpen_ = OpenRetry(file_, 1);
+  position_ = 0;
+  windowStart_ = 0;
+  validCount_ = 0;
+  dirty_ = false;
+  knownEnd_ = isOpen_ ? FileLength() : 0;
+  return isOpen_;
 }
 
 bool BufferedFile::OpenUnnamed(const std::string& directory) {
-  if (isOpen && !Close()) return false;
-  file = DosFile{};
-  lastIoError = platform::CreateUnnamedFile(directory, &file.handle);
-  isOpen = lastIoError == 0;
-  if (!isOpen) file.handle = platform::kNoHandle;
-  position = 0;
-  windowStart = 0;
-  validCount = 0;
-  dirty = false;
-  knownEnd = 0;
-  return isOpen;
+  if (isOpen_ && !Close()) return false;
+  file_ = DosFile{};
+  lastIoError = platform::CreateUnnamedFile(directory, &file_.handle);
+  isOpen_ = lastIoError == 0;
+  if (!isOpen_) file_.handle = platform::kNoHandle;
+  position_ = 0;
+  windowStart_ = 0;
+  validCount_ = 0;
+  dirty_ = false;
+  knownEnd_ = 0;
+  return isOpen_;
 }
 
 void BufferedFile::Abandon() {
-  dirty = false;
-  if (isOpen) CloseBoundFile(file);
-  isOpen = false;
+  dirty_ = false;
+  if (isOpen_) CloseBoundFile(file_);
+  isOpen_ = false;
 }
 
 bool BufferedFile::Sync() {
-  if (!isOpen || (dirty && !Flush())) return false;
-  lastIoError = platform::FlushFile(file.handle);
+  if (!isOpen_ || (dirty_ && !Flush())) return false;
+  lastIoError = platform::FlushFile(file_.handle);
   return lastIoError == 0;
 }
 
 bool BufferedFile::Close() {
-  bool ok = dirty ? Flush() : true;
+  bool ok = dirty_ ? Flush() : true;
   if (ok) {
-    lastIoError = CloseBoundFile(file);
+    lastIoError = CloseBoundFile(file_);
     ok = lastIoError == 0;
   }
-  if (ok) isOpen = false;
+  if (ok) isOpen_ = false;
   return ok;
 }
 
 bool BufferedFile::SeekTo(uint32_t p) {
-  if (!isOpen) return false;
-  if (p >= windowStart) {
-    uint32_t offset = p - windowStart;
-    if (offset < validCount) {
-      position = p;
+  if (!isOpen_) return false;
+  if (p >= windowStart_) {
+    uint32_t offset = p - windowStart_;
+    if (offset < validCount_) {
+      position_ = p;
       return true;
     }
     // Past the end of the file and short of the window's last byte: the
@@ -83,43 +83,43 @@ bool BufferedFile::SeekTo(uint32_t p) {
     // its valid bytes reach the end of the file, though: a window that has
     // just moved holds nothing yet, and growing it would mark file content
     // that was never loaded as valid, to be written back as garbage.
-    bool reachesEnd = uint64_t{windowStart} + validCount >= knownEnd;
-    if (offset + 1 < windowSize && p >= knownEnd && reachesEnd) {
-      position = p;
-      if (offset > validCount) {
+    bool reachesEnd = uint64_t{windowStart_} + validCount_ >= knownEnd_;
+    if (offset + 1 < windowSize_ && p >= knownEnd_ && reachesEnd) {
+      position_ = p;
+      if (offset > validCount_) {
         // The skipped bytes are a hole in the file: zeros, never stale
         // bytes of an earlier window.
-        std::memset(buffer.data() + validCount, 0, offset - validCount);
-        validCount = static_cast<uint16_t>(offset);
+        std::memset(buffer_.data() + validCount_, 0, offset - validCount_);
+        validCount_ = static_cast<uint16_t>(offset);
       }
       return true;
     }
   }
   // The window moves. Bytes that could not be written keep it where it is,
   // so a later flush can still write them.
-  if (dirty && validCount > 0 && !Flush()) return false;
-  windowStart = p;
-  position = p;
-  validCount = 0;
+  if (dirty_ && validCount_ > 0 && !Flush()) return false;
+  windowStart_ = p;
+  position_ = p;
+  validCount_ = 0;
   return true;
 }
 
 bool BufferedFile::ReadBlock(void* dest, uint16_t count, uint16_t& got) {
   got = 0;
-  bool ok = SeekTo(position);
+  bool ok = SeekTo(position_);
   uint8_t* out = static_cast<uint8_t*>(dest);
   while (got < count && ok) {
-    if (validCount == 0) {
+    if (validCount_ == 0) {
       ok = Refill();
       if (!ok) break;
     }
-    uint32_t offset = position - windowStart;
-    uint32_t left = validCount > offset ? validCount - offset : 0;
+    uint32_t offset = position_ - windowStart_;
+    uint32_t left = validCount_ > offset ? validCount_ - offset : 0;
     uint32_t n = std::min<uint32_t>(count - got, left);
-    if (n > 0) std::memcpy(out + got, buffer.data() + offset, n);
+    if (n > 0) std::memcpy(out + got, buffer_.data() + offset, n);
     got = static_cast<uint16_t>(got + n);
-    ok = SeekTo(position + n);
-    if (position >= knownEnd) break;
+    ok = SeekTo(position_ + n);
+    if (position_ >= knownEnd_) break;
     // Nothing left where the file should go on (another program cut it
     // short): the read ends here like at the end of the file.
     if (n == 0) break;
@@ -129,36 +129,36 @@ bool BufferedFile::ReadBlock(void* dest, uint16_t count, uint16_t& got) {
 
 bool BufferedFile::WriteBlock(const void* src, uint16_t count) {
   uint32_t done = 0;
-  bool ok = isOpen;
+  bool ok = isOpen_;
   bool stalled = false;
   const uint8_t* in = static_cast<const uint8_t*>(src);
   while (done < count && ok) {
     uint32_t n = count - done;
-    uint32_t offset = position - windowStart;
-    if (position >= knownEnd) {
-      uint32_t wanted = std::min(std::max<uint32_t>(validCount, offset + n), windowSize);
-      validCount = static_cast<uint16_t>(wanted);
+    uint32_t offset = position_ - windowStart_;
+    if (position_ >= knownEnd_) {
+      uint32_t wanted = std::min(std::max<uint32_t>(validCount_, offset + n), windowSize_);
+      validCount_ = static_cast<uint16_t>(wanted);
     }
-    uint32_t left = validCount > offset ? validCount - offset : 0;
+    uint32_t left = validCount_ > offset ? validCount_ - offset : 0;
     n = std::min(n, left);
     if (n > 0) {
-      std::memcpy(buffer.data() + offset, in + done, n);
+      std::memcpy(buffer_.data() + offset, in + done, n);
       done += n;
-      dirty = true;
+      dirty_ = true;
     } else if (stalled) {
       // Twice no room: the window cannot take the bytes (a file shorter
       // than recorded, or no window at all). Fail rather than spin.
       return false;
     }
     stalled = n == 0;
-    ok = SeekTo(position + n);
-    if (ok && validCount == 0) {
+    ok = SeekTo(position_ + n);
+    if (ok && validCount_ == 0) {
       // The window has just moved: the rest lands in existing content,
       // which must be loaded first, unless it covers the whole window.
-      if (count - done < windowSize) {
+      if (count - done < windowSize_) {
         ok = Refill();
       } else {
-        validCount = static_cast<uint16_t>(windowSize);
+        validCount_ = static_cast<uint16_t>(windowSize_);
       }
     }
   }
@@ -166,31 +166,31 @@ bool BufferedFile::WriteBlock(const void* src, uint16_t count) {
 }
 
 bool BufferedFile::Flush() {
-  bool ok = SeekFile(file, windowStart);
-  if (ok && validCount > 0) ok = WriteBlockRetry(file, buffer.data(), validCount);
-  if (windowStart + validCount > knownEnd) knownEnd = windowStart + validCount;
-  if (ok) dirty = false;
+  bool ok = SeekFile(file_, windowStart_);
+  if (ok && validCount_ > 0) ok = WriteBlockRetry(file_, buffer_.data(), validCount_);
+  if (windowStart_ + validCount_ > knownEnd_) knownEnd_ = windowStart_ + validCount_;
+  if (ok) dirty_ = false;
   return ok;
 }
 
 bool BufferedFile::Refill() {
   // Reloading over bytes that could not be written would lose them.
-  if (dirty && !Flush()) return false;
-  bool ok = SeekFile(file, windowStart);
+  if (dirty_ && !Flush()) return false;
+  bool ok = SeekFile(file_, windowStart_);
   if (ok) {
-    if (FileLength() <= windowStart) {
-      validCount = 0;
+    if (FileLength() <= windowStart_) {
+      validCount_ = 0;
     } else {
       uint32_t got = 0;
-      ok = ReadBlockRetry(file, buffer.data(), windowSize, got);
-      validCount = static_cast<uint16_t>(got);
+      ok = ReadBlockRetry(file_, buffer_.data(), windowSize_, got);
+      validCount_ = static_cast<uint16_t>(got);
     }
   }
   return ok;
 }
 
 uint32_t BufferedFile::FileLength() {
-  int32_t size = BoundFileSize(file);
+  int32_t size = BoundFileSize(file_);
   return size < 0 ? 0 : static_cast<uint32_t>(size);
 }
 

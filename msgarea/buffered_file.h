@@ -22,7 +22,7 @@ class BufferedFile {
 
   virtual bool Open(const std::string& name, uint8_t mode);
   // Opens a new, empty file in directory that has no name yet
-  // (platform::CreateUnnamedFile); file.handle is what names it later.
+  // (platform::CreateUnnamedFile); file().handle is what names it later.
   virtual bool OpenUnnamed(const std::string& directory);
   virtual bool Close();
   // Closes without writing what the window holds: for a file thrown away.
@@ -35,19 +35,28 @@ class BufferedFile {
   virtual bool Flush();
   virtual bool Refill();
   virtual uint32_t FileLength();
-  virtual uint32_t Position() const { return position; }
+  virtual uint32_t Position() const { return position_; }
 
-  bool IsOpen() const { return isOpen; }
+  bool IsOpen() const { return isOpen_; }
+  // The file under the window: its handle names an unnamed file later.
+  const DosFile& file() const { return file_; }
+  // The file offset of the window's first byte.
+  uint32_t windowStart() const { return windowStart_; }
+  // The file's length as far as this object has read or written it.
+  uint32_t knownEnd() const { return knownEnd_; }
+  // The window holds bytes not yet written to the file.
+  bool dirty() const { return dirty_; }
 
-  DosFile file;
-  std::vector<uint8_t> buffer;
-  uint32_t windowStart = 0;
-  uint32_t windowSize = 0;
-  uint16_t validCount = 0;
-  uint32_t knownEnd = 0;
-  bool dirty = false;
-  bool isOpen = false;
-  uint32_t position = 0;
+ private:
+  DosFile file_;
+  std::vector<uint8_t> buffer_;
+  uint32_t windowStart_ = 0;
+  uint32_t windowSize_ = 0;
+  uint16_t validCount_ = 0;
+  uint32_t knownEnd_ = 0;
+  bool dirty_ = false;
+  bool isOpen_ = false;
+  uint32_t position_ = 0;
 };
 
 }  // namespace tarvo

@@ -39,7 +39,7 @@ TEST(BufferedFileTest, OpenOfAMissingFileCreatesIt) {
   BufferedFile f(4000);
   ASSERT_TRUE(f.Open(dir.File("1.msg"), kReadWrite));
   EXPECT_TRUE(f.IsOpen());
-  EXPECT_EQ(f.knownEnd, 0u);
+  EXPECT_EQ(f.knownEnd(), 0u);
   EXPECT_EQ(f.FileLength(), 0u);
   EXPECT_TRUE(testing_support::FileExistsExactly(dir.File("1.msg")));
   EXPECT_TRUE(f.Close());
@@ -69,7 +69,7 @@ TEST(BufferedFileTest, AppendsReachTheDiskOncePerWindow) {
   }
   // The byte at 3998 moved the position to 3999: 0-3998 went out together.
   EXPECT_EQ(ReadFileBytes(name), expected);
-  EXPECT_EQ(f.windowStart, 3999u);
+  EXPECT_EQ(f.windowStart(), 3999u);
   EXPECT_EQ(f.Position(), 3999u);
   uint8_t b = 0x5A;
   expected.push_back(b);
@@ -98,7 +98,7 @@ TEST(BufferedFileTest, HeaderPatchedInPlaceWhileTextIsAppended) {
   ASSERT_TRUE(Write(f, "\x01\x02"));
   expected[166] = '\x01';
   expected[167] = '\x02';
-  EXPECT_EQ(f.windowStart, 0u);
+  EXPECT_EQ(f.windowStart(), 0u);
   EXPECT_TRUE(ReadFileBytes(name).empty());
 
   // Back to the end and on with the text, far past the first window.
@@ -110,7 +110,7 @@ TEST(BufferedFileTest, HeaderPatchedInPlaceWhileTextIsAppended) {
   }
   // Once the window has moved on, a header patch flushes it, reloads the
   // start of the file and changes the bytes there.
-  ASSERT_GT(f.windowStart, 0u);
+  ASSERT_GT(f.windowStart(), 0u);
   ASSERT_TRUE(f.SeekTo(166));
   ASSERT_TRUE(Write(f, "\x03\x04"));
   expected[166] = '\x03';
@@ -146,7 +146,7 @@ TEST(BufferedFileTest, ReadsAtTheEndOfTheFile) {
   WriteFileBytes(name, Bytes("0123456789"));
   BufferedFile f(4);
   ASSERT_TRUE(f.Open(name, kReadWrite));
-  EXPECT_EQ(f.knownEnd, 10u);
+  EXPECT_EQ(f.knownEnd(), 10u);
 
   ASSERT_TRUE(f.SeekTo(9));
   bool ok = false;
@@ -209,7 +209,7 @@ TEST(BufferedFileTest, BytesThatCannotBeWrittenStayInTheWindow) {
   // Moving the window needs a flush, which the read-only file refuses: the
   // window stays, with the bytes, and the failure shows.
   EXPECT_FALSE(f.SeekTo(9000));
-  EXPECT_TRUE(f.dirty);
+  EXPECT_TRUE(f.dirty());
   EXPECT_FALSE(f.Refill());
   ASSERT_TRUE(f.SeekTo(0));
   EXPECT_EQ(Read(f, 5), "XYZaa");
@@ -229,8 +229,8 @@ TEST(BufferedFileTest, UnnamedFileIsUnseenUntilLinkedAndAbandonedLeavesNothing) 
   ASSERT_TRUE(Write(f, "HEADER"));
   EXPECT_TRUE(testing_support::ListDirectory(dir.path()).empty());
   ASSERT_TRUE(f.Sync());
-  EXPECT_FALSE(f.dirty);
-  ASSERT_EQ(0, platform::LinkUnnamedFile(f.file.handle, dir.File("1.msg")));
+  EXPECT_FALSE(f.dirty());
+  ASSERT_EQ(0, platform::LinkUnnamedFile(f.file().handle, dir.File("1.msg")));
   ASSERT_TRUE(f.Close());
   EXPECT_EQ(Bytes("HEADER.." + std::string(40, 't')), ReadFileBytes(dir.File("1.msg")));
 

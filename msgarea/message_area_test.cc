@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "msgarea/msgdir/msgdir_area.h"
-#include "msgarea/msgdir/msgdir_test_helpers.h"
+#include "msgarea/msgdir/msgdir_test_util.h"
 
 namespace tarvo {
 namespace {
@@ -16,22 +16,22 @@ using testing_support::TempDir;
 class MessageAreaTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    area.AssignPath(dir.path());
-    ASSERT_EQ(0, area.OpenArea());
+    area->AssignPath(dir.path());
+    ASSERT_EQ(0, area->OpenArea());
   }
 
   TempDir dir;
-  MsgDirArea area;
+  std::unique_ptr<MsgDirArea> area = MsgDirArea::New();
 };
 
 TEST_F(MessageAreaTest, AppendsShapeThePostedText) {
-  area.BeginMessage();
-  area.AppendText("");
-  area.AppendText("ab");
-  area.AppendLine("c");
-  area.AppendLine("");
-  area.AppendControlLine("\x01PID: Tarvo");
-  ASSERT_EQ(0, area.SaveMessage());
+  area->BeginMessage();
+  area->AppendText("");
+  area->AppendText("ab");
+  area->AppendLine("c");
+  area->AppendLine("");
+  area->AppendControlLine("\x01PID: Tarvo");
+  ASSERT_EQ(0, area->SaveMessage());
   std::vector<uint8_t> stored = ReadFileBytes(dir.File("1.msg"));
   ASSERT_GE(stored.size(), msgdir::kHeaderSize);
   EXPECT_EQ(std::string(stored.begin() + msgdir::kHeaderSize, stored.end()),
@@ -39,13 +39,13 @@ TEST_F(MessageAreaTest, AppendsShapeThePostedText) {
 }
 
 TEST_F(MessageAreaTest, LastOrdinalIsTheHighestMessage) {
-  EXPECT_EQ(area.LastOrdinal(), 0);
+  EXPECT_EQ(area->LastOrdinal(), 0);
   for (const char* name : {"1.MSG", "2.MSG", "5.MSG"}) {
     msgdir::WriteRawMessage(dir.File(name), msgdir::RawMessage());
   }
-  ASSERT_EQ(0, area.OpenArea());
-  EXPECT_EQ(area.LastOrdinal(), 5);
-  EXPECT_EQ(area.MessageNumber(), 5);
+  ASSERT_EQ(0, area->OpenArea());
+  EXPECT_EQ(area->LastOrdinal(), 5);
+  EXPECT_EQ(area->MessageNumber(), 5);
 }
 
 }  // namespace

@@ -10,7 +10,7 @@
 
 #include "common/file_services.h"
 #include "common/text.h"
-#include "msgarea/msgdir/msgdir_test_helpers.h"
+#include "msgarea/msgdir/msgdir_test_util.h"
 #include "platform/test_support.h"
 #include "report/config_record.h"
 #include "report/posting_test_util.h"

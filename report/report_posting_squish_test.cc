@@ -10,7 +10,7 @@
 
 #include "common/encoding.h"
 #include "msgarea/squish/squish_area.h"
-#include "msgarea/squish/squish_format.h"
+#include "msgarea/squish/squish_records.h"
 #include "msgarea/squish/squish_test_util.h"
 #include "platform/test_support.h"
 #include "report/config_record.h"
@@ -142,8 +142,8 @@ TEST_F(SquishPostingTest, FirstAndSecondReportByteForByte) {
   EXPECT_EQ((std::vector<std::string>{"nlchange.sqd", "nlchange.sqi", "nlchange.sql"}),
             ListDirectory(dir.File("MAIL")));
   std::vector<uint8_t> sqd = ReadFileBytes(dir.File("MAIL/nlchange.sqd"));
-  squish_test::Header h;
-  h.count = h.highest = 1;
+  SquishBaseHeader h;
+  h.messageCount = h.highestMessage = 1;
   h.nextUmsgid = 2;
   h.baseName = dir.File("MAIL/NLCHANGE");
   h.firstFrame = h.lastFrame = 256;
@@ -178,7 +178,7 @@ TEST_F(SquishPostingTest, FirstAndSecondReportByteForByte) {
   EXPECT_EQ((std::vector<std::string>{"NLCHANGE.SQD", "NLCHANGE.SQI", "NLCHANGE.SQL"}),
             ListDirectory(dir.File("MAIL")));
   sqd = ReadFileBytes(dir.File("MAIL/NLCHANGE.SQD"));
-  h.count = h.highest = 2;
+  h.messageCount = h.highestMessage = 2;
   h.nextUmsgid = 3;
   h.lastFrame = second.offset;
   h.endOfData = FrameEnd(second);

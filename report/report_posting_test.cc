@@ -278,22 +278,22 @@ TEST(WriteReportBodyTest, CharactersAsTheyReachTheMessage) {
   const std::string long80(80, 'x');
   const std::string long79(79, 'y');
   WriteFileText(dir.File("WORK.TMP"), "a\r\n\x8D" + long80 + "\x8D" + long79 + "\x8Dz\r\n\x1A" "after");
-  MsgDirArea area;
-  area.AssignPath(dir.File("area"));
-  ASSERT_EQ(0, area.CreateArea(200, 10));
-  ASSERT_EQ(0, area.OpenArea());
-  area.BeginMessage();
-  ASSERT_TRUE(WriteReportBody(area, dir.File("WORK.TMP")).goOn());
-  ASSERT_EQ(0, area.SaveMessage());
+  std::unique_ptr<MsgDirArea> area = MsgDirArea::New();
+  area->AssignPath(dir.File("area"));
+  ASSERT_EQ(0, area->CreateArea(200, 10));
+  ASSERT_EQ(0, area->OpenArea());
+  area->BeginMessage();
+  ASSERT_TRUE(WriteReportBody(*area, dir.File("WORK.TMP")).goOn());
+  ASSERT_EQ(0, area->SaveMessage());
   std::vector<uint8_t> bytes = ReadFileBytes(dir.File("area/1.msg"));
   ASSERT_GT(bytes.size(), 190u);
   EXPECT_EQ(kA + "PID: Tarvo 0.99\ra\r \x8D" + long80 + "\x8D" + long79 + " \x8Dz\r" + '\0',
             std::string(bytes.begin() + 190, bytes.end()));
 
   // Without a work file the message gets neither PID line nor text.
-  area.BeginMessage();
-  ASSERT_TRUE(WriteReportBody(area, dir.File("MISSING.TMP")).goOn());
-  ASSERT_EQ(0, area.SaveMessage());
+  area->BeginMessage();
+  ASSERT_TRUE(WriteReportBody(*area, dir.File("MISSING.TMP")).goOn());
+  ASSERT_EQ(0, area->SaveMessage());
   EXPECT_EQ(191u, ReadFileBytes(dir.File("area/2.msg")).size());
 }
 

@@ -79,6 +79,7 @@ struct JamBaseHeader {
   uint32_t passwordCrc = 0;
   uint32_t baseMsgNum = 0;
   std::array<uint8_t, 1000> reserved{};
+  bool operator==(const JamBaseHeader&) const = default;
 };
 void DecodeBaseHeader(const uint8_t* p, JamBaseHeader* h);
 void EncodeBaseHeader(const JamBaseHeader& h, uint8_t* p);
@@ -104,6 +105,7 @@ struct JamMsgHeader {
   uint32_t textLen = 0;
   uint32_t passwordCrc = 0;
   uint32_t cost = 0;
+  bool operator==(const JamMsgHeader&) const = default;
 };
 void DecodeMsgHeader(const uint8_t* p, JamMsgHeader* h);
 void EncodeMsgHeader(const JamMsgHeader& h, uint8_t* p);
@@ -113,6 +115,7 @@ struct JamSubfieldHead {
   uint16_t id = 0;
   uint16_t highId = 0;  // written 0, ignored when reading
   uint32_t dataLen = 0;
+  bool operator==(const JamSubfieldHead&) const = default;
 };
 void DecodeSubfieldHead(const uint8_t* p, JamSubfieldHead* s);
 void EncodeSubfieldHead(const JamSubfieldHead& s, uint8_t* p);
@@ -123,6 +126,7 @@ struct JamIndexRecord {
   // No header: the published format marks it with an offset of 0xFFFFFFFF,
   // which is negative as a signed number.
   bool Gone() const { return (hdrOffset & 0x80000000u) != 0; }
+  bool operator==(const JamIndexRecord&) const = default;
 };
 void DecodeIndexRecord(const uint8_t* p, JamIndexRecord* r);
 void EncodeIndexRecord(const JamIndexRecord& r, uint8_t* p);
@@ -132,6 +136,7 @@ struct JamLastRead {
   uint32_t userId = 0;
   uint32_t lastReadMsg = 0;
   uint32_t highReadMsg = 0;
+  bool operator==(const JamLastRead&) const = default;
 };
 void DecodeLastRead(const uint8_t* p, JamLastRead* r);
 void EncodeLastRead(const JamLastRead& r, uint8_t* p);

@@ -2,6 +2,8 @@
 // open message file that the write and read paths share.
 #include "msgarea/msgdir/msgdir_area.h"
 
+#include <new>
+
 #include "common/file_services.h"
 #include "common/text.h"
 #include "msgarea/msgdir/msgdir_header.h"
@@ -14,18 +16,22 @@ namespace {
 constexpr uint16_t kWindowSize = 4000;
 }  // namespace
 
-MsgDirArea::MsgDirArea() : bodyFile(kWindowSize) {}
+std::unique_ptr<MsgDirArea> MsgDirArea::New() {
+  return std::unique_ptr<MsgDirArea>(new (std::nothrow) MsgDirArea());
+}
+
+MsgDirArea::MsgDirArea() : bodyFile_(kWindowSize) {}
 
 MsgDirArea::~MsgDirArea() {
   CloseReadFile();
-  if (newOpen) DiscardTempFile();
+  if (newOpen_) DiscardTempFile();
 }
 
 void MsgDirArea::AssignPath(const std::string& path) {
   // Kept whole: a path cut short would name another directory (a prefix of
   // it), where these messages do not belong.
-  dirPath = path;
-  AddTrailingSeparator(dirPath);
+  dirPath_ = path;
+  AddTrailingSeparator(dirPath_);
 }
 
 uint16_t MsgDirArea::OpenArea() {
@@ -41,57 +47,57 @@ uint16_t MsgDirArea::CreateArea(uint16_t, uint16_t) {
   // race to another creator must not post into a directory a power cut can
   // still take away. Making an existing directory is no error.
   std::vector<std::string> parents;
-  std::string dir = StripTrailingSeparators(dirPath);
+  std::string dir = StripTrailingSeparators(dirPath_);
   while (!dir.empty() && !DirectoryExists(dir)) {
     std::string parent = dir.substr(0, dir.size() - FileNamePart(dir).size());
     dir = StripTrailingSeparators(parent);
     // "" is the current directory; a parent that was only separators is the root.
     parents.push_back(dir.empty() && !parent.empty() ? parent.substr(0, 1) : dir);
   }
-  MakeDirectoryPath(dirPath);
+  MakeDirectoryPath(dirPath_);
   if (!AreaExists()) return 1;
-  unflushedDirs.insert(unflushedDirs.end(), parents.begin(), parents.end());
+  unflushedDirs_.insert(unflushedDirs_.end(), parents.begin(), parents.end());
   return FlushCreatedDirectories() == 0 ? 0 : 1;
 }
 
 uint16_t MsgDirArea::FlushCreatedDirectories() {
-  while (!unflushedDirs.empty()) {
-    uint16_t code = platform::FlushDirectory(unflushedDirs.back());
+  while (!unflushedDirs_.empty()) {
+    uint16_t code = platform::FlushDirectory(unflushedDirs_.back());
     if (code != 0) return code;
-    unflushedDirs.pop_back();
+    unflushedDirs_.pop_back();
   }
   return 0;
 }
 
 bool MsgDirArea::AreaExists() {
-  return DirectoryExists(StripTrailingSeparators(dirPath));
+  return DirectoryExists(StripTrailingSeparators(dirPath_));
 }
 
 std::string MsgDirArea::MessageFileName(int32_t n) const {
   // New files get lower-case names; an existing 17.MSG is still found, as
   // names are looked up without regard to case.
-  return dirPath + LongToText(n) + ".msg";
+  return dirPath_ + LongToText(n) + ".msg";
 }
 
-std::string MsgDirArea::LastReadFileName() const { return dirPath + "lastread.nx"; }
+std::string MsgDirArea::LastReadFileName() const { return dirPath_ + "lastread.nx"; }
 
 void MsgDirArea::CloseReadFile() {
-  if (!readOpen) return;
+  if (!readOpen_) return;
   // A handle that does not close is let go all the same, or no file could
   // be opened in this object again.
-  if (!bodyFile.Close()) bodyFile.Abandon();
-  readOpen = false;
+  if (!bodyFile_.Close()) bodyFile_.Abandon();
+  readOpen_ = false;
 }
 
 void MsgDirArea::DiscardTempFile() {
   // The file has no name: closing it is all it takes to remove it.
-  bodyFile.Abandon();
-  newOpen = false;
+  bodyFile_.Abandon();
+  newOpen_ = false;
 }
 
 bool MsgDirArea::WithinLoadedFile(uint32_t offset, uint32_t count) const {
-  if (!readOpen) return true;
-  return offset <= loadedLength && count <= loadedLength - offset;
+  if (!readOpen_) return true;
+  return offset <= loadedLength_ && count <= loadedLength_ - offset;
 }
 
 uint16_t MsgDirArea::FailedStepCode() {
@@ -99,16 +105,16 @@ uint16_t MsgDirArea::FailedStepCode() {
 }
 
 void MsgDirArea::NoteWriteFailure() {
-  if (newOpen && writeError == 0) writeError = FailedStepCode();
+  if (newOpen_ && writeError_ == 0) writeError_ = FailedStepCode();
 }
 
 void MsgDirArea::WriteBytesAt(uint32_t offset, const std::string& bytes) {
   if (!WithinLoadedFile(offset, static_cast<uint32_t>(bytes.size()))) return;
-  if (!bodyFile.SeekTo(offset)) {
+  if (!bodyFile_.SeekTo(offset)) {
     NoteWriteFailure();
     return;
   }
-  if (!bodyFile.WriteBlock(bytes.data(), static_cast<uint16_t>(bytes.size()))) {
+  if (!bodyFile_.WriteBlock(bytes.data(), static_cast<uint16_t>(bytes.size()))) {
     NoteWriteFailure();
   }
 }
@@ -132,7 +138,7 @@ uint8_t MsgDirArea::ReadByteAt(uint32_t offset) {
   uint8_t b = 0;
   if (!WithinLoadedFile(offset, 1)) return 0;
   uint16_t got = 0;
-  if (bodyFile.SeekTo(offset) && bodyFile.ReadBlock(&b, 1, got) && got == 1) return b;
+  if (bodyFile_.SeekTo(offset) && bodyFile_.ReadBlock(&b, 1, got) && got == 1) return b;
   return 0;
 }
 
@@ -152,11 +158,11 @@ std::string MsgDirArea::ReadStringAt(uint32_t offset, size_t max) {
   return s;
 }
 
-void MsgDirArea::SetMessageKind(uint8_t kind) { messageKind = kind; }
-void MsgDirArea::SetDefaultZone(uint16_t zone) { defaultZone = zone; }
+void MsgDirArea::SetMessageKind(uint8_t kind) { messageKind_ = kind; }
+void MsgDirArea::SetDefaultZone(uint16_t zone) { defaultZone_ = zone; }
 uint16_t MsgDirArea::ReservedNumber() { return 0; }
 void MsgDirArea::RewriteHeader() {}  // header changes go to the file at once
-int32_t MsgDirArea::TextPosition() { return textPos; }
-void MsgDirArea::SetTextPosition(int32_t pos) { textPos = pos; }
+int32_t MsgDirArea::TextPosition() { return textPos_; }
+void MsgDirArea::SetTextPosition(int32_t pos) { textPos_ = pos; }
 
 }  // namespace tarvo

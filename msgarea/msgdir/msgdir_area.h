@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -28,7 +29,8 @@ constexpr uint16_t kMsgStatusNumbersUsed = 1003;  // SaveMessage: no number left
 
 class MsgDirArea : public MessageArea {
  public:
-  MsgDirArea();
+  // An unopened area, or nullptr when the memory for it cannot be had.
+  static std::unique_ptr<MsgDirArea> New();
   ~MsgDirArea() override;
 
   void AssignPath(const std::string& path) override;
@@ -129,8 +131,8 @@ class MsgDirArea : public MessageArea {
   virtual void SkipLineStart();
 
   // Code of the last open, build, load or delete step.
-  uint16_t Status() const { return status; }
-  const std::string& DirPath() const { return dirPath; }
+  uint16_t status() const { return status_; }
+  const std::string& DirPath() const { return dirPath_; }
 
  protected:
   virtual void ParseMsgIdLine(const std::string& line);
@@ -144,6 +146,7 @@ class MsgDirArea : public MessageArea {
   virtual std::string ReadStringAt(uint32_t offset, size_t max);
 
  private:
+  MsgDirArea();
   // Writing helpers on the open bodyFile.
   void WriteWordAt(uint32_t offset, uint16_t v);
   void WriteByteAt(uint32_t offset, uint8_t b);
@@ -171,33 +174,33 @@ class MsgDirArea : public MessageArea {
   std::string LastReadFileName() const;
   void ParseReplyLines(const std::string& line);
 
-  BufferedFile bodyFile;
-  int32_t textPos = 190;
-  bool newOpen = false;
-  bool readOpen = false;
-  uint16_t status = 0;
-  std::string dirPath;
-  FidoAddress destAddr;
-  FidoAddress origAddr;
-  int32_t textStart = 190;
-  int32_t textEnd = 0;
-  int32_t readLimit = 0;
-  bool textDone = false;
-  uint16_t defaultZone = 1;
-  std::string dateText;
-  std::string timeText;
-  int32_t current = 0;
-  std::string searchName1;
-  std::string searchName2;
-  uint8_t messageKind = 0;
-  std::array<uint8_t, 4001> numberMap{};
+  BufferedFile bodyFile_;
+  int32_t textPos_ = 190;
+  bool newOpen_ = false;
+  bool readOpen_ = false;
+  uint16_t status_ = 0;
+  std::string dirPath_;
+  FidoAddress destAddr_;
+  FidoAddress origAddr_;
+  int32_t textStart_ = 190;
+  int32_t textEnd_ = 0;
+  int32_t readLimit_ = 0;
+  bool textDone_ = false;
+  uint16_t defaultZone_ = 1;
+  std::string dateText_;
+  std::string timeText_;
+  int32_t current_ = 0;
+  std::string searchName1_;
+  std::string searchName2_;
+  uint8_t messageKind_ = 0;
+  std::array<uint8_t, 4001> numberMap_{};
   // Length of the loaded message file when it was opened.
-  uint32_t loadedLength = 0;
+  uint32_t loadedLength_ = 0;
   // First failed write into the message being built; 0 when none.
-  uint16_t writeError = 0;
+  uint16_t writeError_ = 0;
   // Directories whose entries for the area's new directories (made by
   // CreateArea) are not known to be on disk yet.
-  std::vector<std::string> unflushedDirs;
+  std::vector<std::string> unflushedDirs_;
 };
 
 }  // namespace tarvo

@@ -13,7 +13,7 @@
 #include "common/file_services.h"
 #include "msgarea/area_factory.h"
 #include "msgarea/msgdir/msgdir_area.h"
-#include "msgarea/msgdir/msgdir_test_helpers.h"
+#include "msgarea/msgdir/msgdir_test_util.h"
 #include "platform/fault.h"
 #include "platform/file.h"
 
@@ -72,20 +72,20 @@ const std::vector<uint8_t>& Expected(int id) {
 // a message that does not read back whole fails the test.
 std::map<int, int> ReadBack(const std::string& dir) {
   std::map<int, int> posts;
-  MsgDirArea area;
-  area.AssignPath(dir);
-  if (area.OpenArea() != 0) return posts;
-  for (area.GoToNumber(1); area.PositionValid(); area.GoToNext()) {
-    area.LoadHeader();
-    EXPECT_EQ(0, area.Status()) << area.MessageNumber();
-    std::string subject = area.SubjectText();
+  std::unique_ptr<MsgDirArea> area = MsgDirArea::New();
+  area->AssignPath(dir);
+  if (area->OpenArea() != 0) return posts;
+  for (area->GoToNumber(1); area->PositionValid(); area->GoToNext()) {
+    area->LoadHeader();
+    EXPECT_EQ(0, area->status()) << area->MessageNumber();
+    std::string subject = area->SubjectText();
     int id = subject.rfind("Post ", 0) == 0 ? std::atoi(subject.c_str() + 5) : 0;
     std::string text;
-    for (char c = area.ReadTextChar(); !area.TextExhausted(); c = area.ReadTextChar()) {
+    for (char c = area->ReadTextChar(); !area->TextExhausted(); c = area->ReadTextChar()) {
       text.push_back(c);
     }
-    EXPECT_EQ(PostText(id), text) << "message " << area.MessageNumber();
-    posts[area.MessageNumber()] = id;
+    EXPECT_EQ(PostText(id), text) << "message " << area->MessageNumber();
+    posts[area->MessageNumber()] = id;
   }
   return posts;
 }
@@ -128,21 +128,21 @@ void PostSome(const std::string& area, int count) {
 }
 
 uint16_t DeleteSecond(const std::string& dir) {
-  MsgDirArea area;
-  area.AssignPath(dir);
-  if (area.OpenArea() != 0) return kMsgStatusNoArea;
-  area.GoToNumber(2);
-  area.LoadHeader();
-  area.DeleteCurrent();
-  return area.Status();
+  std::unique_ptr<MsgDirArea> area = MsgDirArea::New();
+  area->AssignPath(dir);
+  if (area->OpenArea() != 0) return kMsgStatusNoArea;
+  area->GoToNumber(2);
+  area->LoadHeader();
+  area->DeleteCurrent();
+  return area->status();
 }
 
 uint16_t StoreLastRead(const std::string& dir) {
-  MsgDirArea area;
-  area.AssignPath(dir);
-  if (area.OpenArea() != 0) return kMsgStatusNoArea;
-  area.StoreLastRead(5, 17);
-  return area.Status();
+  std::unique_ptr<MsgDirArea> area = MsgDirArea::New();
+  area->AssignPath(dir);
+  if (area->OpenArea() != 0) return kMsgStatusNoArea;
+  area->StoreLastRead(5, 17);
+  return area->status();
 }
 
 const Scenario kScenarios[] = {
@@ -324,17 +324,17 @@ TEST(MsgDirFaultTest, EveryStepFailedOrKilledLeavesASoundDirectory) {
 // What a reader finds while others post: every message it lists reads back
 // whole. Answers how many messages the last scan held, -1 after a torn one.
 int ScanWhole(const std::string& dir, size_t size) {
-  MsgDirArea area;
-  area.AssignPath(dir);
-  if (area.OpenArea() != 0) return 0;
+  std::unique_ptr<MsgDirArea> area = MsgDirArea::New();
+  area->AssignPath(dir);
+  if (area->OpenArea() != 0) return 0;
   int count = 0;
-  for (area.GoToNumber(1); area.PositionValid(); area.GoToNext()) {
-    area.LoadHeader();
-    if (area.Status() != 0) return -1;  // listed, so it must open
-    std::string subject = area.SubjectText();
+  for (area->GoToNumber(1); area->PositionValid(); area->GoToNext()) {
+    area->LoadHeader();
+    if (area->status() != 0) return -1;  // listed, so it must open
+    std::string subject = area->SubjectText();
     int id = subject.rfind("Post ", 0) == 0 ? std::atoi(subject.c_str() + 5) : -1;
     std::string text;
-    for (char c = area.ReadTextChar(); !area.TextExhausted(); c = area.ReadTextChar()) {
+    for (char c = area->ReadTextChar(); !area->TextExhausted(); c = area->ReadTextChar()) {
       text.push_back(c);
     }
     if (id < 0 || text != PostText(id, size)) return -1;
@@ -383,12 +383,12 @@ TEST(MsgDirConcurrencyTest, SixteenWritersIntoAMissingDirectoryStoreEveryPost) {
   EXPECT_EQ(static_cast<size_t>(kWriters * kPosts), files.size());
   EXPECT_EQ(kWriters * kPosts, files.rbegin()->first);  // 1 to 1,600, no gaps
   std::set<int> ids;
-  MsgDirArea reader;
-  reader.AssignPath(area);
-  ASSERT_EQ(0, reader.OpenArea());
-  for (reader.GoToNumber(1); reader.PositionValid(); reader.GoToNext()) {
-    reader.LoadHeader();
-    ids.insert(std::atoi(reader.SubjectText().c_str() + 5));
+  std::unique_ptr<MsgDirArea> reader = MsgDirArea::New();
+  reader->AssignPath(area);
+  ASSERT_EQ(0, reader->OpenArea());
+  for (reader->GoToNumber(1); reader->PositionValid(); reader->GoToNext()) {
+    reader->LoadHeader();
+    ids.insert(std::atoi(reader->SubjectText().c_str() + 5));
   }
   EXPECT_EQ(static_cast<size_t>(kWriters * kPosts), ids.size());  // each post once
   EXPECT_EQ(kWriters * kPosts, ScanWhole(area, kSize));

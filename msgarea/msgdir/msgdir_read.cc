@@ -7,7 +7,7 @@
 #include "msgarea/line_reader.h"
 #include "msgarea/msgdir/msgdir_area.h"
 #include "msgarea/msgdir/msgdir_header.h"
-#include "msgarea/msgdir/msgdir_shared.h"
+#include "msgarea/msgdir/msgdir_last_control.h"
 
 namespace tarvo {
 
@@ -41,64 +41,64 @@ void MsgDirArea::LoadHeader() {
   lastReplyToAddr.clear();
   lastReplyToName.clear();
   CloseReadFile();
-  if (newOpen) DiscardTempFile();  // an unsaved message is dropped
+  if (newOpen_) DiscardTempFile();  // an unsaved message is dropped
   lineOpen = false;
 
-  const std::string name = MessageFileName(current);
-  status = FileExists(name) ? 0 : kMsgStatusNoFile;
-  if (status == 0) {
-    if (bodyFile.Open(name, kModeReadWriteDenyNone)) {
-      readOpen = true;
+  const std::string name = MessageFileName(current_);
+  status_ = FileExists(name) ? 0 : kMsgStatusNoFile;
+  if (status_ == 0) {
+    if (bodyFile_.Open(name, kModeReadWriteDenyNone)) {
+      readOpen_ = true;
     } else {
-      status = kMsgStatusOpenFailed;
+      status_ = kMsgStatusOpenFailed;
     }
   }
-  loadedLength = readOpen ? bodyFile.FileLength() : 0;
-  textDone = false;
-  readLimit = static_cast<int32_t>(loadedLength);
-  textEnd = 0;
-  textStart = static_cast<int32_t>(kHeaderSize);
+  loadedLength_ = readOpen_ ? bodyFile_.FileLength() : 0;
+  textDone_ = false;
+  readLimit_ = static_cast<int32_t>(loadedLength_);
+  textEnd_ = 0;
+  textStart_ = static_cast<int32_t>(kHeaderSize);
   lastMsgId.clear();
 
-  destAddr.node = static_cast<int16_t>(ReadWordAt(kDestNodeOffset));
-  origAddr.node = static_cast<int16_t>(ReadWordAt(kOrigNodeOffset));
-  origAddr.net = static_cast<int16_t>(ReadWordAt(kOrigNetOffset));
-  destAddr.net = static_cast<int16_t>(ReadWordAt(kDestNetOffset));
-  destAddr.zone = origAddr.zone = static_cast<int16_t>(defaultZone);
-  destAddr.point = origAddr.point = 0;
+  destAddr_.node = static_cast<int16_t>(ReadWordAt(kDestNodeOffset));
+  origAddr_.node = static_cast<int16_t>(ReadWordAt(kOrigNodeOffset));
+  origAddr_.net = static_cast<int16_t>(ReadWordAt(kOrigNetOffset));
+  destAddr_.net = static_cast<int16_t>(ReadWordAt(kDestNetOffset));
+  destAddr_.zone = origAddr_.zone = static_cast<int16_t>(defaultZone_);
+  destAddr_.point = origAddr_.point = 0;
 
-  textPos = static_cast<int32_t>(kHeaderSize);
-  if (status != 0) {
+  textPos_ = static_cast<int32_t>(kHeaderSize);
+  if (status_ != 0) {
     // Nothing is loaded: no date of an earlier message stays behind.
-    dateText.clear();
-    timeText.clear();
+    dateText_.clear();
+    timeText_.clear();
     return;
   }
 
   if (!ParseDateField()) {
-    dateText = "09-06-89";  // marks an unreadable date
-    timeText = "19:76";
+    dateText_ = "09-06-89";  // marks an unreadable date
+    timeText_ = "19:76";
   }
 
   // Control-line scan up to the text's NUL (or the end of the file).
   std::string line;
-  char c = static_cast<char>(ReadByteAt(static_cast<uint32_t>(textPos)));
-  while (textPos <= readLimit && textEnd == 0) {
+  char c = static_cast<char>(ReadByteAt(static_cast<uint32_t>(textPos_)));
+  while (textPos_ <= readLimit_ && textEnd_ == 0) {
     if (c != kCr && line.size() < kMaxString) line.push_back(c);
     if (c == '\0') {
-      textEnd = textPos;
+      textEnd_ = textPos_;
     } else if (c == kCr) {
-      ++textPos;
+      ++textPos_;
       ProcessControlLine(line);
       line.clear();
-      c = static_cast<char>(ReadByteAt(static_cast<uint32_t>(textPos)));
+      c = static_cast<char>(ReadByteAt(static_cast<uint32_t>(textPos_)));
     } else {
-      ++textPos;
-      c = static_cast<char>(ReadByteAt(static_cast<uint32_t>(textPos)));
+      ++textPos_;
+      c = static_cast<char>(ReadByteAt(static_cast<uint32_t>(textPos_)));
     }
   }
-  if (textEnd == 0) textEnd = readLimit;
-  readLimit = textEnd;
+  if (textEnd_ == 0) textEnd_ = readLimit_;
+  readLimit_ = textEnd_;
   RewindText();
 }
 
@@ -117,8 +117,8 @@ void MsgDirArea::ProcessControlLine(const std::string& text) {
 void MsgDirArea::ParseIntlLine(const std::string& line) {
   if (!StartsWithKeyword(line, "INTL")) return;
   // A word without a zone leaves that zone as it was.
-  ZoneOfWord(StripBoth(NthWord(line, 2), ' '), &destAddr.zone);
-  ZoneOfWord(StripBoth(NthWord(line, 3), ' '), &origAddr.zone);
+  ZoneOfWord(StripBoth(NthWord(line, 2), ' '), &destAddr_.zone);
+  ZoneOfWord(StripBoth(NthWord(line, 3), ' '), &origAddr_.zone);
 }
 
 void MsgDirArea::ParsePointLine(const std::string& line) {
@@ -128,8 +128,8 @@ void MsgDirArea::ParsePointLine(const std::string& line) {
   int32_t value = 0;
   if (!TextToLong(StripBoth(NthWord(line, 2), ' '), &value)) return;
   int16_t point = static_cast<int16_t>(static_cast<uint32_t>(value) & 0xFFFF);
-  if (to) destAddr.point = point;
-  if (from) origAddr.point = point;
+  if (to) destAddr_.point = point;
+  if (from) origAddr_.point = point;
 }
 
 void MsgDirArea::ParseFlagsLine(const std::string& line) {
@@ -159,66 +159,66 @@ void MsgDirArea::ParseReplyLines(const std::string& line) {
 }
 
 bool MsgDirArea::ParseDateField() {
-  return ParseStoredDate(ReadStringAt(kDateOffset, kDateFieldSize), &dateText, &timeText);
+  return ParseStoredDate(ReadStringAt(kDateOffset, kDateFieldSize), &dateText_, &timeText_);
 }
 
 void MsgDirArea::SkipLineStart() {
-  if (textPos < 0) return;
-  if (ReadByteAt(static_cast<uint32_t>(textPos)) == '\n') ++textPos;
-  if (ReadByteAt(static_cast<uint32_t>(textPos)) == static_cast<uint8_t>(kKludge)) ++textPos;
+  if (textPos_ < 0) return;
+  if (ReadByteAt(static_cast<uint32_t>(textPos_)) == '\n') ++textPos_;
+  if (ReadByteAt(static_cast<uint32_t>(textPos_)) == static_cast<uint8_t>(kKludge)) ++textPos_;
 }
 
 void MsgDirArea::RewindText() {
-  textStart = static_cast<int32_t>(kHeaderSize);
-  textPos = textStart;
-  textDone = false;
+  textStart_ = static_cast<int32_t>(kHeaderSize);
+  textPos_ = textStart_;
+  textDone_ = false;
   lineOpen = false;
 }
 
 char MsgDirArea::ReadTextChar() {
-  if (textPos < 0 || textPos >= readLimit) {
-    textDone = true;
+  if (textPos_ < 0 || textPos_ >= readLimit_) {
+    textDone_ = true;
     return '\0';
   }
-  char c = static_cast<char>(ReadByteAt(static_cast<uint32_t>(textPos)));
+  char c = static_cast<char>(ReadByteAt(static_cast<uint32_t>(textPos_)));
   if (c == '\0') {
-    textDone = true;
+    textDone_ = true;
     return '\0';
   }
-  ++textPos;
+  ++textPos_;
   return c;
 }
 
-bool MsgDirArea::TextExhausted() { return textDone; }
+bool MsgDirArea::TextExhausted() { return textDone_; }
 
 std::string MsgDirArea::ReadTextLine(uint16_t maxLen) {
   // One chunk of the file from textPos on: a line ends at the chunk's end
   // as at the text's.
   std::string chunk;
-  if (textPos < 0 || textPos >= readLimit) {
-    textDone = true;
-  } else if (!textDone) {
+  if (textPos_ < 0 || textPos_ >= readLimit_) {
+    textDone_ = true;
+  } else if (!textDone_) {
     // Never past the text's end: what follows its NUL is no text.
-    int32_t left = readLimit - textPos;
+    int32_t left = readLimit_ - textPos_;
     uint16_t want = left < kChunkSize ? static_cast<uint16_t>(left) : kChunkSize;
     chunk.resize(want);
     uint16_t got = 0;
-    if (!bodyFile.SeekTo(static_cast<uint32_t>(textPos)) ||
-        !bodyFile.ReadBlock(chunk.data(), want, got)) {
+    if (!bodyFile_.SeekTo(static_cast<uint32_t>(textPos_)) ||
+        !bodyFile_.ReadBlock(chunk.data(), want, got)) {
       got = 0;
     }
     chunk.resize(got);
   }
-  StringTextSource source(std::move(chunk), textPos);
+  StringTextSource source(std::move(chunk), textPos_);
   LineRules rules;
   rules.maxLength = maxLen < kMaxLineLen ? maxLen : kMaxLineLen;
   rules.fullLineTakesItsEnd = true;
   rules.continuationOutlastsBlank = true;
   std::string line = ReadWrappedLine(source, rules, lineOpen);
-  textPos = source.Position();
+  textPos_ = source.Position();
   // The last line has been read: a reader that loops until the text is
   // exhausted gets no empty line after it.
-  if (textPos >= readLimit) textDone = true;
+  if (textPos_ >= readLimit_) textDone_ = true;
   return line;
 }
 
@@ -231,12 +231,12 @@ std::string MsgDirArea::SenderName() { return ReadStringAt(kFromOffset, kNameCha
 std::string MsgDirArea::RecipientName() { return ReadStringAt(kToOffset, kNameChars); }
 std::string MsgDirArea::SubjectText() { return ReadStringAt(kSubjectOffset, kSubjectChars); }
 uint16_t MsgDirArea::CostValue() { return ReadWordAt(kCostOffset); }
-std::string MsgDirArea::DateText() { return dateText; }
-std::string MsgDirArea::TimeText() { return timeText; }
+std::string MsgDirArea::DateText() { return dateText_; }
+std::string MsgDirArea::TimeText() { return timeText_; }
 int32_t MsgDirArea::ReplyToNumber() { return ReadWordAt(kReplyToOffset); }
 int32_t MsgDirArea::FirstReplyNumber() { return ReadWordAt(kNextReplyOffset); }
-void MsgDirArea::OrigAddress(FidoAddress& addr) { addr = origAddr; }
-void MsgDirArea::DestAddress(FidoAddress& addr) { addr = destAddr; }
+void MsgDirArea::OrigAddress(FidoAddress& addr) { addr = origAddr_; }
+void MsgDirArea::DestAddress(FidoAddress& addr) { addr = destAddr_; }
 
 bool MsgDirArea::TestAttribute(uint16_t bit) {
   return (ReadByteAt(AttributeByteOffset(bit)) & AttributeByteMask(bit)) != 0;

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "msgarea/msgdir/msgdir_area.h"
-#include "msgarea/msgdir/msgdir_test_helpers.h"
+#include "msgarea/msgdir/msgdir_test_util.h"
 
 namespace tarvo {
 namespace msgdir {
@@ -16,86 +16,86 @@ const std::string kA(1, '\x01');
 class MsgDirReadTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    area.AssignPath(dir.path());
-    ASSERT_EQ(0, area.OpenArea());
+    area->AssignPath(dir.path());
+    ASSERT_EQ(0, area->OpenArea());
   }
   // Stores m as message 1 (as another program would) and loads it.
   void Load(const RawMessage& m) {
     WriteRawMessage(dir.File("1.MSG"), m);
-    ASSERT_EQ(0, area.OpenArea());
-    area.GoToNumber(1);
-    area.LoadHeader();
-    ASSERT_EQ(0, area.Status());
+    ASSERT_EQ(0, area->OpenArea());
+    area->GoToNumber(1);
+    area->LoadHeader();
+    ASSERT_EQ(0, area->status());
   }
   std::vector<std::string> Lines(uint16_t maxLen, std::vector<bool>* open = nullptr) {
     std::vector<std::string> lines;
-    area.RewindText();
-    for (int guard = 0; guard < 100 && !area.TextExhausted(); ++guard) {
-      lines.push_back(area.ReadTextLine(maxLen));
-      if (open) open->push_back(area.LineOpen());
+    area->RewindText();
+    for (int guard = 0; guard < 100 && !area->TextExhausted(); ++guard) {
+      lines.push_back(area->ReadTextLine(maxLen));
+      if (open) open->push_back(area->LineOpen());
     }
     return lines;
   }
 
   TempDir dir;
-  MsgDirArea area;
+  std::unique_ptr<MsgDirArea> area = MsgDirArea::New();
 };
 
 TEST_F(MsgDirReadTest, RoundTripOfWhatTheAreaWrites) {
-  area.BeginMessage();
-  area.SetMessageKind(kKindNetmail);
-  area.PutOrigAddress({2, 250, 100, 4});
-  area.PutDestAddress({1, 104, 5, 7});
-  area.AppendControlLine(kA + "MSGID: 2:250/100.4 218548e1");
-  area.AppendControlLine(kA + "REPLYADDR john@example.org  extra");
-  area.AppendControlLine(kA + "REPLYTO 2:250/100 John Q  Public");
-  area.MarkDirect(true);
-  area.MarkPrivate(true);
-  area.MarkKillSent(true);
-  area.MarkFileRequest(true);
-  area.PutSender("Tarvo");
-  area.PutRecipient("All");
-  area.PutSubject("Nodelist Changes");
-  area.PutDateText("12/05/96");
-  area.PutTimeText("09:07:03");
-  area.PutCost(12);
-  area.PutReplyTo(3);
-  area.PutFirstReply(9);
-  area.AppendLine("Hello");
-  ASSERT_EQ(0, area.SaveMessage());
+  area->BeginMessage();
+  area->SetMessageKind(kKindNetmail);
+  area->PutOrigAddress({2, 250, 100, 4});
+  area->PutDestAddress({1, 104, 5, 7});
+  area->AppendControlLine(kA + "MSGID: 2:250/100.4 218548e1");
+  area->AppendControlLine(kA + "REPLYADDR john@example.org  extra");
+  area->AppendControlLine(kA + "REPLYTO 2:250/100 John Q  Public");
+  area->MarkDirect(true);
+  area->MarkPrivate(true);
+  area->MarkKillSent(true);
+  area->MarkFileRequest(true);
+  area->PutSender("Tarvo");
+  area->PutRecipient("All");
+  area->PutSubject("Nodelist Changes");
+  area->PutDateText("12/05/96");
+  area->PutTimeText("09:07:03");
+  area->PutCost(12);
+  area->PutReplyTo(3);
+  area->PutFirstReply(9);
+  area->AppendLine("Hello");
+  ASSERT_EQ(0, area->SaveMessage());
 
-  MsgDirArea reader;
-  reader.AssignPath(dir.path());
-  ASSERT_EQ(0, reader.OpenArea());
-  reader.GoToNumber(1);
-  reader.LoadHeader();
-  ASSERT_EQ(0, reader.Status());
-  EXPECT_EQ("Tarvo", reader.SenderName());
-  EXPECT_EQ("All", reader.RecipientName());
-  EXPECT_EQ("Nodelist Changes", reader.SubjectText());
-  EXPECT_EQ("12-05-96", reader.DateText());
-  EXPECT_EQ("09:07", reader.TimeText());
-  EXPECT_EQ(12, reader.CostValue());
-  EXPECT_EQ(3, reader.ReplyToNumber());
-  EXPECT_EQ(9, reader.FirstReplyNumber());
+  std::unique_ptr<MsgDirArea> reader = MsgDirArea::New();
+  reader->AssignPath(dir.path());
+  ASSERT_EQ(0, reader->OpenArea());
+  reader->GoToNumber(1);
+  reader->LoadHeader();
+  ASSERT_EQ(0, reader->status());
+  EXPECT_EQ("Tarvo", reader->SenderName());
+  EXPECT_EQ("All", reader->RecipientName());
+  EXPECT_EQ("Nodelist Changes", reader->SubjectText());
+  EXPECT_EQ("12-05-96", reader->DateText());
+  EXPECT_EQ("09:07", reader->TimeText());
+  EXPECT_EQ(12, reader->CostValue());
+  EXPECT_EQ(3, reader->ReplyToNumber());
+  EXPECT_EQ(9, reader->FirstReplyNumber());
   FidoAddress orig, dest;
-  reader.OrigAddress(orig);
-  reader.DestAddress(dest);
+  reader->OrigAddress(orig);
+  reader->DestAddress(dest);
   EXPECT_EQ((FidoAddress{2, 250, 100, 4}), orig);
   EXPECT_EQ((FidoAddress{1, 104, 5, 7}), dest);
-  EXPECT_EQ("2:250/100.4 218548e1", reader.MsgIdText());
-  EXPECT_EQ("john@example.org extra", reader.ReplyAddrText());
-  EXPECT_EQ("2:250/100", reader.ReplyToAddress());
-  EXPECT_EQ("John Q Public", reader.ReplyToName());
-  EXPECT_TRUE(reader.TestDirect());
-  EXPECT_TRUE(reader.TestPrivate());
-  EXPECT_TRUE(reader.TestKillSent());
-  EXPECT_TRUE(reader.TestFileRequest());
-  EXPECT_FALSE(reader.TestLocal());
-  EXPECT_FALSE(reader.TestReceived());
-  EXPECT_TRUE(reader.TestNotScanned());
-  EXPECT_FALSE(reader.TestDeleted());
-  EXPECT_EQ("Hello", reader.ReadBodyLine(79));
+  EXPECT_EQ("2:250/100.4 218548e1", reader->MsgIdText());
+  EXPECT_EQ("john@example.org extra", reader->ReplyAddrText());
+  EXPECT_EQ("2:250/100", reader->ReplyToAddress());
+  EXPECT_EQ("John Q Public", reader->ReplyToName());
+  EXPECT_TRUE(reader->TestDirect());
+  EXPECT_TRUE(reader->TestPrivate());
+  EXPECT_TRUE(reader->TestKillSent());
+  EXPECT_TRUE(reader->TestFileRequest());
+  EXPECT_FALSE(reader->TestLocal());
+  EXPECT_FALSE(reader->TestReceived());
+  EXPECT_TRUE(reader->TestNotScanned());
+  EXPECT_FALSE(reader->TestDeleted());
+  EXPECT_EQ("Hello", reader->ReadBodyLine(79));
 }
 
 TEST_F(MsgDirReadTest, ZonesComeFromIntlOrTheDefault) {
@@ -107,20 +107,20 @@ TEST_F(MsgDirReadTest, ZonesComeFromIntlOrTheDefault) {
   m.text = kA + "INTL 2:250/101 1:1/1\r" + kA + "FLAGS IMM DIR\rx\r" + '\0';
   Load(m);
   FidoAddress orig, dest;
-  area.OrigAddress(orig);
-  area.DestAddress(dest);
+  area->OrigAddress(orig);
+  area->DestAddress(dest);
   EXPECT_EQ((FidoAddress{2, 250, 101, 0}), dest);
   EXPECT_EQ((FidoAddress{1, 1, 1, 0}), orig);
-  EXPECT_TRUE(area.TestDirect());
+  EXPECT_TRUE(area->TestDirect());
 
   m.text = kA + "FLAGS IMM\r" + kA + "INTL 250/101 x:1/1\r" + '\0';
-  area.SetDefaultZone(3);
+  area->SetDefaultZone(3);
   Load(m);
-  area.OrigAddress(orig);
-  area.DestAddress(dest);
+  area->OrigAddress(orig);
+  area->DestAddress(dest);
   EXPECT_EQ(3, dest.zone);
   EXPECT_EQ(3, orig.zone);
-  EXPECT_FALSE(area.TestDirect());
+  EXPECT_FALSE(area->TestDirect());
 }
 
 TEST_F(MsgDirReadTest, DateLayoutsOfOtherPrograms) {
@@ -139,8 +139,8 @@ TEST_F(MsgDirReadTest, DateLayoutsOfOtherPrograms) {
     RawMessage m;
     m.dateField = c.field;
     Load(m);
-    EXPECT_EQ(c.date, area.DateText()) << c.field;
-    EXPECT_EQ(c.time, area.TimeText()) << c.field;
+    EXPECT_EQ(c.date, area->DateText()) << c.field;
+    EXPECT_EQ(c.time, area->TimeText()) << c.field;
   }
 }
 
@@ -184,9 +184,9 @@ TEST_F(MsgDirReadTest, TextWithoutNulEndsAtTheFileEnd) {
   m.text = kA + "PID: x\rone\rtwo";
   Load(m);
   EXPECT_EQ((std::vector<std::string>{kA + "PID: x", "one", "two"}), Lines(79));
-  area.RewindText();
+  area->RewindText();
   std::string chars;
-  for (char c = area.ReadTextChar(); !area.TextExhausted(); c = area.ReadTextChar()) chars += c;
+  for (char c = area->ReadTextChar(); !area->TextExhausted(); c = area->ReadTextChar()) chars += c;
   EXPECT_EQ(m.text, chars);
 }
 
@@ -201,48 +201,48 @@ TEST_F(MsgDirReadTest, BodyLinesSkipControlLines) {
   RawMessage m;
   m.text = kA + "MSGID: 1:1/1 1\r" + "body\r" + kA + "VIA x\r" + '\0';
   Load(m);
-  EXPECT_EQ("body", area.ReadBodyLine(79));
-  EXPECT_EQ(kA + "VIA x", area.ReadBodyLine(79));  // the text ends with it
+  EXPECT_EQ("body", area->ReadBodyLine(79));
+  EXPECT_EQ(kA + "VIA x", area->ReadBodyLine(79));  // the text ends with it
 
   m.text = kA + "A\r" + kA + "B\r" + '\0';
   Load(m);
-  EXPECT_EQ(kA + "B", area.ReadBodyLine(79));
+  EXPECT_EQ(kA + "B", area->ReadBodyLine(79));
 }
 
 TEST_F(MsgDirReadTest, DamagedFilesReadAsLittleOrNothing) {
   // A file shorter than its header; fields without their NUL.
   WriteFileBytes(dir.File("1.MSG"), std::vector<uint8_t>(100, 'A'));
-  ASSERT_EQ(0, area.OpenArea());
-  area.GoToNumber(1);
-  area.LoadHeader();
-  EXPECT_EQ(0, area.Status());
-  EXPECT_EQ(std::string(35, 'A'), area.SenderName());
-  EXPECT_EQ(std::string(28, 'A'), area.SubjectText());
-  EXPECT_FALSE(area.TestLocal());
-  EXPECT_EQ("", area.ReadTextLine(79));
-  EXPECT_TRUE(area.TextExhausted());
-  EXPECT_EQ("00-00-00", area.DateText());  // an empty field fits as blanks
-  area.MarkReceived(true);  // nothing written past the end of a short file
+  ASSERT_EQ(0, area->OpenArea());
+  area->GoToNumber(1);
+  area->LoadHeader();
+  EXPECT_EQ(0, area->status());
+  EXPECT_EQ(std::string(35, 'A'), area->SenderName());
+  EXPECT_EQ(std::string(28, 'A'), area->SubjectText());
+  EXPECT_FALSE(area->TestLocal());
+  EXPECT_EQ("", area->ReadTextLine(79));
+  EXPECT_TRUE(area->TextExhausted());
+  EXPECT_EQ("00-00-00", area->DateText());  // an empty field fits as blanks
+  area->MarkReceived(true);  // nothing written past the end of a short file
   EXPECT_EQ(100u, ReadFileBytes(dir.File("1.MSG")).size());
 
   WriteFileBytes(dir.File("1.MSG"), {});
-  area.LoadHeader();
-  EXPECT_EQ(0, area.Status());
-  EXPECT_EQ("", area.SenderName());
-  EXPECT_EQ(0, area.ReadTextChar());
-  EXPECT_TRUE(area.TextExhausted());
+  area->LoadHeader();
+  EXPECT_EQ(0, area->status());
+  EXPECT_EQ("", area->SenderName());
+  EXPECT_EQ(0, area->ReadTextChar());
+  EXPECT_TRUE(area->TextExhausted());
 }
 
 TEST_F(MsgDirReadTest, MissingMessageLeavesFieldsEmpty) {
   RawMessage m;
   m.from = "Someone";
   Load(m);
-  area.SetCurrentNumber(2);
-  area.LoadHeader();
-  EXPECT_EQ(kMsgStatusNoFile, area.Status());
-  EXPECT_EQ("", area.SenderName());
-  EXPECT_EQ("", area.DateText());
-  EXPECT_EQ("", area.ReadTextLine(79));
+  area->SetCurrentNumber(2);
+  area->LoadHeader();
+  EXPECT_EQ(kMsgStatusNoFile, area->status());
+  EXPECT_EQ("", area->SenderName());
+  EXPECT_EQ("", area->DateText());
+  EXPECT_EQ("", area->ReadTextLine(79));
 }
 
 TEST_F(MsgDirReadTest, MarksOnALoadedMessageGoToItsFile) {
@@ -250,11 +250,11 @@ TEST_F(MsgDirReadTest, MarksOnALoadedMessageGoToItsFile) {
   m.attribute = kAttrLocal;
   m.text = std::string("x\r") + '\0';
   Load(m);
-  area.MarkReceived(true);
-  area.RewriteHeader();
-  area.LoadHeader();
-  EXPECT_TRUE(area.TestReceived());
-  EXPECT_TRUE(area.TestLocal());
+  area->MarkReceived(true);
+  area->RewriteHeader();
+  area->LoadHeader();
+  EXPECT_TRUE(area->TestReceived());
+  EXPECT_TRUE(area->TestLocal());
   std::vector<uint8_t> bytes = ReadFileBytes(dir.File("1.MSG"));
   ASSERT_EQ(kHeaderSize + 3, bytes.size());
   EXPECT_EQ(kAttrLocal | kAttrReceived, GetU16(&bytes[kAttributeOffset]));

@@ -22,10 +22,10 @@ constexpr int32_t kScanEnd = kMaxMsgNumber + 1;
 }  // namespace
 
 void MsgDirArea::RescanDirectory() {
-  numberMap.fill(0);
+  numberMap_.fill(0);
   // Names only: every run scans, and a directory may hold thousands.
   std::vector<std::string> names;
-  platform::ListFileNames(dirPath + "*.MSG", &names);
+  platform::ListFileNames(dirPath_ + "*.MSG", &names);
   for (const std::string& name : names) {
     int32_t n = NumberFromFileName(name, kMaxMsgNumber);
     if (n != 0) SetNumberBit(n, true);
@@ -33,20 +33,20 @@ void MsgDirArea::RescanDirectory() {
 }
 
 void MsgDirArea::SetNumberBit(int32_t n, bool on) {
-  if (n < 0 || n / 8 >= static_cast<int32_t>(numberMap.size())) return;
+  if (n < 0 || n / 8 >= static_cast<int32_t>(numberMap_.size())) return;
   uint8_t mask = static_cast<uint8_t>(1u << (n % 8));
-  uint8_t& byte = numberMap[static_cast<size_t>(n / 8)];
+  uint8_t& byte = numberMap_[static_cast<size_t>(n / 8)];
   byte = on ? static_cast<uint8_t>(byte | mask) : static_cast<uint8_t>(byte & ~mask);
 }
 
 bool MsgDirArea::NumberInUse(int32_t n) const {
   if (n < 1 || n > kMaxMsgNumber) return false;
-  return (numberMap[static_cast<size_t>(n / 8)] & (1u << (n % 8))) != 0;
+  return (numberMap_[static_cast<size_t>(n / 8)] & (1u << (n % 8))) != 0;
 }
 
 int32_t MsgDirArea::HighestNumber() {
-  for (size_t i = numberMap.size(); i-- > 0;) {
-    uint8_t byte = numberMap[i];
+  for (size_t i = numberMap_.size(); i-- > 0;) {
+    uint8_t byte = numberMap_[i];
     if (byte == 0) continue;
     for (int bit = 7; bit >= 0; --bit) {
       if (byte & (1u << bit)) return static_cast<int32_t>(i * 8) + bit;
@@ -57,77 +57,77 @@ int32_t MsgDirArea::HighestNumber() {
 
 int32_t MsgDirArea::ActiveCount() {
   int32_t count = 0;
-  for (uint8_t byte : numberMap) count += std::popcount(byte);
+  for (uint8_t byte : numberMap_) count += std::popcount(byte);
   return count;
 }
 
-int32_t MsgDirArea::MessageNumber() { return current; }
+int32_t MsgDirArea::MessageNumber() { return current_; }
 int32_t MsgDirArea::CurrentNumber() { return MessageNumber(); }
-void MsgDirArea::SetCurrentNumber(int32_t n) { current = n; }
-bool MsgDirArea::PositionValid() { return current != 0; }
+void MsgDirArea::SetCurrentNumber(int32_t n) { current_ = n; }
+bool MsgDirArea::PositionValid() { return current_ != 0; }
 
 void MsgDirArea::GoToNumber(int32_t n) {
   // n - 1 without overflow; nothing below 1 exists anyway.
-  current = n > 0 ? n - 1 : 0;
+  current_ = n > 0 ? n - 1 : 0;
   GoToNext();
 }
 
 void MsgDirArea::GoToNext() {
   // Positions outside the known range start at its edge: same result, no
   // overflow and no long walk.
-  if (current < 0) current = 0;
-  if (current >= kScanEnd) {
-    current = 0;
+  if (current_ < 0) current_ = 0;
+  if (current_ >= kScanEnd) {
+    current_ = 0;
     return;
   }
-  ++current;
-  while (!NumberInUse(current) && current < kScanEnd) ++current;
-  if (!NumberInUse(current)) current = 0;
+  ++current_;
+  while (!NumberInUse(current_) && current_ < kScanEnd) ++current_;
+  if (!NumberInUse(current_)) current_ = 0;
 }
 
 void MsgDirArea::GoToPrevious() {
-  if (current > kScanEnd) current = kScanEnd;
+  if (current_ > kScanEnd) current_ = kScanEnd;
   // Stepping back from 0 or below leaves no valid position.
-  if (current <= 1) {
-    current = 0;
+  if (current_ <= 1) {
+    current_ = 0;
     return;
   }
-  --current;
-  while (!NumberInUse(current) && current > 0) --current;
+  --current_;
+  while (!NumberInUse(current_) && current_ > 0) --current_;
 }
 
 void MsgDirArea::FindAddressedTo(const std::string& name1, const std::string& name2) {
-  searchName1 = UpperText(name1.substr(0, kNameChars));
-  searchName2 = UpperText(name2.substr(0, kNameChars));
-  current = 0;
+  searchName1_ = UpperText(name1.substr(0, kNameChars));
+  searchName2_ = UpperText(name2.substr(0, kNameChars));
+  current_ = 0;
   FindNextAddressed();
 }
 
 void MsgDirArea::FindNextAddressed() {
-  GoToNumber(current < kScanEnd ? current + 1 : kScanEnd);
+  GoToNumber(current_ < kScanEnd ? current_ + 1 : kScanEnd);
   bool found = false;
-  while (current != 0 && !found) {
+  while (current_ != 0 && !found) {
     LoadHeader();
     std::string to = UpperText(RecipientName());
-    found = (to == searchName2 || to == searchName1) && !TestReceived();
+    found = (to == searchName2_ || to == searchName1_) && !TestReceived();
     if (!found) GoToNext();
   }
 }
 
 bool MsgDirArea::FindSucceeded() { return PositionValid(); }
 
-bool MsgDirArea::TestDeleted() { return !FileExists(MessageFileName(current)); }
+bool MsgDirArea::TestDeleted() { return !FileExists(MessageFileName(current_)); }
 
 void MsgDirArea::DeleteCurrent() {
-  if (readOpen) {
-    bodyFile.Close();
-    readOpen = false;
+  if (readOpen_) {
+    bodyFile_.Close();
+    readOpen_ = false;
   }
   DosFile file;
-  status = AssignFile(file, MessageFileName(current)) ? EraseBoundFile(file) : lastIoError;
+  status_ = AssignFile(file, MessageFileName(current_)) ? EraseBoundFile(file) : lastIoError;
   // A deleted message must not come back after a power cut.
-  if (status == 0) status = platform::FlushDirectory(dirPath);
-  SetNumberBit(current, false);
+  if (status_ == 0) status_ = platform::FlushDirectory(dirPath_);
+  SetNumberBit(current_, false);
 }
 
 int32_t MsgDirArea::LastReadFor(int32_t userId) {
@@ -148,15 +148,15 @@ void MsgDirArea::StoreLastRead(int32_t userId, int32_t number) {
   const std::string name = LastReadFileName();
   int32_t size = FileSizeByName(name);
   if (size < end) {
-    status = ExtendFile(name, static_cast<int32_t>(end));
-    if (status != 0) return;
+    status_ = ExtendFile(name, static_cast<int32_t>(end));
+    if (status_ != 0) return;
   }
   uint32_t offset = static_cast<uint32_t>(end - 2);
   uint8_t bytes[2] = {0, 0};
-  status = ReadFileBlockAt(name, bytes, 2, offset);
-  if (status != 0) return;
+  status_ = ReadFileBlockAt(name, bytes, 2, offset);
+  if (status_ != 0) return;
   PutU16(bytes, static_cast<uint16_t>(static_cast<uint32_t>(number) & 0xFFFF));
-  status = WriteFileBlockAt(name, bytes, 2, offset);
+  status_ = WriteFileBlockAt(name, bytes, 2, offset);
 }
 
 }  // namespace tarvo

@@ -6,7 +6,7 @@
 #include "common/text.h"
 #include "msgarea/msgdir/msgdir_area.h"
 #include "msgarea/msgdir/msgdir_header.h"
-#include "msgarea/msgdir/msgdir_shared.h"
+#include "msgarea/msgdir/msgdir_last_control.h"
 #include "platform/errors.h"
 #include "platform/file.h"
 
@@ -16,22 +16,22 @@ using namespace msgdir;
 
 void MsgDirArea::BeginMessage() {
   directFlag = false;
-  status = 0;
-  writeError = 0;
-  textPos = static_cast<int32_t>(kHeaderSize);
-  destAddr.zone = destAddr.point = 0;
-  origAddr.zone = origAddr.point = 0;
-  if (newOpen) {
+  status_ = 0;
+  writeError_ = 0;
+  textPos_ = static_cast<int32_t>(kHeaderSize);
+  destAddr_.zone = destAddr_.point = 0;
+  origAddr_.zone = origAddr_.point = 0;
+  if (newOpen_) {
     DiscardTempFile();
   } else {
     CloseReadFile();
   }
   // Unnamed until saved: no other program sees the message half built, and
   // a run that dies leaves nothing in the directory.
-  if (bodyFile.OpenUnnamed(dirPath)) {
-    newOpen = true;
+  if (bodyFile_.OpenUnnamed(dirPath_)) {
+    newOpen_ = true;
   } else {
-    status = kMsgStatusNoTempName;
+    status_ = kMsgStatusNoTempName;
   }
   WriteBytesAt(0, std::string(kHeaderSize, '\0'));
 }
@@ -59,12 +59,12 @@ void MsgDirArea::PutFirstReply(int32_t number) {
 }
 
 void MsgDirArea::PutDateText(const std::string& text) {
-  dateText = text.substr(0, 8);
+  dateText_ = text.substr(0, 8);
   WriteBytesAt(kDateOffset, StoredDatePart(text).substr(0, 11));
 }
 
 void MsgDirArea::PutTimeText(const std::string& text) {
-  timeText = text.substr(0, 5);
+  timeText_ = text.substr(0, 5);
   WriteStringAt(kTimeOffset, StoredTimePart(text));
 }
 
@@ -97,26 +97,26 @@ void MsgDirArea::MarkDirect(bool on) {
 }
 
 void MsgDirArea::AppendChar(char c) {
-  if (textPos >= 0) WriteByteAt(static_cast<uint32_t>(textPos), static_cast<uint8_t>(c));
-  textPos = static_cast<int32_t>(static_cast<uint32_t>(textPos) + 1u);
+  if (textPos_ >= 0) WriteByteAt(static_cast<uint32_t>(textPos_), static_cast<uint8_t>(c));
+  textPos_ = static_cast<int32_t>(static_cast<uint32_t>(textPos_) + 1u);
 }
 
 // Control lines written for an address start a line of their own; an empty
 // text gets no empty line in front of them.
 void MsgDirArea::EnsureLineStart() {
-  if (textPos <= static_cast<int32_t>(kHeaderSize)) return;
-  if (ReadByteAt(static_cast<uint32_t>(textPos - 1)) != static_cast<uint8_t>(kCr)) {
+  if (textPos_ <= static_cast<int32_t>(kHeaderSize)) return;
+  if (ReadByteAt(static_cast<uint32_t>(textPos_ - 1)) != static_cast<uint8_t>(kCr)) {
     AppendChar(kCr);
   }
 }
 
 void MsgDirArea::PutOrigAddress(const FidoAddress& addr) {
-  origAddr = addr;
+  origAddr_ = addr;
   WriteWordAt(kOrigNodeOffset, static_cast<uint16_t>(addr.node));
   WriteWordAt(kOrigNetOffset, static_cast<uint16_t>(addr.net));
   WriteWordAt(kOrigZoneOffset, static_cast<uint16_t>(addr.zone));
   WriteWordAt(kOrigPointOffset, static_cast<uint16_t>(addr.point));
-  if (messageKind == kKindNetmail && addr.point != 0) {
+  if (messageKind_ == kKindNetmail && addr.point != 0) {
     EnsureLineStart();
     AppendLine(std::string(1, kKludge) + "FMPT " +
                LongToText(static_cast<uint16_t>(addr.point)));
@@ -124,34 +124,34 @@ void MsgDirArea::PutOrigAddress(const FidoAddress& addr) {
 }
 
 void MsgDirArea::PutDestAddress(const FidoAddress& addr) {
-  destAddr = addr;
+  destAddr_ = addr;
   WriteWordAt(kDestNodeOffset, static_cast<uint16_t>(addr.node));
   WriteWordAt(kDestNetOffset, static_cast<uint16_t>(addr.net));
   WriteWordAt(kDestZoneOffset, static_cast<uint16_t>(addr.zone));
   WriteWordAt(kDestPointOffset, static_cast<uint16_t>(addr.point));
-  if (messageKind == kKindNetmail && addr.point != 0) {
+  if (messageKind_ == kKindNetmail && addr.point != 0) {
     EnsureLineStart();
     AppendLine(std::string(1, kKludge) + "TOPT " +
                LongToText(static_cast<uint16_t>(addr.point)));
   }
   // Zones compare as the unsigned words they are stored as.
-  uint16_t origZone = static_cast<uint16_t>(origAddr.zone);
-  if ((messageKind == kKindNetmail && origAddr.zone != addr.zone) || origZone > 1) {
+  uint16_t origZone = static_cast<uint16_t>(origAddr_.zone);
+  if ((messageKind_ == kKindNetmail && origAddr_.zone != addr.zone) || origZone > 1) {
     EnsureLineStart();
-    AppendLine(std::string(1, kKludge) + "INTL " + AddressText3D(destAddr) + " " +
-               AddressText3D(origAddr));
+    AppendLine(std::string(1, kKludge) + "INTL " + AddressText3D(destAddr_) + " " +
+               AddressText3D(origAddr_));
   }
 }
 
 uint16_t MsgDirArea::SaveMessage() {
   // Without a message being built there is nothing to store; say why.
-  if (!newOpen) return status != 0 ? status : kMsgStatusTempFailed;
+  if (!newOpen_) return status_ != 0 ? status_ : kMsgStatusTempFailed;
   AppendChar('\0');
 
   // Whole and on disk before it has a name: whoever finds N.msg reads all
   // of it, and a power cut cannot leave the name on a short file.
-  uint16_t code = writeError;
-  if (code == 0 && !bodyFile.Sync()) code = FailedStepCode();
+  uint16_t code = writeError_;
+  if (code == 0 && !bodyFile_.Sync()) code = FailedStepCode();
   if (code != 0) {
     DiscardTempFile();
     return code;
@@ -177,7 +177,7 @@ uint16_t MsgDirArea::SaveMessage() {
       n = std::max(n, HighestNumber()) + 1;
       continue;
     }
-    code = platform::LinkUnnamedFile(bodyFile.file.handle, MessageFileName(n));
+    code = platform::LinkUnnamedFile(bodyFile_.file().handle, MessageFileName(n));
     if (code != platform::kErrFileExists) break;
     ++n;
   }
@@ -186,17 +186,17 @@ uint16_t MsgDirArea::SaveMessage() {
     return code;
   }
   SetNumberBit(n, true);
-  current = n;
-  newOpen = false;
+  current_ = n;
+  newOpen_ = false;
 
   // The message is stored from here on; success waits until its name (and
   // the area's directory, when this object made it) is durable too. A step
   // that fails now answers its error and leaves the message in place, whole.
-  if (!bodyFile.Close()) {
+  if (!bodyFile_.Close()) {
     code = FailedStepCode();
-    bodyFile.Abandon();
+    bodyFile_.Abandon();
   }
-  if (code == 0) code = platform::FlushDirectory(dirPath);
+  if (code == 0) code = platform::FlushDirectory(dirPath_);
   if (code == 0) code = FlushCreatedDirectories();
   return code;
 }

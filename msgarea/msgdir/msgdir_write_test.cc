@@ -2,7 +2,7 @@
 
 #include "common/file_services.h"
 #include "msgarea/msgdir/msgdir_area.h"
-#include "msgarea/msgdir/msgdir_test_helpers.h"
+#include "msgarea/msgdir/msgdir_test_util.h"
 
 namespace tarvo {
 namespace msgdir {
@@ -17,8 +17,8 @@ const std::string kA(1, '\x01');
 class MsgDirWriteTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    area.AssignPath(dir.path());
-    ASSERT_EQ(0, area.OpenArea());
+    area->AssignPath(dir.path());
+    ASSERT_EQ(0, area->OpenArea());
   }
   // The text of the stored message n, after the header.
   std::string StoredText(int n) {
@@ -28,27 +28,27 @@ class MsgDirWriteTest : public ::testing::Test {
   }
 
   TempDir dir;
-  MsgDirArea area;
+  std::unique_ptr<MsgDirArea> area = MsgDirArea::New();
 };
 
 TEST_F(MsgDirWriteTest, HeaderFieldsAndTextAsStored) {
-  area.BeginMessage();
-  area.SetMessageKind(kKindNetmail);
-  area.MarkLocal(true);
-  area.PutOrigAddress({2, 250, 100, 0});
-  area.AppendLine("Early text");
-  area.PutDestAddress({2, 250, 101, 7});
-  area.PutSender(std::string(40, 'F'));
-  area.PutRecipient("Sysop");
-  area.PutSubject(std::string(80, 'S'));
-  area.PutDateText("12-21-93");
-  area.PutTimeText("10:17");
-  area.PutCost(0x0305);
-  area.PutReplyTo(0x12345);
-  area.PutFirstReply(7);
-  area.AppendText("Body");
-  ASSERT_EQ(0, area.SaveMessage());
-  EXPECT_EQ(1, area.MessageNumber());
+  area->BeginMessage();
+  area->SetMessageKind(kKindNetmail);
+  area->MarkLocal(true);
+  area->PutOrigAddress({2, 250, 100, 0});
+  area->AppendLine("Early text");
+  area->PutDestAddress({2, 250, 101, 7});
+  area->PutSender(std::string(40, 'F'));
+  area->PutRecipient("Sysop");
+  area->PutSubject(std::string(80, 'S'));
+  area->PutDateText("12-21-93");
+  area->PutTimeText("10:17");
+  area->PutCost(0x0305);
+  area->PutReplyTo(0x12345);
+  area->PutFirstReply(7);
+  area->AppendText("Body");
+  ASSERT_EQ(0, area->SaveMessage());
+  EXPECT_EQ(1, area->MessageNumber());
   EXPECT_EQ(std::vector<std::string>{"1.msg"}, ListDirectory(dir.path()));
 
   std::vector<uint8_t> want(kHeaderSize, 0);
@@ -86,12 +86,12 @@ TEST_F(MsgDirWriteTest, AddressLinesStartTheirOwnLine) {
   };
   int n = 0;
   for (const Case& c : cases) {
-    area.BeginMessage();
-    area.SetMessageKind(kKindNetmail);
-    area.PutOrigAddress({1, 1, 1, 0});
-    area.AppendText(c.before);
-    area.PutDestAddress({1, 1, 2, 3});
-    ASSERT_EQ(0, area.SaveMessage());
+    area->BeginMessage();
+    area->SetMessageKind(kKindNetmail);
+    area->PutOrigAddress({1, 1, 1, 0});
+    area->AppendText(c.before);
+    area->PutDestAddress({1, 1, 2, 3});
+    ASSERT_EQ(0, area->SaveMessage());
     EXPECT_EQ(std::string(c.after) + '\0', StoredText(++n)) << c.before;
   }
 }
@@ -114,11 +114,11 @@ TEST_F(MsgDirWriteTest, PointAndIntlLinesFollowKindAndZones) {
   };
   int n = 0;
   for (const Case& c : cases) {
-    area.BeginMessage();
-    area.SetMessageKind(c.kind);
-    area.PutOrigAddress(c.orig);
-    area.PutDestAddress(c.dest);
-    ASSERT_EQ(0, area.SaveMessage());
+    area->BeginMessage();
+    area->SetMessageKind(c.kind);
+    area->PutOrigAddress(c.orig);
+    area->PutDestAddress(c.dest);
+    ASSERT_EQ(0, area->SaveMessage());
     EXPECT_EQ(std::string(c.text) + '\0', StoredText(++n)) << "case " << n;
   }
 }
@@ -138,40 +138,40 @@ TEST_F(MsgDirWriteTest, AttributeBitsSetAndClear) {
   };
   int n = 0;
   for (const Case& c : cases) {
-    area.BeginMessage();
-    area.MarkCrash(true);
-    (area.*c.mark)(true);
-    area.MarkHold(true);
-    ASSERT_EQ(0, area.SaveMessage());
+    area->BeginMessage();
+    area->MarkCrash(true);
+    ((*area).*c.mark)(true);
+    area->MarkHold(true);
+    ASSERT_EQ(0, area->SaveMessage());
     std::vector<uint8_t> bytes = ReadFileBytes(dir.File(std::to_string(++n) + ".msg"));
     ASSERT_GE(bytes.size(), kHeaderSize);
     EXPECT_EQ(c.bit | 0x0202, GetU16(&bytes[186])) << std::hex << c.bit;
   }
   // Setting and clearing again leaves the other bits as they were.
-  area.BeginMessage();
-  area.MarkPrivate(true);
-  area.MarkLocal(true);
-  area.MarkLocal(false);
-  area.MarkDirect(false);
-  ASSERT_EQ(0, area.SaveMessage());
+  area->BeginMessage();
+  area->MarkPrivate(true);
+  area->MarkLocal(true);
+  area->MarkLocal(false);
+  area->MarkDirect(false);
+  ASSERT_EQ(0, area->SaveMessage());
   std::vector<uint8_t> bytes = ReadFileBytes(dir.File(std::to_string(++n) + ".msg"));
   ASSERT_EQ(kHeaderSize + 1, bytes.size());
   EXPECT_EQ(0x0001, GetU16(&bytes[186]));
 }
 
 TEST_F(MsgDirWriteTest, DirectIsAFlagsLineEachTime) {
-  area.BeginMessage();
-  area.MarkDirect(true);
-  area.MarkDirect(true);
-  ASSERT_EQ(0, area.SaveMessage());
+  area->BeginMessage();
+  area->MarkDirect(true);
+  area->MarkDirect(true);
+  ASSERT_EQ(0, area->SaveMessage());
   EXPECT_EQ(kA + "FLAGS DIR\r" + kA + "FLAGS DIR\r" + '\0', StoredText(1));
 }
 
 TEST_F(MsgDirWriteTest, DateFieldWithUnknownMonth) {
-  area.BeginMessage();
-  area.PutDateText("13-21-93");
-  area.PutTimeText("09:07:03");
-  ASSERT_EQ(0, area.SaveMessage());
+  area->BeginMessage();
+  area->PutDateText("13-21-93");
+  area->PutTimeText("09:07:03");
+  ASSERT_EQ(0, area->SaveMessage());
   std::vector<uint8_t> bytes = ReadFileBytes(dir.File("1.msg"));
   ASSERT_GE(bytes.size(), kHeaderSize);
   std::string field(bytes.begin() + 144, bytes.begin() + 164);
@@ -179,69 +179,69 @@ TEST_F(MsgDirWriteTest, DateFieldWithUnknownMonth) {
 }
 
 TEST_F(MsgDirWriteTest, MessagesAreUnseenUntilSavedAndUnsavedOnesLeaveNothing) {
-  area.BeginMessage();
-  area.AppendLine("first, dropped");
+  area->BeginMessage();
+  area->AppendLine("first, dropped");
   EXPECT_TRUE(ListDirectory(dir.path()).empty());
-  area.BeginMessage();
-  area.AppendText(std::string(9000, 'x'));  // past the window, on disk already
-  area.AppendLine("second");
+  area->BeginMessage();
+  area->AppendText(std::string(9000, 'x'));  // past the window, on disk already
+  area->AppendLine("second");
   EXPECT_TRUE(ListDirectory(dir.path()).empty());
-  ASSERT_EQ(0, area.SaveMessage());
+  ASSERT_EQ(0, area->SaveMessage());
   EXPECT_EQ(std::vector<std::string>{"1.msg"}, ListDirectory(dir.path()));
   EXPECT_EQ(std::string(9000, 'x') + "second\r" + std::string(1, '\0'), StoredText(1));
   {
-    MsgDirArea other;
-    other.AssignPath(dir.path());
-    ASSERT_EQ(0, other.OpenArea());
-    other.BeginMessage();
-    other.AppendLine("never saved");
+    std::unique_ptr<MsgDirArea> other = MsgDirArea::New();
+    other->AssignPath(dir.path());
+    ASSERT_EQ(0, other->OpenArea());
+    other->BeginMessage();
+    other->AppendLine("never saved");
   }
   EXPECT_EQ(std::vector<std::string>{"1.msg"}, ListDirectory(dir.path()));
 }
 
 TEST_F(MsgDirWriteTest, SaveWithoutTemporaryFileFails) {
-  EXPECT_EQ(kMsgStatusTempFailed, area.SaveMessage());
+  EXPECT_EQ(kMsgStatusTempFailed, area->SaveMessage());
   EXPECT_TRUE(ListDirectory(dir.path()).empty());
 }
 
 TEST(MsgDirWriteFailureTest, DirectoryThatTakesNoFiles) {
   // /proc exists but no file can be made in it, even by root.
   if (!DirectoryExists("/proc")) GTEST_SKIP() << "no /proc";
-  MsgDirArea area;
-  area.AssignPath("/proc");
-  ASSERT_EQ(0, area.OpenArea());
-  area.BeginMessage();
-  EXPECT_EQ(kMsgStatusNoTempName, area.Status());
-  area.AppendLine("text");
-  EXPECT_EQ(kMsgStatusNoTempName, area.SaveMessage());
+  std::unique_ptr<MsgDirArea> area = MsgDirArea::New();
+  area->AssignPath("/proc");
+  ASSERT_EQ(0, area->OpenArea());
+  area->BeginMessage();
+  EXPECT_EQ(kMsgStatusNoTempName, area->status());
+  area->AppendLine("text");
+  EXPECT_EQ(kMsgStatusNoTempName, area->SaveMessage());
   EXPECT_FALSE(FileExists("/proc/1.msg"));
 }
 
 TEST(MsgDirAreaTest, CreateAndOpen) {
   TempDir dir;
-  MsgDirArea area;
-  area.AssignPath(dir.File("mail/net/area"));
-  EXPECT_EQ(dir.File("mail/net/area") + "/", area.DirPath());
-  EXPECT_FALSE(area.AreaExists());
-  EXPECT_EQ(kMsgStatusNoArea, area.OpenArea());
-  EXPECT_EQ(0, area.CreateArea(200, 10));
-  EXPECT_TRUE(area.AreaExists());
-  EXPECT_EQ(0, area.OpenArea());
+  std::unique_ptr<MsgDirArea> area = MsgDirArea::New();
+  area->AssignPath(dir.File("mail/net/area"));
+  EXPECT_EQ(dir.File("mail/net/area") + "/", area->DirPath());
+  EXPECT_FALSE(area->AreaExists());
+  EXPECT_EQ(kMsgStatusNoArea, area->OpenArea());
+  EXPECT_EQ(0, area->CreateArea(200, 10));
+  EXPECT_TRUE(area->AreaExists());
+  EXPECT_EQ(0, area->OpenArea());
 
   // Under a plain file no directory can be made.
   testing_support::WriteFileText(dir.File("plain"), "x");
-  MsgDirArea blocked;
-  blocked.AssignPath(dir.File("plain/area"));
-  EXPECT_EQ(1, blocked.CreateArea(200, 10));
-  EXPECT_EQ(kMsgStatusNoArea, blocked.OpenArea());
+  std::unique_ptr<MsgDirArea> blocked = MsgDirArea::New();
+  blocked->AssignPath(dir.File("plain/area"));
+  EXPECT_EQ(1, blocked->CreateArea(200, 10));
+  EXPECT_EQ(kMsgStatusNoArea, blocked->OpenArea());
 }
 
 TEST(MsgDirAreaTest, LongPathIsKeptWhole) {
   TempDir dir;
   std::string path = dir.path() + "/" + std::string(120 - dir.path().size(), 'd');
-  MsgDirArea area;
-  area.AssignPath(path);
-  EXPECT_EQ(path + "/", area.DirPath());
+  std::unique_ptr<MsgDirArea> area = MsgDirArea::New();
+  area->AssignPath(path);
+  EXPECT_EQ(path + "/", area->DirPath());
 }
 
 }  // namespace

@@ -14,7 +14,7 @@
 
 #include "common/file_services.h"
 #include "msgarea/message_area.h"
-#include "msgarea/squish/squish_format.h"
+#include "msgarea/squish/squish_records.h"
 
 namespace tarvo {
 
@@ -32,8 +32,8 @@ constexpr uint16_t kSqErrIndexFull = 1003;
 
 class SquishArea : public MessageArea {
  public:
-  // nullptr when the memory for the object is not available.
-  static std::unique_ptr<SquishArea> Make();
+  // An unopened area, or nullptr when the memory for it cannot be had.
+  static std::unique_ptr<SquishArea> New();
   ~SquishArea() override;
 
   void AssignPath(const std::string& path) override;
@@ -134,8 +134,10 @@ class SquishArea : public MessageArea {
   // Deletes the oldest messages beyond the base's maximum.
   void PurgeExcess();
 
-  // Code of the last failing step.
-  uint16_t status = 0;
+  // Code of the last failing step; cleared, the next failure can be told
+  // apart from the earlier ones.
+  uint16_t status() const { return status_; }
+  void ClearStatus() { status_ = 0; }
 
   // This base's lengths, as read from its header when it was opened or
   // locked (another base open in the same program keeps its own).
@@ -223,8 +225,8 @@ class SquishArea : public MessageArea {
   void SetHeaderU32(size_t at, uint32_t v);
   int32_t MessageCount() const { return HeaderS32(kBhMessageCount); }
   // Number of index entries that may be used (see ViewCount).
-  uint16_t EntryCount() const { return viewCount; }
-  SquishIndexEntry& Entry(uint16_t n) { return indexTable[n - 1]; }
+  uint16_t EntryCount() const { return viewCount_; }
+  SquishIndexEntry& Entry(uint16_t n) { return indexTable_[n - 1]; }
   uint32_t XmsgU32(size_t at) const;
   bool TestAttr(uint32_t mask) const { return (XmsgU32(kXmAttributes) & mask) != 0; }
 
@@ -234,32 +236,33 @@ class SquishArea : public MessageArea {
     uint32_t prev = 0;  // the frame before it in the free chain, as walked
   };
 
-  std::string basePath;
-  std::array<uint8_t, kSquishTextSize> textBuf{};
-  uint16_t textPos = 0;
-  uint16_t textLen = 0;  // bytes read into textBuf by ReadTextAt
-  bool textDone = false;
+  std::string basePath_;
+  std::array<uint8_t, kSquishTextSize> textBuf_{};
+  uint16_t textPos_ = 0;
+  uint16_t textLen_ = 0;  // bytes read into textBuf by ReadTextAt
+  bool textDone_ = false;
 
-  DosFile dataFile;
-  DosFile indexFile;
-  bool dataOpen = false;
-  bool indexOpen = false;
-  std::array<uint8_t, kSquishHeaderRoom> baseHeader{};
-  bool baseHeaderOk = false;  // the last ReadBaseHeader read it whole
+  DosFile dataFile_;
+  DosFile indexFile_;
+  bool dataOpen_ = false;
+  bool indexOpen_ = false;
+  uint16_t status_ = 0;
+  std::array<uint8_t, kSquishHeaderRoom> baseHeader_{};
+  bool baseHeaderOk_ = false;  // the last ReadBaseHeader read it whole
 
-  std::unique_ptr<SquishIndexEntry[]> indexTable;
-  uint16_t indexCapacity = 0;
-  uint16_t indexRecords = 0;  // entries that came from the file or were added
-  uint16_t indexFileRecords = 0;  // records in the .SQI file as last read or written
-  uint16_t viewCount = 0;
-  uint16_t indexLoadCode = 0;  // 0 when the last LoadIndex read the file
+  std::unique_ptr<SquishIndexEntry[]> indexTable_;
+  uint16_t indexCapacity_ = 0;
+  uint16_t indexRecords_ = 0;  // entries that came from the file or were added
+  uint16_t indexFileRecords_ = 0;  // records in the .SQI file as last read or written
+  uint16_t viewCount_ = 0;
+  uint16_t indexLoadCode_ = 0;  // 0 when the last LoadIndex read the file
   // 0, or the code that stops changes to this base (found at lock time).
-  uint16_t baseState = 0;
+  uint16_t baseState_ = 0;
   // A change failed part way: the header and index in memory may differ from
   // the disk and are read again before the next change.
-  bool needReload = false;
-  uint16_t indexDirtyFrom = 1;  // first entry that differs from the file
-  void MarkEntryChanged(uint16_t n) { indexDirtyFrom = std::min(indexDirtyFrom, n); }
+  bool needReload_ = false;
+  uint16_t indexDirtyFrom_ = 1;  // first entry that differs from the file
+  void MarkEntryChanged(uint16_t n) { indexDirtyFrom_ = std::min(indexDirtyFrom_, n); }
   // The table and both record buffers stay allocated from one LoadIndex to
   // the next and grow only when a larger capacity is needed. indexRaw holds
   // the records as last read or written: its first indexKept records encode
@@ -268,39 +271,39 @@ class SquishArea : public MessageArea {
   // indexScratch takes in the next read.
   uint16_t GrowIndexBuffers(uint32_t capacity);
   void DecodeChangedRecords(uint16_t records, uint16_t trusted);
-  std::unique_ptr<uint8_t[]> indexRaw;
-  std::unique_ptr<uint8_t[]> indexScratch;
-  uint16_t indexAllocated = 0;  // entries the table and buffers have room for
-  uint16_t indexKept = 0;
+  std::unique_ptr<uint8_t[]> indexRaw_;
+  std::unique_ptr<uint8_t[]> indexScratch_;
+  uint16_t indexAllocated_ = 0;  // entries the table and buffers have room for
+  uint16_t indexKept_ = 0;
 
-  bool locked = false;
+  bool locked_ = false;
 
-  std::array<FreeEntry, kSquishFreeCacheSize> freeCache{};
-  bool freeCacheLoaded = false;
-  uint16_t freeCacheCount = 0;
+  std::array<FreeEntry, kSquishFreeCacheSize> freeCache_{};
+  bool freeCacheLoaded_ = false;
+  uint16_t freeCacheCount_ = 0;
 
-  SquishFrameHeader frameHeader;
-  std::array<uint8_t, kSquishXmsgSize> xmsg{};
-  bool headerLoaded = false;  // frameHeader and xmsg hold the frame at curFrame
+  SquishFrameHeader frameHeader_;
+  std::array<uint8_t, kSquishXmsgSize> xmsg_{};
+  bool headerLoaded_ = false;  // frameHeader and xmsg hold the frame at curFrame
 
   // The free frame picked by TakeFreeFrame, as it was on disk, and its
   // neighbours in the free chain.
-  SquishFrameHeader takenHeader;
-  bool takenFromFree = false;
-  uint32_t takenPrev = 0;
-  uint32_t takenNext = 0;
+  SquishFrameHeader takenHeader_;
+  bool takenFromFree_ = false;
+  uint32_t takenPrev_ = 0;
+  uint32_t takenNext_ = 0;
 
-  uint16_t indexPos = 0;
-  uint32_t curFrame = 0;
-  int32_t curUmsgid = 0;
+  uint16_t indexPos_ = 0;
+  uint32_t curFrame_ = 0;
+  int32_t curUmsgid_ = 0;
 
-  std::string dateText;
-  std::string timeText;
+  std::string dateText_;
+  std::string timeText_;
 
-  std::string searchName1;
-  std::string searchName2;
-  uint32_t searchHash1 = 0;
-  uint32_t searchHash2 = 0;
+  std::string searchName1_;
+  std::string searchName2_;
+  uint32_t searchHash1_ = 0;
+  uint32_t searchHash2_ = 0;
 };
 
 }  // namespace tarvo

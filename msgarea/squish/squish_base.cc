@@ -14,7 +14,7 @@ namespace tarvo {
 
 namespace {
 constexpr size_t kMaxBasePath = 80;
-constexpr size_t kBaseNameField = 78;  // 77 characters and a NUL
+constexpr size_t kBaseNameChars = 77;  // and a NUL, as other programs expect
 // A base that another program is creating this moment is waited for, up
 // to this many pauses of kLockRetryDelay.
 constexpr int kCreationWaits = 20;
@@ -49,15 +49,15 @@ uint16_t LinkNewDataFile(const std::string& name, const uint8_t* header, uint32_
 }
 }  // namespace
 
-std::unique_ptr<SquishArea> SquishArea::Make() {
+std::unique_ptr<SquishArea> SquishArea::New() {
   return std::unique_ptr<SquishArea>(new (std::nothrow) SquishArea());
 }
 
 SquishArea::SquishArea() = default;
 
 SquishArea::~SquishArea() {
-  if (dataOpen) CloseDataFile();
-  if (indexOpen) CloseIndexFile();
+  if (dataOpen_) CloseDataFile();
+  if (indexOpen_) CloseIndexFile();
 }
 
 void SquishArea::AssignPath(const std::string& path) {
@@ -71,13 +71,13 @@ void SquishArea::AssignPath(const std::string& path) {
   }
   size_t dot = full.find('.', nameStart);
   if (dot != std::string::npos) full.resize(dot);
-  basePath = full;
+  basePath_ = full;
 }
 
 // An existing file is used under the name it has; a file still to be made
 // gets its last component in lower case, as the other Unix programs expect.
 std::string SquishArea::FileNameFor(const char* extension) {
-  std::string name = basePath + extension;
+  std::string name = basePath_ + extension;
   if (FileExists(name)) return name;
   size_t cut = 0;
   for (size_t i = 0; i < name.size(); ++i) {
@@ -86,25 +86,23 @@ std::string SquishArea::FileNameFor(const char* extension) {
   return name.substr(0, cut) + LowerText(name.substr(cut));
 }
 
-bool SquishArea::AreaExists() { return FileExists(basePath + ".SQD"); }
+bool SquishArea::AreaExists() { return FileExists(basePath_ + ".SQD"); }
 
 uint16_t SquishArea::CreateArea(uint16_t maxMessages, uint16_t keepDays) {
-  if (dataOpen) return kSqErrDataOpen;
+  if (dataOpen_) return kSqErrDataOpen;
   size_t k = 0;
-  for (size_t i = 0; i < basePath.size(); ++i) {
-    if (platform::IsSeparator(basePath[i])) k = i + 1;
+  for (size_t i = 0; i < basePath_.size(); ++i) {
+    if (platform::IsSeparator(basePath_[i])) k = i + 1;
   }
-  if (k > 0) MakeDirectoryPath(basePath.substr(0, k));
+  if (k > 0) MakeDirectoryPath(basePath_.substr(0, k));
 
+  SquishBaseHeader fresh;
+  fresh.frameHeaderLength = frameHeaderLength;
+  fresh.baseName = basePath_.substr(0, kBaseNameChars);
+  fresh.maxMessages = maxMessages;
+  fresh.keepDays = keepDays;
   uint8_t header[kSquishHeaderSize] = {};
-  PutU16(header + kBhHeaderLength, kSquishHeaderSize);
-  PutU16(header + kBhFrameHeaderLength, frameHeaderLength);
-  PutS32(header + kBhNextUmsgid, 1);
-  PutS32(header + kBhMessageCount, 0);
-  TextToFixed(basePath, kBaseNameField, header + kBhBaseName);
-  PutU32(header + kBhEndOfData, kSquishHeaderSize);
-  PutS32(header + kBhMaxMessages, maxMessages);
-  PutU16(header + kBhKeepDays, keepDays);
+  EncodeBaseHeader(fresh, header);
   std::string dataName = FileNameFor(".SQD");
   // A base that exists is given a fresh header in place; the rest stays.
   if (FileExists(dataName)) return WriteFileBlock(dataName, header, kSquishHeaderSize);
@@ -141,27 +139,27 @@ uint16_t SquishArea::CloseArea() {
 }
 
 uint16_t SquishArea::OpenDataFile() {
-  if (dataOpen) return 0;
-  AssignFile(dataFile, FileNameFor(".SQD"));
+  if (dataOpen_) return 0;
+  AssignFile(dataFile_, FileNameFor(".SQD"));
   fileMode = kModeReadWriteDenyNone;
-  if (!OpenRetry(dataFile, 1)) return lastIoError;
-  dataOpen = true;
+  if (!OpenRetry(dataFile_, 1)) return lastIoError;
+  dataOpen_ = true;
   uint32_t got = 0;
   uint16_t r = 0;
-  if (!SeekFile(dataFile, 0) || !ReadBlockRetry(dataFile, baseHeader.data(), 2, got)) {
+  if (!SeekFile(dataFile_, 0) || !ReadBlockRetry(dataFile_, baseHeader_.data(), 2, got)) {
     r = lastIoError != 0 ? lastIoError : platform::kErrInvalidHandle;
   } else if (got < 2) {
     r = platform::kErrReadPastEnd;
   } else {
-    if (GetU16(baseHeader.data()) == 0) PutU16(baseHeader.data(), headerLength);
-    uint16_t length = GetU16(baseHeader.data());
+    if (GetU16(baseHeader_.data()) == 0) PutU16(baseHeader_.data(), headerLength);
+    uint16_t length = GetU16(baseHeader_.data());
     if (length > kSquishHeaderRoom) {
       r = kSqErrHeaderLength;
     } else {
       headerLength = length;
       ReadBaseHeader();
       // A header that cannot be read whole gives nothing to work on.
-      if (!baseHeaderOk) r = status;
+      if (!baseHeaderOk_) r = status_;
     }
   }
   // A base that cannot be used stays closed, so nothing is written to it.
@@ -170,61 +168,61 @@ uint16_t SquishArea::OpenDataFile() {
 }
 
 uint16_t SquishArea::OpenIndexFile() {
-  if (indexOpen) return 0;
-  AssignFile(indexFile, FileNameFor(".SQI"));
+  if (indexOpen_) return 0;
+  AssignFile(indexFile_, FileNameFor(".SQI"));
   fileMode = kModeReadWriteDenyNone;
-  if (!OpenRetry(indexFile, static_cast<uint16_t>(kSquishIndexRecordSize))) return lastIoError;
-  indexOpen = true;
+  if (!OpenRetry(indexFile_, static_cast<uint16_t>(kSquishIndexRecordSize))) return lastIoError;
+  indexOpen_ = true;
   return 0;
 }
 
 void SquishArea::CloseDataFile() {
-  if (dataOpen) CloseBoundFile(dataFile);
-  dataOpen = false;
-  locked = false;  // the region lock goes with the file
+  if (dataOpen_) CloseBoundFile(dataFile_);
+  dataOpen_ = false;
+  locked_ = false;  // the region lock goes with the file
 }
 
 void SquishArea::CloseIndexFile() {
-  if (indexOpen) CloseBoundFile(indexFile);
-  indexOpen = false;
+  if (indexOpen_) CloseBoundFile(indexFile_);
+  indexOpen_ = false;
 }
 
 void SquishArea::ReadBaseHeader() {
   uint32_t got = 0;
-  baseHeaderOk = false;
-  if (!SeekFile(dataFile, 0)) {
-    status = platform::kErrInvalidHandle;
+  baseHeaderOk_ = false;
+  if (!SeekFile(dataFile_, 0)) {
+    status_ = platform::kErrInvalidHandle;
     return;
   }
-  if (!ReadBlockRetry(dataFile, baseHeader.data(), headerLength, got)) {
-    status = lastIoError;
+  if (!ReadBlockRetry(dataFile_, baseHeader_.data(), headerLength, got)) {
+    status_ = lastIoError;
     return;
   }
   if (got < headerLength) {
-    status = platform::kErrReadPastEnd;
+    status_ = platform::kErrReadPastEnd;
     return;
   }
-  baseHeaderOk = true;
-  if (GetU16(baseHeader.data() + kBhFrameHeaderLength) == 0) {
-    PutU16(baseHeader.data() + kBhFrameHeaderLength, frameHeaderLength);
+  baseHeaderOk_ = true;
+  if (GetU16(baseHeader_.data() + kBhFrameHeaderLength) == 0) {
+    PutU16(baseHeader_.data() + kBhFrameHeaderLength, frameHeaderLength);
   }
-  frameHeaderLength = GetU16(baseHeader.data() + kBhFrameHeaderLength);
+  frameHeaderLength = GetU16(baseHeader_.data() + kBhFrameHeaderLength);
 }
 
 void SquishArea::WriteBaseHeader() {
-  if (!SeekFile(dataFile, 0)) {
-    status = platform::kErrInvalidHandle;
+  if (!SeekFile(dataFile_, 0)) {
+    status_ = platform::kErrInvalidHandle;
     return;
   }
-  if (!WriteBlockRetry(dataFile, baseHeader.data(), headerLength)) status = lastIoError;
+  if (!WriteBlockRetry(dataFile_, baseHeader_.data(), headerLength)) status_ = lastIoError;
 }
 
 uint32_t SquishArea::FirstFrame() { return HeaderU32(kBhFirstFrame); }
 uint32_t SquishArea::HighWater() { return HeaderU32(kBhHighWater); }
 
-int32_t SquishArea::HeaderS32(size_t at) const { return GetS32(baseHeader.data() + at); }
-uint32_t SquishArea::HeaderU32(size_t at) const { return GetU32(baseHeader.data() + at); }
-void SquishArea::SetHeaderS32(size_t at, int32_t v) { PutS32(baseHeader.data() + at, v); }
-void SquishArea::SetHeaderU32(size_t at, uint32_t v) { PutU32(baseHeader.data() + at, v); }
+int32_t SquishArea::HeaderS32(size_t at) const { return GetS32(baseHeader_.data() + at); }
+uint32_t SquishArea::HeaderU32(size_t at) const { return GetU32(baseHeader_.data() + at); }
+void SquishArea::SetHeaderS32(size_t at, int32_t v) { PutS32(baseHeader_.data() + at, v); }
+void SquishArea::SetHeaderU32(size_t at, uint32_t v) { PutU32(baseHeader_.data() + at, v); }
 
 }  // namespace tarvo

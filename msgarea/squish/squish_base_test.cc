@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include "common/encoding.h"
 #include "msgarea/area_factory.h"
 #include "msgarea/squish/squish_area.h"
 #include "msgarea/squish/squish_test_util.h"
@@ -17,15 +16,11 @@ using testing_support::WriteFileBytes;
 
 std::vector<uint8_t> FreshHeader(const std::string& baseName, int32_t maxMessages,
                                  uint16_t keepDays) {
-  std::vector<uint8_t> h(256, 0);
-  PutU16(h.data() + 0, 256);
-  PutS32(h.data() + 20, 1);
-  for (size_t i = 0; i < baseName.size() && i < 77; ++i) h[24 + i] = static_cast<uint8_t>(baseName[i]);
-  PutU32(h.data() + 120, 256);
-  PutS32(h.data() + 124, maxMessages);
-  PutU16(h.data() + 128, keepDays);
-  PutU16(h.data() + 130, 28);
-  return h;
+  SquishBaseHeader h;
+  h.baseName = baseName.substr(0, 77);
+  h.maxMessages = maxMessages;
+  h.keepDays = keepDays;
+  return squish_test::EncodeHeader(h);
 }
 
 TEST(SquishBaseTest, FactoryCreatesAFreshBaseByteForByte) {
@@ -58,7 +53,7 @@ TEST(SquishBaseTest, AssignPathExpandsAndCutsTheNameAtItsFirstDot) {
       {".mail/net.old.sqd", "/.mail/net"},
   };
   for (const Case& c : cases) {
-    std::unique_ptr<SquishArea> area = SquishArea::Make();
+    std::unique_ptr<SquishArea> area = SquishArea::New();
     area->AssignPath(c.given);
     ASSERT_EQ(area->CreateArea(0, 0), 0) << c.given;
     std::string expect = dir.path() + c.baseName;
@@ -74,7 +69,7 @@ TEST(SquishBaseTest, CreateOverExistingBaseKeepsEverythingAfterTheHeader) {
   std::vector<uint8_t> sqd(300, 0xAA);
   WriteFileBytes(dir.path() + "/ECHO.SQD", sqd);
   WriteFileBytes(dir.path() + "/ECHO.SQI", {1, 2, 3});
-  std::unique_ptr<SquishArea> area = SquishArea::Make();
+  std::unique_ptr<SquishArea> area = SquishArea::New();
   area->AssignPath(base);
   EXPECT_TRUE(area->AreaExists());
   EXPECT_EQ(area->CreateArea(50, 5), 0);
@@ -98,13 +93,13 @@ TEST(SquishBaseTest, HeaderLengthFieldOnOpen) {
   } cases[] = {{0, 0}, {256, 0}, {356, 0}, {357, kSqErrHeaderLength}, {65535, kSqErrHeaderLength}};
   for (const Case& c : cases) {
     TempDir dir;
-    squish_test::Header h;
+    SquishBaseHeader h;
     h.headerLength = c.headerLength;
     std::vector<uint8_t> sqd = squish_test::EncodeHeader(h);
     sqd.resize(356, 0);
     WriteFileBytes(dir.File("b.sqd"), sqd);
     WriteFileBytes(dir.File("b.sqi"), {});
-    std::unique_ptr<SquishArea> area = SquishArea::Make();
+    std::unique_ptr<SquishArea> area = SquishArea::New();
     area->AssignPath(dir.File("b"));
     EXPECT_EQ(area->OpenArea(), c.result) << c.headerLength;
     if (c.result == 0) {
@@ -124,7 +119,7 @@ TEST(SquishBaseTest, MissingIndexFileAnswers100) {
   platform::SetDelayForTesting([](uint32_t) { ++pauses; });
   TempDir dir;
   WriteFileBytes(dir.File("b.sqd"), squish_test::EncodeHeader({}));
-  std::unique_ptr<SquishArea> area = SquishArea::Make();
+  std::unique_ptr<SquishArea> area = SquishArea::New();
   area->AssignPath(dir.File("b"));
   EXPECT_EQ(area->OpenArea(), kSqErrIndexOpen);
   platform::SetDelayForTesting(nullptr);
@@ -156,7 +151,7 @@ TEST(SquishBaseTest, TwoBasesKeepTheirOwnHeaderLengths) {
   TempDir dir;
   std::string plain = dir.File("plain");
   std::string wide = dir.File("wide");
-  squish_test::Header h;
+  SquishBaseHeader h;
   h.headerLength = 300;
   h.frameHeaderLength = 32;
   h.endOfData = 300;
@@ -184,11 +179,11 @@ TEST(SquishBaseTest, TwoBasesKeepTheirOwnHeaderLengths) {
   EXPECT_EQ(b->ReadTextLine(79), "wide one");
 
   sqd = ReadFileBytes(wide + ".sqd");
-  squish_test::Header after = squish_test::DecodeHeader(sqd);
+  SquishBaseHeader after = squish_test::DecodeHeader(sqd);
   EXPECT_EQ(after.headerLength, 300);
   EXPECT_EQ(after.firstFrame, 300u);
   // The message header follows the 32-byte frame header.
-  EXPECT_EQ(GetFixed(sqd.data() + 300 + 32 + 40, 36), "Sysop");
+  EXPECT_EQ(DecodeXmsg(sqd.data() + 300 + 32).to, "Sysop");
   EXPECT_EQ(after.endOfData, static_cast<uint32_t>(sqd.size()));
   EXPECT_EQ(squish_test::CheckBase(plain, true), "");
   std::vector<squish_test::StoredMessage> w = squish_test::ReadMessages(wide);

@@ -18,7 +18,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 std::unique_ptr<tarvo::SquishArea> NewBase(const std::string& path) {
-  std::unique_ptr<tarvo::SquishArea> area = tarvo::SquishArea::Make();
+  std::unique_ptr<tarvo::SquishArea> area = tarvo::SquishArea::New();
   area->AssignPath(path);
   if (area->CreateArea(0, 0) != 0 || area->OpenArea() != 0) return nullptr;
   return area;

@@ -9,40 +9,33 @@ namespace {
 constexpr size_t kNameLimit = 35;     // 34 characters and a NUL
 constexpr size_t kSubjectLimit = 72;  // 71 characters and a NUL
 constexpr size_t kDateTimeChars = 8;
-
-void PutAddress(uint8_t* field, const FidoAddress& a) {
-  PutS16(field + 0, a.zone);
-  PutS16(field + 2, a.net);
-  PutS16(field + 4, a.node);
-  PutS16(field + 6, a.point);
-}
 }  // namespace
 
 void SquishArea::BeginMessage() {
-  xmsg.fill(0);
-  frameHeader = SquishFrameHeader();
-  headerLoaded = false;
-  textPos = 0;
-  dateText.clear();
-  timeText.clear();
+  xmsg_.fill(0);
+  frameHeader_ = SquishFrameHeader();
+  headerLoaded_ = false;
+  textPos_ = 0;
+  dateText_.clear();
+  timeText_.clear();
 }
 
-void SquishArea::PutDestAddress(const FidoAddress& addr) { PutAddress(xmsg.data() + kXmDestAddress, addr); }
-void SquishArea::PutOrigAddress(const FidoAddress& addr) { PutAddress(xmsg.data() + kXmOrigAddress, addr); }
-void SquishArea::PutSender(const std::string& name) { TextToFixed(name, kNameLimit, xmsg.data() + kXmFrom); }
-void SquishArea::PutRecipient(const std::string& name) { TextToFixed(name, kNameLimit, xmsg.data() + kXmTo); }
+void SquishArea::PutDestAddress(const FidoAddress& addr) { EncodeSquishAddress(addr, xmsg_.data() + kXmDestAddress); }
+void SquishArea::PutOrigAddress(const FidoAddress& addr) { EncodeSquishAddress(addr, xmsg_.data() + kXmOrigAddress); }
+void SquishArea::PutSender(const std::string& name) { TextToFixed(name, kNameLimit, xmsg_.data() + kXmFrom); }
+void SquishArea::PutRecipient(const std::string& name) { TextToFixed(name, kNameLimit, xmsg_.data() + kXmTo); }
 void SquishArea::PutSubject(const std::string& text) {
-  TextToFixed(text, kSubjectLimit, xmsg.data() + kXmSubject);
+  TextToFixed(text, kSubjectLimit, xmsg_.data() + kXmSubject);
 }
-void SquishArea::PutReplyTo(int32_t number) { PutS32(xmsg.data() + kXmReplyTo, number); }
-void SquishArea::PutFirstReply(int32_t number) { PutS32(xmsg.data() + kXmFirstReply, number); }
-void SquishArea::PutDateText(const std::string& text) { dateText = text.substr(0, kDateTimeChars); }
-void SquishArea::PutTimeText(const std::string& text) { timeText = text.substr(0, kDateTimeChars); }
+void SquishArea::PutReplyTo(int32_t number) { PutS32(xmsg_.data() + kXmReplyTo, number); }
+void SquishArea::PutFirstReply(int32_t number) { PutS32(xmsg_.data() + kXmFirstReply, number); }
+void SquishArea::PutDateText(const std::string& text) { dateText_ = text.substr(0, kDateTimeChars); }
+void SquishArea::PutTimeText(const std::string& text) { timeText_ = text.substr(0, kDateTimeChars); }
 
 void SquishArea::SetAttrBits(bool on, uint32_t mask) {
-  uint32_t attr = GetU32(xmsg.data() + kXmAttributes);
+  uint32_t attr = GetU32(xmsg_.data() + kXmAttributes);
   attr = on ? (attr | mask) : (attr & ~mask);
-  PutU32(xmsg.data() + kXmAttributes, attr);
+  PutU32(xmsg_.data() + kXmAttributes, attr);
 }
 
 void SquishArea::MarkLocal(bool on) { SetAttrBits(on, kSqLocal); }
@@ -62,13 +55,13 @@ void SquishArea::MarkNotScanned(bool on) { SetAttrBits(!on, kSqScanned); }
 void SquishArea::SetMessageKind(uint8_t) {}
 
 void SquishArea::AppendChar(char c) {
-  if (textPos >= kSquishTextSize) return;  // dropped without notice
-  textBuf[textPos] = static_cast<uint8_t>(c);
-  ++textPos;
+  if (textPos_ >= kSquishTextSize) return;  // dropped without notice
+  textBuf_[textPos_] = static_cast<uint8_t>(c);
+  ++textPos_;
 }
 
 uint32_t SquishArea::NameHash(const std::string& s) { return SquishNameHash(s); }
 
-void SquishArea::ResetTextPos() { textPos = 0; }
+void SquishArea::ResetTextPos() { textPos_ = 0; }
 
 }  // namespace tarvo

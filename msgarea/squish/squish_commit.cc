@@ -26,11 +26,11 @@
 
 namespace tarvo {
 
-uint16_t SquishArea::FlushData() { return platform::FlushFile(dataFile.handle); }
+uint16_t SquishArea::FlushData() { return platform::FlushFile(dataFile_.handle); }
 
 uint16_t SquishArea::WriteBaseHeaderCode() {
-  if (!SeekFile(dataFile, 0)) return platform::kErrInvalidHandle;
-  if (!WriteBlockRetry(dataFile, baseHeader.data(), headerLength)) {
+  if (!SeekFile(dataFile_, 0)) return platform::kErrInvalidHandle;
+  if (!WriteBlockRetry(dataFile_, baseHeader_.data(), headerLength)) {
     return lastIoError != 0 ? lastIoError : platform::kErrWriteFault;
   }
   return 0;
@@ -43,26 +43,26 @@ uint16_t SquishArea::CommitHeader() {
 }
 
 uint16_t SquishArea::ReadyToChange() {
-  if (!locked) return kSqErrLockFailed;
-  if (needReload) {
+  if (!locked_) return kSqErrLockFailed;
+  if (needReload_) {
     ReadBaseHeader();
     LoadIndex();
-    freeCacheLoaded = false;
-    needReload = false;
-    baseState = Reconcile();
+    freeCacheLoaded_ = false;
+    needReload_ = false;
+    baseState_ = Reconcile();
   }
   // A base that could not be brought together is tried again next time.
-  if (baseState != 0) needReload = true;
-  return baseState;
+  if (baseState_ != 0) needReload_ = true;
+  return baseState_;
 }
 
 uint16_t SquishArea::Reconcile() {
-  if (!baseHeaderOk || MessageCount() < 0 || HeaderU32(kBhEndOfData) < headerLength) {
+  if (!baseHeaderOk_ || MessageCount() < 0 || HeaderU32(kBhEndOfData) < headerLength) {
     return kSqErrDamaged;
   }
-  if (!indexTable) return kSqErrNoIndex;
-  if (indexLoadCode != 0) return indexLoadCode;
-  const uint16_t n = viewCount;
+  if (!indexTable_) return kSqErrNoIndex;
+  if (indexLoadCode_ != 0) return indexLoadCode_;
+  const uint16_t n = viewCount_;
   const uint32_t first = HeaderU32(kBhFirstFrame);
   const uint32_t last = HeaderU32(kBhLastFrame);
   bool agree = MessageCount() == n &&
@@ -110,7 +110,7 @@ uint16_t SquishArea::Reconcile() {
   // Records past the count go; frames the chain held but the index no
   // longer names stay where they are, unused (one may hold a message that
   // was being removed, so it is not handed out for reuse).
-  if (code == 0 && indexFileRecords > n) code = WriteIndexCode();
+  if (code == 0 && indexFileRecords_ > n) code = WriteIndexCode();
   if (code == 0) code = TidyChainEnds();
   return code;
 }
@@ -131,10 +131,10 @@ uint16_t SquishArea::TidyChainEnds() {
   for (const End& e : ends) {
     uint32_t at = HeaderU32(e.field);
     SquishFrameHeader h;
-    uint16_t before = status;
+    uint16_t before = status_;
     // A damaged end is left to the operation that needs it.
     if (at == 0 || ReadSoundFrame(at, e.type, h) != 0) {
-      status = before;
+      status_ = before;
       continue;
     }
     uint32_t& link = e.first ? h.prevFrame : h.nextFrame;
@@ -150,15 +150,15 @@ std::vector<uint16_t> SquishArea::PurgePositions() const {
   std::vector<uint16_t> positions;
   int32_t maximum = HeaderS32(kBhMaxMessages);
   int32_t skip = HeaderS32(kBhSkipCount);
-  if (maximum <= skip || maximum <= 0 || skip < 0 || viewCount <= maximum) return positions;
-  int32_t excess = viewCount - maximum;
+  if (maximum <= skip || maximum <= 0 || skip < 0 || viewCount_ <= maximum) return positions;
+  int32_t excess = viewCount_ - maximum;
   for (int32_t k = 1; k <= excess; ++k) positions.push_back(static_cast<uint16_t>(skip + k));
   return positions;
 }
 
 uint16_t SquishArea::RemoveAndCommit(const std::vector<uint16_t>& positions,
                                      uint16_t changedFrom) {
-  const uint16_t n = viewCount;
+  const uint16_t n = viewCount_;
   std::map<uint32_t, SquishFrameHeader> frames;
   auto load = [&](uint32_t at, uint16_t type) -> uint16_t {
     if (at == 0 || frames.count(at) != 0) return 0;
@@ -209,8 +209,8 @@ uint16_t SquishArea::RemoveAndCommit(const std::vector<uint16_t>& positions,
       if (gone.count(from) != 0) continue;
       Entry(to++) = Entry(from);
     }
-    viewCount = static_cast<uint16_t>(n - positions.size());
-    indexRecords = viewCount;
+    viewCount_ = static_cast<uint16_t>(n - positions.size());
+    indexRecords_ = viewCount_;
     changedFrom = std::min(changedFrom, positions.front());
   }
   MarkEntryChanged(changedFrom);
@@ -236,7 +236,7 @@ uint16_t SquishArea::RemoveAndCommit(const std::vector<uint16_t>& positions,
   }
 
   // 4. The header.
-  const uint16_t count = viewCount;
+  const uint16_t count = viewCount_;
   SetHeaderS32(kBhMessageCount, count);
   SetHeaderS32(kBhHighestMessage, count);
   SetHeaderU32(kBhFirstFrame, count > 0 ? Entry(1).frameOffset : 0);
@@ -275,12 +275,12 @@ uint16_t SquishArea::RemoveAndCommit(const std::vector<uint16_t>& positions,
   uint32_t prev = lastFree;
   for (uint32_t at : removed) {
     for (uint16_t i = 1; i <= kSquishFreeCacheSize; ++i) {
-      FreeEntry& e = freeCache[i - 1];
+      FreeEntry& e = freeCache_[i - 1];
       if (e.offset != 0) continue;
       e.offset = at;
       e.length = static_cast<int32_t>(frames[at].frameLength);
       e.prev = prev;
-      if (i > freeCacheCount) freeCacheCount = i;
+      if (i > freeCacheCount_) freeCacheCount_ = i;
       break;
     }
     prev = at;

@@ -62,10 +62,10 @@ TEST(SquishConcurrencyTest, ChangesBetweenTwoLocksAreTakenIn) {
       ASSERT_EQ(squish_test::Post(*other, "Sysop", "y\r"), 0);
       expectedIds.insert(kMessages + 1);
     }
-    ASSERT_EQ(other->status, 0) << c.what;
+    ASSERT_EQ(other->status(), 0) << c.what;
 
     mine->DeleteByUmsgid(1);
-    ASSERT_EQ(mine->status, 0) << c.what;
+    ASSERT_EQ(mine->status(), 0) << c.what;
     std::vector<uint8_t> sqd = ReadFileBytes(base + ".sqd");
     std::vector<uint32_t> chain = squish_test::MessageChain(sqd);
     std::vector<SquishIndexEntry> index = squish_test::ReadIndexFile(base + ".sqi");
@@ -137,10 +137,10 @@ TEST(SquishConcurrencyTest, EightPostersAndAReader) {
   for (int p = 0; p < kPosters; ++p) EXPECT_EQ(exitCodes[p], 0) << "poster " << p;
 
   std::vector<uint8_t> sqd = ReadFileBytes(base + ".sqd");
-  squish_test::Header h = squish_test::DecodeHeader(sqd);
+  SquishBaseHeader h = squish_test::DecodeHeader(sqd);
   std::vector<uint32_t> chain = squish_test::MessageChain(sqd);
   std::vector<SquishIndexEntry> index = squish_test::ReadIndexFile(base + ".sqi");
-  EXPECT_EQ(h.count, 200);
+  EXPECT_EQ(h.messageCount, 200);
   EXPECT_EQ(h.nextUmsgid, kPosters * kEach + 1);
   ASSERT_EQ(chain.size(), 200u);
   ASSERT_EQ(index.size(), 200u);

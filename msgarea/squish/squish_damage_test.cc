@@ -70,10 +70,10 @@ TEST(SquishDamageTest, DamagedFramesStopReadsSavesAndDeletes) {
     EXPECT_EQ(area->RecipientName(), "") << c.what;
     EXPECT_EQ(area->ReadTextLine(79), "") << c.what;
     EXPECT_TRUE(area->TextExhausted());
-    EXPECT_NE(area->status, 0) << c.what;
+    EXPECT_NE(area->status(), 0) << c.what;
     EXPECT_EQ(Post(*area, "Sysop", "new\r"), kSqErrDamaged) << c.what;
     area->DeleteByUmsgid(3);
-    EXPECT_EQ(area->status, kSqErrDamaged) << c.what;
+    EXPECT_EQ(area->status(), kSqErrDamaged) << c.what;
     area->GoToNumber(3);
     area->LoadHeader();
     area->MarkReceived(true);
@@ -162,11 +162,11 @@ TEST(SquishDamageTest, LoopingChainsEndTheWalk) {
     PutU16(sqd.data() + frames[i] + 24, 1);
   }
   PutU32(sqd.data() + frames[2] + 8, 0);
-  squish_test::Header h = DecodeHeader(sqd);
+  SquishBaseHeader h = DecodeHeader(sqd);
   h.firstFrame = frames[2];
   h.firstFree = frames[0];
   h.lastFree = frames[1];
-  h.count = h.highest = 1;
+  h.messageCount = h.highestMessage = 1;
   std::vector<uint8_t> head = EncodeHeader(h);
   std::copy(head.begin(), head.end(), sqd.begin());
   WriteFileBytes(base + ".sqd", sqd);
@@ -185,7 +185,7 @@ TEST(SquishDamageTest, LoopingChainsEndTheWalk) {
 TEST(SquishDamageTest, TheFreeWalkStopsAfter500Frames) {
   TempDir dir;
   std::string base = dir.File("b");
-  squish_test::Header h;
+  SquishBaseHeader h;
   std::vector<uint8_t> sqd = EncodeHeader(h);
   std::vector<uint32_t> frames;
   for (int i = 0; i < 501; ++i) {
@@ -228,7 +228,7 @@ TEST(SquishDamageTest, TheIndexHoldsAt5200Entries) {
   // Room again once a message is gone.
   area->DeleteByUmsgid(1);
   EXPECT_EQ(Post(*area, "x", "t\r"), 0);
-  EXPECT_EQ(DecodeHeader(ReadFileBytes(base + ".sqd")).count, 5200);
+  EXPECT_EQ(DecodeHeader(ReadFileBytes(base + ".sqd")).messageCount, 5200);
 }
 
 }  // namespace

@@ -7,35 +7,35 @@
 namespace tarvo {
 
 void SquishArea::PurgeExcess() {
-  bool wasLocked = locked;
-  if (!locked) LockArea();
-  if (!locked) {
-    status = kSqErrLockFailed;
+  bool wasLocked = locked_;
+  if (!locked_) LockArea();
+  if (!locked_) {
+    status_ = kSqErrLockFailed;
     return;
   }
   uint16_t code = ReadyToChange();
   if (code == 0) {
     std::vector<uint16_t> positions = PurgePositions();
     if (!positions.empty()) {
-      needReload = true;
+      needReload_ = true;
       code = RemoveAndCommit(positions, positions.front());
-      if (code == 0) needReload = false;
+      if (code == 0) needReload_ = false;
     }
   }
-  if (code != 0) status = code;
+  if (code != 0) status_ = code;
   if (!wasLocked) UnlockArea();
 }
 
 void SquishArea::DeleteByUmsgid(int32_t id) {
-  bool wasLocked = locked;
-  if (!locked) LockArea();
-  if (!locked) {
-    status = kSqErrLockFailed;
+  bool wasLocked = locked_;
+  if (!locked_) LockArea();
+  if (!locked_) {
+    status_ = kSqErrLockFailed;
     return;
   }
   uint16_t code = ReadyToChange();
   if (code != 0) {
-    status = code;
+    status_ = code;
   } else {
     uint16_t found = 0;
     for (uint16_t i = 1; i <= EntryCount() && found == 0; ++i) {
@@ -49,13 +49,13 @@ void SquishArea::DeleteByUmsgid(int32_t id) {
 // Every frame this touches is checked first; a damaged one stops the delete
 // before anything is written.
 uint16_t SquishArea::DeleteEntry(uint16_t entry) {
-  needReload = true;
+  needReload_ = true;
   uint16_t code = RemoveAndCommit({entry}, entry);
   if (code != 0) {
-    status = code;
+    status_ = code;
     return code;
   }
-  needReload = false;
+  needReload_ = false;
   return 0;
 }
 

@@ -25,7 +25,7 @@ using squish_test::StoredMessage;
 using testing_support::TempDir;
 
 std::unique_ptr<SquishArea> NewBase(const std::string& base, uint16_t maximum) {
-  std::unique_ptr<SquishArea> area = SquishArea::Make();
+  std::unique_ptr<SquishArea> area = SquishArea::New();
   area->AssignPath(base);
   if (area->CreateArea(maximum, 0) != 0 || area->OpenArea() != 0) return nullptr;
   return area;
@@ -110,9 +110,9 @@ std::vector<Scenario> Scenarios() {
                  PostAll(*area, 1, 5, 30);
                },
                [](SquishArea& area) {
-                 area.status = 0;
+                 area.ClearStatus();
                  area.DeleteByUmsgid(3);
-                 return area.status;
+                 return area.status();
                },
                {3}, "", 0});
   s.push_back({"delete of the first and of the last",
@@ -121,10 +121,10 @@ std::vector<Scenario> Scenarios() {
                  PostAll(*area, 1, 4, 30);
                },
                [](SquishArea& area) {
-                 area.status = 0;
+                 area.ClearStatus();
                  area.DeleteByUmsgid(1);
-                 if (area.status == 0) area.DeleteByUmsgid(4);
-                 return area.status;
+                 if (area.status() == 0) area.DeleteByUmsgid(4);
+                 return area.status();
                },
                {1, 4}, "", 0});
   s.push_back({"rewrite of a header",
@@ -133,12 +133,12 @@ std::vector<Scenario> Scenarios() {
                  PostAll(*area, 1, 4, 30);
                },
                [](SquishArea& area) {
-                 area.status = 0;
+                 area.ClearStatus();
                  area.GoToNumber(2);
                  area.LoadHeader();
                  area.MarkReceived(true);
                  area.RewriteHeader();
-                 return area.status;
+                 return area.status();
                },
                {}, "", 0});
   return s;

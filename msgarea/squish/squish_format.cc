@@ -4,44 +4,6 @@
 
 namespace tarvo {
 
-void EncodeFrameHeader(const SquishFrameHeader& h, uint8_t* out) {
-  PutU32(out + 0, h.id);
-  PutU32(out + 4, h.nextFrame);
-  PutU32(out + 8, h.prevFrame);
-  PutU32(out + 12, h.frameLength);
-  PutU32(out + 16, h.messageLength);
-  PutU32(out + 20, h.controlLength);
-  PutU16(out + 24, h.frameType);
-  PutU16(out + 26, h.reserved);
-}
-
-SquishFrameHeader DecodeFrameHeader(const uint8_t* in) {
-  SquishFrameHeader h;
-  h.id = GetU32(in + 0);
-  h.nextFrame = GetU32(in + 4);
-  h.prevFrame = GetU32(in + 8);
-  h.frameLength = GetU32(in + 12);
-  h.messageLength = GetU32(in + 16);
-  h.controlLength = GetU32(in + 20);
-  h.frameType = GetU16(in + 24);
-  h.reserved = GetU16(in + 26);
-  return h;
-}
-
-void EncodeIndexEntry(const SquishIndexEntry& e, uint8_t* out) {
-  PutU32(out + 0, e.frameOffset);
-  PutS32(out + 4, e.umsgid);
-  PutU32(out + 8, e.hash);
-}
-
-SquishIndexEntry DecodeIndexEntry(const uint8_t* in) {
-  SquishIndexEntry e;
-  e.frameOffset = GetU32(in + 0);
-  e.umsgid = GetS32(in + 4);
-  e.hash = GetU32(in + 8);
-  return e;
-}
-
 uint32_t SquishNameHash(const std::string& s) {
   uint32_t h = 0;
   for (char ch : s) {

@@ -1,7 +1,6 @@
-// The records of a Squish base as they lie on disk: the base header at the
-// start of the .SQD file, the frame header and message header of every frame,
-// and the 12-byte records of the .SQI index. All integers are little-endian
-// and every record is encoded field by field.
+// The layout of a Squish base: sizes, field offsets and attribute bits of
+// its records, the name hash of its index and its packed date fields. The
+// records themselves are encoded in squish_records.h.
 #ifndef TARVO_MSGAREA_SQUISH_SQUISH_FORMAT_H_
 #define TARVO_MSGAREA_SQUISH_SQUISH_FORMAT_H_
 
@@ -55,7 +54,8 @@ constexpr size_t kXmDateWritten = 164;
 constexpr size_t kXmDateArrived = 168;
 constexpr size_t kXmUtcOffset = 172;
 constexpr size_t kXmReplyTo = 174;
-constexpr size_t kXmFirstReply = 178;
+constexpr size_t kXmFirstReply = 178;  // nine reply ids
+constexpr size_t kXmUmsgid = 214;
 constexpr size_t kXmDateText = 218;
 constexpr size_t kXmDateTextSize = 20;
 
@@ -73,29 +73,6 @@ constexpr uint32_t kSqReceiptRequest = 0x00001000;
 constexpr uint32_t kSqIsReceipt = 0x00002000;
 constexpr uint32_t kSqAuditRequest = 0x00004000;
 constexpr uint32_t kSqScanned = 0x00010000;
-
-struct SquishFrameHeader {
-  uint32_t id = 0;
-  uint32_t nextFrame = 0;
-  uint32_t prevFrame = 0;
-  uint32_t frameLength = 0;    // bytes available after the frame header
-  uint32_t messageLength = 0;  // bytes used: 238 + control info + text
-  uint32_t controlLength = 0;
-  uint16_t frameType = 0;
-  uint16_t reserved = 0;
-};
-
-void EncodeFrameHeader(const SquishFrameHeader& h, uint8_t* out);  // 28 bytes
-SquishFrameHeader DecodeFrameHeader(const uint8_t* in);
-
-struct SquishIndexEntry {
-  uint32_t frameOffset = 0;
-  int32_t umsgid = 0;
-  uint32_t hash = 0;
-};
-
-void EncodeIndexEntry(const SquishIndexEntry& e, uint8_t* out);  // 12 bytes
-SquishIndexEntry DecodeIndexEntry(const uint8_t* in);
 
 // The hash of the published format over a To name; A-Z count as a-z.
 uint32_t SquishNameHash(const std::string& s);

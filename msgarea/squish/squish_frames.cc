@@ -32,46 +32,46 @@ uint16_t WriteExact(DosFile& file, uint64_t position, const uint8_t* buffer, uin
 }  // namespace
 
 uint32_t SquishArea::DataFileSize() {
-  int32_t size = BoundFileSize(dataFile);
+  int32_t size = BoundFileSize(dataFile_);
   return size < 0 ? 0 : static_cast<uint32_t>(size);
 }
 
-void SquishArea::LoadFrameHeader(uint32_t offset) { ReadFrameHeaderAt(frameHeader, offset); }
+void SquishArea::LoadFrameHeader(uint32_t offset) { ReadFrameHeaderAt(frameHeader_, offset); }
 
 void SquishArea::ReadFrameHeaderAt(SquishFrameHeader& buffer, uint32_t offset) {
   uint8_t raw[kSquishFrameHeaderSize];
-  uint16_t code = ReadExact(dataFile, offset, raw, kSquishFrameHeaderSize);
+  uint16_t code = ReadExact(dataFile_, offset, raw, kSquishFrameHeaderSize);
   if (code != 0) {
-    status = code;
+    status_ = code;
     return;
   }
   buffer = DecodeFrameHeader(raw);
 }
 
-void SquishArea::StoreFrameHeader(uint32_t offset) { WriteFrameHeaderAt(frameHeader, offset); }
+void SquishArea::StoreFrameHeader(uint32_t offset) { WriteFrameHeaderAt(frameHeader_, offset); }
 
 void SquishArea::WriteFrameHeaderAt(const SquishFrameHeader& buffer, uint32_t offset) {
   uint16_t code = WriteFrameChecked(buffer, offset);
-  if (code != 0) status = code;
+  if (code != 0) status_ = code;
 }
 
 uint16_t SquishArea::WriteFrameChecked(const SquishFrameHeader& header, uint32_t offset) {
   uint8_t raw[kSquishFrameHeaderSize];
   EncodeFrameHeader(header, raw);
-  return WriteExact(dataFile, offset, raw, kSquishFrameHeaderSize);
+  return WriteExact(dataFile_, offset, raw, kSquishFrameHeaderSize);
 }
 
 uint16_t SquishArea::ReadSoundFrame(uint32_t offset, uint16_t type, SquishFrameHeader& header) {
   uint16_t code = 0;
   uint64_t size = DataFileSize();
-  if (!dataOpen) {
+  if (!dataOpen_) {
     code = platform::kErrInvalidHandle;
   } else if (offset < headerLength || frameHeaderLength < kSquishFrameHeaderSize ||
              uint64_t{offset} + frameHeaderLength > size) {
     code = kSqErrDamaged;
   } else {
     uint8_t raw[kSquishFrameHeaderSize];
-    code = ReadExact(dataFile, offset, raw, kSquishFrameHeaderSize);
+    code = ReadExact(dataFile_, offset, raw, kSquishFrameHeaderSize);
     if (code == 0) {
       SquishFrameHeader h = DecodeFrameHeader(raw);
       auto linkInFile = [&](uint32_t link) {
@@ -90,7 +90,7 @@ uint16_t SquishArea::ReadSoundFrame(uint32_t offset, uint16_t type, SquishFrameH
       }
     }
   }
-  if (code != 0) status = code;
+  if (code != 0) status_ = code;
   return code;
 }
 
@@ -119,39 +119,39 @@ void SquishArea::SetNextFrame(SquishFrameHeader& header, uint32_t offset, uint32
   header.prevFrame = offset;
 }
 
-uint32_t SquishArea::NextFrame() { return frameHeader.nextFrame; }
+uint32_t SquishArea::NextFrame() { return frameHeader_.nextFrame; }
 
 void SquishArea::ReadXmsgAt(uint32_t offset) {
-  uint16_t code = ReadExact(dataFile, uint64_t{offset} + frameHeaderLength, xmsg.data(),
+  uint16_t code = ReadExact(dataFile_, uint64_t{offset} + frameHeaderLength, xmsg_.data(),
                             kSquishXmsgSize);
-  if (code != 0) status = code;
+  if (code != 0) status_ = code;
 }
 
 void SquishArea::WriteXmsgAt(uint32_t offset) {
   uint16_t code = WriteXmsgCode(offset);
-  if (code != 0) status = code;
+  if (code != 0) status_ = code;
 }
 
 uint16_t SquishArea::WriteXmsgCode(uint32_t offset) {
-  return WriteExact(dataFile, uint64_t{offset} + frameHeaderLength, xmsg.data(), kSquishXmsgSize);
+  return WriteExact(dataFile_, uint64_t{offset} + frameHeaderLength, xmsg_.data(), kSquishXmsgSize);
 }
 
 void SquishArea::WriteTextAt(uint32_t offset) {
   uint16_t code = WriteTextCode(offset);
-  if (code != 0) status = code;
+  if (code != 0) status_ = code;
 }
 
 uint16_t SquishArea::WriteTextCode(uint32_t offset) {
-  if (textPos == 0) return 0;
-  return WriteExact(dataFile, uint64_t{offset} + frameHeaderLength + kSquishXmsgSize,
-                    textBuf.data(), textPos);
+  if (textPos_ == 0) return 0;
+  return WriteExact(dataFile_, uint64_t{offset} + frameHeaderLength + kSquishXmsgSize,
+                    textBuf_.data(), textPos_);
 }
 
 uint16_t SquishArea::ReadTextCode(uint32_t offset, uint32_t count, uint32_t& got) {
   got = 0;
-  uint16_t code = SeekCode(dataFile, uint64_t{offset} + frameHeaderLength + kSquishXmsgSize);
+  uint16_t code = SeekCode(dataFile_, uint64_t{offset} + frameHeaderLength + kSquishXmsgSize);
   if (code != 0) return code;
-  return ReadBlockRetry(dataFile, textBuf.data(), count, got) ? 0 : lastIoError;
+  return ReadBlockRetry(dataFile_, textBuf_.data(), count, got) ? 0 : lastIoError;
 }
 
 }  // namespace tarvo

@@ -7,10 +7,9 @@
 #include <memory>
 #include <vector>
 
-#include "common/encoding.h"
 #include "msgarea/area_factory.h"
 #include "msgarea/area_fuzz_util.h"
-#include "msgarea/squish/squish_format.h"
+#include "msgarea/squish/squish_records.h"
 
 namespace {
 
@@ -18,10 +17,7 @@ namespace {
 // length 28, next message number 1, data ending behind the header.
 std::vector<uint8_t> SoundHeader() {
   std::vector<uint8_t> h(tarvo::kSquishHeaderSize, 0);
-  tarvo::PutU16(&h[tarvo::kBhHeaderLength], tarvo::kSquishHeaderSize);
-  tarvo::PutU32(&h[tarvo::kBhNextUmsgid], 1);
-  tarvo::PutU32(&h[tarvo::kBhEndOfData], tarvo::kSquishHeaderSize);
-  tarvo::PutU16(&h[tarvo::kBhFrameHeaderLength], tarvo::kSquishFrameHeaderSize);
+  tarvo::EncodeBaseHeader(tarvo::SquishBaseHeader(), h.data());
   return h;
 }
 

@@ -33,14 +33,14 @@ void SquishArea::StoreLastRead(int32_t userId, int32_t number) {
   if (FileSizeByName(name) < end) {
     uint16_t code = ExtendFile(name, end);
     if (code != 0) {
-      status = code;
+      status_ = code;
       return;
     }
   }
   uint8_t raw[4];
   PutS32(raw, number);
   uint16_t code = WriteFileBlockAt(name, raw, 4, static_cast<uint32_t>(end - 4));
-  if (code != 0) status = code;
+  if (code != 0) status_ = code;
 }
 
 }  // namespace tarvo

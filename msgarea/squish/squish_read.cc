@@ -11,35 +11,28 @@ namespace tarvo {
 namespace {
 constexpr size_t kNameField = 35;
 constexpr size_t kSubjectField = 72;
-
-void GetAddress(const uint8_t* field, FidoAddress& a) {
-  a.zone = GetS16(field + 0);
-  a.net = GetS16(field + 2);
-  a.node = GetS16(field + 4);
-  a.point = GetS16(field + 6);
-}
 }  // namespace
 
 void SquishArea::GoToNumber(int32_t n) {
-  indexPos = 1;
+  indexPos_ = 1;
   LoadIndex();
-  while (indexPos <= EntryCount() && Entry(indexPos).umsgid < n) GoToNext();
+  while (indexPos_ <= EntryCount() && Entry(indexPos_).umsgid < n) GoToNext();
 }
 
 void SquishArea::SetCurrentNumber(int32_t n) { GoToNumber(n); }
-void SquishArea::GoToNext() { indexPos = static_cast<uint16_t>(indexPos + 1); }
+void SquishArea::GoToNext() { indexPos_ = static_cast<uint16_t>(indexPos_ + 1); }
 void SquishArea::GoToPrevious() {
-  indexPos = indexPos < 2 ? 0 : static_cast<uint16_t>(indexPos - 1);
+  indexPos_ = indexPos_ < 2 ? 0 : static_cast<uint16_t>(indexPos_ - 1);
 }
 
 int32_t SquishArea::MessageNumber() {
-  if (indexPos < 1 || indexPos > EntryCount()) return -1;
-  return Entry(indexPos).umsgid;
+  if (indexPos_ < 1 || indexPos_ > EntryCount()) return -1;
+  return Entry(indexPos_).umsgid;
 }
 
 int32_t SquishArea::CurrentNumber() { return MessageNumber(); }
 bool SquishArea::PositionValid() { return MessageNumber() >= 0; }
-int32_t SquishArea::CurrentPosition() { return indexPos; }
+int32_t SquishArea::CurrentPosition() { return indexPos_; }
 
 int32_t SquishArea::HighestNumber() {
   return static_cast<int32_t>(HeaderU32(kBhNextUmsgid) - 1u);
@@ -56,66 +49,66 @@ int32_t SquishArea::LastOrdinal() { return ActiveCount(); }
 // A header that cannot be read leaves the fields empty, so that a search or
 // a rewrite never acts on the message loaded before.
 void SquishArea::LoadHeader() {
-  headerLoaded = false;
-  curFrame = static_cast<uint32_t>(IndexFrameOffset());
-  curUmsgid = MessageNumber();
+  headerLoaded_ = false;
+  curFrame_ = static_cast<uint32_t>(IndexFrameOffset());
+  curUmsgid_ = MessageNumber();
   SquishFrameHeader h;
-  uint16_t code = ReadSoundFrame(curFrame, kAnyFrame, h);
+  uint16_t code = ReadSoundFrame(curFrame_, kAnyFrame, h);
   if (code == 0 && h.messageLength < kSquishXmsgSize) {
     code = kSqErrDamaged;
-    status = code;
+    status_ = code;
   }
   if (code == 0) {
-    frameHeader = h;
-    uint16_t before = status;
-    status = 0;
-    ReadXmsgAt(curFrame);
-    code = status;
-    if (code == 0) status = before;
+    frameHeader_ = h;
+    uint16_t before = status_;
+    status_ = 0;
+    ReadXmsgAt(curFrame_);
+    code = status_;
+    if (code == 0) status_ = before;
   }
   if (code != 0) {
-    xmsg.fill(0);
-    frameHeader = SquishFrameHeader();
+    xmsg_.fill(0);
+    frameHeader_ = SquishFrameHeader();
     return;
   }
-  headerLoaded = true;
+  headerLoaded_ = true;
 }
 
-void SquishArea::RewindText() { ReadTextAt(curFrame); }
+void SquishArea::RewindText() { ReadTextAt(curFrame_); }
 
 void SquishArea::ReadTextAt(uint32_t offset) {
-  textLen = 0;
-  textDone = false;
+  textLen_ = 0;
+  textDone_ = false;
   lineOpen = false;
-  textPos = 1;
+  textPos_ = 1;
   // Only a frame whose header was read and held up gives its text.
-  if (!headerLoaded || offset != curFrame) return;
-  uint32_t want = std::min<uint32_t>(frameHeader.messageLength - kSquishXmsgSize,
+  if (!headerLoaded_ || offset != curFrame_) return;
+  uint32_t want = std::min<uint32_t>(frameHeader_.messageLength - kSquishXmsgSize,
                                      kSquishTextSize);
   uint32_t got = 0;
   uint16_t code = ReadTextCode(offset, want, got);
-  if (code != 0) status = code;
-  textLen = static_cast<uint16_t>(std::min<uint32_t>(got, want));
+  if (code != 0) status_ = code;
+  textLen_ = static_cast<uint16_t>(std::min<uint32_t>(got, want));
   // Control information written by other programs comes before the text.
-  uint32_t start = frameHeader.controlLength;
-  textPos = static_cast<uint16_t>(std::min<uint32_t>(start, textLen) + 1u);
+  uint32_t start = frameHeader_.controlLength;
+  textPos_ = static_cast<uint16_t>(std::min<uint32_t>(start, textLen_) + 1u);
 }
 
 bool SquishArea::AtTextEnd() const {
-  return textPos < 1 || textPos > textLen || textBuf[textPos - 1] == 0;
+  return textPos_ < 1 || textPos_ > textLen_ || textBuf_[textPos_ - 1] == 0;
 }
 
 char SquishArea::ReadTextChar() {
   if (AtTextEnd()) {
-    textDone = true;
+    textDone_ = true;
     return '\0';
   }
-  char c = static_cast<char>(textBuf[textPos - 1]);
-  ++textPos;
+  char c = static_cast<char>(textBuf_[textPos_ - 1]);
+  ++textPos_;
   return c;
 }
 
-bool SquishArea::TextExhausted() { return textDone; }
+bool SquishArea::TextExhausted() { return textDone_; }
 
 std::string SquishArea::ReadTextLine(uint16_t maxLen) {
   // The text of textBuf. Its end (a NUL or the bytes read) is found by
@@ -125,8 +118,8 @@ std::string SquishArea::ReadTextLine(uint16_t maxLen) {
    public:
     using AreaTextSource::AreaTextSource;
     bool AtEnd() {
-      if (area_.AtTextEnd()) area_.textDone = true;
-      return area_.textDone;
+      if (area_.AtTextEnd()) area_.textDone_ = true;
+      return area_.textDone_;
     }
   };
   Source source(*this);
@@ -137,19 +130,19 @@ std::string SquishArea::ReadTextLine(uint16_t maxLen) {
 }
 
 std::string SquishArea::MsgIdText() { return {}; }
-std::string SquishArea::SenderName() { return FixedToText(xmsg.data() + kXmFrom, kNameField); }
-std::string SquishArea::RecipientName() { return FixedToText(xmsg.data() + kXmTo, kNameField); }
+std::string SquishArea::SenderName() { return FixedToText(xmsg_.data() + kXmFrom, kNameField); }
+std::string SquishArea::RecipientName() { return FixedToText(xmsg_.data() + kXmTo, kNameField); }
 std::string SquishArea::SubjectText() {
-  return FixedToText(xmsg.data() + kXmSubject, kSubjectField);
+  return FixedToText(xmsg_.data() + kXmSubject, kSubjectField);
 }
-std::string SquishArea::DateText() { return PackedDateText(GetSquishDate(xmsg.data() + kXmDateWritten)); }
-std::string SquishArea::TimeText() { return PackedTimeText(GetSquishDate(xmsg.data() + kXmDateWritten)); }
-int32_t SquishArea::ReplyToNumber() { return GetS32(xmsg.data() + kXmReplyTo); }
-int32_t SquishArea::FirstReplyNumber() { return GetS32(xmsg.data() + kXmFirstReply); }
-void SquishArea::OrigAddress(FidoAddress& addr) { GetAddress(xmsg.data() + kXmOrigAddress, addr); }
-void SquishArea::DestAddress(FidoAddress& addr) { GetAddress(xmsg.data() + kXmDestAddress, addr); }
+std::string SquishArea::DateText() { return PackedDateText(GetSquishDate(xmsg_.data() + kXmDateWritten)); }
+std::string SquishArea::TimeText() { return PackedTimeText(GetSquishDate(xmsg_.data() + kXmDateWritten)); }
+int32_t SquishArea::ReplyToNumber() { return GetS32(xmsg_.data() + kXmReplyTo); }
+int32_t SquishArea::FirstReplyNumber() { return GetS32(xmsg_.data() + kXmFirstReply); }
+void SquishArea::OrigAddress(FidoAddress& addr) { addr = DecodeSquishAddress(xmsg_.data() + kXmOrigAddress); }
+void SquishArea::DestAddress(FidoAddress& addr) { addr = DecodeSquishAddress(xmsg_.data() + kXmDestAddress); }
 
-uint32_t SquishArea::XmsgU32(size_t at) const { return GetU32(xmsg.data() + at); }
+uint32_t SquishArea::XmsgU32(size_t at) const { return GetU32(xmsg_.data() + at); }
 
 bool SquishArea::TestLocal() { return TestAttr(kSqLocal); }
 bool SquishArea::TestHold() { return TestAttr(kSqHold); }
@@ -168,9 +161,9 @@ bool SquishArea::TestDeleted() { return false; }
 bool SquishArea::TestNotScanned() { return !TestAttr(kSqScanned); }
 
 uint16_t SquishArea::ReservedNumber() { return 0; }
-int32_t SquishArea::TextPosition() { return textPos; }
+int32_t SquishArea::TextPosition() { return textPos_; }
 void SquishArea::SetTextPosition(int32_t pos) {
-  textPos = static_cast<uint16_t>(static_cast<uint32_t>(pos));
+  textPos_ = static_cast<uint16_t>(static_cast<uint32_t>(pos));
 }
 
 }  // namespace tarvo

@@ -16,15 +16,15 @@ constexpr uint64_t kMaxDataFileSize = 0x7FFFFFFFu;
 uint16_t SquishArea::SaveMessage() {
   AppendChar('\0');
 
-  const DateTime written = ParseDateText(dateText, timeText);
-  std::string text = FormatDateTime(written, "DD NNN YY  ") + timeText.substr(0, 5) + ":00";
-  TextToFixed(text, kXmDateTextSize, xmsg.data() + kXmDateText);
-  PutSquishDate(xmsg.data() + kXmDateWritten, platform::PackDateTime(written));
-  PutSquishDate(xmsg.data() + kXmDateArrived, PackedNow());
+  const DateTime written = ParseDateText(dateText_, timeText_);
+  std::string text = FormatDateTime(written, "DD NNN YY  ") + timeText_.substr(0, 5) + ":00";
+  TextToFixed(text, kXmDateTextSize, xmsg_.data() + kXmDateText);
+  PutSquishDate(xmsg_.data() + kXmDateWritten, platform::PackDateTime(written));
+  PutSquishDate(xmsg_.data() + kXmDateArrived, PackedNow());
 
-  bool wasLocked = locked;
-  if (!locked) LockArea();
-  if (!locked) return kSqErrLockFailed;
+  bool wasLocked = locked_;
+  if (!locked_) LockArea();
+  if (!locked_) return kSqErrLockFailed;
   uint16_t result = StoreNewFrame();
   if (!wasLocked) UnlockArea();
   return result;
@@ -38,42 +38,42 @@ uint16_t SquishArea::SaveMessage() {
 uint16_t SquishArea::StoreNewFrame() {
   uint16_t code = ReadyToChange();
   if (code != 0) {
-    status = code;
+    status_ = code;
     return code;
   }
-  if (viewCount >= indexCapacity) LoadIndex();  // room for more entries
-  if (!indexTable) {
-    status = kSqErrNoIndex;
-    return status;
+  if (viewCount_ >= indexCapacity_) LoadIndex();  // room for more entries
+  if (!indexTable_) {
+    status_ = kSqErrNoIndex;
+    return status_;
   }
-  const uint16_t count = viewCount;
-  if (count >= indexCapacity) {
-    status = kSqErrIndexFull;
-    return status;
+  const uint16_t count = viewCount_;
+  if (count >= indexCapacity_) {
+    status_ = kSqErrIndexFull;
+    return status_;
   }
   // New frames go at the end of the data; a header that puts it past the
   // end of the file would leave a hole of up to 2 GiB in front of them. A
   // message number past the 31-bit range could never be read back.
   if (HeaderU32(kBhEndOfData) < headerLength || HeaderU32(kBhEndOfData) > DataFileSize() ||
       HeaderS32(kBhNextUmsgid) < 0) {
-    status = kSqErrDamaged;
-    return status;
+    status_ = kSqErrDamaged;
+    return status_;
   }
 
-  uint32_t msgLen = kSquishXmsgSize + textPos;
+  uint32_t msgLen = kSquishXmsgSize + textPos_;
   uint32_t length = msgLen;
   uint32_t offset = 0;
   TakeFreeFrame(length, offset);
-  bool reused = takenFromFree;
+  bool reused = takenFromFree_;
   // The file services read sizes up to 2 GiB - 1 only: a frame ending past
   // that would make the whole base unreadable.
   if (!reused && uint64_t{offset} + frameHeaderLength + msgLen > kMaxDataFileSize) {
-    status = platform::kErrWriteFault;
-    return status;
+    status_ = platform::kErrWriteFault;
+    return status_;
   }
   uint32_t prev = count > 0 ? HeaderU32(kBhLastFrame) : 0;
   SquishFrameHeader prevHeader;
-  if (prev != 0 && ReadSoundFrame(prev, kSquishFrameMessage, prevHeader) != 0) return status;
+  if (prev != 0 && ReadSoundFrame(prev, kSquishFrameMessage, prevHeader) != 0) return status_;
 
   SquishFrameHeader h;
   h.id = kSquishFrameId;
@@ -85,7 +85,7 @@ uint16_t SquishArea::StoreNewFrame() {
   h.frameType = kSquishFrameMessage;
 
   // From here on memory runs ahead of the disk until the change is whole.
-  needReload = true;
+  needReload_ = true;
   code = reused ? TakeOutOfFreeChain() : 0;
   if (code == 0) code = WriteTextCode(offset);
   if (code == 0) code = WriteXmsgCode(offset);
@@ -96,7 +96,7 @@ uint16_t SquishArea::StoreNewFrame() {
   }
   if (code == 0) code = FlushData();
   if (code != 0) {
-    status = code;
+    status_ = code;
     return code;
   }
 
@@ -104,38 +104,38 @@ uint16_t SquishArea::StoreNewFrame() {
   int32_t umsgid = HeaderS32(kBhNextUmsgid);
   Entry(n).frameOffset = offset;
   Entry(n).umsgid = umsgid;
-  Entry(n).hash = NameHash(FixedToText(xmsg.data() + kXmTo, kNameSize));
-  indexRecords = n;
-  viewCount = n;
+  Entry(n).hash = NameHash(FixedToText(xmsg_.data() + kXmTo, kNameSize));
+  indexRecords_ = n;
+  viewCount_ = n;
   SetHeaderU32(kBhNextUmsgid, static_cast<uint32_t>(umsgid) + 1u);
   if (!reused) SetHeaderU32(kBhEndOfData, frameHeaderLength + offset + msgLen);
   code = RemoveAndCommit(PurgePositions(), n);
   if (code != 0) {
-    status = code;
+    status_ = code;
     return code;
   }
-  needReload = false;
-  frameHeader = h;
-  indexPos = viewCount;
+  needReload_ = false;
+  frameHeader_ = h;
+  indexPos_ = viewCount_;
   return 0;
 }
 
 void SquishArea::TakeFreeFrame(uint32_t& length, uint32_t& offset) {
-  if (!freeCacheLoaded) LoadFreeFrames();
-  takenFromFree = false;
+  if (!freeCacheLoaded_) LoadFreeFrames();
+  takenFromFree_ = false;
   int32_t needed = static_cast<int32_t>(length);
   const uint32_t firstFree = HeaderU32(kBhFirstFree);
   const uint32_t lastFree = HeaderU32(kBhLastFree);
   for (;;) {
     uint16_t best = 0;
-    for (uint16_t i = 1; i <= freeCacheCount; ++i) {
-      const FreeEntry& e = freeCache[i - 1];
+    for (uint16_t i = 1; i <= freeCacheCount_; ++i) {
+      const FreeEntry& e = freeCache_[i - 1];
       if (e.offset == 0 || e.length <= needed) continue;
-      if (best == 0 || e.length < freeCache[best - 1].length) best = i;
+      if (best == 0 || e.length < freeCache_[best - 1].length) best = i;
     }
     if (best == 0) break;
-    FreeEntry picked = freeCache[best - 1];
-    freeCache[best - 1] = FreeEntry();
+    FreeEntry picked = freeCache_[best - 1];
+    freeCache_[best - 1] = FreeEntry();
     // The frame and its neighbours in the free chain must hold up before
     // anything is written on their word. Its neighbours are taken from the
     // walk along the forward links, which every change writes first; the
@@ -155,10 +155,10 @@ void SquishArea::TakeFreeFrame(uint32_t& length, uint32_t& offset) {
     if (before == 0 && candidate != firstFree) continue;
     offset = candidate;
     length = h.frameLength;
-    takenHeader = h;
-    takenPrev = before;
-    takenNext = after;
-    takenFromFree = true;
+    takenHeader_ = h;
+    takenPrev_ = before;
+    takenNext_ = after;
+    takenFromFree_ = true;
     return;
   }
   length = 0;
@@ -170,8 +170,8 @@ void SquishArea::TakeFreeFrame(uint32_t& length, uint32_t& offset) {
 // a message. The forward link is changed first (or the header, at the
 // chain's ends); a back link left behind is set right by the next step.
 uint16_t SquishArea::TakeOutOfFreeChain() {
-  const uint32_t before = takenPrev;
-  const uint32_t after = takenNext;
+  const uint32_t before = takenPrev_;
+  const uint32_t after = takenNext_;
   SquishFrameHeader h;
   uint16_t code = 0;
   if (before == 0) {
@@ -205,38 +205,38 @@ uint16_t SquishArea::TakeOutOfFreeChain() {
   }
   if (code != 0) return code;
   // The cached frame that followed it now follows its predecessor.
-  for (uint16_t i = 0; i < freeCacheCount; ++i) {
-    if (after != 0 && freeCache[i].offset == after) freeCache[i].prev = before;
+  for (uint16_t i = 0; i < freeCacheCount_; ++i) {
+    if (after != 0 && freeCache_[i].offset == after) freeCache_[i].prev = before;
   }
-  takenFromFree = false;
+  takenFromFree_ = false;
   return 0;
 }
 
 void SquishArea::LoadFreeFrames() {
-  freeCache.fill(FreeEntry());
-  freeCacheLoaded = true;
-  freeCacheCount = 0;
+  freeCache_.fill(FreeEntry());
+  freeCacheLoaded_ = true;
+  freeCacheCount_ = 0;
   uint32_t offset = HeaderU32(kBhFirstFree);
   const uint32_t lastFree = HeaderU32(kBhLastFree);
   uint32_t prev = 0;
-  while (offset != 0 && freeCacheCount < kSquishFreeCacheSize) {
+  while (offset != 0 && freeCacheCount_ < kSquishFreeCacheSize) {
     // A chain that comes back to a frame already seen ends there.
     bool seen = false;
-    for (uint16_t i = 0; i < freeCacheCount && !seen; ++i) seen = freeCache[i].offset == offset;
+    for (uint16_t i = 0; i < freeCacheCount_ && !seen; ++i) seen = freeCache_[i].offset == offset;
     if (seen) break;
     SquishFrameHeader h;
     if (ReadSoundFrame(offset, kSquishFrameFree, h) != 0) break;
     // Forward links are written first when a frame leaves the chain, so a
     // back link that differs from the walk is a leftover: set right (this
     // walk runs under the lock).
-    if (prev != 0 && h.prevFrame != prev && locked) {
+    if (prev != 0 && h.prevFrame != prev && locked_) {
       h.prevFrame = prev;
       WriteFrameHeaderAt(h, offset);
     }
-    freeCache[freeCacheCount].offset = offset;
-    freeCache[freeCacheCount].length = static_cast<int32_t>(h.frameLength);
-    freeCache[freeCacheCount].prev = prev;
-    ++freeCacheCount;
+    freeCache_[freeCacheCount_].offset = offset;
+    freeCache_[freeCacheCount_].length = static_cast<int32_t>(h.frameLength);
+    freeCache_[freeCacheCount_].prev = prev;
+    ++freeCacheCount_;
     // The header's last free frame ends the chain, whatever its forward
     // link says (a frame being freed may hang there).
     if (offset == lastFree) break;

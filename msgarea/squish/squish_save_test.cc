@@ -60,9 +60,9 @@ TEST_F(SquishSaveTest, FirstAndSecondMessageByteForByte) {
   ASSERT_EQ(sqd.size(), 256 + 28 + len1);
   EXPECT_EQ(std::vector<uint8_t>(sqd.begin() + 256, sqd.end()),
             ExpectedFrame(0, 0, "Sysop", "first\r"));
-  squish_test::Header h = DecodeHeader(sqd);
-  EXPECT_EQ(h.count, 1);
-  EXPECT_EQ(h.highest, 1);
+  SquishBaseHeader h = DecodeHeader(sqd);
+  EXPECT_EQ(h.messageCount, 1);
+  EXPECT_EQ(h.highestMessage, 1);
   EXPECT_EQ(h.nextUmsgid, 2);
   EXPECT_EQ(h.firstFrame, 256u);
   EXPECT_EQ(h.lastFrame, 256u);
@@ -83,8 +83,8 @@ TEST_F(SquishSaveTest, FirstAndSecondMessageByteForByte) {
   want.insert(want.end(), f2.begin(), f2.end());
   EXPECT_EQ(sqd, want);
   h = DecodeHeader(sqd);
-  EXPECT_EQ(h.count, 2);
-  EXPECT_EQ(h.highest, 2);
+  EXPECT_EQ(h.messageCount, 2);
+  EXPECT_EQ(h.highestMessage, 2);
   EXPECT_EQ(h.nextUmsgid, 3);
   EXPECT_EQ(h.firstFrame, 256u);
   EXPECT_EQ(h.lastFrame, second);
@@ -100,9 +100,9 @@ TEST_F(SquishSaveTest, FirstAndSecondMessageByteForByte) {
 TEST_F(SquishSaveTest, TheTwoHundredFirstMessagePurgesTheOldestAndItsFrameIsReused) {
   for (int i = 1; i <= 201; ++i) ASSERT_EQ(Post(*area, "Sysop", "message text\r"), 0) << i;
   std::vector<uint8_t> sqd = Sqd();
-  squish_test::Header h = DecodeHeader(sqd);
-  EXPECT_EQ(h.count, 200);
-  EXPECT_EQ(h.highest, 200);
+  SquishBaseHeader h = DecodeHeader(sqd);
+  EXPECT_EQ(h.messageCount, 200);
+  EXPECT_EQ(h.highestMessage, 200);
   EXPECT_EQ(h.nextUmsgid, 202);
   EXPECT_EQ(h.firstFree, 256u);
   EXPECT_EQ(h.lastFree, 256u);
@@ -138,7 +138,7 @@ TEST_F(SquishSaveTest, TheTwoHundredFirstMessagePurgesTheOldestAndItsFrameIsReus
 TEST(SquishFreeFrameTest, SmallestStrictlyLargerFrameIsTaken) {
   TempDir dir;
   std::string base = dir.File("b");
-  std::unique_ptr<SquishArea> area = SquishArea::Make();
+  std::unique_ptr<SquishArea> area = SquishArea::New();
   area->AssignPath(base);
   ASSERT_EQ(area->CreateArea(0, 0), 0);
   ASSERT_EQ(area->OpenArea(), 0);
@@ -150,7 +150,7 @@ TEST(SquishFreeFrameTest, SmallestStrictlyLargerFrameIsTaken) {
   uint32_t frameB = 256 + 28 + 600;
   area->DeleteByUmsgid(1);
   area->DeleteByUmsgid(2);
-  ASSERT_EQ(area->status, 0);
+  ASSERT_EQ(area->status(), 0);
   uint32_t end = DecodeHeader(ReadFileBytes(base + ".sqd")).endOfData;
 
   // 400 needed: the 400-byte frame is not taken, the 600-byte one is.
@@ -162,7 +162,7 @@ TEST(SquishFreeFrameTest, SmallestStrictlyLargerFrameIsTaken) {
   index = ReadIndexFile(base + ".sqi");
   EXPECT_EQ(index.back().frameOffset, end);
   std::vector<uint8_t> sqd = ReadFileBytes(base + ".sqd");
-  squish_test::Header h = DecodeHeader(sqd);
+  SquishBaseHeader h = DecodeHeader(sqd);
   EXPECT_EQ(h.firstFree, frameB);
   EXPECT_EQ(h.lastFree, frameB);
   EXPECT_EQ(h.endOfData, end + 28 + 400);
@@ -184,7 +184,7 @@ TEST(SquishPurgeTest, MaximumAgainstSkipCount) {
   for (const Case& c : cases) {
     TempDir dir;
     std::string base = dir.File("b");
-    std::unique_ptr<SquishArea> area = SquishArea::Make();
+    std::unique_ptr<SquishArea> area = SquishArea::New();
     area->AssignPath(base);
     ASSERT_EQ(area->CreateArea(static_cast<uint16_t>(c.maximum), 0), 0);
     std::vector<uint8_t> sqd = ReadFileBytes(base + ".sqd");
@@ -211,8 +211,8 @@ TEST_F(SquishSaveTest, AFailedFrameWriteIsAnsweredAndLeavesTheBaseAsItWas) {
   EXPECT_EQ(ReadFileBytes(base + ".sqi"), indexBefore);
   // The next save goes where the failed one would have gone.
   ASSERT_EQ(Post(*area, "Sysop", "third\r"), 0);
-  squish_test::Header h = DecodeHeader(Sqd());
-  EXPECT_EQ(h.count, 2);
+  SquishBaseHeader h = DecodeHeader(Sqd());
+  EXPECT_EQ(h.messageCount, 2);
   EXPECT_EQ(h.nextUmsgid, 3);
   EXPECT_EQ(Index()[1].frameOffset, before.size());
   EXPECT_EQ(squish_test::MessageChain(Sqd()).size(), 2u);
@@ -220,7 +220,7 @@ TEST_F(SquishSaveTest, AFailedFrameWriteIsAnsweredAndLeavesTheBaseAsItWas) {
 
 TEST_F(SquishSaveTest, LockHeldElsewhereAnswers5AndWritesNothing) {
   ASSERT_EQ(Post(*area, "Sysop", "first\r"), 0);
-  std::unique_ptr<SquishArea> other = SquishArea::Make();
+  std::unique_ptr<SquishArea> other = SquishArea::New();
   other->AssignPath(base);
   ASSERT_EQ(other->OpenArea(), 0);
   ASSERT_TRUE(other->LockArea());

@@ -10,28 +10,28 @@ constexpr size_t kSearchNameSize = 35;
 }  // namespace
 
 void SquishArea::FindAddressedTo(const std::string& name1, const std::string& name2) {
-  indexPos = 0;
+  indexPos_ = 0;
   LoadIndex();
-  searchName1 = UpperText(name1).substr(0, kSearchNameSize);
-  searchName2 = UpperText(name2).substr(0, kSearchNameSize);
-  searchHash1 = NameHash(name1);
-  searchHash2 = NameHash(name2);
+  searchName1_ = UpperText(name1).substr(0, kSearchNameSize);
+  searchName2_ = UpperText(name2).substr(0, kSearchNameSize);
+  searchHash1_ = NameHash(name1);
+  searchHash2_ = NameHash(name2);
   FindNextAddressed();
 }
 
 void SquishArea::FindNextAddressed() {
   bool found = false;
   GoToNext();
-  while (!found && indexPos <= EntryCount()) {
-    while (indexPos <= EntryCount() && Entry(indexPos).hash != searchHash1 &&
-           Entry(indexPos).hash != searchHash2) {
+  while (!found && indexPos_ <= EntryCount()) {
+    while (indexPos_ <= EntryCount() && Entry(indexPos_).hash != searchHash1_ &&
+           Entry(indexPos_).hash != searchHash2_) {
       GoToNext();
     }
-    if (indexPos > EntryCount()) break;
+    if (indexPos_ > EntryCount()) break;
     LoadHeader();
     std::string to = UpperText(RecipientName());
     // A header that could not be read matches nothing.
-    if (headerLoaded && (to == searchName2 || to == searchName1) && !TestReceived()) {
+    if (headerLoaded_ && (to == searchName2_ || to == searchName1_) && !TestReceived()) {
       found = true;
     } else {
       GoToNext();
@@ -39,47 +39,47 @@ void SquishArea::FindNextAddressed() {
   }
 }
 
-bool SquishArea::FindSucceeded() { return indexPos <= EntryCount(); }
+bool SquishArea::FindSucceeded() { return indexPos_ <= EntryCount(); }
 
 // Only the message header is written: the frame's links on disk may have
 // changed since it was loaded (other programs share the base), and the
 // message must still be the one that was loaded.
 void SquishArea::RewriteHeader() {
-  bool wasLocked = locked;
-  if (!locked) LockArea();
-  if (!locked) {
-    status = kSqErrLockFailed;
+  bool wasLocked = locked_;
+  if (!locked_) LockArea();
+  if (!locked_) {
+    status_ = kSqErrLockFailed;
     return;
   }
   uint16_t code = ReadyToChange();
   uint16_t entry = 0;
   for (uint16_t i = 1; code == 0 && i <= EntryCount() && entry == 0; ++i) {
-    if (Entry(i).frameOffset == curFrame && Entry(i).umsgid == curUmsgid) entry = i;
+    if (Entry(i).frameOffset == curFrame_ && Entry(i).umsgid == curUmsgid_) entry = i;
   }
   SquishFrameHeader h;
   if (code != 0) {
-    status = code;
-  } else if (!headerLoaded || entry == 0) {
-    status = kSqErrDamaged;
-  } else if (ReadSoundFrame(curFrame, kSquishFrameMessage, h) == 0) {
+    status_ = code;
+  } else if (!headerLoaded_ || entry == 0) {
+    status_ = kSqErrDamaged;
+  } else if (ReadSoundFrame(curFrame_, kSquishFrameMessage, h) == 0) {
     // The message header first, made durable; the index hash after it only
     // preselects searches, which read the header anyway.
-    code = WriteXmsgCode(curFrame);
+    code = WriteXmsgCode(curFrame_);
     if (code == 0) code = FlushData();
     if (code == 0) {
-      frameHeader = h;
-      Entry(entry).hash = TestReceived() ? 0 : NameHash(FixedToText(xmsg.data() + kXmTo, kNameSize));
+      frameHeader_ = h;
+      Entry(entry).hash = TestReceived() ? 0 : NameHash(FixedToText(xmsg_.data() + kXmTo, kNameSize));
       MarkEntryChanged(entry);
       code = WriteIndexCode();
     }
     if (code != 0) {
-      status = code;
-      needReload = true;
+      status_ = code;
+      needReload_ = true;
     }
   }
   if (!wasLocked) UnlockArea();
 }
 
-void SquishArea::DeleteCurrent() { DeleteByUmsgid(curUmsgid); }
+void SquishArea::DeleteCurrent() { DeleteByUmsgid(curUmsgid_); }
 
 }  // namespace tarvo

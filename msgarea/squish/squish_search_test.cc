@@ -49,7 +49,7 @@ TEST(SquishSearchTest, HashesPreselectAndTheNameDecides) {
   ASSERT_EQ(area->MessageNumber(), 1);
   area->MarkReceived(true);
   area->RewriteHeader();
-  EXPECT_EQ(static_cast<SquishArea&>(*area).status, 0);
+  EXPECT_EQ(static_cast<SquishArea&>(*area).status(), 0);
   index = ReadIndexFile(base + ".sqi");
   EXPECT_EQ(index[0].hash, 0u);
   std::vector<uint8_t> sqd = ReadFileBytes(base + ".sqd");
@@ -76,9 +76,9 @@ TEST(SquishSearchTest, DeleteCurrentJoinsTheChainAndFreesTheFrame) {
   area->LoadHeader();
   area->DeleteCurrent();
   std::vector<uint8_t> sqd = ReadFileBytes(base + ".sqd");
-  squish_test::Header h = squish_test::DecodeHeader(sqd);
-  EXPECT_EQ(h.count, 2);
-  EXPECT_EQ(h.highest, 2);
+  SquishBaseHeader h = squish_test::DecodeHeader(sqd);
+  EXPECT_EQ(h.messageCount, 2);
+  EXPECT_EQ(h.highestMessage, 2);
   EXPECT_EQ(h.firstFree, before[1].frameOffset);
   EXPECT_EQ(squish_test::MessageChain(sqd),
             (std::vector<uint32_t>{before[0].frameOffset, before[2].frameOffset}));
@@ -95,7 +95,7 @@ TEST(SquishSearchTest, DeleteCurrentJoinsTheChainAndFreesTheFrame) {
   area->DeleteCurrent();
   sqd = ReadFileBytes(base + ".sqd");
   h = squish_test::DecodeHeader(sqd);
-  EXPECT_EQ(h.count, 0);
+  EXPECT_EQ(h.messageCount, 0);
   EXPECT_EQ(h.firstFrame, 0u);
   EXPECT_EQ(h.lastFrame, 0u);
   EXPECT_EQ(h.lastFree, before[0].frameOffset);

@@ -5,53 +5,20 @@
 #include <set>
 #include <sstream>
 
-#include "common/encoding.h"
 #include "msgarea/area_factory.h"
 #include "platform/test_support.h"
 
 namespace tarvo {
 namespace squish_test {
 
-Header DecodeHeader(const std::vector<uint8_t>& sqd) {
-  Header h;
-  if (sqd.size() < 256) return h;
-  const uint8_t* p = sqd.data();
-  h.headerLength = GetU16(p + 0);
-  h.count = GetS32(p + 4);
-  h.highest = GetS32(p + 8);
-  h.skip = GetS32(p + 12);
-  h.highWater = GetU32(p + 16);
-  h.nextUmsgid = GetS32(p + 20);
-  h.baseName = GetFixed(p + 24, 80);
-  h.firstFrame = GetU32(p + 104);
-  h.lastFrame = GetU32(p + 108);
-  h.firstFree = GetU32(p + 112);
-  h.lastFree = GetU32(p + 116);
-  h.endOfData = GetU32(p + 120);
-  h.maxMessages = GetS32(p + 124);
-  h.keepDays = GetU16(p + 128);
-  h.frameHeaderLength = GetU16(p + 130);
-  return h;
+SquishBaseHeader DecodeHeader(const std::vector<uint8_t>& sqd) {
+  if (sqd.size() < kSquishHeaderSize) return SquishBaseHeader();
+  return DecodeBaseHeader(sqd.data());
 }
 
-std::vector<uint8_t> EncodeHeader(const Header& h) {
-  std::vector<uint8_t> out(256, 0);
-  uint8_t* p = out.data();
-  PutU16(p + 0, h.headerLength);
-  PutS32(p + 4, h.count);
-  PutS32(p + 8, h.highest);
-  PutS32(p + 12, h.skip);
-  PutU32(p + 16, h.highWater);
-  PutS32(p + 20, h.nextUmsgid);
-  PutFixed(p + 24, 80, h.baseName);
-  PutU32(p + 104, h.firstFrame);
-  PutU32(p + 108, h.lastFrame);
-  PutU32(p + 112, h.firstFree);
-  PutU32(p + 116, h.lastFree);
-  PutU32(p + 120, h.endOfData);
-  PutS32(p + 124, h.maxMessages);
-  PutU16(p + 128, h.keepDays);
-  PutU16(p + 130, h.frameHeaderLength);
+std::vector<uint8_t> EncodeHeader(const SquishBaseHeader& h) {
+  std::vector<uint8_t> out(kSquishHeaderSize, 0);
+  EncodeBaseHeader(h, out.data());
   return out;
 }
 
@@ -98,11 +65,13 @@ std::vector<uint8_t> FrameBytes(uint32_t prev, uint32_t next, const std::vector<
 
 std::vector<uint8_t> MessageHeader(const std::string& from, const std::string& to,
                                    uint32_t attributes) {
-  std::vector<uint8_t> x(238, 0);
-  PutU32(x.data(), attributes);
-  PutFixed(x.data() + 4, 36, from);
-  PutFixed(x.data() + 40, 36, to);
-  return x;
+  SquishXmsg x;
+  x.attributes = attributes;
+  x.from = from;
+  x.to = to;
+  std::vector<uint8_t> out(kSquishXmsgSize, 0);
+  EncodeXmsg(x, out.data());
+  return out;
 }
 
 std::unique_ptr<MessageArea> OpenBase(const std::string& basePath) {
@@ -126,7 +95,7 @@ uint16_t Post(MessageArea& area, const std::string& to, const std::string& text,
 }
 
 std::vector<uint32_t> BuildBase(const std::string& base, const std::vector<HandMessage>& messages) {
-  Header h;
+  SquishBaseHeader h;
   std::vector<uint8_t> sqd = EncodeHeader(h);
   std::vector<SquishIndexEntry> index;
   std::vector<uint32_t> offsets;
@@ -142,7 +111,11 @@ std::vector<uint32_t> BuildBase(const std::string& base, const std::vector<HandM
     f.messageLength = f.frameLength;
     f.controlLength = static_cast<uint32_t>(m.control.size());
     uint32_t at = AppendFrame(sqd, f, payload);
-    if (prev != 0) PutU32(sqd.data() + prev + 4, at);
+    if (prev != 0) {
+      SquishFrameHeader before = FrameAt(sqd, prev);
+      before.nextFrame = at;
+      EncodeFrameHeader(before, sqd.data() + prev);
+    }
     if (h.firstFrame == 0) h.firstFrame = at;
     h.lastFrame = at;
     index.push_back({at, m.umsgid, SquishNameHash(m.to)});
@@ -150,7 +123,7 @@ std::vector<uint32_t> BuildBase(const std::string& base, const std::vector<HandM
     prev = at;
     h.nextUmsgid = m.umsgid + 1;
   }
-  h.count = h.highest = static_cast<int32_t>(messages.size());
+  h.messageCount = h.highestMessage = static_cast<int32_t>(messages.size());
   h.endOfData = static_cast<uint32_t>(sqd.size());
   std::vector<uint8_t> head = EncodeHeader(h);
   std::copy(head.begin(), head.end(), sqd.begin());
@@ -160,14 +133,14 @@ std::vector<uint32_t> BuildBase(const std::string& base, const std::vector<HandM
 }
 
 std::unique_ptr<SquishArea> OpenExisting(const std::string& base) {
-  std::unique_ptr<SquishArea> area = SquishArea::Make();
+  std::unique_ptr<SquishArea> area = SquishArea::New();
   area->AssignPath(base);
   if (area->OpenArea() != 0) return nullptr;
   return area;
 }
 
 std::vector<uint32_t> MessageChain(const std::vector<uint8_t>& sqd, size_t limit) {
-  Header h = DecodeHeader(sqd);
+  SquishBaseHeader h = DecodeHeader(sqd);
   std::vector<uint32_t> chain;
   std::set<uint32_t> seen;
   uint32_t prev = 0;
@@ -245,12 +218,12 @@ std::string CheckBase(const std::string& base, bool strict) {
   std::vector<uint8_t> sqd = testing_support::ReadFileBytes(base + ".sqd");
   std::vector<SquishIndexEntry> records = ReadIndexFile(base + ".sqi");
   if (sqd.size() < 256) return "data file shorter than a header";
-  Header h = DecodeHeader(sqd);
+  SquishBaseHeader h = DecodeHeader(sqd);
   if (h.headerLength < 256 || h.headerLength > 356 || h.frameHeaderLength != 28) return "header lengths";
-  if (h.count < 0) return "negative count";
+  if (h.messageCount < 0) return "negative count";
 
   // The entries a reader uses.
-  size_t n = std::min<size_t>(static_cast<size_t>(h.count), records.size());
+  size_t n = std::min<size_t>(static_cast<size_t>(h.messageCount), records.size());
   while (n > 1) {
     bool repeat = false;
     for (size_t i = 0; i + 1 < n && !repeat; ++i) repeat = records[i].frameOffset == records[n - 1].frameOffset;
@@ -276,10 +249,10 @@ std::string CheckBase(const std::string& base, bool strict) {
   }
   if (!strict) return {};
 
-  if (records.size() != static_cast<size_t>(h.count) || n != records.size()) {
-    return "index holds " + std::to_string(records.size()) + " records for a count of " + std::to_string(h.count);
+  if (records.size() != static_cast<size_t>(h.messageCount) || n != records.size()) {
+    return "index holds " + std::to_string(records.size()) + " records for a count of " + std::to_string(h.messageCount);
   }
-  if (h.highest != h.count) return "highest message is not the count";
+  if (h.highestMessage != h.messageCount) return "highest message is not the count";
   std::vector<uint32_t> order;
   for (const SquishIndexEntry& e : records) order.push_back(e.frameOffset);
   if (chain.frames != order) return "message chain differs from the index";

@@ -10,31 +10,15 @@
 #include <vector>
 
 #include "msgarea/squish/squish_area.h"
-#include "msgarea/squish/squish_format.h"
+#include "msgarea/squish/squish_records.h"
 
 namespace tarvo {
 namespace squish_test {
 
-struct Header {
-  uint16_t headerLength = 256;
-  int32_t count = 0;
-  int32_t highest = 0;
-  int32_t skip = 0;
-  uint32_t highWater = 0;
-  int32_t nextUmsgid = 1;
-  std::string baseName;
-  uint32_t firstFrame = 0;
-  uint32_t lastFrame = 0;
-  uint32_t firstFree = 0;
-  uint32_t lastFree = 0;
-  uint32_t endOfData = 256;
-  int32_t maxMessages = 0;
-  uint16_t keepDays = 0;
-  uint16_t frameHeaderLength = 28;
-};
-
-Header DecodeHeader(const std::vector<uint8_t>& sqd);
-std::vector<uint8_t> EncodeHeader(const Header& h);  // 256 bytes
+// The base header at the start of a data file (the defaults of an empty
+// base when the file is shorter than a header), and as 256 bytes.
+SquishBaseHeader DecodeHeader(const std::vector<uint8_t>& sqd);
+std::vector<uint8_t> EncodeHeader(const SquishBaseHeader& h);
 SquishFrameHeader FrameAt(const std::vector<uint8_t>& sqd, uint32_t offset);
 std::vector<SquishIndexEntry> ReadIndexFile(const std::string& path);
 void WriteIndexFile(const std::string& path, const std::vector<SquishIndexEntry>& entries);
@@ -73,8 +57,9 @@ std::unique_ptr<SquishArea> OpenExisting(const std::string& base);
 // chain is not consistent (a broken back link, a loop, a frame off the end).
 std::vector<uint32_t> MessageChain(const std::vector<uint8_t>& sqd, size_t limit = 100000);
 
-// The structural check of a base, from its files alone (it shares no code
-// with SquishArea). Answers what is wrong, empty when nothing.
+// The structural check of a base, from its files alone: it shares no code
+// with SquishArea but the record codecs (checked on their own against
+// hand-laid bytes). Answers what is wrong, empty when nothing.
 //
 // Safe (strict false): what a stop at any step of a change must leave. The
 // counted index entries present in the file, less a tail that only repeats

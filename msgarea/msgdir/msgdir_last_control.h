@@ -1,7 +1,7 @@
 // What the last loaded header of any *.MSG area said in its control lines.
 // Shared by all MsgDirArea objects of the process.
-#ifndef TARVO_MSGAREA_MSGDIR_MSGDIR_SHARED_H_
-#define TARVO_MSGAREA_MSGDIR_MSGDIR_SHARED_H_
+#ifndef TARVO_MSGAREA_MSGDIR_MSGDIR_LAST_CONTROL_H_
+#define TARVO_MSGAREA_MSGDIR_MSGDIR_LAST_CONTROL_H_
 
 #include <string>
 
@@ -17,4 +17,4 @@ inline std::string lastReplyToName;
 }  // namespace msgdir
 }  // namespace tarvo
 
-#endif  // TARVO_MSGAREA_MSGDIR_MSGDIR_SHARED_H_
+#endif  // TARVO_MSGAREA_MSGDIR_MSGDIR_LAST_CONTROL_H_
