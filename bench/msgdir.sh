@@ -8,8 +8,9 @@ src=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$src/build-bench}
 runs=${RUNS:-15}
 cmake -S "$src" -B "$build" -DCMAKE_BUILD_TYPE=Release -DTARVO_SANITIZE=OFF -DTARVO_TESTS=OFF >/dev/null
-cmake --build "$build" --target tarvo -j2 >/dev/null
+cmake --build "$build" --target tarvo tarvocfg -j2 >/dev/null
 tarvo="$build/bin/tarvo"
+tarvocfg="$build/bin/tarvocfg"
 . "$src/bench/tarvo_runs.sh"
 work=$(mktemp -d "${TMPDIR:-/tmp}/msgdirbenchXXXXXX")
 trap 'rm -rf "$work"' EXIT
