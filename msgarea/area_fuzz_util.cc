@@ -11,7 +11,6 @@
 #include "platform/clock.h"
 
 namespace tarvo {
-namespace fuzz {
 
 namespace {
 
@@ -287,5 +286,4 @@ void WalkArea(const std::string& areaSpecifier, uint8_t flags, size_t inputSize)
   area->CloseArea();
 }
 
-}  // namespace fuzz
 }  // namespace tarvo

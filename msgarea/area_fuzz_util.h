@@ -14,7 +14,6 @@
 #include "platform/test_support.h"
 
 namespace tarvo {
-namespace fuzz {
 
 // Reads the input front to back. A part is a 16-bit little-endian length
 // and that many bytes, cut short where the input ends.
@@ -64,7 +63,6 @@ class Sandbox {
 // a text can honestly read.
 void WalkArea(const std::string& areaSpecifier, uint8_t flags, size_t inputSize);
 
-}  // namespace fuzz
 }  // namespace tarvo
 
 #endif  // TARVO_MSGAREA_AREA_FUZZ_UTIL_H_

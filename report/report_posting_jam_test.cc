@@ -15,8 +15,8 @@
 namespace tarvo {
 namespace {
 
-using jam_test::Bytes;
-using jam_test::U32At;
+using tarvo::jam::Bytes;
+using tarvo::jam::U32At;
 using posting_test::IsHex;
 using posting_test::kA;
 using posting_test::PackedOf;
@@ -185,7 +185,7 @@ TEST_F(JamPostingTest, ReportPostedIntoNewBaseByteForByte) {
     EXPECT_TRUE(ReadFileBytes(base + ".jlr").empty());
 
     // The area's own reader, under the name as configured.
-    auto area = jam_test::OpenExistingArea(dir.File(config.messageBase));
+    auto area = tarvo::jam::OpenExistingArea(dir.File(config.messageBase));
     ASSERT_TRUE(area);
     EXPECT_EQ(1, area->HighestNumber());
     EXPECT_EQ(1, area->ActiveCount());
@@ -250,7 +250,7 @@ TEST_F(JamPostingTest, SecondReportGoesIntoExistingUpperCaseBase) {
   const std::string text = Text();
   // The first message stays as it was; the base header counts two.
   Bytes want = BaseHeader(U32At(first, 4), 2);
-  want.Raw(jam_test::Slice(first, 1024, first.size() - 1024));
+  want.Raw(tarvo::jam::Slice(first, 1024, first.size() - 1024));
   want.Raw(MessageHeader(s, 2, 0x00800000, static_cast<uint32_t>(firstText.size()),
                          static_cast<uint32_t>(text.size()))
                .bytes());
@@ -260,7 +260,7 @@ TEST_F(JamPostingTest, SecondReportGoesIntoExistingUpperCaseBase) {
             ReadFileBytes(dir.File("MAIL/NLCHANGE.JDX")));
   EXPECT_TRUE(ReadFileBytes(dir.File("MAIL/NLCHANGE.JLR")).empty());
 
-  auto area = jam_test::OpenExistingArea(dir.File("MAIL/NLCHANGE"));
+  auto area = tarvo::jam::OpenExistingArea(dir.File("MAIL/NLCHANGE"));
   ASSERT_TRUE(area);
   EXPECT_EQ(2, area->HighestNumber());
   EXPECT_EQ(2, area->ActiveCount());

@@ -20,9 +20,9 @@ namespace tarvo {
 namespace {
 
 namespace fs = std::filesystem;
-using squish_test::CheckBase;
-using squish_test::ReadMessages;
-using squish_test::StoredMessage;
+using tarvo::squish::CheckBase;
+using tarvo::squish::ReadMessages;
+using tarvo::squish::StoredMessage;
 using testing_support::RunResult;
 
 class SquishKillTest : public posting_test::PostingRun {
@@ -122,9 +122,9 @@ TEST_F(SquishKillTest, IntoAMissingBase) { KillAtEveryStepOfThePosting("", 200);
 
 TEST_F(SquishKillTest, IntoABaseWithRoom) {
   std::string model = dir.File("model");
-  auto area = squish_test::OpenBase(model);
+  auto area = tarvo::squish::OpenBase(model);
   ASSERT_TRUE(area);
-  for (int i = 0; i < 3; ++i) ASSERT_EQ(squish_test::Post(*area, "All", "earlier " + std::to_string(i) + "\r"), 0);
+  for (int i = 0; i < 3; ++i) ASSERT_EQ(tarvo::squish::Post(*area, "All", "earlier " + std::to_string(i) + "\r"), 0);
   area.reset();
   KillAtEveryStepOfThePosting(model, 200);
 }
@@ -133,15 +133,15 @@ TEST_F(SquishKillTest, IntoABaseWithRoom) {
 // oldest, and its frame is taken by the next save that fits.
 TEST_F(SquishKillTest, IntoAFullBaseThatPurges) {
   std::string model = dir.File("model");
-  auto area = squish_test::OpenBase(model);
+  auto area = tarvo::squish::OpenBase(model);
   ASSERT_TRUE(area);
   for (int i = 0; i < 201; ++i) {
     // Long ones first, so the report fits a freed frame.
     std::string text = "earlier " + std::to_string(i) + " " + std::string(i < 20 ? 4000 : 40, '=') + "\r";
-    ASSERT_EQ(squish_test::Post(*area, "All", text), 0);
+    ASSERT_EQ(tarvo::squish::Post(*area, "All", text), 0);
   }
   area.reset();
-  ASSERT_NE(squish_test::DecodeHeader(testing_support::ReadFileBytes(model + ".sqd")).firstFree, 0u);
+  ASSERT_NE(tarvo::squish::DecodeHeader(testing_support::ReadFileBytes(model + ".sqd")).firstFree, 0u);
   KillAtEveryStepOfThePosting(model, 200);
 }
 

@@ -24,9 +24,9 @@ using posting_test::IsHex;
 using posting_test::kA;
 using posting_test::PackedOf;
 using posting_test::TwoDigit;
-using squish_test::DecodeHeader;
-using squish_test::FrameAt;
-using squish_test::ReadIndexFile;
+using tarvo::squish::DecodeHeader;
+using tarvo::squish::FrameAt;
+using tarvo::squish::ReadIndexFile;
 using testing_support::ListDirectory;
 using testing_support::ReadFileBytes;
 using testing_support::RunResult;
@@ -124,7 +124,7 @@ class SquishPostingTest : public posting_test::PostingRun {
                  TwoDigit(static_cast<int>(minute)) + ":00");
     x.insert(x.end(), p.text.begin(), p.text.end());
     x.push_back(0);
-    return squish_test::FrameBytes(prev, next, x);
+    return tarvo::squish::FrameBytes(prev, next, x);
   }
 
   static uint32_t FrameEnd(const Posted& p) {
@@ -150,7 +150,7 @@ TEST_F(SquishPostingTest, FirstAndSecondReportByteForByte) {
   h.endOfData = FrameEnd(first);
   h.maxMessages = 200;
   h.keepDays = 10;
-  std::vector<uint8_t> want = squish_test::EncodeHeader(h);
+  std::vector<uint8_t> want = tarvo::squish::EncodeHeader(h);
   std::vector<uint8_t> frame1 = Frame(first, 0, 0);
   want.insert(want.end(), frame1.begin(), frame1.end());
   EXPECT_EQ(want, sqd);
@@ -182,7 +182,7 @@ TEST_F(SquishPostingTest, FirstAndSecondReportByteForByte) {
   h.nextUmsgid = 3;
   h.lastFrame = second.offset;
   h.endOfData = FrameEnd(second);
-  want = squish_test::EncodeHeader(h);
+  want = tarvo::squish::EncodeHeader(h);
   frame1 = Frame(first, 0, second.offset);
   want.insert(want.end(), frame1.begin(), frame1.end());
   const std::vector<uint8_t> frame2 = Frame(second, 256, 0);
@@ -199,7 +199,7 @@ TEST_F(SquishPostingTest, FirstAndSecondReportByteForByte) {
   EXPECT_TRUE(ReadFileBytes(dir.File("MAIL/NLCHANGE.SQL")).empty());
 
   // The area's own reader.
-  auto area = squish_test::OpenExisting(dir.File("MAIL/NLCHANGE"));
+  auto area = tarvo::squish::OpenExisting(dir.File("MAIL/NLCHANGE"));
   ASSERT_TRUE(area);
   const Posted* posted[] = {&first, &second};
   const char* to[] = {"All", "Sysop"};

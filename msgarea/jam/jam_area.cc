@@ -13,12 +13,12 @@
 
 namespace tarvo {
 
-using jam_internal::ReadExactly;
-using jam_internal::SeekTo;
-using jam_internal::SizeOf;
-using jam_internal::WriteAll;
+using jam::ReadExactly;
+using jam::SeekTo;
+using jam::SizeOf;
+using jam::WriteAll;
 
-namespace jam_internal {
+namespace jam {
 
 std::string Chars(const std::string& s, size_t from, size_t count) {
   if (from >= s.size()) return {};
@@ -60,7 +60,7 @@ std::string DirectoryPart(const std::string& path) {
   return path.substr(0, cut);
 }
 
-}  // namespace jam_internal
+}  // namespace jam
 
 namespace {
 
@@ -69,7 +69,7 @@ namespace {
 // the other programs sharing the base look for.
 std::string NameForNewFile(const std::string& path) {
   if (FileExists(path)) return path;
-  std::string dir = jam_internal::DirectoryPart(path);
+  std::string dir = jam::DirectoryPart(path);
   return dir + LowerText(path.substr(dir.size()));
 }
 
@@ -136,7 +136,7 @@ bool JamArea::AreaExists() { return FileExists(state_->basePath + ".JHR"); }
 // use; an existing base is never written over.
 uint16_t JamArea::CreateArea(uint16_t, uint16_t) {
   const std::string& base = state_->basePath;
-  const std::string dir = jam_internal::DirectoryPart(base);
+  const std::string dir = jam::DirectoryPart(base);
   // A failure shows up when the first file cannot be written.
   if (!dir.empty()) MakeDirectoryPath(dir);
 
@@ -247,7 +247,7 @@ uint16_t JamArea::WriteBaseHeader() {
   EncodeBaseHeader(s.baseHeader, buf);
   uint16_t code = SeekTo(s.headerFile, 0);
   if (code == 0) code = WriteAll(s.headerFile, buf, kJamBaseHeaderSize);
-  if (code == 0) code = jam_internal::Flush(s.headerFile);
+  if (code == 0) code = jam::Flush(s.headerFile);
   return code;
 }
 

@@ -224,7 +224,7 @@ class JamArea : public MessageArea {
 };
 
 // Helpers shared by the area's files.
-namespace jam_internal {
+namespace jam {
 
 // Characters from (0-based) position `from`, at most `count`; empty past the end.
 std::string Chars(const std::string& s, size_t from, size_t count = std::string::npos);
@@ -241,7 +241,7 @@ uint16_t Truncate(DosFile& file, uint32_t size);
 // A path's directory part, up to and including its last separator.
 std::string DirectoryPart(const std::string& path);
 
-}  // namespace jam_internal
+}  // namespace jam
 
 }  // namespace tarvo
 

@@ -8,8 +8,8 @@
 
 namespace {
 
-using jam_test::Bytes;
-using jam_test::Slice;
+using tarvo::jam::Bytes;
+using tarvo::jam::Slice;
 using testing_support::ListDirectory;
 using testing_support::ReadFileBytes;
 using testing_support::TempDir;
@@ -22,11 +22,11 @@ std::vector<uint8_t> FreshBaseHeader(uint32_t created) {
 
 TEST(JamAreaTest, NewBaseHasExactFilesInLowerCase) {
   TempDir dir;
-  jam_test::FixedClock clock;
-  auto area = jam_test::OpenNewArea(dir.File("NLCHANGE"));
+  tarvo::jam::FixedClock clock;
+  auto area = tarvo::jam::OpenNewArea(dir.File("NLCHANGE"));
   EXPECT_EQ(ListDirectory(dir.path()),
             (std::vector<std::string>{"nlchange.jdt", "nlchange.jdx", "nlchange.jhr", "nlchange.jlr"}));
-  EXPECT_EQ(ReadFileBytes(dir.File("nlchange.jhr")), FreshBaseHeader(jam_test::kFixedNowSeconds));
+  EXPECT_EQ(ReadFileBytes(dir.File("nlchange.jhr")), FreshBaseHeader(tarvo::jam::kFixedNowSeconds));
   for (const char* name : {"nlchange.jdt", "nlchange.jdx", "nlchange.jlr"}) {
     EXPECT_TRUE(ReadFileBytes(dir.File(name)).empty()) << name;
   }
@@ -48,7 +48,7 @@ TEST(JamAreaTest, FilesInAnyCaseAreUsedUnderTheirOwnNames) {
   EXPECT_EQ(ListDirectory(dir.path()),
             (std::vector<std::string>{"BASE.JHR", "Base.Jdx", "base.jdt", "base.jlr"}));
   ASSERT_EQ(area->OpenArea(), 0);
-  ASSERT_EQ(jam_test::PostMessage(*area, jam_test::Post()), 0);
+  ASSERT_EQ(tarvo::jam::PostMessage(*area, tarvo::jam::Post()), 0);
   EXPECT_EQ(ListDirectory(dir.path()),
             (std::vector<std::string>{"BASE.JHR", "Base.Jdx", "base.jdt", "base.jlr"}));
   EXPECT_EQ(ReadFileBytes(dir.File("Base.Jdx")).size(), 8u);
@@ -66,7 +66,7 @@ TEST(JamAreaTest, FactoryCreatesMissingBaseAndOpensIt) {
 
 TEST(JamAreaTest, ShortBaseHeaderFailsToOpen) {
   TempDir dir;
-  jam_test::NoLockPause noPause;  // the open waits for the header in vain
+  tarvo::jam::NoLockPause noPause;  // the open waits for the header in vain
   std::vector<uint8_t> header = FreshBaseHeader(0);
   header.resize(1023);
   WriteFileBytes(dir.File("b.jhr"), header);
@@ -109,8 +109,8 @@ TEST(JamAreaTest, OpenWaitsForABaseBeingCreated) {
 // Creating is never writing over: a base that is there stays as it is.
 TEST(JamAreaTest, CreatingAnExistingBaseLeavesItAlone) {
   TempDir dir;
-  auto area = jam_test::OpenNewArea(dir.File("b"));
-  ASSERT_EQ(jam_test::PostMessage(*area, jam_test::Post()), 0);
+  auto area = tarvo::jam::OpenNewArea(dir.File("b"));
+  ASSERT_EQ(tarvo::jam::PostMessage(*area, tarvo::jam::Post()), 0);
   std::vector<uint8_t> jhr = ReadFileBytes(dir.File("b.jhr"));
   EXPECT_EQ(area->CreateArea(200, 10), 0);
   EXPECT_EQ(ReadFileBytes(dir.File("b.jhr")), jhr);
@@ -130,9 +130,9 @@ TEST(JamAreaTest, PathIsCutTo124Characters) {
 
 TEST(JamAreaTest, LocksNestAndConflictBetweenObjects) {
   TempDir dir;
-  jam_test::NoLockPause noPause;
-  auto a = jam_test::OpenNewArea(dir.File("b"));
-  auto b = jam_test::OpenExistingArea(dir.File("b"));
+  tarvo::jam::NoLockPause noPause;
+  auto a = tarvo::jam::OpenNewArea(dir.File("b"));
+  auto b = tarvo::jam::OpenExistingArea(dir.File("b"));
   std::vector<uint8_t> before = ReadFileBytes(dir.File("b.jhr"));
   EXPECT_FALSE(a->UnlockArea());  // nothing held: nothing written
   EXPECT_EQ(ReadFileBytes(dir.File("b.jhr")), before);
@@ -150,15 +150,15 @@ TEST(JamAreaTest, LocksNestAndConflictBetweenObjects) {
 
 TEST(JamAreaTest, SavingTakesFreshCountersFromDisk) {
   TempDir dir;
-  auto a = jam_test::OpenNewArea(dir.File("b"));
-  auto b = jam_test::OpenExistingArea(dir.File("b"));
+  auto a = tarvo::jam::OpenNewArea(dir.File("b"));
+  auto b = tarvo::jam::OpenExistingArea(dir.File("b"));
   for (tarvo::JamArea* area : {a.get(), b.get(), a.get()}) {
-    ASSERT_EQ(jam_test::PostMessage(*area, jam_test::Post()), 0);
+    ASSERT_EQ(tarvo::jam::PostMessage(*area, tarvo::jam::Post()), 0);
   }
   EXPECT_EQ(a->MessageNumber(), 3);
   std::vector<uint8_t> jhr = ReadFileBytes(dir.File("b.jhr"));
-  EXPECT_EQ(jam_test::U32At(jhr, 8), 3u);   // modification counter
-  EXPECT_EQ(jam_test::U32At(jhr, 12), 3u);  // active messages
+  EXPECT_EQ(tarvo::jam::U32At(jhr, 8), 3u);   // modification counter
+  EXPECT_EQ(tarvo::jam::U32At(jhr, 12), 3u);  // active messages
   EXPECT_EQ(b->ActiveCount(), 2);  // b's copy is the one of its last lock
   ASSERT_TRUE(b->LockArea());
   EXPECT_EQ(b->ActiveCount(), 3);
@@ -169,13 +169,13 @@ TEST(JamAreaTest, SaveWithoutTheLockWritesNothingAndLeavesNoTemporaryFile) {
   TempDir dir;
   TempDir work;
   testing_support::ScopedCurrentDir cwd(work.path());
-  jam_test::NoLockPause noPause;
-  auto a = jam_test::OpenNewArea(dir.File("b"));
-  auto b = jam_test::OpenExistingArea(dir.File("b"));
+  tarvo::jam::NoLockPause noPause;
+  auto a = tarvo::jam::OpenNewArea(dir.File("b"));
+  auto b = tarvo::jam::OpenExistingArea(dir.File("b"));
   ASSERT_TRUE(a->LockArea());
-  jam_test::Post post;
+  tarvo::jam::Post post;
   post.text = std::string(9000, 'x');  // spills into a temporary file
-  EXPECT_EQ(jam_test::PostMessage(*b, post), 5);
+  EXPECT_EQ(tarvo::jam::PostMessage(*b, post), 5);
   a->UnlockArea();
   EXPECT_TRUE(ListDirectory(work.path()).empty());
   EXPECT_TRUE(ReadFileBytes(dir.File("b.jdt")).empty());

@@ -14,7 +14,7 @@ using testing_support::TempDir;
 
 TEST(JamConcurrencyTest, EightPostersAndAReader) {
   TempDir dir;
-  { auto area = jam_test::OpenNewArea(dir.File("base")); }
+  { auto area = tarvo::jam::OpenNewArea(dir.File("base")); }
   std::string tool = testing_support::BinDir() + "/jam_tool";
   std::string script = "fail=0; pids=''; ";
   for (int p = 1; p <= 8; ++p) {
@@ -28,11 +28,11 @@ TEST(JamConcurrencyTest, EightPostersAndAReader) {
   // Only the base's files: every temporary file is gone.
   EXPECT_EQ(testing_support::ListDirectory(dir.path()),
             (std::vector<std::string>{"base.jdt", "base.jdx", "base.jhr", "base.jlr"}));
-  auto area = jam_test::OpenExistingArea(dir.File("base"));
+  auto area = tarvo::jam::OpenExistingArea(dir.File("base"));
   EXPECT_EQ(area->HighestNumber(), 400);
   EXPECT_EQ(area->ActiveCount(), 400);
   std::vector<uint8_t> jhr = testing_support::ReadFileBytes(dir.File("base.jhr"));
-  EXPECT_EQ(jam_test::U32At(jhr, 8), 400u);
+  EXPECT_EQ(tarvo::jam::U32At(jhr, 8), 400u);
   std::set<int32_t> numbers;
   std::set<std::string> subjects;
   for (area->GoToNumber(1); area->PositionValid(); area->GoToNext()) {
@@ -42,12 +42,12 @@ TEST(JamConcurrencyTest, EightPostersAndAReader) {
     subjects.insert(area->SubjectText());
     std::string tag;
     int i = 0;
-    ASSERT_TRUE(jam_tool::ParseSubject(area->SubjectText(), &tag, &i));
+    ASSERT_TRUE(tarvo::jam::ParseSubject(area->SubjectText(), &tag, &i));
     EXPECT_EQ(area->RecipientName(), "User " + tag);
     std::string text;
-    for (const std::string& line : jam_test::ReadAllLines(*area, 255)) text += line + "\r";
+    for (const std::string& line : tarvo::jam::ReadAllLines(*area, 255)) text += line + "\r";
     EXPECT_EQ(text, "\x01MSGID: 2:280/5 " + tag + "-" + std::to_string(i) + "\r" +
-                        jam_tool::Body(tag, i));
+                        tarvo::jam::Body(tag, i));
   }
   EXPECT_EQ(numbers.size(), 400u);
   EXPECT_EQ(*numbers.begin(), 1);
@@ -73,17 +73,17 @@ TEST(JamConcurrencyTest, SixteenPostersFromAMissingBaseAndALockedReader) {
 
   EXPECT_EQ(testing_support::ListDirectory(dir.path()),
             (std::vector<std::string>{"base.jdt", "base.jdx", "base.jhr", "base.jlr"}));
-  const jam_test::BaseCheck check = jam_test::CheckBase(dir.File("base"));
-  EXPECT_TRUE(check.problems.empty() && check.CountRight()) << jam_test::Describe(check);
+  const tarvo::jam::BaseCheck check = tarvo::jam::CheckBase(dir.File("base"));
+  EXPECT_TRUE(check.problems.empty() && check.CountRight()) << tarvo::jam::Describe(check);
   EXPECT_EQ(check.records, 1600u);
   std::set<std::string> posts;
   int32_t number = 0;
-  for (const jam_test::StoredMessage& m : jam_test::ReadMessages(dir.File("base"))) {
+  for (const tarvo::jam::StoredMessage& m : tarvo::jam::ReadMessages(dir.File("base"))) {
     EXPECT_EQ(m.number, ++number);
     std::string tag;
     int i = 0;
-    ASSERT_TRUE(jam_tool::ParseSubject(m.subject, &tag, &i)) << m.subject;
-    EXPECT_EQ(m.text, "\x01MSGID: 2:280/5 " + tag + "-" + std::to_string(i) + "\r" + jam_tool::Body(tag, i));
+    ASSERT_TRUE(tarvo::jam::ParseSubject(m.subject, &tag, &i)) << m.subject;
+    EXPECT_EQ(m.text, "\x01MSGID: 2:280/5 " + tag + "-" + std::to_string(i) + "\r" + tarvo::jam::Body(tag, i));
     posts.insert(m.subject);
   }
   EXPECT_EQ(number, 1600);
@@ -93,15 +93,15 @@ TEST(JamConcurrencyTest, SixteenPostersFromAMissingBaseAndALockedReader) {
 // Locks are per open file: two objects of one program exclude each other.
 TEST(JamConcurrencyTest, TwoObjectsOfOneProgramTakeTurns) {
   TempDir dir;
-  jam_test::NoLockPause noPause;
-  auto a = jam_test::OpenNewArea(dir.File("b"));
-  auto b = jam_test::OpenExistingArea(dir.File("b"));
+  tarvo::jam::NoLockPause noPause;
+  auto a = tarvo::jam::OpenNewArea(dir.File("b"));
+  auto b = tarvo::jam::OpenExistingArea(dir.File("b"));
   ASSERT_TRUE(a->LockArea());
   b->SetCurrentNumber(1);
-  EXPECT_EQ(jam_test::PostMessage(*b, jam_test::Post()), 5);
-  EXPECT_EQ(jam_test::PostMessage(*a, jam_test::Post()), 0);  // nested inside a's own lock
+  EXPECT_EQ(tarvo::jam::PostMessage(*b, tarvo::jam::Post()), 5);
+  EXPECT_EQ(tarvo::jam::PostMessage(*a, tarvo::jam::Post()), 0);  // nested inside a's own lock
   a->UnlockArea();
-  EXPECT_EQ(jam_test::PostMessage(*b, jam_test::Post()), 0);
+  EXPECT_EQ(tarvo::jam::PostMessage(*b, tarvo::jam::Post()), 0);
   EXPECT_EQ(b->MessageNumber(), 2);
   b->SetCurrentNumber(1);
   b->LoadHeader();

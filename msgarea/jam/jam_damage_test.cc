@@ -10,7 +10,7 @@
 
 namespace {
 
-using jam_test::Post;
+using tarvo::jam::Post;
 using testing_support::ReadFileBytes;
 using testing_support::TempDir;
 using testing_support::WriteFileBytes;
@@ -32,13 +32,13 @@ class JamDamageTest : public ::testing::Test {
 
   // Two messages to Joe; message 1's header is at 1024.
   void MakeBase() {
-    auto area = jam_test::OpenNewArea(dir_.File("b"));
+    auto area = tarvo::jam::OpenNewArea(dir_.File("b"));
     for (int i = 1; i <= 2; ++i) {
       Post post;
       post.to = "Joe";
       post.subject = "Message " + std::to_string(i);
       post.text = "Text of message " + std::to_string(i) + "\r";
-      ASSERT_EQ(jam_test::PostMessage(*area, post), 0);
+      ASSERT_EQ(tarvo::jam::PostMessage(*area, post), 0);
     }
   }
 
@@ -53,7 +53,7 @@ class JamDamageTest : public ::testing::Test {
   void ExerciseReader(tarvo::JamArea& area) {
     for (area.GoToNumber(0); area.PositionValid(); area.GoToNext()) {
       area.LoadHeader();
-      jam_test::ReadAllLines(area, 20);
+      tarvo::jam::ReadAllLines(area, 20);
     }
     for (area.GoToNumber(area.HighestNumber()); area.PositionValid(); area.GoToPrevious()) {
       area.LoadHeader();
@@ -116,7 +116,7 @@ TEST_F(JamDamageTest, TruncatedHeaderFileReadsAsMissingMessages) {
   jhr.resize(1024 + 40);  // message 1 cut short, message 2 gone
   WriteFileBytes(dir_.File("b.jhr"), jhr);
   auto before = Snapshot();
-  auto area = jam_test::OpenExistingArea(dir_.File("b"));
+  auto area = tarvo::jam::OpenExistingArea(dir_.File("b"));
   area->SetCurrentNumber(1);
   area->LoadHeader();
   EXPECT_NE(area->status(), 0);
@@ -130,20 +130,20 @@ TEST_F(JamDamageTest, TruncatedHeaderFileReadsAsMissingMessages) {
 
 TEST_F(JamDamageTest, TextPastTheEndEndsAtTheFile) {
   std::vector<uint8_t> jhr = ReadFileBytes(dir_.File("b.jhr"));
-  uint32_t second = jam_test::U32At(ReadFileBytes(dir_.File("b.jdx")), 12);
+  uint32_t second = tarvo::jam::U32At(ReadFileBytes(dir_.File("b.jdx")), 12);
   PutU32At(jhr, second + 64, 0x7FFFFFFFu);
   WriteFileBytes(dir_.File("b.jhr"), jhr);
-  auto area = jam_test::OpenExistingArea(dir_.File("b"));
+  auto area = tarvo::jam::OpenExistingArea(dir_.File("b"));
   area->SetCurrentNumber(2);
   area->LoadHeader();
-  EXPECT_EQ(jam_test::ReadAllLines(*area), (std::vector<std::string>{"Text of message 2"}));
+  EXPECT_EQ(tarvo::jam::ReadAllLines(*area), (std::vector<std::string>{"Text of message 2"}));
 
   // Written by a program that left the last CR out: the last character
   // still reaches the last line.
   PutU32At(jhr, second + 64, 17);
   WriteFileBytes(dir_.File("b.jhr"), jhr);
   area->LoadHeader();
-  EXPECT_EQ(jam_test::ReadAllLines(*area), (std::vector<std::string>{"Text of message 2"}));
+  EXPECT_EQ(tarvo::jam::ReadAllLines(*area), (std::vector<std::string>{"Text of message 2"}));
   EXPECT_TRUE(area->LineOpen());
 }
 

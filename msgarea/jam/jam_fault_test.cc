@@ -17,8 +17,8 @@
 namespace {
 
 namespace fault = platform::fault;
-using jam_test::BaseCheck;
-using jam_test::StoredMessage;
+using tarvo::jam::BaseCheck;
+using tarvo::jam::StoredMessage;
 using testing_support::ListDirectory;
 using testing_support::TempDir;
 
@@ -33,10 +33,10 @@ std::string LongText() {
 uint16_t Post(const std::string& base, const std::string& subject, const std::string& text) {
   std::unique_ptr<tarvo::MessageArea> area;
   if (!tarvo::OpenOrCreateArea(area, "J" + base)) return 1;
-  jam_test::Post post;
+  tarvo::jam::Post post;
   post.subject = subject;
   post.text = text;
-  return jam_test::PostMessage(*dynamic_cast<tarvo::JamArea*>(area.get()), post);
+  return tarvo::jam::PostMessage(*dynamic_cast<tarvo::JamArea*>(area.get()), post);
 }
 
 std::unique_ptr<tarvo::JamArea> Open(const std::string& base, uint16_t* code) {
@@ -126,8 +126,8 @@ class JamFaultWalk : public ::testing::Test {
   void Walk(const Scenario& sc) {
     SCOPED_TRACE(sc.name);
     MakeBase(sc.messagesBefore);
-    const jam_test::BaseFiles files(base_);
-    const std::vector<StoredMessage> before = jam_test::ReadMessages(base_);
+    const tarvo::jam::BaseFiles files(base_);
+    const std::vector<StoredMessage> before = tarvo::jam::ReadMessages(base_);
 
     fault::Plan counting;
     fault::Arm(counting);
@@ -156,26 +156,26 @@ class JamFaultWalk : public ::testing::Test {
         const uint16_t answer = sc.run(base_);
         fault::Disarm();
 
-        const BaseCheck check = jam_test::CheckBase(base_);
-        EXPECT_TRUE(check.problems.empty()) << jam_test::Describe(check);
-        const std::vector<StoredMessage> after = jam_test::ReadMessages(base_);
+        const BaseCheck check = tarvo::jam::CheckBase(base_);
+        EXPECT_TRUE(check.problems.empty()) << tarvo::jam::Describe(check);
+        const std::vector<StoredMessage> after = tarvo::jam::ReadMessages(base_);
         const bool done = sc.done(after);
         if (kind.failAfter) {
           // Nothing could be put back: the count may be off until the next change.
           EXPECT_TRUE(answer != 0 || done);
           EXPECT_LE(std::abs(static_cast<int64_t>(check.activeStored) - check.activeFound), 1)
-              << jam_test::Describe(check);
+              << tarvo::jam::Describe(check);
         } else {
           EXPECT_EQ(answer == 0, done) << "answer " << answer;
-          EXPECT_TRUE(check.CountRight()) << jam_test::Describe(check);
+          EXPECT_TRUE(check.CountRight()) << tarvo::jam::Describe(check);
         }
         ExpectKept(before, after, sc.done == SecondGone && done);
 
         // The next save works and leaves a clean base.
         ASSERT_EQ(Post(base_, "After", "The next message\r"), 0);
-        const BaseCheck again = jam_test::CheckBase(base_);
-        EXPECT_TRUE(again.problems.empty() && again.CountRight()) << jam_test::Describe(again);
-        const std::vector<StoredMessage> last = jam_test::ReadMessages(base_);
+        const BaseCheck again = tarvo::jam::CheckBase(base_);
+        EXPECT_TRUE(again.problems.empty() && again.CountRight()) << tarvo::jam::Describe(again);
+        const std::vector<StoredMessage> last = tarvo::jam::ReadMessages(base_);
         ASSERT_EQ(last.size(), after.size() + 1);
         EXPECT_EQ(last.back().subject, "After");
         ExpectKept(after, last, false);

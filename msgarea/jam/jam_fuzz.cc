@@ -9,14 +9,14 @@
 #include "msgarea/area_fuzz_util.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  tarvo::fuzz::PartReader input(data, size);
+  tarvo::PartReader input(data, size);
   const uint8_t flags = input.Byte();
-  tarvo::fuzz::Sandbox sandbox;
+  tarvo::Sandbox sandbox;
   std::vector<uint8_t> bytes;
   for (const char* name : {"b.jhr", "b.jdt", "b.jdx", "b.jlr"}) {
     if (!input.Part(&bytes)) break;
     sandbox.Write(name, bytes);
   }
-  tarvo::fuzz::WalkArea("Jb", flags, size);
+  tarvo::WalkArea("Jb", flags, size);
   return 0;
 }

@@ -6,8 +6,8 @@
 
 namespace tarvo {
 
-using jam_internal::SeekTo;
-using jam_internal::WriteAll;
+using jam::SeekTo;
+using jam::WriteAll;
 
 uint16_t JamArea::ReloadIndexCache() {
   JamState& s = *state_;
@@ -37,7 +37,7 @@ uint16_t JamArea::WriteIndexRecord(int32_t slot) {
     code = WriteAll(s.indexFile, indexCache_.get() + static_cast<size_t>(slot) * kJamIndexRecordSize,
                     kJamIndexRecordSize);
   }
-  if (code == 0) code = jam_internal::Flush(s.indexFile);
+  if (code == 0) code = jam::Flush(s.indexFile);
   return code;
 }
 

@@ -17,7 +17,7 @@
 
 namespace {
 
-using jam_test::StoredMessage;
+using tarvo::jam::StoredMessage;
 using testing_support::RunProgram;
 using testing_support::RunResult;
 using testing_support::TempDir;
@@ -94,21 +94,21 @@ class JamKillTest : public ::testing::Test {
   void KillEverywhere(int messagesBefore) {
     RemoveBase();
     if (messagesBefore > 0) {
-      auto area = jam_test::OpenNewArea(base_);
+      auto area = tarvo::jam::OpenNewArea(base_);
       for (int i = 1; i <= messagesBefore; ++i) {
-        jam_test::Post post;
+        tarvo::jam::Post post;
         post.subject = "Message " + std::to_string(i);
-        ASSERT_EQ(jam_test::PostMessage(*area, post), 0);
+        ASSERT_EQ(tarvo::jam::PostMessage(*area, post), 0);
       }
     }
-    const jam_test::BaseFiles files(base_);
-    const std::vector<StoredMessage> before = jam_test::ReadMessages(base_);
+    const tarvo::jam::BaseFiles files(base_);
+    const std::vector<StoredMessage> before = tarvo::jam::ReadMessages(base_);
 
     // The steps before the posting are those of a run that does not post.
     const uint64_t building = Steps("BUILD.CFG");
     files.Restore();
     const uint64_t steps = Steps("POST.CFG");
-    std::vector<StoredMessage> reference = jam_test::ReadMessages(base_);
+    std::vector<StoredMessage> reference = tarvo::jam::ReadMessages(base_);
     ASSERT_EQ(reference.size(), before.size() + 1);
     const std::string report = Body(reference.back().text);
     ASSERT_GT(report.size(), 4000u);  // long enough for the temporary file
@@ -125,12 +125,12 @@ class JamKillTest : public ::testing::Test {
       RunResult killed = Tarvo("stop:" + std::to_string(n), "POST.CFG");
       EXPECT_EQ(killed.exitCode, 128 + 9) << killed.out;
 
-      const jam_test::BaseCheck check = jam_test::CheckBase(base_);
-      EXPECT_TRUE(check.problems.empty()) << jam_test::Describe(check);
+      const tarvo::jam::BaseCheck check = tarvo::jam::CheckBase(base_);
+      EXPECT_TRUE(check.problems.empty()) << tarvo::jam::Describe(check);
       // The count can be one short or over until the next change.
-      EXPECT_LE(check.activeStored, check.activeFound + 1) << jam_test::Describe(check);
-      EXPECT_LE(check.activeFound, check.activeStored + 1) << jam_test::Describe(check);
-      const std::vector<StoredMessage> after = jam_test::ReadMessages(base_);
+      EXPECT_LE(check.activeStored, check.activeFound + 1) << tarvo::jam::Describe(check);
+      EXPECT_LE(check.activeFound, check.activeStored + 1) << tarvo::jam::Describe(check);
+      const std::vector<StoredMessage> after = tarvo::jam::ReadMessages(base_);
       ASSERT_GE(after.size(), before.size());
       ASSERT_LE(after.size(), before.size() + 1);
       for (size_t i = 0; i < before.size(); ++i) EXPECT_TRUE(after[i] == before[i]) << i;
@@ -146,9 +146,9 @@ class JamKillTest : public ::testing::Test {
 
       RunResult good = Tarvo("", "POST.CFG");
       EXPECT_TRUE(Finished(good)) << good.out;
-      const jam_test::BaseCheck again = jam_test::CheckBase(base_);
-      EXPECT_TRUE(again.problems.empty() && again.CountRight()) << jam_test::Describe(again);
-      const std::vector<StoredMessage> last = jam_test::ReadMessages(base_);
+      const tarvo::jam::BaseCheck again = tarvo::jam::CheckBase(base_);
+      EXPECT_TRUE(again.problems.empty() && again.CountRight()) << tarvo::jam::Describe(again);
+      const std::vector<StoredMessage> last = tarvo::jam::ReadMessages(base_);
       ASSERT_EQ(last.size(), after.size() + 1);
       EXPECT_EQ(Body(last.back().text), report);
     }

@@ -3,10 +3,10 @@
 
 namespace tarvo {
 
-using jam_internal::ReadExactly;
-using jam_internal::SeekTo;
-using jam_internal::SizeOf;
-using jam_internal::WriteAll;
+using jam::ReadExactly;
+using jam::SeekTo;
+using jam::SizeOf;
+using jam::WriteAll;
 
 namespace {
 constexpr uint32_t kBatchRecords = 100;

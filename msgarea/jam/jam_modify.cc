@@ -6,9 +6,9 @@
 
 namespace tarvo {
 
-using jam_internal::SeekTo;
-using jam_internal::SizeOf;
-using jam_internal::WriteAll;
+using jam::SeekTo;
+using jam::SizeOf;
+using jam::WriteAll;
 
 // The header an index record names, as it is on disk. Only a header that
 // is there whole, with its signature, is ever written over: never at an
@@ -23,7 +23,7 @@ uint16_t JamArea::ReadStoredHeader(const JamIndexRecord& rec, JamMsgHeader* stor
   }
   uint8_t buf[kJamMsgHeaderSize];
   if (code == 0) code = SeekTo(s.headerFile, rec.hdrOffset);
-  if (code == 0) code = jam_internal::ReadExactly(s.headerFile, buf, kJamMsgHeaderSize);
+  if (code == 0) code = jam::ReadExactly(s.headerFile, buf, kJamMsgHeaderSize);
   if (code != 0) return code;
   DecodeMsgHeader(buf, stored);
   if (!std::equal(stored->signature.begin(), stored->signature.end(), kJamSignature)) {
@@ -40,7 +40,7 @@ uint16_t JamArea::WriteHeaderAt(uint32_t offset, const JamMsgHeader& header) {
   EncodeMsgHeader(header, buf);
   uint16_t code = SeekTo(s.headerFile, offset);
   if (code == 0) code = WriteAll(s.headerFile, buf, kJamMsgHeaderSize);
-  if (code == 0) code = jam_internal::Flush(s.headerFile);
+  if (code == 0) code = jam::Flush(s.headerFile);
   return code;
 }
 

@@ -11,8 +11,8 @@
 
 namespace tarvo {
 
-using jam_internal::SeekTo;
-using jam_internal::SizeOf;
+using jam::SeekTo;
+using jam::SizeOf;
 
 namespace {
 
@@ -136,9 +136,9 @@ void JamArea::LoadHeader() {
       case kJamFtsKludge: {
         std::string text = Data(data, 240);
         if (text.compare(0, 9, "REPLYADDR") == 0) {
-          lastReplyAddr = jam_internal::Chars(text, 10);
+          lastReplyAddr = jam::Chars(text, 10);
         } else if (text.compare(0, 7, "REPLYTO") == 0) {
-          std::string r = jam_internal::Chars(text, 8);
+          std::string r = jam::Chars(text, 8);
           size_t blank = r.find(' ');
           lastReplyToAddr = r.substr(0, blank);
           lastReplyToName = blank == std::string::npos ? r : r.substr(blank + 1);

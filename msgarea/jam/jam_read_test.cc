@@ -9,8 +9,8 @@
 
 namespace {
 
-using jam_test::Bytes;
-using jam_test::Post;
+using tarvo::jam::Bytes;
+using tarvo::jam::Post;
 using testing_support::ReadFileBytes;
 using testing_support::TempDir;
 
@@ -19,7 +19,7 @@ using namespace std::string_literals;
 
 TEST(JamReadTest, HeaderAndControlTextRoundTrip) {
   TempDir dir;
-  auto area = jam_test::OpenNewArea(dir.File("b"));
+  auto area = tarvo::jam::OpenNewArea(dir.File("b"));
   area->BeginMessage();
   area->SetMessageKind(2);
   area->MarkLocal(true);
@@ -43,7 +43,7 @@ TEST(JamReadTest, HeaderAndControlTextRoundTrip) {
   area->AppendText("Body\r");
   ASSERT_EQ(area->SaveMessage(), 0);
 
-  auto reader = jam_test::OpenExistingArea(dir.File("b"));
+  auto reader = tarvo::jam::OpenExistingArea(dir.File("b"));
   reader->GoToNumber(1);
   ASSERT_TRUE(reader->PositionValid());
   reader->LoadHeader();
@@ -70,7 +70,7 @@ TEST(JamReadTest, HeaderAndControlTextRoundTrip) {
   EXPECT_EQ(reader->ReplyAddrText(), "2:1/2");
   EXPECT_EQ(reader->ReplyToAddress(), "2:280/9");
   EXPECT_EQ(reader->ReplyToName(), "UUCP Gate");
-  EXPECT_EQ(jam_test::ReadAllLines(*reader),
+  EXPECT_EQ(tarvo::jam::ReadAllLines(*reader),
             (Lines{"\x01MSGID: 2:280/1 1234abcd", "\x01REPLY: 2:280/2 0000beef",
                    "\x01PID: Tarvo 0.99", "\x01PATH: 280/1", "\x01REPLYADDR 2:1/2",
                    "\x01REPLYTO 2:280/9 UUCP Gate", "\x01TZUTC: 0100", "Body"}));
@@ -104,10 +104,10 @@ TEST(JamReadTest, ReadTextLineWraps) {
   for (const WrapCase& c : cases) {
     SCOPED_TRACE(c.text);
     TempDir dir;
-    auto area = jam_test::OpenNewArea(dir.File("b"));
+    auto area = tarvo::jam::OpenNewArea(dir.File("b"));
     Post post;
     post.text = c.text;
-    ASSERT_EQ(jam_test::PostMessage(*area, post), 0);
+    ASSERT_EQ(tarvo::jam::PostMessage(*area, post), 0);
     area->SetCurrentNumber(1);
     area->LoadHeader();
     area->RewindText();
@@ -133,20 +133,20 @@ Lines Words(const std::string& text) {
 // 4001-byte reading window.
 TEST(JamReadTest, LongTextReadsBackThroughTheWindow) {
   TempDir dir;
-  auto area = jam_test::OpenNewArea(dir.File("b"));
-  ASSERT_EQ(jam_test::PostMessage(*area, Post()), 0);
+  auto area = tarvo::jam::OpenNewArea(dir.File("b"));
+  ASSERT_EQ(tarvo::jam::PostMessage(*area, Post()), 0);
   Post post;
   post.text.clear();
   for (int i = 0; post.text.size() < 20000; ++i) {
     post.text += "w" + std::to_string(i) + (i % 13 == 12 ? "\r" : " ");
   }
   post.text += "end\r";
-  ASSERT_EQ(jam_test::PostMessage(*area, post), 0);
-  auto reader = jam_test::OpenExistingArea(dir.File("b"));
+  ASSERT_EQ(tarvo::jam::PostMessage(*area, post), 0);
+  auto reader = tarvo::jam::OpenExistingArea(dir.File("b"));
   reader->SetCurrentNumber(2);
   reader->LoadHeader();
   std::string joined;
-  for (const std::string& line : jam_test::ReadAllLines(*reader, 30)) {
+  for (const std::string& line : tarvo::jam::ReadAllLines(*reader, 30)) {
     EXPECT_LE(line.size(), 30u);
     joined += line + " ";
   }
@@ -166,13 +166,13 @@ TEST(JamReadTest, LongTextReadsBackThroughTheWindow) {
 class JamNavigationTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    area_ = jam_test::OpenNewArea(dir_.File("b"));
+    area_ = tarvo::jam::OpenNewArea(dir_.File("b"));
     for (int i = 1; i <= 5; ++i) {
       Post post;
       post.to = i == 4 ? "" : (i % 2 ? "Joe User" : "Sysop");
       post.subject = "Message " + std::to_string(i);
       post.text = "Text " + std::to_string(i) + "\r";
-      ASSERT_EQ(jam_test::PostMessage(*area_, post), 0);
+      ASSERT_EQ(tarvo::jam::PostMessage(*area_, post), 0);
     }
     area_->SetCurrentNumber(3);
     area_->LoadHeader();
@@ -220,9 +220,9 @@ TEST_F(JamNavigationTest, DeletedMessageLoadsAsDeletedAndIsNotCountedTwice) {
   EXPECT_EQ(ReadFileBytes(dir_.File("b.jhr")), before);
   // Index record 3 is marked, and the header keeps its deleted bit.
   std::vector<uint8_t> jdx = ReadFileBytes(dir_.File("b.jdx"));
-  EXPECT_EQ(jam_test::Slice(jdx, 16, 8), Bytes().U32(0xFFFFFFFF).U32(0xFFFFFFFF).bytes());
-  EXPECT_EQ(jam_test::U32At(before, 12), 4u);  // active
-  EXPECT_EQ(jam_test::U32At(before, 8), 6u);   // five saves and a deletion
+  EXPECT_EQ(tarvo::jam::Slice(jdx, 16, 8), Bytes().U32(0xFFFFFFFF).U32(0xFFFFFFFF).bytes());
+  EXPECT_EQ(tarvo::jam::U32At(before, 12), 4u);  // active
+  EXPECT_EQ(tarvo::jam::U32At(before, 8), 6u);   // five saves and a deletion
 }
 
 TEST_F(JamNavigationTest, SearchFindsNamesInEitherCaseAndPassesOverGoneRecords) {
@@ -259,14 +259,14 @@ TEST_F(JamNavigationTest, RewriteChangesOnlyTheFixedHeader) {
   ASSERT_EQ(area_->status(), 0);
   std::vector<uint8_t> after = ReadFileBytes(dir_.File("b.jhr"));
   ASSERT_EQ(after.size(), before.size());
-  uint32_t offset = jam_test::U32At(ReadFileBytes(dir_.File("b.jdx")), 8 + 4);
+  uint32_t offset = tarvo::jam::U32At(ReadFileBytes(dir_.File("b.jdx")), 8 + 4);
   before[offset + 52] |= 0x08;
   EXPECT_EQ(after, before);
 }
 
 TEST(JamLastReadTest, StoredAndFoundPerUser) {
   TempDir dir;
-  auto area = jam_test::OpenNewArea(dir.File("b"));
+  auto area = tarvo::jam::OpenNewArea(dir.File("b"));
   EXPECT_EQ(area->LastReadFor(7), 0);
   area->StoreLastRead(7, 42);
   EXPECT_EQ(ReadFileBytes(dir.File("b.jlr")), Bytes().U32(7).U32(7).U32(42).U32(42).bytes());
@@ -284,7 +284,7 @@ TEST(JamLastReadTest, StoredAndFoundPerUser) {
 
 TEST(JamLastReadTest, MissingFileStoresNothing) {
   TempDir dir;
-  auto area = jam_test::OpenNewArea(dir.File("b"));
+  auto area = tarvo::jam::OpenNewArea(dir.File("b"));
   std::filesystem::remove(dir.File("b.jlr"));
   area->StoreLastRead(1, 2);
   EXPECT_NE(area->status(), 0);

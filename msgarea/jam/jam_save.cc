@@ -11,9 +11,9 @@
 
 namespace tarvo {
 
-using jam_internal::SeekTo;
-using jam_internal::SizeOf;
-using jam_internal::WriteAll;
+using jam::SeekTo;
+using jam::SizeOf;
+using jam::WriteAll;
 
 namespace {
 
@@ -68,7 +68,7 @@ uint16_t JamArea::SaveMessage() {
   // the record is written: text, then header, then the record, then the
   // base header that counts the message.
   if (code == 0) code = StoreText();
-  if (code == 0) code = jam_internal::Flush(s.textFile);
+  if (code == 0) code = jam::Flush(s.textFile);
 
   const uint32_t controlLen = h.subfieldLen;
   uint32_t headerPos = 0;
@@ -87,7 +87,7 @@ uint16_t JamArea::SaveMessage() {
       code = WriteAll(s.headerFile, headerBuf_.get(),
                       static_cast<uint32_t>(kJamMsgHeaderSize) + h.subfieldLen);
     }
-    if (code == 0) code = jam_internal::Flush(s.headerFile);
+    if (code == 0) code = jam::Flush(s.headerFile);
   }
 
   // The record of number n sits at record n - base even when a damaged
@@ -102,7 +102,7 @@ uint16_t JamArea::SaveMessage() {
     indexTouched = true;
     code = SeekTo(s.indexFile, at);
     if (code == 0) code = WriteAll(s.indexFile, rec, kJamIndexRecordSize);
-    if (code == 0) code = jam_internal::Flush(s.indexFile);
+    if (code == 0) code = jam::Flush(s.indexFile);
   }
   if (code == 0) {
     ++s.baseHeader.activeMsgs;
@@ -135,7 +135,7 @@ void JamArea::UndoSave(uint32_t indexSize, bool countsTouched) {
     --s.baseHeader.modCounter;
     if (WriteBaseHeader() != 0) return;
   }
-  if (jam_internal::Truncate(s.indexFile, indexSize) == 0) jam_internal::Flush(s.indexFile);
+  if (jam::Truncate(s.indexFile, indexSize) == 0) jam::Flush(s.indexFile);
 }
 
 // Appends the text at the end of .JDT (h.textOffset), through the spill

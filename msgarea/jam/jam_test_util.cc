@@ -6,7 +6,8 @@
 #include <cstdio>
 #include <map>
 
-namespace jam_test {
+namespace tarvo {
+namespace jam {
 
 Bytes& Bytes::U16(uint16_t v) {
   bytes_.push_back(static_cast<uint8_t>(v));
@@ -257,4 +258,5 @@ void BaseFiles::Restore() const {
   }
 }
 
-}  // namespace jam_test
+}  // namespace jam
+}  // namespace tarvo

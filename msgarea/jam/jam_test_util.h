@@ -12,7 +12,8 @@
 #include "platform/clock.h"
 #include "platform/test_support.h"
 
-namespace jam_test {
+namespace tarvo {
+namespace jam {
 
 // Little-endian bytes, appended one field at a time.
 class Bytes {
@@ -118,6 +119,7 @@ class BaseFiles {
   std::vector<bool> present_;
 };
 
-}  // namespace jam_test
+}  // namespace jam
+}  // namespace tarvo
 
 #endif  // TARVO_MSGAREA_JAM_JAM_TEST_UTIL_H_

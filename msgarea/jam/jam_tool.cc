@@ -46,10 +46,10 @@ int Post(JamArea& area, const std::string& tag, int count) {
     area.AppendControlLine("\x01MSGID: 2:280/5 " + tag + "-" + std::to_string(i));
     area.PutRecipient("User " + tag);
     area.PutSender("Poster " + tag);
-    area.PutSubject(jam_tool::Subject(tag, i));
+    area.PutSubject(tarvo::jam::Subject(tag, i));
     area.PutDateText("12/05/96");
     area.PutTimeText("09:07:03");
-    area.AppendText(jam_tool::Body(tag, i));
+    area.AppendText(tarvo::jam::Body(tag, i));
     uint16_t code = area.SaveMessage();
     if (code != 0) {
       std::fprintf(stderr, "save %s %d: error %u\n", tag.c_str(), i, code);
@@ -88,14 +88,14 @@ int ReadUntil(JamArea& area, int count, bool locked) {
       ++seen;
       std::string tag;
       int i = 0;
-      if (!jam_tool::ParseSubject(area.SubjectText(), &tag, &i)) {
+      if (!tarvo::jam::ParseSubject(area.SubjectText(), &tag, &i)) {
         std::fprintf(stderr, "message %d: subject '%s'\n", area.MessageNumber(),
                      area.SubjectText().c_str());
         return 2;
       }
       std::string text = WholeText(area);
       std::string want = "\x01MSGID: 2:280/5 " + tag + "-" + std::to_string(i) + "\r" +
-                         jam_tool::Body(tag, i);
+                         tarvo::jam::Body(tag, i);
       if (text != want) {
         std::fprintf(stderr, "message %d: text differs\n", area.MessageNumber());
         return 2;

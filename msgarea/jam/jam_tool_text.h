@@ -5,7 +5,8 @@
 
 #include <string>
 
-namespace jam_tool {
+namespace tarvo {
+namespace jam {
 
 // "TAG-i"
 inline std::string Subject(const std::string& tag, int i) { return tag + "-" + std::to_string(i); }
@@ -32,6 +33,7 @@ inline std::string Body(const std::string& tag, int i) {
   return text;
 }
 
-}  // namespace jam_tool
+}  // namespace jam
+}  // namespace tarvo
 
 #endif  // TARVO_MSGAREA_JAM_JAM_TOOL_TEXT_H_

@@ -13,8 +13,8 @@
 
 namespace tarvo {
 
-using jam_internal::Chars;
-using jam_internal::WriteAll;
+using jam::Chars;
+using jam::WriteAll;
 
 namespace {
 

@@ -8,9 +8,9 @@
 
 namespace {
 
-using jam_test::Bytes;
-using jam_test::Slice;
-using jam_test::U32At;
+using tarvo::jam::Bytes;
+using tarvo::jam::Slice;
+using tarvo::jam::U32At;
 using testing_support::ListDirectory;
 using testing_support::ReadFileBytes;
 using testing_support::TempDir;
@@ -35,8 +35,8 @@ TEST(JamWriteTest, ReportPostingIsExactForEachKind) {
   for (const KindCase& c : cases) {
     SCOPED_TRACE(static_cast<int>(c.kind));
     TempDir dir;
-    jam_test::FixedClock clock;
-    auto area = jam_test::OpenNewArea(dir.File("nlchange"));
+    tarvo::jam::FixedClock clock;
+    auto area = tarvo::jam::OpenNewArea(dir.File("nlchange"));
     tarvo::FidoAddress origin{2, 280, 5, 0};
     tarvo::FidoAddress dest{2, 280, 1, 3};
     area->BeginMessage();
@@ -72,7 +72,7 @@ TEST(JamWriteTest, ReportPostingIsExactForEachKind) {
     if (c.kind == 2) subfields.Subfield(1, "2:280/1.3");
     if (c.addresses) subfields.Subfield(0, "2:280/5");
     Bytes jhr;
-    jhr.Text(std::string("JAM\0", 4)).U32(jam_test::kFixedNowSeconds).U32(1).U32(1)
+    jhr.Text(std::string("JAM\0", 4)).U32(tarvo::jam::kFixedNowSeconds).U32(1).U32(1)
         .U32(0xFFFFFFFF).U32(1).Zeros(1000);
     jhr.Text(std::string("JAM\0", 4)).U16(1).U16(0)
         .U32(static_cast<uint32_t>(subfields.bytes().size()))
@@ -82,7 +82,7 @@ TEST(JamWriteTest, ReportPostingIsExactForEachKind) {
         .U32(0).U32(0).U32(0)                       // reply links
         .U32(849776820)                             // written 1996-12-05 09:07:00
         .U32(0)
-        .U32(jam_test::kFixedNowSeconds)            // processed
+        .U32(tarvo::jam::kFixedNowSeconds)            // processed
         .U32(1)                                     // number
         .U32(0x00000001 | c.kindBit).U32(0)
         .U32(0).U32(static_cast<uint32_t>(text.size()))
@@ -115,11 +115,11 @@ TEST(JamWriteTest, ControlLinesBecomeSubfields) {
   for (const ControlCase& c : cases) {
     SCOPED_TRACE(c.line.substr(1));
     TempDir dir;
-    auto area = jam_test::OpenNewArea(dir.File("b"));
-    jam_test::Post post;
+    auto area = tarvo::jam::OpenNewArea(dir.File("b"));
+    tarvo::jam::Post post;
     post.to = post.from = post.subject = "";
     post.kludges = {c.line};
-    ASSERT_EQ(jam_test::PostMessage(*area, post), 0);
+    ASSERT_EQ(tarvo::jam::PostMessage(*area, post), 0);
     std::vector<uint8_t> jhr = ReadFileBytes(dir.File("b.jhr"));
     EXPECT_EQ(U32At(jhr, 1024 + 8), c.subfields.size());
     EXPECT_EQ(Slice(jhr, 1024 + 76, 9999), c.subfields);
@@ -128,10 +128,10 @@ TEST(JamWriteTest, ControlLinesBecomeSubfields) {
 
 TEST(JamWriteTest, MsgIdAndReplyChecksums) {
   TempDir dir;
-  auto area = jam_test::OpenNewArea(dir.File("b"));
-  jam_test::Post post;
+  auto area = tarvo::jam::OpenNewArea(dir.File("b"));
+  tarvo::jam::Post post;
   post.kludges = {"\x01MSGID: 2:280/1.0 1a2b3c4d", "\x01REPLY: 2:280/1 12345678"};
-  ASSERT_EQ(jam_test::PostMessage(*area, post), 0);
+  ASSERT_EQ(tarvo::jam::PostMessage(*area, post), 0);
   std::vector<uint8_t> jhr = ReadFileBytes(dir.File("b.jhr"));
   EXPECT_EQ(U32At(jhr, 1024 + 16), 0x893D20FDu);
   EXPECT_EQ(U32At(jhr, 1024 + 20), 0x22D995C0u);
@@ -139,7 +139,7 @@ TEST(JamWriteTest, MsgIdAndReplyChecksums) {
 
 TEST(JamWriteTest, HeaderFieldsAndAttributes) {
   TempDir dir;
-  auto area = jam_test::OpenNewArea(dir.File("b"));
+  auto area = tarvo::jam::OpenNewArea(dir.File("b"));
   area->BeginMessage();
   area->SetMessageKind(7);  // no kind bit
   for (auto mark : {&tarvo::MessageArea::MarkPrivate, &tarvo::MessageArea::MarkReceived,
@@ -180,7 +180,7 @@ TEST(JamWriteTest, HeaderFieldsAndAttributes) {
 
 TEST(JamWriteTest, YearsFrom80AreNineteenHundreds) {
   TempDir dir;
-  auto area = jam_test::OpenNewArea(dir.File("b"));
+  auto area = tarvo::jam::OpenNewArea(dir.File("b"));
   area->BeginMessage();
   area->PutDateText("01-02-80");
   area->PutTimeText("00:00");
@@ -190,20 +190,20 @@ TEST(JamWriteTest, YearsFrom80AreNineteenHundreds) {
 
 TEST(JamWriteTest, EmptyRecipientGetsNoNameChecksum) {
   TempDir dir;
-  auto area = jam_test::OpenNewArea(dir.File("b"));
-  jam_test::Post post;
+  auto area = tarvo::jam::OpenNewArea(dir.File("b"));
+  tarvo::jam::Post post;
   post.to = "";
-  ASSERT_EQ(jam_test::PostMessage(*area, post), 0);
+  ASSERT_EQ(tarvo::jam::PostMessage(*area, post), 0);
   EXPECT_EQ(ReadFileBytes(dir.File("b.jdx")), Bytes().U32(0xFFFFFFFF).U32(1024).bytes());
   EXPECT_EQ(area->ActiveCount(), 1);
 }
 
 TEST(JamWriteTest, FullSubfieldSpaceDropsSubfieldsButSaves) {
   TempDir dir;
-  auto area = jam_test::OpenNewArea(dir.File("b"));
-  jam_test::Post post;
+  auto area = tarvo::jam::OpenNewArea(dir.File("b"));
+  tarvo::jam::Post post;
   for (int i = 0; i < 20; ++i) post.kludges.push_back("X" + std::string(250, 'k'));
-  ASSERT_EQ(jam_test::PostMessage(*area, post), 0);
+  ASSERT_EQ(tarvo::jam::PostMessage(*area, post), 0);
   std::vector<uint8_t> jhr = ReadFileBytes(dir.File("b.jhr"));
   uint32_t length = U32At(jhr, 1024 + 8);
   EXPECT_LT(length, 4000u);
@@ -217,7 +217,7 @@ TEST(JamWriteTest, LongTextSpillsIntoTemporaryFile) {
   TempDir dir;
   TempDir work;
   testing_support::ScopedCurrentDir cwd(work.path());
-  auto area = jam_test::OpenNewArea(dir.File("b"));
+  auto area = tarvo::jam::OpenNewArea(dir.File("b"));
   std::string text;
   for (int i = 0; text.size() < 10000; ++i) text += "line " + std::to_string(i) + "\r";
   area->BeginMessage();
@@ -241,17 +241,17 @@ TEST(JamWriteTest, FailedTemporaryFileIsReportedAndNothingStored) {
   std::filesystem::create_directory(gone);
   testing_support::ScopedCurrentDir cwd(gone);
   std::filesystem::remove(gone);  // nothing can be created here any more
-  auto area = jam_test::OpenNewArea(dir.File("b"));
-  jam_test::Post post;
+  auto area = tarvo::jam::OpenNewArea(dir.File("b"));
+  tarvo::jam::Post post;
   post.text = std::string(5000, 'y');
-  EXPECT_NE(jam_test::PostMessage(*area, post), 0);
+  EXPECT_NE(tarvo::jam::PostMessage(*area, post), 0);
   EXPECT_NE(area->status(), 0);
   EXPECT_TRUE(ReadFileBytes(dir.File("b.jdt")).empty());
   EXPECT_TRUE(ReadFileBytes(dir.File("b.jdx")).empty());
   EXPECT_EQ(ReadFileBytes(dir.File("b.jhr")).size(), 1024u);
   // The next message is unaffected.
   post.text = "short\r";
-  EXPECT_EQ(jam_test::PostMessage(*area, post), 0);
+  EXPECT_EQ(tarvo::jam::PostMessage(*area, post), 0);
   EXPECT_EQ(area->ActiveCount(), 1);
 }
 

@@ -23,15 +23,15 @@ std::string FileName(uint16_t code) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  tarvo::fuzz::PartReader input(data, size);
+  tarvo::PartReader input(data, size);
   const uint8_t flags = input.Byte();
-  tarvo::fuzz::Sandbox sandbox;
+  tarvo::Sandbox sandbox;
   std::vector<uint8_t> bytes;
   for (int i = 0; i < kMaxFiles && !input.AtEnd(); ++i) {
     const std::string name = FileName(input.U16());
     if (!input.Part(&bytes)) break;
     sandbox.Write(name, bytes);
   }
-  tarvo::fuzz::WalkArea("F" + sandbox.path(), flags, size);
+  tarvo::WalkArea("F" + sandbox.path(), flags, size);
   return 0;
 }

@@ -20,7 +20,7 @@ std::vector<uint8_t> FreshHeader(const std::string& baseName, int32_t maxMessage
   h.baseName = baseName.substr(0, 77);
   h.maxMessages = maxMessages;
   h.keepDays = keepDays;
-  return squish_test::EncodeHeader(h);
+  return tarvo::squish::EncodeHeader(h);
 }
 
 TEST(SquishBaseTest, FactoryCreatesAFreshBaseByteForByte) {
@@ -59,7 +59,7 @@ TEST(SquishBaseTest, AssignPathExpandsAndCutsTheNameAtItsFirstDot) {
     std::string expect = dir.path() + c.baseName;
     std::string file = expect.substr(0, expect.rfind('/') + 1) +
                        LowerText(expect.substr(expect.rfind('/') + 1)) + ".sqd";
-    EXPECT_EQ(squish_test::DecodeHeader(ReadFileBytes(file)).baseName, expect) << c.given;
+    EXPECT_EQ(tarvo::squish::DecodeHeader(ReadFileBytes(file)).baseName, expect) << c.given;
   }
 }
 
@@ -95,7 +95,7 @@ TEST(SquishBaseTest, HeaderLengthFieldOnOpen) {
     TempDir dir;
     SquishBaseHeader h;
     h.headerLength = c.headerLength;
-    std::vector<uint8_t> sqd = squish_test::EncodeHeader(h);
+    std::vector<uint8_t> sqd = tarvo::squish::EncodeHeader(h);
     sqd.resize(356, 0);
     WriteFileBytes(dir.File("b.sqd"), sqd);
     WriteFileBytes(dir.File("b.sqi"), {});
@@ -106,7 +106,7 @@ TEST(SquishBaseTest, HeaderLengthFieldOnOpen) {
       EXPECT_EQ(area->headerLength, c.headerLength == 0 ? 256 : c.headerLength);
     } else {
       // An unusable base takes no message.
-      EXPECT_NE(squish_test::Post(*area, "Sysop", "x"), 0);
+      EXPECT_NE(tarvo::squish::Post(*area, "Sysop", "x"), 0);
       EXPECT_EQ(ReadFileBytes(dir.File("b.sqd")), sqd);
     }
   }
@@ -118,7 +118,7 @@ TEST(SquishBaseTest, MissingIndexFileAnswers100) {
   static int pauses = 0;
   platform::SetDelayForTesting([](uint32_t) { ++pauses; });
   TempDir dir;
-  WriteFileBytes(dir.File("b.sqd"), squish_test::EncodeHeader({}));
+  WriteFileBytes(dir.File("b.sqd"), tarvo::squish::EncodeHeader({}));
   std::unique_ptr<SquishArea> area = SquishArea::New();
   area->AssignPath(dir.File("b"));
   EXPECT_EQ(area->OpenArea(), kSqErrIndexOpen);
@@ -129,12 +129,12 @@ TEST(SquishBaseTest, MissingIndexFileAnswers100) {
 TEST(SquishBaseTest, UnlockLeavesExactlyTheValidIndexEntries) {
   TempDir dir;
   std::string base = dir.File("b");
-  auto area = squish_test::OpenBase(base);
+  auto area = tarvo::squish::OpenBase(base);
   ASSERT_TRUE(area);
   // Records after the counted ones are stale leftovers of another program.
   std::vector<SquishIndexEntry> stale(3, SquishIndexEntry{999, 7, 7});
-  squish_test::WriteIndexFile(dir.File("b.sqi"), stale);
-  ASSERT_EQ(squish_test::Post(*area, "Sysop", "one\r"), 0);
+  tarvo::squish::WriteIndexFile(dir.File("b.sqi"), stale);
+  ASSERT_EQ(tarvo::squish::Post(*area, "Sysop", "one\r"), 0);
   EXPECT_EQ(ReadFileBytes(dir.File("b.sqi")).size(), 12u);
 }
 
@@ -155,22 +155,22 @@ TEST(SquishBaseTest, TwoBasesKeepTheirOwnHeaderLengths) {
   h.headerLength = 300;
   h.frameHeaderLength = 32;
   h.endOfData = 300;
-  std::vector<uint8_t> sqd = squish_test::EncodeHeader(h);
+  std::vector<uint8_t> sqd = tarvo::squish::EncodeHeader(h);
   sqd.resize(300, 0);
   WriteFileBytes(wide + ".sqd", sqd);
   WriteFileBytes(wide + ".sqi", {});
 
-  auto a = squish_test::OpenBase(plain);
-  std::unique_ptr<SquishArea> b = squish_test::OpenExisting(wide);
+  auto a = tarvo::squish::OpenBase(plain);
+  std::unique_ptr<SquishArea> b = tarvo::squish::OpenExisting(wide);
   ASSERT_TRUE(a && b);
-  auto c = squish_test::OpenBase(plain);  // opened after the wide one
+  auto c = tarvo::squish::OpenBase(plain);  // opened after the wide one
   ASSERT_TRUE(c);
   EXPECT_EQ(b->headerLength, 300);
   EXPECT_EQ(b->frameHeaderLength, 32);
-  ASSERT_EQ(squish_test::Post(*b, "Sysop", "wide one\r"), 0);
-  ASSERT_EQ(squish_test::Post(*a, "Sysop", "plain one\r"), 0);
-  ASSERT_EQ(squish_test::Post(*b, "Sysop", "wide two\r"), 0);
-  ASSERT_EQ(squish_test::Post(*c, "Sysop", "plain two\r"), 0);
+  ASSERT_EQ(tarvo::squish::Post(*b, "Sysop", "wide one\r"), 0);
+  ASSERT_EQ(tarvo::squish::Post(*a, "Sysop", "plain one\r"), 0);
+  ASSERT_EQ(tarvo::squish::Post(*b, "Sysop", "wide two\r"), 0);
+  ASSERT_EQ(tarvo::squish::Post(*c, "Sysop", "plain two\r"), 0);
   // Read through the wide base's own object after the plain one was used.
   b->GoToNumber(1);
   b->LoadHeader();
@@ -179,15 +179,15 @@ TEST(SquishBaseTest, TwoBasesKeepTheirOwnHeaderLengths) {
   EXPECT_EQ(b->ReadTextLine(79), "wide one");
 
   sqd = ReadFileBytes(wide + ".sqd");
-  SquishBaseHeader after = squish_test::DecodeHeader(sqd);
+  SquishBaseHeader after = tarvo::squish::DecodeHeader(sqd);
   EXPECT_EQ(after.headerLength, 300);
   EXPECT_EQ(after.firstFrame, 300u);
   // The message header follows the 32-byte frame header.
   EXPECT_EQ(DecodeXmsg(sqd.data() + 300 + 32).to, "Sysop");
   EXPECT_EQ(after.endOfData, static_cast<uint32_t>(sqd.size()));
-  EXPECT_EQ(squish_test::CheckBase(plain, true), "");
-  std::vector<squish_test::StoredMessage> w = squish_test::ReadMessages(wide);
-  std::vector<squish_test::StoredMessage> p = squish_test::ReadMessages(plain);
+  EXPECT_EQ(tarvo::squish::CheckBase(plain, true), "");
+  std::vector<tarvo::squish::StoredMessage> w = tarvo::squish::ReadMessages(wide);
+  std::vector<tarvo::squish::StoredMessage> p = tarvo::squish::ReadMessages(plain);
   ASSERT_EQ(w.size(), 2u);
   ASSERT_EQ(p.size(), 2u);
   EXPECT_EQ(w[0].text + w[1].text, "wide one\rwide two\r");

@@ -41,12 +41,12 @@ TEST(SquishConcurrencyTest, ChangesBetweenTwoLocksAreTakenIn) {
   for (const Case& c : cases) {
     TempDir dir;
     std::string base = dir.File("b");
-    ASSERT_TRUE(squish_test::OpenBase(base));  // created with maximum 200
-    auto mine = squish_test::OpenExisting(base);
+    ASSERT_TRUE(tarvo::squish::OpenBase(base));  // created with maximum 200
+    auto mine = tarvo::squish::OpenExisting(base);
     ASSERT_TRUE(mine);
-    for (int32_t i = 0; i < kMessages; ++i) ASSERT_EQ(squish_test::Post(*mine, "Sysop", "x\r"), 0);
+    for (int32_t i = 0; i < kMessages; ++i) ASSERT_EQ(tarvo::squish::Post(*mine, "Sysop", "x\r"), 0);
 
-    auto other = squish_test::OpenExisting(base);
+    auto other = tarvo::squish::OpenExisting(base);
     ASSERT_TRUE(other);
     std::set<int32_t> expectedIds;
     for (int32_t id = 2; id <= kMessages; ++id) expectedIds.insert(id);
@@ -59,7 +59,7 @@ TEST(SquishConcurrencyTest, ChangesBetweenTwoLocksAreTakenIn) {
       other->DeleteByUmsgid(c.id);
       expectedIds.erase(c.id);
     } else {
-      ASSERT_EQ(squish_test::Post(*other, "Sysop", "y\r"), 0);
+      ASSERT_EQ(tarvo::squish::Post(*other, "Sysop", "y\r"), 0);
       expectedIds.insert(kMessages + 1);
     }
     ASSERT_EQ(other->status(), 0) << c.what;
@@ -67,8 +67,8 @@ TEST(SquishConcurrencyTest, ChangesBetweenTwoLocksAreTakenIn) {
     mine->DeleteByUmsgid(1);
     ASSERT_EQ(mine->status(), 0) << c.what;
     std::vector<uint8_t> sqd = ReadFileBytes(base + ".sqd");
-    std::vector<uint32_t> chain = squish_test::MessageChain(sqd);
-    std::vector<SquishIndexEntry> index = squish_test::ReadIndexFile(base + ".sqi");
+    std::vector<uint32_t> chain = tarvo::squish::MessageChain(sqd);
+    std::vector<SquishIndexEntry> index = tarvo::squish::ReadIndexFile(base + ".sqi");
     ASSERT_EQ(index.size(), expectedIds.size()) << c.what;
     ASSERT_EQ(chain.size(), index.size()) << c.what;
     std::set<int32_t> ids;
@@ -109,7 +109,7 @@ struct Posters {
 TEST(SquishConcurrencyTest, EightPostersAndAReader) {
   TempDir dir;
   std::string base = dir.File("shared");
-  ASSERT_TRUE(squish_test::OpenBase(base));  // created with maximum 200
+  ASSERT_TRUE(tarvo::squish::OpenBase(base));  // created with maximum 200
   const int kPosters = 8;
   const int kEach = 50;
   Posters posters(kPosters, kEach, base, dir.path(), {});
@@ -118,7 +118,7 @@ TEST(SquishConcurrencyTest, EightPostersAndAReader) {
   // The reader never locks; it must neither crash nor hang on what it sees.
   // Reopening takes in the header as it is now (a reader works on the header
   // it read at open).
-  auto reader = squish_test::OpenExisting(base);
+  auto reader = tarvo::squish::OpenExisting(base);
   ASSERT_TRUE(reader);
   int passes = 0;
   while (running > 0) {
@@ -137,9 +137,9 @@ TEST(SquishConcurrencyTest, EightPostersAndAReader) {
   for (int p = 0; p < kPosters; ++p) EXPECT_EQ(exitCodes[p], 0) << "poster " << p;
 
   std::vector<uint8_t> sqd = ReadFileBytes(base + ".sqd");
-  SquishBaseHeader h = squish_test::DecodeHeader(sqd);
-  std::vector<uint32_t> chain = squish_test::MessageChain(sqd);
-  std::vector<SquishIndexEntry> index = squish_test::ReadIndexFile(base + ".sqi");
+  SquishBaseHeader h = tarvo::squish::DecodeHeader(sqd);
+  std::vector<uint32_t> chain = tarvo::squish::MessageChain(sqd);
+  std::vector<SquishIndexEntry> index = tarvo::squish::ReadIndexFile(base + ".sqi");
   EXPECT_EQ(h.messageCount, 200);
   EXPECT_EQ(h.nextUmsgid, kPosters * kEach + 1);
   ASSERT_EQ(chain.size(), 200u);
@@ -155,7 +155,7 @@ TEST(SquishConcurrencyTest, EightPostersAndAReader) {
   EXPECT_EQ(*ids.rbegin(), kPosters * kEach);
 
   std::set<std::string> tags;
-  reader = squish_test::OpenExisting(base);
+  reader = tarvo::squish::OpenExisting(base);
   ASSERT_TRUE(reader);
   reader->GoToNumber(0);
   while (reader->PositionValid()) {
@@ -193,7 +193,7 @@ TEST(SquishConcurrencyTest, SixteenPostersCreateAndFillOneBaseWhileAReaderLocks)
   std::unique_ptr<SquishArea> reader;
   while (running > 0) {
     if (!reader) {
-      reader = squish_test::OpenExisting(base);
+      reader = tarvo::squish::OpenExisting(base);
       if (!reader) continue;  // not created yet
     }
     if (!reader->LockArea()) continue;
@@ -216,12 +216,12 @@ TEST(SquishConcurrencyTest, SixteenPostersCreateAndFillOneBaseWhileAReaderLocks)
   EXPECT_EQ(torn, 0);
   EXPECT_GT(passes, 0);
 
-  EXPECT_EQ(squish_test::CheckBase(base, true), "");
-  std::vector<squish_test::StoredMessage> all = squish_test::ReadMessages(base);
+  EXPECT_EQ(tarvo::squish::CheckBase(base, true), "");
+  std::vector<tarvo::squish::StoredMessage> all = tarvo::squish::ReadMessages(base);
   ASSERT_EQ(all.size(), static_cast<size_t>(kPosters * kEach));
   std::set<int32_t> ids;
   std::set<std::string> tags;
-  for (const squish_test::StoredMessage& m : all) {
+  for (const tarvo::squish::StoredMessage& m : all) {
     ids.insert(m.id);
     tags.insert(m.text.substr(0, m.text.find('\r')));
   }

@@ -10,12 +10,12 @@
 namespace tarvo {
 namespace {
 
-using squish_test::BuildBase;
-using squish_test::DecodeHeader;
-using squish_test::EncodeHeader;
-using squish_test::HandMessage;
-using squish_test::OpenExisting;
-using squish_test::Post;
+using tarvo::squish::BuildBase;
+using tarvo::squish::DecodeHeader;
+using tarvo::squish::EncodeHeader;
+using tarvo::squish::HandMessage;
+using tarvo::squish::OpenExisting;
+using tarvo::squish::Post;
 using testing_support::ReadFileBytes;
 using testing_support::TempDir;
 using testing_support::WriteFileBytes;
@@ -91,10 +91,10 @@ TEST(SquishDamageTest, IndexEntriesOutsideTheFile) {
   TempDir dir;
   std::string base = dir.File("b");
   BuildBase(base, ThreeMessages());
-  std::vector<SquishIndexEntry> index = squish_test::ReadIndexFile(base + ".sqi");
+  std::vector<SquishIndexEntry> index = tarvo::squish::ReadIndexFile(base + ".sqi");
   index[0].frameOffset = 0x40000000;
   index[1].frameOffset = 3;  // inside the base header
-  squish_test::WriteIndexFile(base + ".sqi", index);
+  tarvo::squish::WriteIndexFile(base + ".sqi", index);
   Snapshot before(base);
   auto area = OpenExisting(base);
   ASSERT_TRUE(area);
@@ -134,10 +134,10 @@ TEST(SquishDamageTest, AnIndexShorterThanTheCountIsTakenAsItStands) {
   WriteFileBytes(base + ".sqi", sqi);
   auto area = OpenExisting(base);
   ASSERT_TRUE(area);
-  EXPECT_EQ(squish_test::ReadMessages(base).size(), 2u);
+  EXPECT_EQ(tarvo::squish::ReadMessages(base).size(), 2u);
   EXPECT_EQ(Post(*area, "Sysop", "four\r"), 0);
-  EXPECT_EQ(squish_test::CheckBase(base, true), "");
-  std::vector<squish_test::StoredMessage> now = squish_test::ReadMessages(base);
+  EXPECT_EQ(tarvo::squish::CheckBase(base, true), "");
+  std::vector<tarvo::squish::StoredMessage> now = tarvo::squish::ReadMessages(base);
   ASSERT_EQ(now.size(), 3u);
   EXPECT_EQ(now[0].text, "one\r");
   EXPECT_EQ(now[1].text, "two\r");
@@ -145,8 +145,8 @@ TEST(SquishDamageTest, AnIndexShorterThanTheCountIsTakenAsItStands) {
   EXPECT_EQ(now[2].id, 4);
   // The third frame is left alone and the new one does not overlap it.
   std::vector<uint8_t> sqd = ReadFileBytes(base + ".sqd");
-  EXPECT_EQ(squish_test::FrameAt(sqd, offsets[2]).frameType, 0);
-  EXPECT_GT(squish_test::ReadIndexFile(base + ".sqi")[2].frameOffset, offsets[2]);
+  EXPECT_EQ(tarvo::squish::FrameAt(sqd, offsets[2]).frameType, 0);
+  EXPECT_GT(tarvo::squish::ReadIndexFile(base + ".sqi")[2].frameOffset, offsets[2]);
 }
 
 TEST(SquishDamageTest, LoopingChainsEndTheWalk) {
@@ -170,16 +170,16 @@ TEST(SquishDamageTest, LoopingChainsEndTheWalk) {
   std::vector<uint8_t> head = EncodeHeader(h);
   std::copy(head.begin(), head.end(), sqd.begin());
   WriteFileBytes(base + ".sqd", sqd);
-  squish_test::WriteIndexFile(base + ".sqi", {{frames[2], 3, SquishNameHash("Sysop")}});
+  tarvo::squish::WriteIndexFile(base + ".sqi", {{frames[2], 3, SquishNameHash("Sysop")}});
 
   auto area = OpenExisting(base);
   ASSERT_TRUE(area);
   ASSERT_EQ(Post(*area, "Sysop", std::string(100, 'x')), 0);
-  std::vector<SquishIndexEntry> index = squish_test::ReadIndexFile(base + ".sqi");
+  std::vector<SquishIndexEntry> index = tarvo::squish::ReadIndexFile(base + ".sqi");
   ASSERT_EQ(index.size(), 2u);
   EXPECT_EQ(index[1].frameOffset, h.endOfData);
   std::vector<uint8_t> now = ReadFileBytes(base + ".sqd");
-  EXPECT_EQ(squish_test::MessageChain(now).size(), 2u);
+  EXPECT_EQ(tarvo::squish::MessageChain(now).size(), 2u);
 }
 
 TEST(SquishDamageTest, TheFreeWalkStopsAfter500Frames) {
@@ -194,7 +194,7 @@ TEST(SquishDamageTest, TheFreeWalkStopsAfter500Frames) {
     f.frameType = 1;
     f.frameLength = i == 500 ? 1000 : 10;  // only the 501st is large enough
     f.prevFrame = frames.empty() ? 0 : frames.back();
-    uint32_t at = squish_test::AppendFrame(sqd, f, {});
+    uint32_t at = tarvo::squish::AppendFrame(sqd, f, {});
     if (!frames.empty()) PutU32(sqd.data() + frames.back() + 4, at);
     frames.push_back(at);
   }
@@ -208,7 +208,7 @@ TEST(SquishDamageTest, TheFreeWalkStopsAfter500Frames) {
   auto area = OpenExisting(base);
   ASSERT_TRUE(area);
   ASSERT_EQ(Post(*area, "Sysop", "x\r"), 0);
-  EXPECT_EQ(squish_test::ReadIndexFile(base + ".sqi")[0].frameOffset, h.endOfData);
+  EXPECT_EQ(tarvo::squish::ReadIndexFile(base + ".sqi")[0].frameOffset, h.endOfData);
   EXPECT_EQ(DecodeHeader(ReadFileBytes(base + ".sqd")).lastFree, frames.back());
 }
 

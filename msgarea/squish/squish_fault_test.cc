@@ -18,10 +18,10 @@ namespace tarvo {
 namespace {
 
 namespace fault = platform::fault;
-using squish_test::CheckBase;
-using squish_test::Post;
-using squish_test::ReadMessages;
-using squish_test::StoredMessage;
+using tarvo::squish::CheckBase;
+using tarvo::squish::Post;
+using tarvo::squish::ReadMessages;
+using tarvo::squish::StoredMessage;
 using testing_support::TempDir;
 
 std::unique_ptr<SquishArea> NewBase(const std::string& base, uint16_t maximum) {
@@ -179,7 +179,7 @@ TEST_P(SquishFaultTest, AFailureAtEveryStepLeavesASoundBaseAndTheNextSaveWorks) 
     {
       std::string base = model + "-count";
       CopyBase(model, base);
-      auto area = squish_test::OpenExisting(base);
+      auto area = tarvo::squish::OpenExisting(base);
       ASSERT_TRUE(area);
       fault::Plan plan;
       fault::ScopedPlan counting(plan);
@@ -196,7 +196,7 @@ TEST_P(SquishFaultTest, AFailureAtEveryStepLeavesASoundBaseAndTheNextSaveWorks) 
                             std::to_string(steps) + " fails with " + std::to_string(error);
         std::string base = model + "-" + std::to_string(error) + "-" + std::to_string(n);
         CopyBase(model, base);
-        auto area = squish_test::OpenExisting(base);
+        auto area = tarvo::squish::OpenExisting(base);
         ASSERT_TRUE(area) << where;
         uint16_t result;
         std::string trace;

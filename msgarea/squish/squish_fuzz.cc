@@ -24,9 +24,9 @@ std::vector<uint8_t> SoundHeader() {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  tarvo::fuzz::PartReader input(data, size);
+  tarvo::PartReader input(data, size);
   const uint8_t flags = input.Byte();
-  tarvo::fuzz::Sandbox sandbox;
+  tarvo::Sandbox sandbox;
   // The header lengths are shared by every Squish area of the process and
   // taken from the last base opened (a base created takes them too): an
   // empty base written here with the standard lengths, opened first, gives
@@ -42,6 +42,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!input.Part(&bytes)) break;
     sandbox.Write(name, bytes);
   }
-  tarvo::fuzz::WalkArea("Sb", flags, size);
+  tarvo::WalkArea("Sb", flags, size);
   return 0;
 }

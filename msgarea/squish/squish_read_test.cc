@@ -8,9 +8,9 @@
 namespace tarvo {
 namespace {
 
-using squish_test::BuildBase;
-using squish_test::OpenExisting;
-using squish_test::Post;
+using tarvo::squish::BuildBase;
+using tarvo::squish::OpenExisting;
+using tarvo::squish::Post;
 using testing_support::ReadFileBytes;
 using testing_support::TempDir;
 using testing_support::WriteFileBytes;
@@ -27,7 +27,7 @@ std::vector<std::string> Lines(MessageArea& area, uint16_t maxLen) {
 
 TEST(SquishReadTest, HeaderAndTextRoundTrip) {
   TempDir dir;
-  auto area = squish_test::OpenBase(dir.File("b"));
+  auto area = tarvo::squish::OpenBase(dir.File("b"));
   ASSERT_TRUE(area);
   area->BeginMessage();
   area->PutSender("Tarvo");
@@ -95,7 +95,7 @@ TEST(SquishReadTest, EveryAttributeHasItsBit) {
       {&MessageArea::MarkFileRequest, &MessageArea::TestFileRequest, 0x800},
   };
   TempDir dir;
-  auto area = squish_test::OpenBase(dir.File("b"));
+  auto area = tarvo::squish::OpenBase(dir.File("b"));
   ASSERT_TRUE(area);
   for (const Case& c : cases) {
     area->BeginMessage();
@@ -104,7 +104,7 @@ TEST(SquishReadTest, EveryAttributeHasItsBit) {
     area->PutDateText("01-01-24");
     area->PutTimeText("00:00");
     ASSERT_EQ(area->SaveMessage(), 0);
-    uint32_t frame = squish_test::ReadIndexFile(dir.File("b.sqi")).back().frameOffset;
+    uint32_t frame = tarvo::squish::ReadIndexFile(dir.File("b.sqi")).back().frameOffset;
     std::vector<uint8_t> sqd = ReadFileBytes(dir.File("b.sqd"));
     EXPECT_EQ(GetU32(sqd.data() + frame + 28), c.bit);
     area->LoadHeader();

@@ -10,10 +10,10 @@
 namespace tarvo {
 namespace {
 
-using squish_test::DecodeHeader;
-using squish_test::FrameAt;
-using squish_test::Post;
-using squish_test::ReadIndexFile;
+using tarvo::squish::DecodeHeader;
+using tarvo::squish::FrameAt;
+using tarvo::squish::Post;
+using tarvo::squish::ReadIndexFile;
 using testing_support::ReadFileBytes;
 using testing_support::TempDir;
 
@@ -21,7 +21,7 @@ class SquishSaveTest : public ::testing::Test {
  protected:
   void SetUp() override {
     base = dir.File("nlchange");
-    area = squish_test::OpenBase(base);
+    area = tarvo::squish::OpenBase(base);
     ASSERT_TRUE(area);
   }
 
@@ -39,7 +39,7 @@ class SquishSaveTest : public ::testing::Test {
 // header and the text with its NUL.
 std::vector<uint8_t> ExpectedFrame(uint32_t prev, uint32_t next, const std::string& to,
                                    const std::string& text) {
-  std::vector<uint8_t> x = squish_test::MessageHeader("Tarvo", to, 0x100);
+  std::vector<uint8_t> x = tarvo::squish::MessageHeader("Tarvo", to, 0x100);
   PutFixed(x.data() + 76, 72, "Nodelist Changes");
   uint32_t written = ((13u << 9 | 12u << 5 | 21u) << 16) | (10u << 11 | 17u << 5);
   PutU16(x.data() + 164, static_cast<uint16_t>(written >> 16));
@@ -50,7 +50,7 @@ std::vector<uint8_t> ExpectedFrame(uint32_t prev, uint32_t next, const std::stri
   PutFixed(x.data() + 218, 20, "21 Dec 93  10:17:00");
   x.insert(x.end(), text.begin(), text.end());
   x.push_back(0);
-  return squish_test::FrameBytes(prev, next, x);
+  return tarvo::squish::FrameBytes(prev, next, x);
 }
 
 TEST_F(SquishSaveTest, FirstAndSecondMessageByteForByte) {
@@ -115,7 +115,7 @@ TEST_F(SquishSaveTest, TheTwoHundredFirstMessagePurgesTheOldestAndItsFrameIsReus
   EXPECT_EQ(index.front().umsgid, 2);
   EXPECT_EQ(index.back().umsgid, 201);
   EXPECT_EQ(h.firstFrame, index.front().frameOffset);
-  EXPECT_EQ(squish_test::MessageChain(sqd).size(), 200u);
+  EXPECT_EQ(tarvo::squish::MessageChain(sqd).size(), 200u);
 
   // Shorter than the free frame: it goes there, and the purge frees message 2.
   uint32_t end = h.endOfData;
@@ -132,7 +132,7 @@ TEST_F(SquishSaveTest, TheTwoHundredFirstMessagePurgesTheOldestAndItsFrameIsReus
   EXPECT_EQ(reused.messageLength, 238u + 7);
   EXPECT_EQ(h.lastFrame, 256u);
   EXPECT_EQ(h.firstFree, 256u + 28 + 238 + 14);
-  EXPECT_EQ(squish_test::MessageChain(sqd).size(), 200u);
+  EXPECT_EQ(tarvo::squish::MessageChain(sqd).size(), 200u);
 }
 
 TEST(SquishFreeFrameTest, SmallestStrictlyLargerFrameIsTaken) {
@@ -166,7 +166,7 @@ TEST(SquishFreeFrameTest, SmallestStrictlyLargerFrameIsTaken) {
   EXPECT_EQ(h.firstFree, frameB);
   EXPECT_EQ(h.lastFree, frameB);
   EXPECT_EQ(h.endOfData, end + 28 + 400);
-  EXPECT_EQ(squish_test::MessageChain(sqd).size(), 3u);
+  EXPECT_EQ(tarvo::squish::MessageChain(sqd).size(), 3u);
 }
 
 TEST(SquishPurgeTest, MaximumAgainstSkipCount) {
@@ -195,7 +195,7 @@ TEST(SquishPurgeTest, MaximumAgainstSkipCount) {
     std::vector<int32_t> ids;
     for (const SquishIndexEntry& e : ReadIndexFile(base + ".sqi")) ids.push_back(e.umsgid);
     EXPECT_EQ(ids, c.kept) << c.maximum << " " << c.skip;
-    EXPECT_EQ(squish_test::MessageChain(ReadFileBytes(base + ".sqd")).size(), c.kept.size());
+    EXPECT_EQ(tarvo::squish::MessageChain(ReadFileBytes(base + ".sqd")).size(), c.kept.size());
   }
 }
 
@@ -215,7 +215,7 @@ TEST_F(SquishSaveTest, AFailedFrameWriteIsAnsweredAndLeavesTheBaseAsItWas) {
   EXPECT_EQ(h.messageCount, 2);
   EXPECT_EQ(h.nextUmsgid, 3);
   EXPECT_EQ(Index()[1].frameOffset, before.size());
-  EXPECT_EQ(squish_test::MessageChain(Sqd()).size(), 2u);
+  EXPECT_EQ(tarvo::squish::MessageChain(Sqd()).size(), 2u);
 }
 
 TEST_F(SquishSaveTest, LockHeldElsewhereAnswers5AndWritesNothing) {

@@ -8,8 +8,8 @@
 namespace tarvo {
 namespace {
 
-using squish_test::Post;
-using squish_test::ReadIndexFile;
+using tarvo::squish::Post;
+using tarvo::squish::ReadIndexFile;
 using testing_support::ReadFileBytes;
 using testing_support::TempDir;
 
@@ -27,7 +27,7 @@ std::vector<int32_t> FindAll(MessageArea& area, const std::string& n1, const std
 TEST(SquishSearchTest, HashesPreselectAndTheNameDecides) {
   TempDir dir;
   std::string base = dir.File("b");
-  auto area = squish_test::OpenBase(base);
+  auto area = tarvo::squish::OpenBase(base);
   ASSERT_TRUE(area);
   // "Sysop" and "Sysoo" differ: the second gets Sysop's hash written into the
   // index by hand, as a colliding name would.
@@ -38,7 +38,7 @@ TEST(SquishSearchTest, HashesPreselectAndTheNameDecides) {
   ASSERT_EQ(Post(*area, "sysop", "5\r"), 0);
   std::vector<SquishIndexEntry> index = ReadIndexFile(base + ".sqi");
   index[1].hash = SquishNameHash("Sysop");
-  squish_test::WriteIndexFile(base + ".sqi", index);
+  tarvo::squish::WriteIndexFile(base + ".sqi", index);
 
   EXPECT_EQ(FindAll(*area, "SYSOP", ""), (std::vector<int32_t>{1, 3, 5}));
   EXPECT_EQ(FindAll(*area, "nobody", "Other"), (std::vector<int32_t>{4}));
@@ -55,7 +55,7 @@ TEST(SquishSearchTest, HashesPreselectAndTheNameDecides) {
   std::vector<uint8_t> sqd = ReadFileBytes(base + ".sqd");
   EXPECT_EQ(GetU32(sqd.data() + index[0].frameOffset + 28), 0x104u);
   EXPECT_EQ(FindAll(*area, "SYSOP", ""), (std::vector<int32_t>{3, 5}));
-  EXPECT_EQ(squish_test::MessageChain(sqd).size(), 5u);
+  EXPECT_EQ(tarvo::squish::MessageChain(sqd).size(), 5u);
 
   // Unmarked again: the hash comes back.
   area->GoToNumber(1);
@@ -68,7 +68,7 @@ TEST(SquishSearchTest, HashesPreselectAndTheNameDecides) {
 TEST(SquishSearchTest, DeleteCurrentJoinsTheChainAndFreesTheFrame) {
   TempDir dir;
   std::string base = dir.File("b");
-  auto area = squish_test::OpenBase(base);
+  auto area = tarvo::squish::OpenBase(base);
   ASSERT_TRUE(area);
   for (int i = 0; i < 3; ++i) ASSERT_EQ(Post(*area, "Sysop", "text\r"), 0);
   std::vector<SquishIndexEntry> before = ReadIndexFile(base + ".sqi");
@@ -76,16 +76,16 @@ TEST(SquishSearchTest, DeleteCurrentJoinsTheChainAndFreesTheFrame) {
   area->LoadHeader();
   area->DeleteCurrent();
   std::vector<uint8_t> sqd = ReadFileBytes(base + ".sqd");
-  SquishBaseHeader h = squish_test::DecodeHeader(sqd);
+  SquishBaseHeader h = tarvo::squish::DecodeHeader(sqd);
   EXPECT_EQ(h.messageCount, 2);
   EXPECT_EQ(h.highestMessage, 2);
   EXPECT_EQ(h.firstFree, before[1].frameOffset);
-  EXPECT_EQ(squish_test::MessageChain(sqd),
+  EXPECT_EQ(tarvo::squish::MessageChain(sqd),
             (std::vector<uint32_t>{before[0].frameOffset, before[2].frameOffset}));
   std::vector<SquishIndexEntry> after = ReadIndexFile(base + ".sqi");
   ASSERT_EQ(after.size(), 2u);
   EXPECT_EQ(after[1].umsgid, 3);
-  EXPECT_EQ(squish_test::FrameAt(sqd, before[1].frameOffset).frameType, 1);
+  EXPECT_EQ(tarvo::squish::FrameAt(sqd, before[1].frameOffset).frameType, 1);
   // Deleting the last and then the first message moves the chain ends.
   area->GoToNumber(3);
   area->LoadHeader();
@@ -94,7 +94,7 @@ TEST(SquishSearchTest, DeleteCurrentJoinsTheChainAndFreesTheFrame) {
   area->LoadHeader();
   area->DeleteCurrent();
   sqd = ReadFileBytes(base + ".sqd");
-  h = squish_test::DecodeHeader(sqd);
+  h = tarvo::squish::DecodeHeader(sqd);
   EXPECT_EQ(h.messageCount, 0);
   EXPECT_EQ(h.firstFrame, 0u);
   EXPECT_EQ(h.lastFrame, 0u);
@@ -105,7 +105,7 @@ TEST(SquishSearchTest, DeleteCurrentJoinsTheChainAndFreesTheFrame) {
 TEST(SquishLastReadTest, NumbersBeyondTheFileReadAsZeroAndExtendIt) {
   TempDir dir;
   std::string base = dir.File("b");
-  auto area = squish_test::OpenBase(base);
+  auto area = tarvo::squish::OpenBase(base);
   ASSERT_TRUE(area);
   testing_support::WriteFileBytes(base + ".sql", {7, 0, 0, 0, 8, 0, 0, 0});
   EXPECT_EQ(area->LastReadFor(1), 8);

@@ -9,7 +9,7 @@
 #include "platform/test_support.h"
 
 namespace tarvo {
-namespace squish_test {
+namespace squish {
 
 SquishBaseHeader DecodeHeader(const std::vector<uint8_t>& sqd) {
   if (sqd.size() < kSquishHeaderSize) return SquishBaseHeader();
@@ -297,5 +297,5 @@ std::vector<StoredMessage> ReadMessages(const std::string& base) {
   return out;
 }
 
-}  // namespace squish_test
+}  // namespace squish
 }  // namespace tarvo

@@ -13,7 +13,7 @@
 #include "msgarea/squish/squish_records.h"
 
 namespace tarvo {
-namespace squish_test {
+namespace squish {
 
 // The base header at the start of a data file (the defaults of an empty
 // base when the file is shorter than a header), and as 256 bytes.
@@ -87,7 +87,7 @@ struct StoredMessage {
 // and does not lock).
 std::vector<StoredMessage> ReadMessages(const std::string& base);
 
-}  // namespace squish_test
+}  // namespace squish
 }  // namespace tarvo
 
 #endif  // TARVO_MSGAREA_SQUISH_SQUISH_TEST_UTIL_H_
