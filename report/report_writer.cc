@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "common/replace_file.h"
 #include "common/text.h"
 #include "platform/errors.h"
 
@@ -268,57 +269,36 @@ RunStatus WriteOutputCopy(TextFileReader& work, const std::string& name, bool* n
   *notCreated = true;
   // The report reaches the file the name leads to, links included.
   const std::string target = platform::FinalPath(name);
-  const std::string directory = DirectoryPart(target);
   platform::Handle handle = platform::kNoHandle;
   // An existing file that could not be written is not replaced either.
   uint16_t rc = platform::OpenFile(target, platform::Access::kReadWrite, &handle);
-  const bool replacing = rc == 0;
   if (rc == 0) rc = platform::CloseFile(handle);
   if (rc != 0 && rc != platform::kErrFileNotFound) return RunStatus::GoOn();
-  if (platform::CreateUnnamedFile(directory, &handle) != 0) return RunStatus::GoOn();
-  *notCreated = false;
-  // The new report keeps the old one's permission bits (a report shared
-  // with a group stays shared).
-  if (replacing && platform::CopyPermissions(target, handle) != 0) {
-    platform::CloseFile(handle);
-    *notCreated = true;
-    return RunStatus::GoOn();
-  }
 
-  TextFileWriter out;
-  out.Attach(handle);
-  std::string line;
-  RunStatus status = RunStatus::GoOn();
-  while (status.goOn()) {
-    bool gotLine = false;
-    rc = work.ReadLine(&line, &gotLine);
-    if (rc != 0) status = RunStatus::FileError(rc, kWorkFileName);
-    if (rc != 0 || !gotLine) break;
-    rc = out.WriteLine(line);
-    if (rc != 0) status = RunStatus::FileError(rc, name);
-  }
-  if (status.goOn()) status = RunStatus::Unguarded(out.Close(), name);
-  if (status.goOn()) status = RunStatus::Unguarded(platform::FlushFile(handle), name);
-  std::string temporary;
-  if (status.goOn()) {
-    rc = platform::kErrFileExists;
-    // Another program may take the generated name first: take another.
-    for (int tries = 0; tries < 10 && rc == platform::kErrFileExists; ++tries) {
-      rc = platform::UniqueFileName(directory, &temporary);
-      if (rc == 0) rc = platform::LinkUnnamedFile(handle, temporary);
+  RunStatus readStatus = RunStatus::GoOn();
+  bool started = false;
+  rc = WriteFileReplacing(target, [&](platform::Handle out) -> uint16_t {
+    TextFileWriter writer;
+    writer.Attach(out);
+    std::string line;
+    for (;;) {
+      bool gotLine = false;
+      uint16_t code = work.ReadLine(&line, &gotLine);
+      if (code != 0) {
+        readStatus = RunStatus::FileError(code, kWorkFileName);
+        return code;
+      }
+      if (!gotLine) break;
+      code = writer.WriteLine(line);
+      if (code != 0) return code;
     }
-    status = RunStatus::Unguarded(rc, name);
-    if (!status.goOn()) temporary.clear();
-  }
-  if (status.goOn()) {
-    status = RunStatus::Unguarded(platform::ReplaceFile(temporary, target), name);
-    if (status.goOn()) temporary.clear();
-  }
-  if (!temporary.empty()) platform::EraseFile(temporary);
-  const uint16_t closed = platform::CloseFile(handle);
-  if (status.goOn()) status = RunStatus::Unguarded(closed, name);
-  if (status.goOn()) status = RunStatus::Unguarded(platform::FlushDirectory(directory), name);
-  return status;
+    return writer.Close();
+  }, &started);
+  // A failure before the new file existed is a failed creation.
+  if (!started) return RunStatus::GoOn();
+  *notCreated = false;
+  if (!readStatus.goOn()) return readStatus;
+  return RunStatus::Unguarded(rc, name);
 }
 
 }  // namespace
