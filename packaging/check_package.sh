@@ -59,20 +59,23 @@ fi
 [ "$(dpkg-deb -f "$deb" Package)" = tarvo ] || { echo "wrong package name"; status=1; }
 
 dpkg-deb -x "$deb" "$tmp/root"
+# The unpacked package's install prefix, inside the temporary directory.
+installed="$tmp/root/usr"
+bindir="$installed/bin"
 for program in tarvo tarvocfg; do
-  if ! file -b "$tmp/root/usr/bin/$program" | grep -q ', stripped'; then
-    echo "$program is not stripped: $(file -b "$tmp/root/usr/bin/$program")"; status=1
+  if ! file -b "$bindir/$program" | grep -q ', stripped'; then
+    echo "$program is not stripped: $(file -b "$bindir/$program")"; status=1
   fi
 done
 
 # The packaged example, run by the packaged tarvo and by the build's.
 for who in packaged built; do
-  cp -r "$tmp/root/usr/share/doc/tarvo/examples/net250" "$tmp/$who"
+  cp -r "$installed/share/doc/tarvo/examples/net250" "$tmp/$who"
   chmod -R u+w "$tmp/$who"
   touch -t 201405021200 "$tmp/$who/NODELIST.122"
   touch -t 202412161200 "$tmp/$who/NODELIST.351"
 done
-(cd "$tmp/packaged" && "$tmp/root/usr/bin/tarvo" NET250.CFG >"$tmp/packaged.out")
+(cd "$tmp/packaged" && "$bindir/tarvo" NET250.CFG >"$tmp/packaged.out")
 (cd "$tmp/built" && "$build/bin/tarvo" NET250.CFG >"$tmp/built.out")
 if ! grep -q '^Sending message (MAIL/NLCHANGE) \.\.\. Finished!$' "$tmp/packaged.out"; then
   echo "the packaged tarvo did not post:"; cat "$tmp/packaged.out"; status=1
@@ -84,6 +87,6 @@ if ! cmp "$tmp/packaged/NET250.RPT" "$tmp/built/NET250.RPT"; then
   echo "the packaged tarvo's report differs from the build's"; status=1
 fi
 cmp "$tmp/packaged.out" "$tmp/built.out" || { echo "the transcripts differ"; status=1; }
-"$tmp/root/usr/bin/tarvocfg" --show "$tmp/packaged/NET250.CFG" | grep -qx 'netNumber=250' ||
+"$bindir/tarvocfg" --show "$tmp/packaged/NET250.CFG" | grep -qx 'netNumber=250' ||
   { echo "the packaged tarvocfg does not read the example"; status=1; }
 exit $status
