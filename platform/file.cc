@@ -48,6 +48,8 @@ uint16_t OpenChecked(const std::string& path, int flags, Handle* handle) {
   do {
     fd = open(resolved.c_str(), flags | O_CLOEXEC | O_NONBLOCK, 0666);
   } while (fd < 0 && errno == EINTR);
+  // O_NOFOLLOW answers ELOOP for a link: the name may not be used.
+  if (fd < 0 && errno == ELOOP && (flags & O_NOFOLLOW) != 0) return kErrAccessDenied;
   if (fd < 0) return OpenError(errno, resolved);
   struct stat st;
   if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
@@ -244,10 +246,7 @@ uint16_t ReplaceFile(const std::string& from, const std::string& to) {
 }
 
 uint16_t CreateOrOpenNoFollow(const std::string& path, Handle* handle) {
-  uint16_t code = OpenChecked(path, O_RDWR | O_CREAT | O_NOFOLLOW, handle);
-  // O_NOFOLLOW answers ELOOP for a link, which reads as a missing path.
-  if (code != 0 && errno == ELOOP) return kErrAccessDenied;
-  return code;
+  return OpenChecked(path, O_RDWR | O_CREAT | O_NOFOLLOW, handle);
 }
 
 uint16_t CopyPermissions(const std::string& path, Handle handle) {
