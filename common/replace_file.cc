@@ -37,6 +37,20 @@ uint16_t LinkBeside(platform::Handle handle, const std::string& directory,
 
 }  // namespace
 
+uint16_t WriteNewFile(const std::string& path, const WriteContent& write) {
+  const std::string directory = DirectoryPart(path);
+  platform::Handle handle = platform::kNoHandle;
+  uint16_t error = platform::CreateUnnamedFile(directory, &handle);
+  if (error != 0) return error;
+  error = write(handle);
+  if (error == 0) error = platform::FlushFile(handle);
+  if (error == 0) error = platform::LinkUnnamedFile(handle, path);
+  const uint16_t closed = platform::CloseFile(handle);
+  if (error == 0) error = closed;
+  if (error == 0) error = platform::FlushDirectory(directory);
+  return error;
+}
+
 uint16_t WriteFileReplacing(const std::string& path, const WriteContent& write, bool* started) {
   if (started != nullptr) *started = false;
   const std::string directory = DirectoryPart(path);

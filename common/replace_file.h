@@ -27,6 +27,12 @@ using WriteContent = std::function<uint16_t(platform::Handle)>;
 uint16_t WriteFileReplacing(const std::string& path, const WriteContent& write,
                             bool* started = nullptr);
 
+// Creates the file at path with what write puts into a new unnamed file in
+// its directory: flushed, then linked under the name, never over an existing
+// file (80 when the name is taken, and nothing is left behind), then the
+// directory is flushed. A file appears whole or not at all.
+uint16_t WriteNewFile(const std::string& path, const WriteContent& write);
+
 }  // namespace tarvo
 
 #endif  // TARVO_COMMON_REPLACE_FILE_H_

@@ -5,6 +5,7 @@
 #include <limits>
 #include <new>
 
+#include "common/replace_file.h"
 #include "msgarea/jam/jam_dates.h"
 #include "platform/clock.h"
 #include "platform/dir.h"
@@ -54,11 +55,6 @@ uint16_t Flush(DosFile& file) { return platform::FlushFile(file.handle); }
 
 uint16_t Truncate(DosFile& file, uint32_t size) { return platform::TruncateFile(file.handle, size); }
 
-std::string DirectoryPart(const std::string& path) {
-  size_t cut = path.size();
-  while (cut > 0 && !platform::IsSeparator(path[cut - 1])) --cut;
-  return path.substr(0, cut);
-}
 
 }  // namespace jam
 
@@ -69,7 +65,7 @@ namespace {
 // the other programs sharing the base look for.
 std::string NameForNewFile(const std::string& path) {
   if (FileExists(path)) return path;
-  std::string dir = jam::DirectoryPart(path);
+  std::string dir = DirectoryPart(path);
   return dir + LowerText(path.substr(dir.size()));
 }
 
@@ -81,20 +77,6 @@ uint16_t CloseIfOpen(DosFile& file) {
 // tries, each after the pause of a lock retry.
 constexpr int kOpenTries = 50;
 
-// The header file of a new base, written whole before it gets its name and
-// never put over an existing one. Another program that created the base
-// meanwhile has won: its base is the one to use.
-uint16_t LinkNewHeaderFile(const std::string& dir, const std::string& name, const uint8_t* header) {
-  platform::Handle handle = platform::kNoHandle;
-  uint16_t code = platform::CreateUnnamedFile(dir, &handle);
-  if (code != 0) return code;
-  code = platform::WriteFile(handle, header, kJamBaseHeaderSize);
-  if (code == 0) code = platform::FlushFile(handle);
-  if (code == 0) code = platform::LinkUnnamedFile(handle, name);
-  uint16_t closed = platform::CloseFile(handle);
-  if (code == platform::kErrFileExists) return 0;
-  return code != 0 ? code : closed;
-}
 
 }  // namespace
 
@@ -136,7 +118,7 @@ bool JamArea::AreaExists() { return FileExists(state_->basePath + ".JHR"); }
 // use; an existing base is never written over.
 uint16_t JamArea::CreateArea(uint16_t, uint16_t) {
   const std::string& base = state_->basePath;
-  const std::string dir = jam::DirectoryPart(base);
+  const std::string dir = DirectoryPart(base);
   // A failure shows up when the first file cannot be written.
   if (!dir.empty()) MakeDirectoryPath(dir);
 
@@ -154,8 +136,15 @@ uint16_t JamArea::CreateArea(uint16_t, uint16_t) {
   }
   // Their names must survive a power cut before the base can appear.
   if (code == 0) code = platform::FlushDirectory(dir);
-  if (code == 0) code = LinkNewHeaderFile(dir, NameForNewFile(base + ".JHR"), buf);
-  if (code == 0) code = platform::FlushDirectory(dir);
+  // The header file comes last, whole, and never over an existing one:
+  // another program that created the base meanwhile has won, and its base
+  // is the one to use.
+  if (code == 0) {
+    code = WriteNewFile(NameForNewFile(base + ".JHR"), [&buf](platform::Handle handle) {
+      return platform::WriteFile(handle, buf, kJamBaseHeaderSize);
+    });
+    if (code == platform::kErrFileExists) code = 0;
+  }
   return code;
 }
 

@@ -238,8 +238,6 @@ uint16_t WriteAll(DosFile& file, const void* buffer, uint32_t count);
 // Makes what was written to the file durable.
 uint16_t Flush(DosFile& file);
 uint16_t Truncate(DosFile& file, uint32_t size);
-// A path's directory part, up to and including its last separator.
-std::string DirectoryPart(const std::string& path);
 
 }  // namespace jam
 

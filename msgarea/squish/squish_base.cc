@@ -3,6 +3,7 @@
 #include <new>
 
 #include "common/encoding.h"
+#include "common/replace_file.h"
 #include "common/text.h"
 #include "msgarea/squish/squish_area.h"
 #include "platform/clock.h"
@@ -23,30 +24,6 @@ bool BeingCreated(uint16_t code) {
   return code == platform::kErrFileNotFound || code == platform::kErrReadPastEnd;
 }
 
-std::string DirectoryOf(const std::string& path) {
-  size_t cut = 0;
-  for (size_t i = 0; i < path.size(); ++i) {
-    if (platform::IsSeparator(path[i])) cut = i + 1;
-  }
-  return path.substr(0, cut);
-}
-
-// The data file is made without a name, written whole and made durable,
-// then linked into place, never over an existing file: a base appears
-// with its header complete or not at all. 80 when the name was taken
-// meanwhile.
-uint16_t LinkNewDataFile(const std::string& name, const uint8_t* header, uint32_t size) {
-  platform::Handle handle = platform::kNoHandle;
-  uint16_t code = platform::CreateUnnamedFile(DirectoryOf(name), &handle);
-  if (code != 0) return code;
-  code = platform::WriteFile(handle, header, size);
-  if (code == 0) code = platform::FlushFile(handle);
-  if (code == 0) code = platform::LinkUnnamedFile(handle, name);
-  uint16_t closed = platform::CloseFile(handle);
-  if (code == 0) code = closed;
-  if (code == 0) code = platform::FlushDirectory(DirectoryOf(name));
-  return code;
-}
 }  // namespace
 
 std::unique_ptr<SquishArea> SquishArea::New() {
@@ -110,7 +87,9 @@ uint16_t SquishArea::CreateArea(uint16_t maxMessages, uint16_t keepDays) {
   // is), so that whoever sees the data file finds them.
   uint16_t result = WriteFileBlock(FileNameFor(".SQI"), header, 0);
   if (result == 0) result = WriteFileBlock(FileNameFor(".SQL"), header, 0);
-  if (result == 0) result = LinkNewDataFile(dataName, header, kSquishHeaderSize);
+  if (result == 0) result = WriteNewFile(dataName, [&header](platform::Handle handle) {
+      return platform::WriteFile(handle, header, kSquishHeaderSize);
+    });
   // Another program made the base a moment ago: that base is used.
   if (result == platform::kErrFileExists) result = 0;
   return result;
