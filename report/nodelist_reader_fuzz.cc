@@ -152,13 +152,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::vector<std::string_view> lines = PlainLines(text);
   tarvo::ReaderState plain;
   const std::vector<NodeEntry> newEntries = PlainRead(lines, ctx, &plain, true);
-  tarvo::RunStatus status = tarvo::LoadNodelist(ctx, name, tarvo::Edition::kNew);
+  tarvo::RunStatus status = tarvo::LoadNodelist(ctx, tarvo::PlainEdition(name), tarvo::Edition::kNew);
   if (status.isFileError()) Fault("reading a whole file failed");
   Compare(ctx.newTable, newEntries, status.goOn());
   if (!status.goOn()) return 0;
 
   const std::vector<NodeEntry> oldEntries = PlainRead(lines, ctx, &plain, false);
-  status = tarvo::LoadNodelist(ctx, name, tarvo::Edition::kOld);
+  status = tarvo::LoadNodelist(ctx, tarvo::PlainEdition(name), tarvo::Edition::kOld);
   if (status.isFileError()) Fault("reading a whole file failed");
   Compare(ctx.oldTable, oldEntries, status.goOn());
   return 0;

@@ -216,7 +216,7 @@ TEST_F(TarvoRunTest, ArchivesBesideTheEditionsAreSkipped) {
   EXPECT_EQ(r.exitCode, 0);
   EXPECT_EQ(r.out, BannerTranscript() +
                        "Reading NET.CFG (Config File) ... Finished.\n"
-                       "Skipping FSXNET.Z35 (not a text nodelist)\n"
+                       "Skipping FSXNET.Z35 (damaged archive)\n"
                        "Reading FSXNET.135 (New Nodelist) ... Finished.\n"
                        "Reading FSXNET.128 (Old Nodelist) ... Finished.\n" +
                        kDone);
@@ -237,7 +237,7 @@ TEST_F(TarvoRunTest, TextEditionsCountWhateverTheirExtension) {
   EXPECT_EQ(r.exitCode, 0);
   EXPECT_EQ(r.out, BannerTranscript() +
                        "Reading NET.CFG (Config File) ... Finished.\n"
-                       "Skipping NODELIST.GZ (not a text nodelist)\n"
+                       "Skipping NODELIST.GZ (damaged archive)\n"
                        "Skipping NODELIST.IDX (not a text nodelist)\n"
                        "Reading NODELIST.TXT (New Nodelist) ... Finished.\n"
                        "Reading NODELIST.351 (Old Nodelist) ... Finished.\n" +
@@ -249,7 +249,7 @@ TEST_F(TarvoRunTest, TextEditionsCountWhateverTheirExtension) {
   std::filesystem::remove(dir.File("NODELIST.TXT"));
   EXPECT_EQ(Run().out, BannerTranscript() +
                            "Reading NET.CFG (Config File) ... Finished.\n"
-                           "Skipping NODELIST.GZ (not a text nodelist)\n"
+                           "Skipping NODELIST.GZ (damaged archive)\n"
                            "Skipping NODELIST.IDX (not a text nodelist)\n"
                            "NO NODELISTS TO PROCESS!\n");
 }
