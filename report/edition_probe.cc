@@ -213,8 +213,10 @@ ArchiveKind ArchiveKindOf(std::string_view head) {
       head[6] == '-') {
     return ArchiveKind::kReadable;
   }
-  // tar: "ustar" in the first header.
-  if (StartsWith(head, "ustar", 257)) return ArchiveKind::kReadable;
+  // tar: "ustar" in the first header, whose fields are padded with NULs.
+  if (StartsWith(head, "ustar", 257) && head.substr(0, 512).find('\0') != std::string_view::npos) {
+    return ArchiveKind::kReadable;
+  }
   if (StartsWith(head, std::string_view("\x60\xEA", 2))) return ArchiveKind::kUnsupported;  // ARJ
   // ARC: a Ctrl-Z, then the packing method of the first member.
   if (head.size() >= 2 && head[0] == '\x1A' && head[1] >= 1 && head[1] <= 0x1F) {
