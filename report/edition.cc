@@ -15,17 +15,6 @@ bool IsDataError(uint16_t rc) {
   return rc == platform::kErrInvalidData || rc == platform::kErrInvalidFormat;
 }
 
-// Reads the rest of a text, as far as it goes.
-uint16_t ReadToEnd(TextFileReader* text) {
-  std::string_view line;
-  bool got = true;
-  while (got) {
-    const uint16_t rc = text->ReadLine(&line, &got);
-    if (rc != 0) return rc;
-  }
-  return 0;
-}
-
 }  // namespace
 
 EditionSource PlainEdition(const std::string& path) {
@@ -55,7 +44,7 @@ uint16_t OpenText(const std::string& file, bool archived, const std::string& mem
 
 uint16_t EditionReader::OpenLevel(const EditionSource& edition,
                                   std::unique_ptr<LineSource>* lines,
-                                  const EditionSource** failed) {
+                                  const EditionSource** failed, Use use) {
   if (edition.base == nullptr) {
     auto text = std::make_unique<TextFileReader>();
     const uint16_t rc =
@@ -70,7 +59,7 @@ uint16_t EditionReader::OpenLevel(const EditionSource& edition,
     return 0;
   }
   std::unique_ptr<LineSource> base;
-  uint16_t rc = OpenLevel(*edition.base, &base, failed);
+  uint16_t rc = OpenLevel(*edition.base, &base, failed, use);
   if (rc != 0) return rc;
   auto diff = std::make_unique<TextFileReader>(kNodediffBlockSize);
   ArchiveSource* diffArchive = nullptr;
@@ -79,16 +68,18 @@ uint16_t EditionReader::OpenLevel(const EditionSource& edition,
     *failed = &edition;
     return rc;
   }
-  auto applier = std::make_unique<NodediffApplier>(std::move(base), std::move(diff));
+  auto applier =
+      std::make_unique<NodediffApplier>(std::move(base), std::move(diff), use == Use::kCheck);
   levels_.push_back({applier.get(), &edition, diffArchive});
   *lines = std::move(applier);
   return 0;
 }
 
-uint16_t EditionReader::Open(const EditionSource& edition, const EditionSource** failed) {
+uint16_t EditionReader::Open(const EditionSource& edition, const EditionSource** failed,
+                             Use use) {
   Close();
   *failed = nullptr;
-  const uint16_t rc = OpenLevel(edition, &top_, failed);
+  const uint16_t rc = OpenLevel(edition, &top_, failed, use);
   if (rc != 0) {
     Close();
     return rc;
@@ -119,7 +110,7 @@ EditionCheck EditionReader::CheckWhole() {
   for (auto level = levels_.rbegin(); level != levels_.rend(); ++level) level->applier->Finish();
   const bool bottomFailed =
       !levels_.empty() && levels_.front().applier->fault() == NodediffFault::kBaseFailed;
-  const uint16_t bottomRc = bottomFailed ? levels_.front().applier->error() : ReadToEnd(bottom_);
+  const uint16_t bottomRc = bottomFailed ? levels_.front().applier->error() : bottom_->ReadRest();
   if (bottomRc != 0) {
     TextFailed(bottomRc, bottomArchive_, *bottomEdition_, &check);
     return check;

@@ -50,9 +50,14 @@ class EditionReader {
   EditionReader(const EditionReader&) = delete;
   EditionReader& operator=(const EditionReader&) = delete;
 
+  enum class Use {
+    kLines,  // the lines are all that is wanted
+    kCheck,  // CheckWhole comes: nodediffs sum their results as they go
+  };
   // Opens every file the edition is read from. Answers 0, or the error of the
   // first open that failed, *failed being the edition whose file that is.
-  uint16_t Open(const EditionSource& edition, const EditionSource** failed);
+  uint16_t Open(const EditionSource& edition, const EditionSource** failed,
+                Use use = Use::kLines);
   // The edition's text when it is read as it is (no nodediff): the reader's
   // fast path. Else null.
   TextFileReader* text() { return text_; }
@@ -60,7 +65,7 @@ class EditionReader {
   NodediffApplier* nodediff() { return levels_.empty() ? nullptr : levels_.back().applier; }
   // Reads everything the edition is made of to its end: every archive
   // member whole (its own checksum), every nodediff's result against its
-  // CRC. Called on a freshly opened reader.
+  // CRC. Called on a reader freshly opened for kCheck.
   EditionCheck CheckWhole();
   uint16_t Close();
 
@@ -71,7 +76,7 @@ class EditionReader {
     ArchiveSource* diffArchive;  // the nodediff's archive, or null
   };
   uint16_t OpenLevel(const EditionSource& edition, std::unique_ptr<LineSource>* lines,
-                     const EditionSource** failed);
+                     const EditionSource** failed, Use use);
   // Why reading a text failed, into *check.
   void TextFailed(uint16_t rc, const ArchiveSource* archive, const EditionSource& edition,
                   EditionCheck* check) const;

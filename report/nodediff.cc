@@ -20,8 +20,8 @@ bool ParseNodediffCommand(std::string_view line, char* command, uint64_t* count)
 }
 
 NodediffApplier::NodediffApplier(std::unique_ptr<LineSource> base,
-                                 std::unique_ptr<TextFileReader> diff)
-    : base_(std::move(base)), diff_(std::move(diff)) {}
+                                 std::unique_ptr<TextFileReader> diff, bool sum)
+    : base_(std::move(base)), diff_(std::move(diff)), sum_(sum) {}
 
 uint16_t NodediffApplier::Fail(NodediffFault fault, uint16_t error) {
   fault_ = fault;
@@ -65,7 +65,7 @@ uint16_t NodediffApplier::ReadLine(std::string_view* line, bool* gotLine,
     }
     // The result's own sum takes every line but its first.
     const CrcChain own{&crc_, crcs};
-    const CrcChain* sums = produced_ > 0 ? &own : crcs;
+    const CrcChain* sums = sum_ && produced_ > 0 ? &own : crcs;
     if (command_ == 'A') {
       rc = diff_->ReadLine(line, &got, sums);
       if (rc != 0) return Fail(NodediffFault::kDiffFailed, rc);

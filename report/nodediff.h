@@ -34,8 +34,10 @@ enum class NodediffFault : uint8_t {
 // first line.
 class NodediffApplier final : public LineSource {
  public:
-  // diff is the nodediff from its first line on.
-  NodediffApplier(std::unique_ptr<LineSource> base, std::unique_ptr<TextFileReader> diff);
+  // diff is the nodediff from its first line on. With sum, the result's
+  // CRC is summed as its lines pass, for Finish to check.
+  NodediffApplier(std::unique_ptr<LineSource> base, std::unique_ptr<TextFileReader> diff,
+                  bool sum);
 
   uint16_t ReadLine(std::string_view* line, bool* gotLine, const CrcChain* crcs) override;
   uint16_t ReadLine(std::string_view* line, bool* gotLine) {
@@ -45,8 +47,8 @@ class NodediffApplier final : public LineSource {
   // no blocks to search, so it stops at once (which the shortcut allows).
   uint16_t SkipToLineStarting(std::string_view, std::string_view) { return 0; }
   // Reads the rest of the result and checks it against the CRC its first
-  // line states. Answers 0, 13 for a fault of the nodediff, or the error of
-  // reading one of the files.
+  // line states (made with sum). Answers 0, 13 for a fault of the
+  // nodediff, or the error of reading one of the files.
   uint16_t Finish();
 
   NodediffFault fault() const { return fault_; }
@@ -59,6 +61,7 @@ class NodediffApplier final : public LineSource {
 
   std::unique_ptr<LineSource> base_;
   std::unique_ptr<TextFileReader> diff_;
+  const bool sum_;
   bool started_ = false;  // the nodediff's first line is read
   bool ended_ = false;    // its last command is done
   char command_ = 0;

@@ -132,7 +132,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!cutShort && count != expected.size()) Fault("the result lost lines");
 
   tarvo::EditionReader checked;
-  if (checked.Open(edition, &failed) != 0) Fault("opening the files failed");
+  if (checked.Open(edition, &failed, tarvo::EditionReader::Use::kCheck) != 0) {
+    Fault("opening the files failed");
+  }
   const tarvo::EditionCheck check = checked.CheckWhole();
   if (check.error != 0) Fault("reading a file failed");
   if ((check.unusable != nullptr) != (verdict != Verdict::kSound)) Fault("the check is wrong");

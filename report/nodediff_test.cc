@@ -113,7 +113,7 @@ TEST(NodediffApplierTest, RealNodediffsMakeTheNextEditionsLineForLine) {
     EXPECT_EQ(rc, 0);
 
     EditionReader checked;
-    ASSERT_EQ(checked.Open(edition, &failed), 0);
+    ASSERT_EQ(checked.Open(edition, &failed, EditionReader::Use::kCheck), 0);
     const EditionCheck check = checked.CheckWhole();
     EXPECT_EQ(check.error, 0) << expected;
     EXPECT_EQ(check.unusable, nullptr) << check.reason;
@@ -160,7 +160,7 @@ TEST(NodediffApplierTest, BrokenNodediffsAreRefusedWithTheirReason) {
     const EditionSource edition = Nodediff(dir.File("DIFF"), old);
     EditionReader reader;
     const EditionSource* failed = nullptr;
-    ASSERT_EQ(reader.Open(edition, &failed), 0);
+    ASSERT_EQ(reader.Open(edition, &failed, EditionReader::Use::kCheck), 0);
     const EditionCheck check = reader.CheckWhole();
     EXPECT_EQ(check.error, 0) << c.diff;
     EXPECT_EQ(check.reason, c.reason) << c.diff;
@@ -182,7 +182,7 @@ TEST(NodediffApplierTest, AFaultBelowIsBlamedOnTheNodediffThatHasIt) {
   const EditionSource second = Nodediff(dir.File("D15"), first);
   EditionReader reader;
   const EditionSource* failed = nullptr;
-  ASSERT_EQ(reader.Open(second, &failed), 0);
+  ASSERT_EQ(reader.Open(second, &failed, EditionReader::Use::kCheck), 0);
   const EditionCheck check = reader.CheckWhole();
   EXPECT_EQ(check.unusable, second.base.get());
   EXPECT_EQ(check.reason, "nodediff result fails its CRC");

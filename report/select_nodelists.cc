@@ -247,7 +247,7 @@ Candidate* Selection::CandidateOf(const EditionSource* edition, size_t i,
 Outcome Selection::Check(size_t i, const std::shared_ptr<const EditionSource>& edition) {
   EditionReader reader;
   const EditionSource* failed = nullptr;
-  const uint16_t rc = reader.Open(*edition, &failed);
+  const uint16_t rc = reader.Open(*edition, &failed, EditionReader::Use::kCheck);
   Outcome outcome;
   if (rc != 0) {
     Candidate* culprit = CandidateOf(failed, i, edition);

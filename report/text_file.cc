@@ -215,6 +215,22 @@ uint16_t TextFileReader::SkipToLineStarting(std::string_view prefixA, std::strin
   return 0;
 }
 
+uint16_t TextFileReader::ReadRest() {
+  // Past a Ctrl-Z too: the source's end is what counts here.
+  uint32_t got = 1;
+  while (got > 0) {
+    const uint16_t rc = source_->Read(buffer_.get(), static_cast<uint32_t>(blockSize_), &got);
+    if (rc != 0) return rc;
+  }
+  position_ = 0;
+  filled_ = 0;
+  lfKnown_ = false;
+  hitA_.known = false;
+  hitB_.known = false;
+  ended_ = true;
+  return 0;
+}
+
 uint16_t TextFileReader::Close() {
   if (source_ == nullptr) return 0;
   const uint16_t rc = source_->Close();

@@ -82,6 +82,10 @@ class TextFileReader final : public LineSource {
   // that does. It may stop earlier (at a line that runs into the next
   // block), never later; callers still look at what ReadLine answers.
   uint16_t SkipToLineStarting(std::string_view prefixA, std::string_view prefixB);
+  // Reads the rest of the source, past a Ctrl-Z too, without looking at
+  // its lines (so a source that checks its data at the end, an archive
+  // member, does). The text has ended afterwards.
+  uint16_t ReadRest();
   uint16_t Close();
 
  private:
