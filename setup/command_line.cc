@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "common/version.h"
 #include "platform/errors.h"
 #include "platform/terminal_output.h"
 #include "report/config_record.h"
@@ -90,7 +91,7 @@ CommandLineResult RunCommandLine(const std::vector<std::string>& args) {
   const std::string& mode = args.empty() ? std::string() : args[0];
   if (args.size() == 1 && mode == "--help") return {0, kHelpText, {}};
   if (args.size() == 1 && mode == "--version") {
-    return {0, std::string("tarvocfg ") + kSetupVersion + "\n", {}};
+    return {0, VersionText("tarvocfg"), {}};
   }
   if (mode == "--show" && args.size() == 2) return Show(args[1]);
   if (mode == "--set" && args.size() >= 2) {

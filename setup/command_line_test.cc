@@ -249,7 +249,12 @@ TEST_F(TarvocfgTest, ChangingAFileKeepsWhatTheFieldsDoNotCover) {
 TEST_F(TarvocfgTest, TheProgramsOptions) {
   RunResult r = Run({"--version"});
   EXPECT_EQ(r.exitCode, 0);
-  EXPECT_EQ(r.out, "tarvocfg 1.00\n");
+  EXPECT_EQ(r.out,
+            "tarvocfg 1.00\n"
+            "Copyright (C) 2026 The Tarvo developers.\n"
+            "Licence MIT: the MIT licence <https://opensource.org/licenses/MIT>.\n"
+            "This is free software: you are free to change and redistribute it.\n"
+            "There is NO WARRANTY, to the extent permitted by law.\n");
   r = Run({"--help"});
   EXPECT_EQ(r.exitCode, 0);
   EXPECT_EQ(r.out.rfind("Usage: tarvocfg\n       tarvocfg --show FILE\n", 0), 0u) << r.out;
