@@ -2,7 +2,8 @@
 // ZIP, LHA, RAR, 7-Zip and tar archives, and a single file packed by gzip,
 // bzip2 or xz (which shows as one member named "data"). The archive file is
 // opened and read through the file layer (names found without regard to
-// case, no hang on a pipe, the fault seam counting its reads).
+// case, no hang on a pipe, the fault seam counting its reads). libarchive
+// does the reading; it is loaded when the first archive is opened.
 #ifndef TARVO_PLATFORM_ARCHIVE_H_
 #define TARVO_PLATFORM_ARCHIVE_H_
 
@@ -24,8 +25,12 @@ class ArchiveReader {
   ArchiveReader(const ArchiveReader&) = delete;
   ArchiveReader& operator=(const ArchiveReader&) = delete;
 
-  // Opens the archive. Answers 0, an error of the file layer, or 13 (invalid
-  // data) for a file that is none of the kinds read here or is damaged.
+  // Whether libarchive can be loaded; without it no archive opens.
+  static bool Available();
+
+  // Opens the archive. Answers 0, an error of the file layer, 13 (invalid
+  // data) for a file that is none of the kinds read here or is damaged, or
+  // 1 (invalid function) when libarchive is not there.
   uint16_t Open(const std::string& path);
   // Moves to the next member and describes it: 0, 18 (no more files) after
   // the last one, 13 when the archive is damaged there; 11 (invalid format)

@@ -146,9 +146,13 @@ ProbeResult ChooseMember(const std::string& path, const std::string& baseName,
                          std::string* member) {
   platform::ArchiveReader archive;
   uint16_t rc = archive.Open(path);
-  if (rc != 0) return Skipped(rc == platform::kErrInvalidData || rc == platform::kErrInvalidFormat
-                                  ? "damaged archive"
-                                  : "archive not readable");
+  if (rc == platform::kErrInvalidData || rc == platform::kErrInvalidFormat) {
+    return Skipped("damaged archive");
+  }
+  if (rc != 0) {
+    return Skipped(platform::ArchiveReader::Available() ? "archive not readable"
+                                                        : "libarchive not installed");
+  }
   std::vector<std::string> files;
   bool named = false;
   platform::ArchiveMember entry;
