@@ -63,47 +63,68 @@ uint16_t ReadHead(ByteSource* source, std::string* head) {
   return rc;
 }
 
+ProbeResult Failed(uint16_t error) {
+  ProbeResult result;
+  result.kind = ProbeKind::kFailed;
+  result.error = error;
+  return result;
+}
+
+bool IsDataError(uint16_t rc) {
+  return rc == platform::kErrInvalidData || rc == platform::kErrInvalidFormat;
+}
+
+// A failure while reading an archive: damaged, or the file itself failed.
+ProbeResult ArchiveFailed(uint16_t rc) {
+  return IsDataError(rc) ? Skipped("damaged archive") : Failed(rc);
+}
+
 // A nodediff's result starts with the first line its first A command adds,
 // after only D commands (the old first line goes); a C command first
-// keeps the old first line. Anything else makes no edition to name.
-bool ReadResultFirstLine(TextFileReader* text, const std::string& firstLine,
-                         std::string_view command, std::string* resultFirstLine) {
+// keeps the old first line. Anything else makes no edition to name (13).
+uint16_t ReadResultFirstLine(TextFileReader* text, const std::string& firstLine,
+                             std::string_view command, std::string* resultFirstLine) {
   uint64_t dropped = 0;
   while (true) {
     char kind = 0;
     uint64_t count = 0;
-    if (!ParseNodediffCommand(command, &kind, &count)) return false;
+    if (!ParseNodediffCommand(command, &kind, &count)) return platform::kErrInvalidData;
     bool got = false;
     if (count > 0 && kind == 'C') {
-      if (dropped > 0) return false;
+      if (dropped > 0) return platform::kErrInvalidData;
       *resultFirstLine = firstLine;
-      return true;
+      return 0;
     }
+    uint16_t rc = 0;
     if (count > 0 && kind == 'A') {
       std::string line;
-      if (text->ReadLine(&line, &got) != 0 || !got) return false;
+      if ((rc = text->ReadLine(&line, &got)) != 0) return rc;
+      if (!got) return platform::kErrInvalidData;
       *resultFirstLine = line;
-      return true;
+      return 0;
     }
     if (kind == 'D') dropped = count > UINT64_MAX - dropped ? UINT64_MAX : dropped + count;
-    if (text->ReadLine(&command, &got) != 0 || !got) return false;
+    if ((rc = text->ReadLine(&command, &got)) != 0) return rc;
+    if (!got) return platform::kErrInvalidData;
   }
 }
 
-// An edition or a nodediff, by its first two lines.
+// An edition or a nodediff, by its first two lines; kFailed when reading
+// them failed.
 ProbeResult ProbeLines(TextFileReader* text) {
   ProbeResult result;
   std::string first;
   std::string_view second;
   bool got = false;
-  if (text->ReadLine(&first, &got) != 0) return result;
-  if (got && text->ReadLine(&second, &got) != 0) return result;
+  uint16_t rc = text->ReadLine(&first, &got);
+  if (rc == 0 && got) rc = text->ReadLine(&second, &got);
+  if (rc != 0) return Failed(rc);
   char command = 0;
   uint64_t count = 0;
   if (!first.empty() && first[0] == ';' && got && ParseNodediffCommand(second, &command, &count)) {
-    if (!ReadResultFirstLine(text, first, second, &result.resultFirstLine)) {
-      return Skipped("damaged nodediff");
-    }
+    rc = ReadResultFirstLine(text, first, second, &result.resultFirstLine);
+    if (rc == platform::kErrInvalidData) return Skipped("damaged nodediff");
+    if (rc != 0) return Failed(rc);
     result.kind = ProbeKind::kNodediff;
   } else {
     result.kind = ProbeKind::kEdition;
@@ -145,14 +166,9 @@ bool IsUnsafeName(std::string_view name) {
 ProbeResult ChooseMember(const std::string& path, const std::string& baseName,
                          std::string* member) {
   platform::ArchiveReader archive;
+  if (!platform::ArchiveReader::Available()) return Skipped("libarchive not installed");
   uint16_t rc = archive.Open(path);
-  if (rc == platform::kErrInvalidData || rc == platform::kErrInvalidFormat) {
-    return Skipped("damaged archive");
-  }
-  if (rc != 0) {
-    return Skipped(platform::ArchiveReader::Available() ? "archive not readable"
-                                                        : "libarchive not installed");
-  }
+  if (rc != 0) return ArchiveFailed(rc);
   std::vector<std::string> files;
   bool named = false;
   platform::ArchiveMember entry;
@@ -165,7 +181,7 @@ ProbeResult ChooseMember(const std::string& path, const std::string& baseName,
     }
     if (files.size() < 2) files.push_back(entry.name);
   }
-  if (rc != platform::kErrNoMoreFiles) return Skipped("damaged archive");
+  if (rc != platform::kErrNoMoreFiles) return ArchiveFailed(rc);
   if (!named && files.size() == 1) *member = files[0];
   if (!named && files.size() != 1) return Skipped("no nodelist in the archive");
   ProbeResult result;
@@ -176,18 +192,20 @@ ProbeResult ChooseMember(const std::string& path, const std::string& baseName,
 ProbeResult ProbeArchive(const std::string& path, const std::string& baseName) {
   std::string member;
   ProbeResult chosen = ChooseMember(path, baseName, &member);
-  if (chosen.kind == ProbeKind::kSkipped) return chosen;
+  if (chosen.kind != ProbeKind::kEdition) return chosen;
 
   auto source = std::make_unique<ArchiveSource>();
   uint16_t rc = source->Open(path, member);
   std::string head;
   if (rc == 0) rc = ReadHead(source.get(), &head);
-  if (rc != 0) return Skipped("damaged archive");
+  // The member seen a moment ago and gone: the archive changed under us.
+  if (rc == platform::kErrFileNotFound) rc = platform::kErrInvalidData;
+  if (rc != 0) return ArchiveFailed(rc);
   if (!LooksLikeTextNodelist(head)) return Skipped("no nodelist in the archive");
   TextFileReader text(kProbeBlockSize);
   text.Open(std::make_unique<HeadSource>(std::move(head), std::move(source)));
   ProbeResult result = ProbeLines(&text);
-  if (result.kind == ProbeKind::kUnreadable) return Skipped("damaged archive");
+  if (result.kind == ProbeKind::kFailed) return ArchiveFailed(result.error);
   result.archived = true;
   result.member = member;
   return result;
@@ -236,7 +254,9 @@ bool LooksLikeTextNodelist(std::string_view head) {
 ProbeResult ProbeFile(const std::string& path, const std::string& baseName) {
   auto file = std::make_unique<FileSource>();
   std::string head;
-  if (file->Open(path) != 0 || ReadHead(file.get(), &head) != 0) return ProbeResult();
+  if (file->Open(path) != 0) return ProbeResult();
+  const uint16_t rc = ReadHead(file.get(), &head);
+  if (rc != 0) return Failed(rc);
   switch (ArchiveKindOf(head)) {
     case ArchiveKind::kUnsupported:
       return Skipped("archive type not supported");

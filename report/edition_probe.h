@@ -25,12 +25,14 @@ enum class ProbeKind {
   kEdition,
   kNodediff,
   kSkipped,     // none of them; reason says why
-  kUnreadable,  // could not be read: left to the reading step to report
+  kUnreadable,  // could not be opened: left to the reading step to report
+  kFailed,      // reading it failed (error): the run ends with the error
 };
 
 struct ProbeResult {
   ProbeKind kind = ProbeKind::kUnreadable;
   std::string reason;
+  uint16_t error = 0;
   bool archived = false;        // the text is a member of the file ...
   std::string member;           // ... named so in the archive
   // An edition's first line; a nodediff's, which is that of the edition it

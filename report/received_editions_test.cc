@@ -9,8 +9,14 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/console.h"
+#include "platform/errors.h"
+#include "platform/fault.h"
+#include "platform/screen.h"
 #include "platform/test_support.h"
 #include "report/config_record.h"
+#include "report/nodelist_reader.h"
+#include "report/report_run.h"
 
 namespace tarvo {
 namespace {
@@ -311,6 +317,79 @@ TEST_F(ReceivedEditionsTest, BrokenArchivesAndNodediffsAreSkippedWithTheirReason
     std::vector<std::string> expected = {"NET.CFG", "NET.RPT", "tqwnet.002", "tqwnet.023", c.name};
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(ListDirectory(work), expected) << c.reason;
+  }
+}
+
+// What choosing and reading the editions of a directory came to.
+struct Outcome {
+  bool fileError = false;
+  uint16_t error = 0;
+  bool goOn = false;
+  std::string newName, oldName;
+  int newCount = 0, oldCount = 0;
+};
+
+Outcome ChooseAndRead(const std::string& base) {
+  platform::Screen screen;
+  platform::Console console(&screen);
+  RunContext ctx(&console);
+  ctx.config.nodelistPath = base;
+  ctx.zoneText = "1337";
+  ctx.netText = "3";
+  ctx.maxNodes = ComputeMaxNodes(1000000);
+  Outcome outcome;
+  RunStatus status = SelectNodelists(ctx);
+  if (status.goOn()) status = LoadNodelist(ctx, ctx.newEdition, Edition::kNew);
+  if (status.goOn()) status = LoadNodelist(ctx, ctx.oldEdition, Edition::kOld);
+  outcome.fileError = status.isFileError();
+  outcome.error = status.error();
+  outcome.goOn = status.goOn();
+  outcome.newName = ctx.newEdition.name;
+  outcome.oldName = ctx.oldEdition.name;
+  outcome.newCount = ctx.newTable.count();
+  outcome.oldCount = ctx.oldTable.count();
+  return outcome;
+}
+
+TEST(ReceivedEditionsFaultTest, AReadFailingAnywhereEndsTheRunWithItsError) {
+  // Every read of choosing and reading the editions fails in turn: the run
+  // ends with the error (or the open's "ERROR!"), never with another
+  // choice of editions as if the file were not there or damaged.
+  TempDir dir;
+  Put(dir.path(), "tqwnet.002", Real("tqwnet/tqwnet.002"), 2);
+  Put(dir.path(), "tqwnet.d23", Real("received/tqwnet.d23"), 23);
+  Put(dir.path(), "tqwnet.z30", Real("received/tqwnet.z30"), 29);
+  Put(dir.path(), "tqwnet.d30", Real("received/tqwnet.d30"), 30);
+  const std::string base = dir.File("TQWNET");
+  const Outcome sound = ChooseAndRead(base);
+  ASSERT_TRUE(sound.goOn);
+  EXPECT_EQ(sound.newName, base + ".030");
+  EXPECT_EQ(sound.oldName, base + ".023");
+
+  platform::fault::Plan count;
+  count.ops = platform::fault::Bit(platform::fault::Op::kRead);
+  uint64_t reads = 0;
+  {
+    platform::fault::ScopedPlan counting(count);
+    ChooseAndRead(base);
+    reads = platform::fault::Count();
+  }
+  ASSERT_GT(reads, 10u);
+  for (uint64_t at = 1; at <= reads; ++at) {
+    platform::fault::Plan plan = count;
+    plan.at = at;
+    plan.action = platform::fault::Action::kFail;
+    plan.error = platform::kErrAccessDenied;
+    platform::fault::ScopedPlan armed(plan);
+    const Outcome o = ChooseAndRead(base);
+    if (o.fileError) {
+      EXPECT_EQ(o.error, platform::kErrAccessDenied) << "read " << at;
+    } else {
+      // An edition that no longer opens ends the run in order with "ERROR!".
+      EXPECT_FALSE(o.goOn) << "read " << at << " failed unseen";
+      EXPECT_EQ(o.newName, sound.newName) << "read " << at;
+      EXPECT_EQ(o.oldName, sound.oldName) << "read " << at;
+    }
   }
 }
 

@@ -128,6 +128,7 @@ class Selection {
   std::vector<Candidate> candidates_;
   std::vector<size_t> order_;  // newest first
   std::vector<Choice> chosen_;
+  Outcome failed_;  // the first file that could not be read
 };
 
 void Selection::List(const std::string& pattern, bool nodediffName) {
@@ -165,6 +166,12 @@ bool Selection::Usable(Candidate& c) {
       return false;
     case ProbeKind::kUnreadable:  // left to the reading step to report
       return !c.nodediffName;
+    case ProbeKind::kFailed:
+      if (failed_.error == 0) {
+        failed_.error = c.probe.error;
+        failed_.file = c.path;
+      }
+      return false;
     case ProbeKind::kEdition:
       if (!c.nodediffName) return true;
       c.reason = "not a nodediff";
@@ -326,11 +333,17 @@ Outcome Selection::Choose() {
     bool again = false;
     for (size_t i : order_) {
       Candidate& c = candidates_[i];
-      if (!Usable(c)) continue;
+      if (!Usable(c)) {
+        if (failed_.error != 0) return failed_;
+        continue;
+      }
       const std::string key = Key(c);
       if (AlreadyChosen(i, key)) continue;
       const size_t from = FormOf(c) == Form::kText ? i : BestProvider(key, kNoCandidate);
+      // A file that could not be read may have been the one to read.
+      if (failed_.error != 0) return failed_;
       const Outcome outcome = Resolve(from, 0, true);
+      if (failed_.error != 0) return failed_;
       if (outcome.error != 0) return outcome;
       if (!outcome.ok) {
         again = true;
