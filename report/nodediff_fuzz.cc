@@ -20,33 +20,13 @@
 #include "report/edition.h"
 #include "report/nodediff.h"
 #include "report/nodelist_crc.h"
+#include "report/text_fuzz_util.h"
 
 namespace {
-
-constexpr char kCtrlZ = 0x1A;
 
 [[noreturn]] void Fault(const char* what) {
   std::fprintf(stderr, "fault: %s\n", what);
   std::abort();
-}
-
-// Whole lines by the text reader's rules: CR, LF or CR LF end a line,
-// Ctrl-Z ends the text, a last line without its end is one all the same.
-std::vector<std::string_view> WholeLines(std::string_view text) {
-  text = text.substr(0, text.find(kCtrlZ));
-  std::vector<std::string_view> lines;
-  size_t at = 0;
-  while (at < text.size()) {
-    const size_t end = text.find_first_of("\r\n", at);
-    if (end == std::string_view::npos) {
-      lines.push_back(text.substr(at));
-      break;
-    }
-    lines.push_back(text.substr(at, end - at));
-    at = end + 1;
-    if (text[end] == '\r' && at < text.size() && text[at] == '\n') ++at;
-  }
-  return lines;
 }
 
 std::string_view Kept(std::string_view line) { return line.substr(0, tarvo::kMaxString); }
@@ -111,7 +91,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   edition.base = std::make_shared<tarvo::EditionSource>(tarvo::PlainEdition(dir.File("OLD")));
 
   std::vector<std::string_view> expected;
-  const Verdict verdict = PlainApply(WholeLines(oldText), WholeLines(diffText), &expected);
+  const Verdict verdict = PlainApply(tarvo::WholeLines(oldText), tarvo::WholeLines(diffText), &expected);
 
   // The lines as the nodelist reader gets them: up to the fault, if any.
   tarvo::EditionReader reader;
