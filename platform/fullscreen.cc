@@ -178,6 +178,7 @@ bool FullScreenTerminal::Start(std::string* problem) {
   // Curses reads no key (the decoder does): keypad mode only puts the
   // terminal's keys into the mode its description gives their sequences for.
   keypad(stdscr, TRUE);
+  meta(stdscr, TRUE);
   // Every refresh is finished, even with keys waiting.
   typeahead(-1);
   scrollok(stdscr, FALSE);
