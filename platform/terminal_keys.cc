@@ -285,6 +285,19 @@ size_t CsiKey(std::string_view params, std::string_view intermediates, char fina
   }
 }
 
+// A sequence grown past kMaxSequence from position at: dropped up to and
+// with its final byte, whether that is here already or comes later (the
+// decoder then skips to it). The same bytes are dropped however the input
+// is cut into pieces.
+size_t SkipToFinal(std::string_view in, size_t at, Token* t) {
+  while (at < in.size() && InRange(in[at], 0x20, 0x3F)) ++at;
+  if (at == in.size()) {
+    t->kind = Token::kSkip;
+    return at;
+  }
+  return Drop(InRange(in[at], 0x40, 0x7E) ? at + 1 : at, t);
+}
+
 // Esc [ ...: in starts with it.
 size_t ParseCsi(std::string_view in, bool expired, Token* t) {
   if (in.size() == 2) return expired ? Drop(2, t) : 0;
@@ -302,15 +315,12 @@ size_t ParseCsi(std::string_view in, bool expired, Token* t) {
   while (i < in.size() && InRange(in[i], 0x30, 0x3F)) ++i;
   const size_t paramsEnd = i;
   // rxvt ends its shifted keys with "$", which would be an intermediate.
-  if (i < in.size() && in[i] == '$') return CsiKey(in.substr(2, i - 2), "", '$', i + 1, t);
-  while (i < in.size() && InRange(in[i], 0x20, 0x2F)) ++i;
-  if (i == in.size()) {
-    if (i > kMaxSequence) {
-      t->kind = Token::kSkip;
-      return i;
-    }
-    return expired ? Drop(i, t) : 0;
+  if (i - 2 <= kMaxSequence && i < in.size() && in[i] == '$') {
+    return CsiKey(in.substr(2, i - 2), "", '$', i + 1, t);
   }
+  while (i < in.size() && InRange(in[i], 0x20, 0x2F)) ++i;
+  if (i - 2 > kMaxSequence) return SkipToFinal(in, i, t);
+  if (i == in.size()) return expired ? Drop(i, t) : 0;
   // A byte that cannot be in a sequence ends it unfinished; it is read on
   // its own.
   if (!InRange(in[i], 0x40, 0x7E)) return Drop(i, t);
@@ -322,11 +332,8 @@ size_t ParseCsi(std::string_view in, bool expired, Token* t) {
 size_t ParseSs3(std::string_view in, bool expired, Token* t) {
   size_t i = 2;
   while (i < in.size() && (InRange(in[i], '0', '9') || in[i] == ';')) ++i;
+  if (i - 2 > kMaxSequence) return SkipToFinal(in, i, t);
   if (i == in.size()) {
-    if (i > kMaxSequence) {
-      t->kind = Token::kSkip;
-      return i;
-    }
     if (i == 2 && expired) return Key(Extended(AltLetterScan('O')), 2, t);
     return expired ? Drop(i, t) : 0;
   }
