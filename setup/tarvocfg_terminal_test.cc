@@ -1,6 +1,13 @@
 // The built tarvocfg in a real terminal: tmux panes of their own.
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <csignal>
+#include <cstdlib>
 
 #include <cstdio>
 #include <iostream>
@@ -9,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/clock.h"
 #include "platform/test_support.h"
 #include "platform/tmux_session.h"
 #include "report/config_record.h"
@@ -1001,6 +1009,70 @@ TEST(TarvocfgTerminalTest, DarkGreyIsNeverBold) {
     std::string pane;
     ASSERT_TRUE(tmux.WaitForText("tarvocfg exit 0", &pane)) << pane;
   }
+}
+
+}  // namespace
+
+namespace {
+
+// A terminal that goes away without a hangup (the program's stdin and
+// stdout are a terminal, but not its controlling one): reading finds the
+// end of the input, and the program ends as on a hangup instead of
+// waiting for keys that never come.
+TEST(TarvocfgTerminalTest, ATerminalGoneWithoutAHangupEndsIt) {
+  const int master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+  ASSERT_GE(master, 0);
+  ASSERT_EQ(grantpt(master), 0);
+  ASSERT_EQ(unlockpt(master), 0);
+  const std::string slaveName = ptsname(master);
+  struct winsize size {};
+  size.ws_col = 80;
+  size.ws_row = 25;
+  ASSERT_EQ(ioctl(master, TIOCSWINSZ, &size), 0);
+  const std::string program = Program();
+  const pid_t pid = fork();
+  if (pid == 0) {
+    const int slave = open(slaveName.c_str(), O_RDWR | O_NOCTTY);
+    const int null = open("/dev/null", O_WRONLY);
+    if (slave < 0 || null < 0) _exit(126);
+    dup2(slave, 0);
+    dup2(slave, 1);
+    dup2(null, 2);
+    char term[] = "TERM=xterm-256color";
+    char locale[] = "LC_ALL=C.UTF-8";
+    char* envp[] = {term, locale, nullptr};
+    char* argv[] = {const_cast<char*>(program.c_str()), nullptr};
+    execve(program.c_str(), argv, envp);
+    _exit(127);
+  }
+  ASSERT_GT(pid, 0);
+  std::string shown;
+  for (int waited = 0; shown.find("Tarvo Main Menu") == std::string::npos && waited < 200;) {
+    struct pollfd p = {master, POLLIN, 0};
+    if (poll(&p, 1, 50) <= 0) {
+      ++waited;
+      continue;
+    }
+    char buf[4096];
+    const ssize_t n = read(master, buf, sizeof buf);
+    if (n <= 0) break;
+    shown.append(buf, static_cast<size_t>(n));
+  }
+  EXPECT_NE(shown.find("Tarvo Main Menu"), std::string::npos);
+  close(master);
+  int status = 0;
+  pid_t done = 0;
+  for (int waited = 0; waited < 200 && done == 0; ++waited) {
+    done = waitpid(pid, &status, WNOHANG);
+    if (done == 0) platform::Delay(50);
+  }
+  if (done == 0) {
+    kill(pid, SIGKILL);
+    waitpid(pid, &status, 0);
+    FAIL() << "still running 10 s after its terminal went away";
+  }
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 129);
 }
 
 }  // namespace
