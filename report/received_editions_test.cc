@@ -15,6 +15,7 @@
 #include "platform/screen.h"
 #include "platform/test_support.h"
 #include "report/config_record.h"
+#include "report/nodelist_crc.h"
 #include "report/nodelist_reader.h"
 #include "report/report_run.h"
 
@@ -318,6 +319,29 @@ TEST_F(ReceivedEditionsTest, BrokenArchivesAndNodediffsAreSkippedWithTheirReason
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(ListDirectory(work), expected) << c.reason;
   }
+}
+
+TEST_F(ReceivedEditionsTest, NodediffsInARowAreAppliedSixteenAtMost) {
+  // Edition 001 and a nodediff for each day after it, each changing only
+  // the first line: the 17th on top of the others is one too many, and
+  // the two before it are the editions.
+  config.zoneNumber = "2";
+  config.netNumber = "250";
+  const std::string rest = "Zone,2,Europe\r\nHost,250,British_Net\r\n,1,One\r\n";
+  const std::string crc = std::to_string(UpdateNodelistCrc(0, rest));
+  auto first = [&](int day) {
+    return ";A Test Nodelist -- Day number 0" + std::string(day < 10 ? "0" : "") +
+           std::to_string(day) + " : " + crc;
+  };
+  Put(work, "tqwnet.001", first(1) + "\r\n" + rest, 1);
+  for (int day = 2; day <= 18; ++day) {
+    Put(work, "tqwnet.n" + std::to_string(day + 10),
+        first(day - 1) + "\r\nD1\r\nA1\r\n" + first(day) + "\r\nC3\r\n", day);
+  }
+  const RunResult r = Run();
+  EXPECT_EQ(Progress(r.out), Progress("TQWNET.N27 (New Nodelist, TQWNET.016 + nodediff)",
+                                      "TQWNET.N26 (Old Nodelist, TQWNET.015 + nodediff)",
+                                      "Skipping TQWNET.N28 (too many nodediffs in a row)\n"));
 }
 
 // What choosing and reading the editions of a directory came to.

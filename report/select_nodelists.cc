@@ -43,6 +43,7 @@ struct Outcome {
   bool ok = false;
   uint16_t error = 0;  // a file could not be read: the run ends with it
   std::string file;
+  bool tooDeep = false;  // more nodediffs in a row than are applied
 };
 
 Outcome Good() {
@@ -259,7 +260,8 @@ Outcome Selection::Check(size_t i, const std::shared_ptr<const EditionSource>& e
   if (rc != 0) {
     Candidate* culprit = CandidateOf(failed, i, edition);
     // An archive that no longer opens as it did a moment ago.
-    if (culprit != nullptr && failed->archived &&
+    if (culprit == nullptr) culprit = &candidates_[i];
+    if (failed->archived &&
         (rc == platform::kErrInvalidData || rc == platform::kErrInvalidFormat ||
          rc == platform::kErrFileNotFound)) {
       culprit->reason = "damaged archive";
@@ -276,8 +278,10 @@ Outcome Selection::Check(size_t i, const std::shared_ptr<const EditionSource>& e
     return outcome;
   }
   if (check.unusable != nullptr) {
+    // Every edition of the line is some candidate's; should one not be,
+    // the top one goes, so the choice never meets the same fault again.
     Candidate* culprit = CandidateOf(check.unusable, i, edition);
-    if (culprit != nullptr) culprit->reason = check.reason;
+    (culprit != nullptr ? culprit : &candidates_[i])->reason = check.reason;
     return outcome;
   }
   for (const EditionSource* e = edition.get(); e != nullptr; e = e->base.get()) {
@@ -298,14 +302,14 @@ Outcome Selection::Resolve(size_t i, int depth, bool check) {
   edition->archived = c.probe.archived;
   edition->member = c.probe.member;
   if (form == Form::kNodediff) {
+    Outcome found;
     if (depth >= kMaxNodediffsInARow) {
-      c.reason = "too many nodediffs in a row";
-      return Outcome();
+      found.tooDeep = true;
+      return found;
     }
     c.inProgress = true;
-    Outcome found;
     size_t base = kNoCandidate;
-    while (!found.ok && found.error == 0 &&
+    while (!found.ok && found.error == 0 && !found.tooDeep &&
            (base = BestProvider(c.probe.firstLine, i)) != kNoCandidate) {
       candidates_[base].needed = true;
       // The whole line of nodediffs is checked at once, from the top.
@@ -313,6 +317,13 @@ Outcome Selection::Resolve(size_t i, int depth, bool check) {
     }
     c.inProgress = false;
     if (found.error != 0) return found;
+    // The nodediff on top of a line too long is the one not taken; the
+    // line under it may be.
+    if (found.tooDeep && depth > 0) return found;
+    if (found.tooDeep) {
+      c.reason = "too many nodediffs in a row";
+      return Outcome();
+    }
     if (!found.ok) {
       c.reason = "nodediff for an edition not on disk";
       return Outcome();
