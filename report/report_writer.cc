@@ -261,23 +261,16 @@ RunStatus BuildReport(RunContext& ctx) {
 
 namespace {
 
-// Writes the work file's lines into a file of no name in the output file's
-// directory, makes it durable, names it and renames it over the output
-// file: the old report stays whole until the new one is. A failure before
-// the file exists is a failed creation (answered true in *notCreated).
-RunStatus WriteOutputCopy(TextFileReader& work, const std::string& name, bool* notCreated) {
+// Copies the work file's lines to the output file through the one routine
+// that writes a user's file (common/replace_file): the old report stays
+// whole until the new one is, and the file keeps its kind, links, owner and
+// mode. A file refused before anything was written is a failed creation
+// (answered true in *notCreated, with the reason for standard error).
+RunStatus WriteOutputCopy(RunContext& ctx, TextFileReader& work, const std::string& name,
+                          bool* notCreated) {
   *notCreated = true;
-  // The report reaches the file the name leads to, links included.
-  const std::string target = platform::FinalPath(name);
-  platform::Handle handle = platform::kNoHandle;
-  // An existing file that could not be written is not replaced either.
-  uint16_t rc = platform::OpenFile(target, platform::Access::kReadWrite, &handle);
-  if (rc == 0) rc = platform::CloseFile(handle);
-  if (rc != 0 && rc != platform::kErrFileNotFound) return RunStatus::GoOn();
-
   RunStatus readStatus = RunStatus::GoOn();
-  bool started = false;
-  rc = WriteFileReplacing(target, [&](platform::Handle out) -> uint16_t {
+  const ReplaceOutcome outcome = WriteFileReplacing(name, [&](platform::Handle out) -> uint16_t {
     TextFileWriter writer;
     writer.Attach(out);
     std::string line;
@@ -293,12 +286,18 @@ RunStatus WriteOutputCopy(TextFileReader& work, const std::string& name, bool* n
       if (code != 0) return code;
     }
     return writer.Close();
-  }, &started);
-  // A failure before the new file existed is a failed creation.
-  if (!started) return RunStatus::GoOn();
+  });
+  if (!outcome.started) {
+    if (outcome.error != 0) ctx.Explain(outcome.error, name, outcome.reason);
+    return RunStatus::GoOn();
+  }
   *notCreated = false;
   if (!readStatus.goOn()) return readStatus;
-  return RunStatus::Unguarded(rc, name);
+  if (outcome.error == 0) return RunStatus::GoOn();
+  return RunStatus::FileError(outcome.error, name,
+                              outcome.written
+                                  ? "the new report is in place but may not survive a power loss"
+                                  : outcome.reason);
 }
 
 }  // namespace
@@ -316,8 +315,10 @@ RunStatus CopyReport(RunContext& ctx) {
   // the report it is made from.
   bool notCreated = platform::SameFile(name, kWorkFileName) ||
                     platform::SameFile(name, kSerialFileName);
-  if (!notCreated) {
-    const RunStatus status = WriteOutputCopy(work, name, &notCreated);
+  if (notCreated) {
+    ctx.Explain(platform::kErrAccessDenied, name, "the run's own work or serial file");
+  } else {
+    const RunStatus status = WriteOutputCopy(ctx, work, name, &notCreated);
     if (!status.goOn()) return status;
   }
   console.WriteLine(notCreated ? " ERROR!" : " Finished!");

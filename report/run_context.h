@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "platform/console.h"
 #include "report/config_record.h"
@@ -49,6 +50,10 @@ class RunStatus {
   std::string note_;
 };
 
+// The line for standard error about a failed file step: "Tarvo: error N
+// (meaning) on file NAME", and ": note" when there is one.
+std::string FileDiagnostic(uint16_t error, const std::string& file, const std::string& note);
+
 // Where the nodelist reader stands; shared by both editions.
 struct ReaderState {
   bool inZone = false;
@@ -72,6 +77,13 @@ struct RunContext {
   NodeTable oldTable;
   ReaderState reader;
   WorkFile workFile;  // held from the report's building to the run's end
+  // Why steps that the console answered with ERROR! failed, one line each
+  // for standard error at the end of the run.
+  std::vector<std::string> explanations;
+
+  void Explain(uint16_t error, const std::string& file, const std::string& note) {
+    explanations.push_back(FileDiagnostic(error, file, note));
+  }
 };
 
 // The orderly end of every run: a line end on the console, the foreground

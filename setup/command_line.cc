@@ -78,8 +78,13 @@ CommandLineResult Set(const std::string& path, const std::vector<std::string>& a
       return Fail(1, name + ": " + reason);
     }
   }
-  if (uint16_t error = SaveConfigFile(path, record)) {
-    return Fail(1, FileError(path, error, 0) + "; nothing saved");
+  const ReplaceOutcome saved = SaveConfigFile(path, record);
+  if (saved.error != 0) {
+    std::string message = FileError(path, saved.error, 0);
+    if (!saved.reason.empty()) message += ": " + saved.reason;
+    return Fail(1, message + (saved.written
+                                  ? "; the new file is in place but may not survive a power loss"
+                                  : "; nothing saved"));
   }
   return {};
 }
