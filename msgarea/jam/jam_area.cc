@@ -4,7 +4,9 @@
 #include <algorithm>
 #include <limits>
 #include <new>
+#include <vector>
 
+#include "common/file_services.h"
 #include "common/replace_file.h"
 #include "msgarea/jam/jam_dates.h"
 #include "platform/clock.h"
@@ -118,9 +120,15 @@ bool JamArea::AreaExists() { return FileExists(state_->basePath + ".JHR"); }
 // use; an existing base is never written over.
 uint16_t JamArea::CreateArea(uint16_t, uint16_t) {
   const std::string& base = state_->basePath;
+  // A base without a name of its own would put hidden files beside it.
+  if (BasePathProblem(base) != nullptr) return platform::kErrAccessDenied;
   const std::string dir = DirectoryPart(base);
-  // A failure shows up when the first file cannot be written.
-  if (!dir.empty()) MakeDirectoryPath(dir);
+  // A failure to make them shows up when the first file cannot be written.
+  std::vector<std::string> newDirNames;
+  if (!dir.empty()) {
+    newDirNames = ParentsOfMissingDirectories(dir);
+    MakeDirectoryPath(dir);
+  }
 
   JamBaseHeader h;
   std::copy(kJamSignature, kJamSignature + 4, h.signature.begin());
@@ -134,7 +142,9 @@ uint16_t JamArea::CreateArea(uint16_t, uint16_t) {
     if (code != 0) break;
     code = WriteFileBlock(NameForNewFile(base + ext), nullptr, 0);
   }
-  // Their names must survive a power cut before the base can appear.
+  // Their names, and those of the directories made for them, must survive
+  // a power cut before the base can appear.
+  if (code == 0) code = FlushDirectories(newDirNames);
   if (code == 0) code = platform::FlushDirectory(dir);
   // The header file comes last, whole, and never over an existing one:
   // another program that created the base meanwhile has won, and its base
