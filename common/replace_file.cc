@@ -17,6 +17,10 @@ using platform::Handle;
 
 // As many links as the kernel follows for one name.
 constexpr int kMaxLinkHops = 40;
+// A file that another save replaced between the look at it and the open
+// is looked at again, this many times.
+constexpr int kLookAgain = 20;
+constexpr const char kChanged[] = "the file changed while it was being saved";
 constexpr uint32_t kCopyBlock = 65536;
 
 ReplaceOutcome Refused(uint16_t error, std::string reason) {
@@ -139,18 +143,10 @@ void WriteThrough(Handle handle, const FileStatus& old, const WriteContent& writ
   uint16_t error = write(memory);
   uint32_t size = 0;
   if (error == 0) error = platform::FileSize(memory, &size);
-  if (error == 0 && regular) {
-    error = platform::ReserveFileSpace(handle, size);
-    if (error != 0) {
-      // A reservation cut short may have grown the file.
-      FileStatus now;
-      if (platform::StatusOfHandle(handle, &now) == 0 && now.size != old.size) {
-        platform::TruncateFile(handle, static_cast<uint32_t>(old.size));
-      }
-    }
-  }
+  if (error == 0 && regular) error = platform::ReserveFileSpace(handle, size);
   if (error == 0) error = platform::SeekFile(memory, 0);
   if (error == 0 && regular) error = platform::SeekFile(handle, 0);
+  bool touched = false;
   if (error == 0) {
     const platform::ScopedNoBrokenPipeSignal noSignal;
     std::unique_ptr<char[]> block(new char[kCopyBlock]);
@@ -158,14 +154,17 @@ void WriteThrough(Handle handle, const FileStatus& old, const WriteContent& writ
       uint32_t got = 0;
       error = platform::ReadFile(memory, block.get(), kCopyBlock, &got);
       if (error == 0 && got == 0) error = platform::kErrReadPastEnd;
+      touched = touched || error == 0;
       if (error == 0) error = platform::WriteFile(handle, block.get(), got);
       done += got;
     }
   }
   if (error == 0 && regular) error = platform::TruncateFile(handle, size);
   if (error == 0) out->written = true;
+  out->partial = touched && !out->written;
+  const uint16_t closed = platform::CloseFile(memory);
+  if (error == 0) error = closed;
   if (error == 0) error = platform::FlushFile(handle);
-  platform::CloseFile(memory);
   out->error = error;
 }
 
@@ -248,7 +247,7 @@ ReplaceOutcome OpenSeen(const std::string& target, const FileStatus& seen, Handl
   if (error == 0) return {};
   platform::CloseFile(*handle);
   *handle = platform::kNoHandle;
-  return Refused(error, "the file changed while it was being saved");
+  return Refused(error, kChanged);
 }
 
 // A regular file that is there: refused unless it could be written in
@@ -293,7 +292,7 @@ ReplaceOutcome WriteStream(const std::string& target, const FileStatus& seen,
     error = platform::kErrAccessDenied;
   }
   if (error != 0) {
-    out = Refused(error, "the file changed while it was being saved");
+    out = Refused(error, kChanged);
   } else {
     WriteThrough(handle, now, write, &out);
   }
@@ -308,7 +307,9 @@ uint16_t WriteNewFile(const std::string& path, const WriteContent& write) {
   return CreateWhole(path, write).error;
 }
 
-ReplaceOutcome WriteFileReplacing(const std::string& path, const WriteContent& write) {
+namespace {
+
+ReplaceOutcome WriteOnce(const std::string& path, const WriteContent& write) {
   std::string target;
   bool exists = false;
   FileStatus status;
@@ -324,6 +325,19 @@ ReplaceOutcome WriteFileReplacing(const std::string& path, const WriteContent& w
     default:
       return Refused(platform::kErrAccessDenied, KindRefused(status.type));
   }
+}
+
+}  // namespace
+
+ReplaceOutcome WriteFileReplacing(const std::string& path, const WriteContent& write) {
+  ReplaceOutcome out;
+  for (int look = 0; look < kLookAgain; ++look) {
+    out = WriteOnce(path, write);
+    // Another program saved the same file a moment ago: its file is the
+    // one to replace now.
+    if (out.started || out.reason != kChanged) break;
+  }
+  return out;
 }
 
 }  // namespace tarvo

@@ -23,6 +23,9 @@ struct ReplaceOutcome {
   // The new content is the file's: an error now only means that it may not
   // survive a power loss (a flush failed).
   bool written = false;
+  // An in-place write was cut short: the file holds neither the old content
+  // nor the new one whole.
+  bool partial = false;
   std::string reason;  // why the file was refused, where the number does not say
 };
 

@@ -40,8 +40,13 @@ std::string AreaSpecifierProblem(const std::string& areaSpecifier) {
   const std::string path = areaSpecifier.substr(1, kMaxAreaPath);
   switch (areaSpecifier[0]) {
     case 'J': case 'j': case 'S': case 's': {
-      const char* problem = BasePathProblem(path);
-      return problem != nullptr ? problem : "";
+      if (const char* problem = BasePathProblem(path)) return problem;
+      // A Squish base name ends at its first dot: ".X" would leave none.
+      const bool squish = areaSpecifier[0] == 'S' || areaSpecifier[0] == 's';
+      if (squish && FileNamePart(path)[0] == '.') {
+        return "starts with a dot: a Squish base name ends at its first dot, so none is left";
+      }
+      return "";
     }
     case 'F': case 'f':
       return path.empty() ? "is empty: it names no directory" : "";

@@ -378,11 +378,16 @@ uint16_t ReserveFileSpace(Handle handle, uint32_t length) {
   if (handle < 0) return kErrInvalidHandle;
   if (uint16_t injected = fault::Step(fault::Op::kReserve)) return injected;
   if (length == 0) return 0;
+  // The blocks are reserved without changing the file's length, so a stop
+  // before the new bytes are in leaves the old file as it was.
   int rc;
   do {
-    rc = posix_fallocate(handle, 0, static_cast<off_t>(length));
-  } while (rc == EINTR);
-  return DosErrorFromErrno(rc);
+    rc = fallocate(handle, FALLOC_FL_KEEP_SIZE, 0, static_cast<off_t>(length));
+  } while (rc != 0 && errno == EINTR);
+  if (rc == 0) return 0;
+  // A file system that cannot reserve space writes the bytes as they come.
+  if (errno == EOPNOTSUPP || errno == ENOSYS) return 0;
+  return DosErrorFromErrno(errno);
 }
 
 uint16_t CreateMemoryFile(Handle* handle) {

@@ -103,8 +103,10 @@ uint16_t OpenForWriting(const std::string& path, Handle* handle);
 // group cannot be given (only root may give a file away).
 uint16_t GiveOwnerAndMode(Handle handle, const FileStatus& like);
 
-// Reserves disk space for the first length bytes (posix_fallocate); the
-// file grows to length when it is shorter. 101 when the disk is full.
+// Reserves disk space for the first length bytes without changing the
+// file's length (fallocate, keeping the size), so that writing them cannot
+// meet a full disk. 101 when the disk is full; 0 without doing anything on
+// a file system that cannot reserve.
 uint16_t ReserveFileSpace(Handle handle, uint32_t length);
 
 // A file in memory only, read/write, gone when closed: a place to build

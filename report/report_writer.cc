@@ -309,10 +309,15 @@ RunStatus WriteOutputCopy(RunContext& ctx, TextFileReader& work, const std::stri
   *notCreated = false;
   if (!readStatus.goOn()) return readStatus;
   if (outcome.error == 0) return RunStatus::GoOn();
-  return RunStatus::FileError(outcome.error, name,
-                              outcome.written
-                                  ? "the new report is in place but may not survive a power loss"
-                                  : outcome.reason);
+  if (outcome.written) {
+    return RunStatus::FileError(outcome.error, name,
+                                "the new report is in place but may not survive a power loss");
+  }
+  if (outcome.partial) {
+    return RunStatus::FileError(outcome.error, name,
+                                "the report was written in place and may be incomplete");
+  }
+  return RunStatus::FileError(outcome.error, name, outcome.reason);
 }
 
 }  // namespace
