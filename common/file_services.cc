@@ -290,6 +290,13 @@ uint16_t FlushDirectories(std::vector<std::string>& directories) {
   return 0;
 }
 
+uint16_t MakeDirectoryPathFlushed(const std::string& path) {
+  if (path.empty()) return 0;
+  std::vector<std::string> parents = ParentsOfMissingDirectories(path);
+  MakeDirectoryPath(path);
+  return FlushDirectories(parents);
+}
+
 std::string UniqueFileName(const std::string& directory) {
   std::string dir = directory;
   if (!dir.empty() && !platform::IsSeparator(dir.back())) dir.push_back('/');

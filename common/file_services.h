@@ -80,6 +80,10 @@ std::vector<std::string> ParentsOfMissingDirectories(const std::string& path);
 // Flushes the directories from the back, taking off each one flushed, so a
 // failure leaves the rest to try again; answers the first failure.
 uint16_t FlushDirectories(std::vector<std::string>& directories);
+// MakeDirectoryPath, then the new names flushed in their parents; answers
+// the flush that fails (a directory that could not be made shows when a
+// file in it is written). Empty path: nothing to do.
+uint16_t MakeDirectoryPathFlushed(const std::string& path);
 std::string UniqueFileName(const std::string& directory);
 uint32_t PackedNow();
 

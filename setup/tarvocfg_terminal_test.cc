@@ -642,6 +642,18 @@ TEST(TarvocfgTerminalTest, PickerReadsSgrMouseReports) {
   EXPECT_EQ(TmuxFormat(tmux, "#{mouse_any_flag} #{mouse_sgr_flag}"), "0 0");
 }
 
+// From the main menu: NET250.CFG of work chosen in the picker (its row
+// there shows pickerRow), its net changed to 251, the editor left, and
+// "Save Changes?" asked.
+bool ChooseAndChangeTheNet(TmuxSession& tmux, const std::string& work,
+                           const std::string& pickerRow) {
+  return WaitForMainMenu(tmux) && Send(tmux, {"Down", "Enter"}, pickerRow) &&
+         Send(tmux, {"Enter"}, "╡ Edit Config (" + work + "/NET250.CFG) ╞") &&
+         Send(tmux, {"Down", "Down", "Enter", "End", "BSpace", "BSpace", "BSpace", "251", "Enter"},
+              "Network Number      : 251") &&
+         Send(tmux, {"Escape"}, "Save Changes? Yes");
+}
+
 // A file chosen in the picker, changed and saved: written back in place,
 // one record long, its permission bits kept, no name asked.
 TEST(TarvocfgTerminalTest, AChosenFileChangedIsWrittenBackInPlace) {
@@ -656,13 +668,7 @@ TEST(TarvocfgTerminalTest, AChosenFileChangedIsWrittenBackInPlace) {
 
   TmuxSession tmux(80, 25, Script("", "", work.path()));
   ASSERT_TRUE(tmux.started());
-  ASSERT_TRUE(WaitForMainMenu(tmux));
-  ASSERT_TRUE(Send(tmux, {"Down", "Enter"}, "NET250.CFG      2000"));
-  ASSERT_TRUE(Send(tmux, {"Enter"}, "╡ Edit Config (" + work.path() + "/NET250.CFG) ╞"));
-  ASSERT_TRUE(Send(tmux, {"Down", "Down", "Enter", "End", "BSpace", "BSpace", "BSpace", "251",
-                          "Enter"},
-                   "Network Number      : 251"));
-  ASSERT_TRUE(Send(tmux, {"Escape"}, "Save Changes? Yes"));
+  ASSERT_TRUE(ChooseAndChangeTheNet(tmux, work.path(), "NET250.CFG      2000"));
   tmux.SendKeys({"Enter"});
   std::string pane;
   ASSERT_TRUE(tmux.WaitFor(MenuIsBack, &pane)) << pane;
@@ -705,13 +711,7 @@ TEST(TarvocfgTerminalTest, ASavedFileStaysTheKindOfFileItWas) {
                                    : "";
     TmuxSession tmux(80, 25, Script("", "", work, prefix));
     ASSERT_TRUE(tmux.started());
-    ASSERT_TRUE(WaitForMainMenu(tmux));
-    ASSERT_TRUE(Send(tmux, {"Down", "Enter"}, "NET250.CFG      1076"));
-    ASSERT_TRUE(Send(tmux, {"Enter"}, "╡ Edit Config (" + work + "/NET250.CFG) ╞"));
-    ASSERT_TRUE(Send(tmux, {"Down", "Down", "Enter", "End", "BSpace", "BSpace", "BSpace", "251",
-                            "Enter"},
-                     "Network Number      : 251"));
-    ASSERT_TRUE(Send(tmux, {"Escape"}, "Save Changes? Yes"));
+    ASSERT_TRUE(ChooseAndChangeTheNet(tmux, work, "NET250.CFG      1076"));
     tmux.SendKeys({"Enter"});
     std::string pane;
     const bool saved = tmux.WaitFor(

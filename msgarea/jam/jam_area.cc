@@ -123,12 +123,8 @@ uint16_t JamArea::CreateArea(uint16_t, uint16_t) {
   // A base without a name of its own would put hidden files beside it.
   if (BasePathProblem(base) != nullptr) return platform::kErrAccessDenied;
   const std::string dir = DirectoryPart(base);
-  // A failure to make them shows up when the first file cannot be written.
-  std::vector<std::string> newDirNames;
-  if (!dir.empty()) {
-    newDirNames = ParentsOfMissingDirectories(dir);
-    MakeDirectoryPath(dir);
-  }
+  // The directories made for the base must survive a power cut with it.
+  uint16_t code = MakeDirectoryPathFlushed(dir);
 
   JamBaseHeader h;
   std::copy(kJamSignature, kJamSignature + 4, h.signature.begin());
@@ -137,14 +133,11 @@ uint16_t JamArea::CreateArea(uint16_t, uint16_t) {
   h.passwordCrc = kJamNoCrc;
   uint8_t buf[kJamBaseHeaderSize];
   EncodeBaseHeader(h, buf);
-  uint16_t code = 0;
   for (const char* ext : {".JLR", ".JDT", ".JDX"}) {
     if (code != 0) break;
     code = WriteFileBlock(NameForNewFile(base + ext), nullptr, 0);
   }
-  // Their names, and those of the directories made for them, must survive
-  // a power cut before the base can appear.
-  if (code == 0) code = FlushDirectories(newDirNames);
+  // Their names must survive a power cut before the base can appear.
   if (code == 0) code = platform::FlushDirectory(dir);
   // The header file comes last, whole, and never over an existing one:
   // another program that created the base meanwhile has won, and its base

@@ -72,11 +72,8 @@ uint16_t SquishArea::CreateArea(uint16_t maxMessages, uint16_t keepDays) {
   // A base without a name of its own would put hidden files beside it.
   if (BasePathProblem(basePath_) != nullptr) return platform::kErrAccessDenied;
   const std::string dir = DirectoryPart(basePath_);
-  std::vector<std::string> newDirNames;
-  if (!dir.empty()) {
-    newDirNames = ParentsOfMissingDirectories(dir);
-    MakeDirectoryPath(dir);
-  }
+  // The directories made for the base must survive a power cut with it.
+  if (uint16_t code = MakeDirectoryPathFlushed(dir)) return code;
 
   SquishBaseHeader fresh;
   fresh.frameHeaderLength = frameHeaderLength;
@@ -92,9 +89,7 @@ uint16_t SquishArea::CreateArea(uint16_t maxMessages, uint16_t keepDays) {
   // is), so that whoever sees the data file finds them.
   uint16_t result = WriteFileBlock(FileNameFor(".SQI"), header, 0);
   if (result == 0) result = WriteFileBlock(FileNameFor(".SQL"), header, 0);
-  // Their names, and those of the directories made for them, must survive
-  // a power cut before the base can appear.
-  if (result == 0) result = FlushDirectories(newDirNames);
+  // Their names must survive a power cut before the base can appear.
   if (result == 0) result = platform::FlushDirectory(dir);
   if (result == 0) result = WriteNewFile(dataName, [&header](platform::Handle handle) {
       return platform::WriteFile(handle, header, kSquishHeaderSize);
