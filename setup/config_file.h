@@ -5,6 +5,7 @@
 #ifndef TARVO_SETUP_CONFIG_FILE_H_
 #define TARVO_SETUP_CONFIG_FILE_H_
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -25,6 +26,11 @@ uint16_t LoadConfigFile(const std::string& path, ConfigRecord* record, uint32_t*
 // written. The outcome tells a refused or failed save (the old file as it
 // was) from one whose last flush failed (the new file in place).
 ReplaceOutcome SaveConfigFile(const std::string& path, const ConfigRecord& record);
+
+// Reads a configuration's text form (setup/config_text.h) whole; it stops
+// once *text holds more than limit bytes, which tells a text that is too
+// long (or a device that never ends). Answers a DOS error number.
+uint16_t LoadConfigText(const std::string& path, size_t limit, std::string* text);
 
 }  // namespace tarvo
 
