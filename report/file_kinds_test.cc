@@ -72,7 +72,8 @@ RunResult RunWith(std::vector<std::string> words, const std::string& program,
   return RunProgram(first, words, cwd);
 }
 
-RunResult Tarvo(const std::string& cwd, const std::vector<std::string>& prefix = {"/usr/bin/timeout", "60"}) {
+RunResult Tarvo(const std::string& cwd,
+                const std::vector<std::string>& prefix = {"/usr/bin/timeout", "60"}) {
   return RunWith(prefix, BinDir() + "/tarvo", {"NET.CFG"}, cwd);
 }
 
@@ -104,7 +105,8 @@ TEST(OutputFileKindsTest, EveryKindOfFileStaysWhatItWas) {
   TempDir reference;
   fs::create_directory(reference.File("OUT"));
   WriteConfig(reference, Job(reference, "OUT/NET.RPT"));
-  RunResult r = RunWith({}, BinDir() + "/tarvo_fault", {"write@count", "NET.CFG"}, reference.path());
+  RunResult r =
+      RunWith({}, BinDir() + "/tarvo_fault", {"write@count", "NET.CFG"}, reference.path());
   ASSERT_EQ(r.exitCode, 0) << r.err;
   const uint64_t lastWrite = FaultOps(r);
   const std::string report = ReadFileText(reference.File("OUT/NET.RPT"));
@@ -156,8 +158,8 @@ TEST(OutputFileKindsTest, AFailedFlushAfterTheRenameIsAnErrorThatSaysSo) {
   const std::string report = ReadFileText(job.File("NET.RPT"));
   // The copy's directory flush is the run's last.
   WriteFileText(job.File("NET.RPT"), "last week\r\n");
-  r = RunWith({}, BinDir() + "/tarvo_fault", {"flush@fail:" + std::to_string(FaultOps(r)), "NET.CFG"},
-              job.path());
+  const std::string plan = "flush@fail:" + std::to_string(FaultOps(r));
+  r = RunWith({}, BinDir() + "/tarvo_fault", {plan, "NET.CFG"}, job.path());
   EXPECT_EQ(r.exitCode, 101);
   EXPECT_NE(r.err.find("Tarvo: error 101 (disk write error) on file NET.RPT: the new report is "
                        "in place but may not survive a power loss"),
@@ -337,7 +339,8 @@ TEST(MessageBaseNameTest, ANameThatNamesNoBaseIsRefusedAndNothingIsMadeOutside) 
     }
     if (*c.made == '\0') {
       EXPECT_NE(r.out.find(") ...Error opening Message Base!\n"), std::string::npos) << r.out;
-      EXPECT_EQ(r.err.rfind(std::string("Tarvo: message base \"") + c.base + "\" ", 0), 0u) << r.err;
+      const std::string reason = std::string("Tarvo: message base \"") + c.base + "\" ";
+      EXPECT_EQ(r.err.rfind(reason, 0), 0u) << r.err;
       EXPECT_TRUE(made.empty()) << *made.begin();
       continue;
     }

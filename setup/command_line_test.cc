@@ -278,7 +278,9 @@ TEST(TarvocfgSetTest, EveryKindOfFileStaysWhatItWas) {
     const std::string program = args.front();
     args.erase(args.begin());
     std::unique_ptr<testing_support::ScopedFileSizeLimit> full;
-    if (c.kind == rt::Kind::kFullDisk) full = std::make_unique<testing_support::ScopedFileSizeLimit>(512);
+    if (c.kind == rt::Kind::kFullDisk) {
+      full = std::make_unique<testing_support::ScopedFileSizeLimit>(512);
+    }
     const RunResult r = RunProgram(program, args, job.path());
     full.reset();
     // A device, FIFO or directory holds no record to change: the load
