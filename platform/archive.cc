@@ -130,7 +130,7 @@ uint16_t ArchiveReader::Open(const std::string& path) {
   if (lib == nullptr) return kErrInvalidFunction;
   auto state = std::make_unique<State>();
   state->lib = lib;
-  uint16_t rc = OpenFile(path, Access::kRead, &state->handle);
+  uint16_t rc = OpenRegularFile(path, &state->handle);
   if (rc != 0) return rc;
   state->block = std::make_unique_for_overwrite<char[]>(kBlockSize);
   state->archive = lib->archive_read_new();

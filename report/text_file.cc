@@ -44,7 +44,8 @@ FileSource::~FileSource() { Close(); }
 
 uint16_t FileSource::Open(const std::string& name) {
   Close();
-  const uint16_t rc = platform::OpenFile(name, platform::Access::kRead, &handle_);
+  // Only regular files: a device or FIFO could make a read wait or never end.
+  const uint16_t rc = platform::OpenRegularFile(name, &handle_);
   if (rc != 0) handle_ = platform::kNoHandle;
   return rc;
 }

@@ -66,7 +66,8 @@ class TextFileReader final : public LineSource {
   TextFileReader(const TextFileReader&) = delete;
   TextFileReader& operator=(const TextFileReader&) = delete;
 
-  // Answers a DOS error number; 0 when the file is open.
+  // Answers a DOS error number; 0 when the file is open. Anything but a
+  // regular file is refused (5).
   uint16_t Open(const std::string& name);
   // Reads from source from its start on.
   void Open(std::unique_ptr<ByteSource> source);
