@@ -32,7 +32,7 @@ size_t PlainLineEnd(const char* text, size_t from, size_t to) {
 
 size_t PlainLineStart(const char* text, size_t from, size_t to, char a, char b) {
   for (size_t i = from; i < to; ++i) {
-    const uint8_t before = static_cast<uint8_t>(text[i - 1]);
+    const uint8_t before = static_cast<uint8_t>((text + i)[-1]);
     if (text[i] == kCtrlZ || ((text[i] == a || text[i] == b) && before >= 0x08 && before <= 0x0F)) {
       return i;
     }

@@ -170,8 +170,9 @@ uint16_t TextFileReader::SkipToLineStarting(std::string_view prefixA, std::strin
       }
       // A prefix that the block's end cuts stops the search too: ReadLine
       // takes its line across.
-      const std::string_view rest(data_ + at, filled_ - at);
-      if (IsLineEnd(data_[at - 1]) && (StartsOrIsCut(rest, prefixA) || StartsOrIsCut(rest, prefixB))) {
+      const char* start = data_ + at;
+      const std::string_view rest(start, filled_ - at);
+      if (IsLineEnd(start[-1]) && (StartsOrIsCut(rest, prefixA) || StartsOrIsCut(rest, prefixB))) {
         position_ = at;
         return 0;
       }
