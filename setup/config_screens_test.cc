@@ -8,7 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "setup/address_field.h"
-#include "setup/recording_keys.h"
+#include "setup/setup_test_util.h"
 #include "tui/tui_test_util.h"
 
 namespace tarvo {
@@ -58,13 +58,14 @@ struct ScreenRun {
   platform::Screen screen;
   platform::Console console{&screen};
   RecordingKeys keys{&screen};
+  const VideoState video = InitVideo();
   bool changed = false;
 
   void EditConfig(ConfigRecord& record, const std::vector<std::string>& k,
                   const std::string& fileName = "") {
     keys.Keys(k);
     keys.Push(kEsc);  // leaves Edit Config
-    changed = RunEditConfigScreen(console, keys, record, fileName);
+    changed = RunEditConfigScreen(console, keys, video, record, fileName);
     EXPECT_EQ(keys.pending(), 0u);
     EXPECT_EQ(keys.readsPastEnd(), 0);
   }
