@@ -245,6 +245,32 @@ TEST(ConfigScreensTest, RowActions) {
   }
 }
 
+// A field's rules end with its edit. In one run: a ranged number field,
+// then a text field that takes letters and a value outside the range; a
+// path that gets its separator and upper case, then a name that gets
+// neither; an address, then a text with letters and a comma.
+TEST(ConfigScreensTest, AFieldsRulesDoNotReachTheNextField) {
+  ConfigRecord record = NewRecord();
+  record.zoneNumber = "2";
+  record.sendMessage = 1;
+  ScreenRun run;
+  run.EditConfig(record, Cat({Item(2), Clear(1), {"250", kEnter},  // the zone
+                              {"Up", kEnter, "Net 0", kEnter},     // the description
+                              Item(6),                             // Edit Message Base
+                              Item(2), {"mail", kEnter},           // a *.MSG path
+                              {"Down", "Down", kEnter, "Tarvo", kEnter},  // Message From
+                              Cat({Times(4, "Down"), {kEnter}}),    // Origin Address
+                              Clear(7), {"2:250/1", kEnter},
+                              {"Up", kEnter, "Hi, all", kEnter},   // Origin Line
+                              {kEsc}}));
+  EXPECT_EQ(record.zoneNumber, "250");
+  EXPECT_EQ(record.description, "Net 0");
+  EXPECT_EQ(record.messageBase, "MAIL/");
+  EXPECT_EQ(record.messageFrom, "Tarvo");
+  EXPECT_EQ(record.originAddress, (FidoAddress{2, 250, 1, 0}));
+  EXPECT_EQ(record.originLine, "Hi, all");
+}
+
 // Ctrl+P makes a text five characters longer than it may be typed; what
 // is stored is cut to what the record holds.
 TEST(ConfigScreensTest, EveryTextIsStoredCutToItsField) {
