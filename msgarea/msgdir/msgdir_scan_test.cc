@@ -2,6 +2,7 @@
 
 #include "msgarea/msgdir/msgdir_area.h"
 #include "msgarea/msgdir/msgdir_test_util.h"
+#include "platform/fault.h"
 
 namespace tarvo {
 namespace msgdir {
@@ -109,6 +110,51 @@ TEST_F(MsgDirScanTest, NumbersTakenSinceTheScanAreNeverOverwritten) {
       continue;
     }
     ASSERT_EQ(0, a->SaveMessage()) << label;
+    EXPECT_EQ(c.ours, a->MessageNumber()) << label;
+    EXPECT_EQ(std::string("ours\r") + '\0', TextOf(d.File(std::to_string(c.ours) + ".msg")));
+    for (const char* name : c.theirs) {
+      EXPECT_EQ(std::string("text of ") + name + '\0', TextOf(d.File(name))) << name;
+    }
+    EXPECT_EQ(4 + c.theirs.size(), ListDirectory(d.path()).size()) << label;
+  }
+}
+
+TEST_F(MsgDirScanTest, ANumberTakenBetweenTheScanAndTheLinkGivesTheNextFreeOne) {
+  // The save lists the directory (1 to 3) and links its file as 4; other
+  // programs store these right before that link.
+  struct Case {
+    std::vector<const char*> theirs;
+    int32_t ours;
+  };
+  const Case cases[] = {
+      {{"4.MSG"}, 5},
+      {{"4.msg", "5.MSG", "6.Msg"}, 7},
+      {{"5.MSG"}, 4},  // the number itself still free: taken
+  };
+  for (const Case& c : cases) {
+    TempDir d;
+    for (const char* name : {"1.MSG", "2.MSG", "3.MSG"}) WriteRawMessage(d.File(name), {});
+    std::unique_ptr<MsgDirArea> a = MsgDirArea::New();
+    a->AssignPath(d.path());
+    ASSERT_EQ(0, a->OpenArea());
+    a->BeginMessage();
+    a->AppendLine("ours");
+    platform::fault::Plan plan;
+    plan.ops = platform::fault::Bit(platform::fault::Op::kRename);
+    plan.at = 1;
+    plan.action = platform::fault::Action::kCall;
+    plan.call = [&] {
+      for (const char* name : c.theirs) {
+        RawMessage m;
+        m.text = std::string("text of ") + name + '\0';
+        WriteRawMessage(d.File(name), m);
+      }
+    };
+    const std::string label = testing::PrintToString(c.theirs);
+    {
+      platform::fault::ScopedPlan armed(plan);
+      ASSERT_EQ(0, a->SaveMessage()) << label;
+    }
     EXPECT_EQ(c.ours, a->MessageNumber()) << label;
     EXPECT_EQ(std::string("ours\r") + '\0', TextOf(d.File(std::to_string(c.ours) + ".msg")));
     for (const char* name : c.theirs) {
