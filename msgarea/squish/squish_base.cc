@@ -107,7 +107,11 @@ uint16_t SquishArea::OpenArea() {
     CloseArea();
     platform::Delay(kLockRetryDelay);
   }
-  LoadIndex();
+  // The index is read when it is first needed: whole by a reader, only its
+  // last records by a change (a post reads and writes a few records).
+  indexView_ = IndexView::kNone;
+  indexTail_.clear();
+  viewCount_ = 0;
   return r;
 }
 
