@@ -144,11 +144,11 @@ def filler_body():
     return "".join(lines)
 
 
-def target_body(newer):
+def target_body(newer, entries):
     """A measured net's entries; the newer edition deletes, adds, changes
     and takes down some."""
     lines = []
-    for n in range(1, TARGET_ENTRIES + 1):
+    for n in range(1, entries + 1):
         if newer and n <= DELETED:
             lines.append(node_line("", 5000 + n))
         elif newer and n <= DELETED + CHANGED:
@@ -182,15 +182,17 @@ def nets_for_size(megabytes):
     return max(3, int(megabytes * 1000 * 1000 / len(ZONES) / per_net))
 
 
-def write_edition(path, megabytes, newer):
+def write_edition(path, megabytes, newer, measured=None, entries=TARGET_ENTRIES):
     """An edition of about the given size: five zones of nets, each zone
-    with Region lines among its nets; the measured nets (placements) hold
-    300 entries, every other net 50, and a Region line follows the measured
-    net in the middle of each zone."""
+    with Region lines among its nets; the measured nets (the placements
+    unless given as (zone, net) pairs) hold `entries` entries, every other
+    net 50, and a Region line follows a measured net in the middle of a
+    zone."""
     nets = nets_for_size(megabytes)
-    measured = {(zone, net) for _, zone, net in placements(nets)}
+    if measured is None:
+        measured = {(zone, net) for _, zone, net in placements(nets)}
     filler = filler_body()
-    target = target_body(newer)
+    target = target_body(newer, entries)
     with open(path, "w", newline="", encoding="ascii") as f:
         f.write(";A Generated nodelist for the benchmarks -- Day number %d\r\n;\r\n" %
                 (107 if newer else 100))
@@ -215,13 +217,13 @@ def write_edition(path, megabytes, newer):
         f.write("\x1a")
 
 
-def editions(work, megabytes):
+def editions(work, megabytes, measured=None, entries=TARGET_ENTRIES):
     """The older and the newer edition, NODELIST.100 and NODELIST.107, in
-    work; answers the number of nets in each zone."""
+    work (see write_edition); answers the number of nets in each zone."""
     old = os.path.join(work, "NODELIST.100")
     new = os.path.join(work, "NODELIST.107")
-    write_edition(old, megabytes, False)
-    write_edition(new, megabytes, True)
+    write_edition(old, megabytes, False, measured, entries)
+    write_edition(new, megabytes, True, measured, entries)
     stamp(old, 1700000000)
     stamp(new, 1700600000)
     return nets_for_size(megabytes)
