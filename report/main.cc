@@ -2,6 +2,7 @@
 #include <string>
 #include <vector>
 
+#include "common/version.h"
 #include "platform/console.h"
 #include "platform/screen.h"
 #include "platform/terminal_output.h"
@@ -30,7 +31,7 @@ int main(int argc, char** argv) {
     return platform::WriteStandardOutput(kHelpText) ? 0 : 1;
   }
   if (argc == 2 && std::string(argv[1]) == "--version") {
-    return platform::WriteStandardOutput(std::string("tarvo ") + tarvo::kVersion + "\n") ? 0 : 1;
+    return platform::WriteStandardOutput(tarvo::VersionText("tarvo")) ? 0 : 1;
   }
   platform::Screen screen;
   platform::Console console(&screen);

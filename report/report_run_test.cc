@@ -634,7 +634,13 @@ TEST_F(TarvoRunTest, PicksTheTwoNewestEditionsByTimeStamp) {
 TEST_F(TarvoRunTest, LoneHelpAndVersionOptionsAreNoFileNames) {
   RunResult r = Run({"--version"});
   EXPECT_EQ(r.exitCode, 0);
-  EXPECT_EQ(r.out, "tarvo 1.00\n");
+  // The GNU form: name and version, copyright, licence, no warranty.
+  EXPECT_EQ(r.out,
+            "tarvo 1.00\n"
+            "Copyright (C) 2026 The Tarvo developers.\n"
+            "Licence MIT: the MIT licence <https://opensource.org/licenses/MIT>.\n"
+            "This is free software: you are free to change and redistribute it.\n"
+            "There is NO WARRANTY, to the extent permitted by law.\n");
   EXPECT_EQ(r.err, "");
 
   r = Run({"--help"});

@@ -7,14 +7,13 @@
 #include <string>
 #include <utility>
 
+#include "common/version.h"
 #include "platform/console.h"
 #include "report/config_record.h"
 #include "report/node_table.h"
 #include "report/work_file.h"
 
 namespace tarvo {
-
-constexpr const char kVersion[] = "1.00";
 
 // A step either lets the run go on, ends it in order (exit code 0), or
 // fails on an unguarded file operation (the DOS error number becomes the
