@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform/file.h"
 
@@ -72,6 +73,17 @@ int32_t FileSizeByName(const std::string& name);
 bool DirectoryExists(const std::string& path);
 std::string StripTrailingSeparators(const std::string& path);
 bool MakeDirectoryPath(const std::string& path);
+// The directories that making path (MakeDirectoryPath) adds names to: the
+// parent of each directory of path that is missing now, innermost first
+// ("" is the current directory, "/" the root).
+std::vector<std::string> ParentsOfMissingDirectories(const std::string& path);
+// Flushes the directories from the back, taking off each one flushed, so a
+// failure leaves the rest to try again; answers the first failure.
+uint16_t FlushDirectories(std::vector<std::string>& directories);
+// MakeDirectoryPath, then the new names flushed in their parents; answers
+// the flush that fails (a directory that could not be made shows when a
+// file in it is written). Empty path: nothing to do.
+uint16_t MakeDirectoryPathFlushed(const std::string& path);
 std::string UniqueFileName(const std::string& directory);
 uint32_t PackedNow();
 

@@ -47,6 +47,7 @@ uint16_t DosErrorFromErrno(int err, bool lockAttempt) {
     case EDQUOT:
     case EIO:
     case EFBIG:
+    case EPIPE:  // the reader of a FIFO went away
       return kErrWriteFault;
     default:
       return kErrAccessDenied;

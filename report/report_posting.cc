@@ -25,12 +25,14 @@ std::unique_ptr<MessageArea>& PostedArea() {
 
 }  // namespace
 
-bool OpenReportArea(const ConfigRecord& config, std::unique_ptr<MessageArea>& area) {
+bool OpenReportArea(const ConfigRecord& config, std::unique_ptr<MessageArea>& area,
+                    std::string* problem) {
   static const char kLetters[] = {'F', 'J', 'S'};
   area.reset();
+  if (problem != nullptr) problem->clear();
   // A hand-made format byte above 2 names no area type.
   if (config.messageFormat > 2) return false;
-  return OpenOrCreateArea(area, kLetters[config.messageFormat] + config.messageBase);
+  return OpenOrCreateArea(area, kLetters[config.messageFormat] + config.messageBase, problem);
 }
 
 RunStatus WriteReportBody(MessageArea& area, const std::string& workFile) {
@@ -79,8 +81,12 @@ RunStatus PostReport(RunContext& ctx) {
   platform::Console& console = *ctx.console;
   console.Write("Sending message (" + UpperText(config.messageBase) + ") ...");
   std::unique_ptr<MessageArea>& area = PostedArea();
-  if (!OpenReportArea(config, area)) {
+  std::string problem;
+  if (!OpenReportArea(config, area, &problem)) {
     console.WriteLine("Error opening Message Base!");
+    if (!problem.empty()) {
+      ctx.explanations.push_back("Tarvo: message base \"" + config.messageBase + "\" " + problem);
+    }
     return RunStatus::GoOn();
   }
 

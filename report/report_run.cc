@@ -114,11 +114,23 @@ int RunReport(const std::vector<std::string>& args, platform::Console& console,
               std::string* diagnostic) {
   RunContext ctx(&console);
   const RunStatus status = RunSteps(ctx, args);
-  if (!status.isFileError()) return 0;
-  *diagnostic = "Tarvo: error " + std::to_string(status.error()) + " (" +
-                platform::DosErrorText(status.error()) + ") on file " + status.file();
-  if (!status.note().empty()) *diagnostic += ": " + status.note();
-  return status.error();
+  std::vector<std::string> lines = ctx.explanations;
+  if (status.isFileError()) {
+    lines.push_back(FileDiagnostic(status.error(), status.file(), status.note()));
+  }
+  diagnostic->clear();
+  for (const std::string& line : lines) {
+    if (!diagnostic->empty()) diagnostic->push_back('\n');
+    *diagnostic += line;
+  }
+  return status.isFileError() ? status.error() : 0;
+}
+
+std::string FileDiagnostic(uint16_t error, const std::string& file, const std::string& note) {
+  std::string line = "Tarvo: error " + std::to_string(error) + " (" +
+                     platform::DosErrorText(error) + ") on file " + file;
+  if (!note.empty()) line += ": " + note;
+  return line;
 }
 
 }  // namespace tarvo

@@ -12,8 +12,9 @@
 namespace tarvo {
 
 // Runs one report with the program's arguments (without the program name)
-// on the console. Answers the exit code; an unguarded file error also
-// fills *diagnostic with the one line for standard error.
+// on the console. Answers the exit code; *diagnostic gets the lines for
+// standard error: why a step answered ERROR!, and the unguarded file error
+// that ended the run.
 int RunReport(const std::vector<std::string>& args, platform::Console& console,
               std::string* diagnostic);
 

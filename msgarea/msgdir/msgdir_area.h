@@ -163,9 +163,6 @@ class MsgDirArea : public MessageArea {
   void EnsureLineStart();
   void DiscardTempFile();
   void CloseReadFile();
-  // Flushes the parents of the directories CreateArea made; 0 when all are
-  // durable (then nothing is left to flush).
-  uint16_t FlushCreatedDirectories();
 
   void RescanDirectory();
   // Lists the directory unless it was listed since the area was opened.
