@@ -13,8 +13,8 @@ example does. Prints, from RUNS (11) alternating pairs of a tarvo run and
 and tarvo's peak memory (maximum resident set size, through GNU time at
 /usr/bin/time).
 """
+import io
 import os
-import subprocess
 import sys
 import tempfile
 
@@ -26,12 +26,16 @@ MEGABYTES = 3
 NET_ENTRIES = 2699  # and the Host entry: 2,700
 
 
-def peak_memory_kb(argv, cwd):
-    """Maximum resident set size through GNU time. (The rusage of a child
-    forked from Python would count the interpreter's pages too.)"""
-    out = subprocess.run(["/usr/bin/time", "-f", "%M"] + argv, cwd=cwd,
-                         stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, check=True)
-    return int(out.stderr.decode().strip().splitlines()[-1])
+def net():
+    """The configured net: (zone, net), the last of the last zone."""
+    return benchlib.ZONES[-1], 100 + benchlib.nets_for_size(MEGABYTES) - 1
+
+
+def edition(newer):
+    """The text of the older or the newer edition."""
+    text = io.StringIO(newline="")
+    benchlib.write_edition_to(text, MEGABYTES, newer, {net()}, NET_ENTRIES)
+    return text.getvalue()
 
 
 def main():
@@ -39,22 +43,20 @@ def main():
     bin_dir = benchlib.build(build, ["tarvo", "tarvocfg"])
     tarvo = os.path.join(bin_dir, "tarvo")
     with tempfile.TemporaryDirectory(prefix="tarvobench") as work:
-        zone = benchlib.ZONES[-1]
-        nets = benchlib.nets_for_size(MEGABYTES)
-        net = 100 + nets - 1
-        benchlib.editions(work, MEGABYTES, {(zone, net)}, NET_ENTRIES)
+        zone, number = net()
+        benchlib.editions(work, MEGABYTES, {(zone, number)}, NET_ENTRIES)
         fields = benchlib.posting_fields(1, "MAIL/BENCH")
-        fields.update(zoneNumber=str(zone), netNumber=str(net), topFile="", bottomFile="",
+        fields.update(zoneNumber=str(zone), netNumber=str(number), topFile="", bottomFile="",
                       outputFile="BENCH.RPT")
         benchlib.configure(bin_dir, os.path.join(work, "BENCH.CFG"), **fields)
         run = lambda: benchlib.run([tarvo, "BENCH.CFG"], work, benchlib.POSTED)
         wc = lambda: benchlib.run(["wc", "-l", "NODELIST.100", "NODELIST.107"], work)
         pairs = benchlib.paired(run, wc, RUNS)
-        peak = peak_memory_kb([tarvo, "BENCH.CFG"], work)
+        peak = benchlib.peak_memory_kb([tarvo, "BENCH.CFG"], work)
         benchlib.check_report(os.path.join(work, "BENCH.RPT"))
         size = os.path.getsize(os.path.join(work, "NODELIST.107"))
     print("editions:        2 x %.1f MB, net %d:%d of %d entries at the end" %
-          (size / 1e6, zone, net, NET_ENTRIES + 1))
+          (size / 1e6, zone, number, NET_ENTRIES + 1))
     print("whole run (report, output copy, post into a JAM base) / wc -l of both editions,")
     print("%d pairs:        min %.2f, median %.2f (target at most 2)" %
           (RUNS, pairs.min(), pairs.median()))

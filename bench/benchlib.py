@@ -83,6 +83,14 @@ def ms(seconds):
     return "%.2f ms" % (seconds * 1000)
 
 
+def peak_memory_kb(argv, cwd):
+    """Maximum resident set size through GNU time. (The rusage of a child
+    forked from Python would count the interpreter's pages too.)"""
+    out = subprocess.run(["/usr/bin/time", "-f", "%M"] + argv, cwd=cwd,
+                         stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, check=True)
+    return int(out.stderr.decode().strip().splitlines()[-1])
+
+
 # --- The bundled example's job ----------------------------------------------
 
 def example_job(work):
@@ -183,38 +191,44 @@ def nets_for_size(megabytes):
 
 
 def write_edition(path, megabytes, newer, measured=None, entries=TARGET_ENTRIES):
-    """An edition of about the given size: five zones of nets, each zone
-    with Region lines among its nets; the measured nets (the placements
-    unless given as (zone, net) pairs) hold `entries` entries, every other
-    net 50, and a Region line follows a measured net in the middle of a
-    zone."""
+    """An edition of about the given size in the file path (see
+    write_edition_to)."""
+    with open(path, "w", newline="", encoding="ascii") as f:
+        write_edition_to(f, megabytes, newer, measured, entries)
+
+
+def write_edition_to(f, megabytes, newer, measured=None, entries=TARGET_ENTRIES):
+    """An edition of about the given size, written to the text file f: five
+    zones of nets, each zone with Region lines among its nets; the measured
+    nets (the placements unless given as (zone, net) pairs) hold `entries`
+    entries, every other net 50, and a Region line follows a measured net
+    in the middle of a zone."""
     nets = nets_for_size(megabytes)
     if measured is None:
         measured = {(zone, net) for _, zone, net in placements(nets)}
     filler = filler_body()
     target = target_body(newer, entries)
-    with open(path, "w", newline="", encoding="ascii") as f:
-        f.write(";A Generated nodelist for the benchmarks -- Day number %d\r\n;\r\n" %
-                (107 if newer else 100))
-        for zone in ZONES:
-            f.write("Zone,%d,Zone_%d,Somewhere,ZC,-Unpublished-,300,CM\r\n" % (zone, zone))
-            f.write(node_line("", 1) + node_line("", 2))
-            for index in range(nets):
-                net = 100 + index
-                if index % 40 == 1:
-                    f.write("Region,%d,Region_%d,Somewhere,RC,-Unpublished-,300,CM\r\n" %
-                            (zone * 10 + index // 40, index))
-                    f.write(node_line("", 3))
-                f.write(host_line(net))
-                if (zone, net) in measured:
-                    f.write(target)
-                    if index == nets // 2:
-                        f.write("Region,%d,After_The_Net,Somewhere,RC,-Unpublished-,300,CM\r\n"
-                                % (zone * 10 + 9))
-                        f.write(node_line("", 7))
-                else:
-                    f.write(filler)
-        f.write("\x1a")
+    f.write(";A Generated nodelist for the benchmarks -- Day number %d\r\n;\r\n" %
+            (107 if newer else 100))
+    for zone in ZONES:
+        f.write("Zone,%d,Zone_%d,Somewhere,ZC,-Unpublished-,300,CM\r\n" % (zone, zone))
+        f.write(node_line("", 1) + node_line("", 2))
+        for index in range(nets):
+            net = 100 + index
+            if index % 40 == 1:
+                f.write("Region,%d,Region_%d,Somewhere,RC,-Unpublished-,300,CM\r\n" %
+                        (zone * 10 + index // 40, index))
+                f.write(node_line("", 3))
+            f.write(host_line(net))
+            if (zone, net) in measured:
+                f.write(target)
+                if index == nets // 2:
+                    f.write("Region,%d,After_The_Net,Somewhere,RC,-Unpublished-,300,CM\r\n"
+                            % (zone * 10 + 9))
+                    f.write(node_line("", 7))
+            else:
+                f.write(filler)
+    f.write("\x1a")
 
 
 def editions(work, megabytes, measured=None, entries=TARGET_ENTRIES):

@@ -3,6 +3,7 @@
 #include <array>
 
 #include "common/text.h"
+#include "report/edition.h"
 #include "report/text_file.h"
 
 namespace tarvo {
@@ -90,17 +91,14 @@ bool ParseNodelistLine(std::string_view line, std::string_view zoneText,
   return false;
 }
 
-RunStatus LoadNodelist(RunContext& ctx, const std::string& name, Edition edition) {
-  platform::Console& console = *ctx.console;
-  const bool isNew = edition == Edition::kNew;
-  console.Write("Reading " + UpperText(name) +
-                (isNew ? " (New Nodelist) ..." : " (Old Nodelist) ..."));
-  TextFileReader file;
-  if (file.Open(name) != 0) {
-    console.WriteLine(" ERROR!");
-    return EndRun(ctx);
-  }
+namespace {
 
+// The net's entries from the edition's lines, into its table. Lines is a
+// TextFileReader (an edition read as it is, the fast path) or a
+// NodediffApplier; both answer ReadLine and SkipToLineStarting.
+template <class Lines>
+RunStatus ReadNet(RunContext& ctx, Lines& lines, const std::string& file, Edition edition) {
+  const bool isNew = edition == Edition::kNew;
   NodeTable& table = isNew ? ctx.newTable : ctx.oldTable;
   const int limit = isNew ? ctx.maxNodes : ctx.oldLimit;
   ReaderState& state = ctx.reader;
@@ -114,9 +112,9 @@ RunStatus LoadNodelist(RunContext& ctx, const std::string& name, Edition edition
   while (!state.netDone) {
     bool gotLine = false;
     uint16_t rc = 0;
-    if (!state.inNet) rc = file.SkipToLineStarting("Host", "Zone");
-    if (rc == 0) rc = file.ReadLine(&line, &gotLine);
-    if (rc != 0) return RunStatus::FileError(rc, name);
+    if (!state.inNet) rc = lines.SkipToLineStarting("Host", "Zone");
+    if (rc == 0) rc = lines.ReadLine(&line, &gotLine);
+    if (rc != 0) return RunStatus::FileError(rc, file);
     if (!gotLine) break;
     // Outside the net only Zone and Host lines can change anything.
     if (!state.inNet && !MayMoveState(line)) continue;
@@ -130,14 +128,36 @@ RunStatus LoadNodelist(RunContext& ctx, const std::string& name, Edition edition
     ++counter;
     if (counter == limit) return LimitReached(ctx, edition, limit);
   }
-  const uint16_t rc = file.Close();
-  if (rc != 0) return RunStatus::FileError(rc, name);
+  return RunStatus::GoOn();
+}
+
+}  // namespace
+
+RunStatus LoadNodelist(RunContext& ctx, const EditionSource& source, Edition edition) {
+  platform::Console& console = *ctx.console;
+  const bool isNew = edition == Edition::kNew;
+  console.Write("Reading " + UpperText(source.file) + (isNew ? " (New Nodelist" : " (Old Nodelist") +
+                EditionDetail(source) + ") ...");
+  EditionReader reader;
+  const EditionSource* failed = nullptr;
+  if (reader.Open(source, &failed) != 0) {
+    console.WriteLine(" ERROR!");
+    return EndRun(ctx);
+  }
+
+  RunStatus status = reader.text() != nullptr
+                         ? ReadNet(ctx, *reader.text(), source.file, edition)
+                         : ReadNet(ctx, *reader.nodediff(), source.file, edition);
+  if (!status.goOn()) return status;
+  const uint16_t rc = reader.Close();
+  if (rc != 0) return RunStatus::FileError(rc, source.file);
   console.WriteLine(" Finished.");
+  const NodeTable& table = isNew ? ctx.newTable : ctx.oldTable;
   // The net's Host entry is always the first one stored: none, no net. A
   // wrong net number would otherwise give an empty report every week.
   if (table.count() == 0) {
     console.WriteLine("Net " + ctx.zoneText + ":" + ctx.netText + " not found in " +
-                      UpperText(name));
+                      UpperText(source.name));
   }
   if (isNew) ctx.oldLimit = static_cast<int16_t>(ctx.maxNodes - table.count());
   return RunStatus::GoOn();

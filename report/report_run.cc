@@ -50,9 +50,9 @@ RunStatus RunSteps(RunContext& ctx, const std::vector<std::string>& args) {
 
   RunStatus status = ReadConfig(ctx, args[0]);
   if (!status.goOn()) return status;
-  status = LoadNodelist(ctx, ctx.newNodelistName, Edition::kNew);
+  status = LoadNodelist(ctx, ctx.newEdition, Edition::kNew);
   if (!status.goOn()) return status;
-  status = LoadNodelist(ctx, ctx.oldNodelistName, Edition::kOld);
+  status = LoadNodelist(ctx, ctx.oldEdition, Edition::kOld);
   if (!status.goOn()) return status;
   status = BuildReport(ctx);
   if (!status.goOn()) return status;

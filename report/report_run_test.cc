@@ -185,8 +185,8 @@ TEST_F(TarvoRunTest, RegionLineEndsTheLastNetOfItsRegion) {
   EXPECT_EQ(Report(), Expected(ReadFileText(SourceDir() + "/report/testdata/net469_122_351.txt")));
 }
 
-// The first bytes of a ZIP archive as a nodelist hub ships it: a local
-// header (with its NUL bytes) and a packed member.
+// The start of a ZIP archive as a nodelist hub ships it (a local header,
+// with its NUL bytes) and then noise where the packed member should be.
 std::vector<uint8_t> ZipArchive(const std::string& member) {
   std::vector<uint8_t> bytes = {'P', 'K', 3, 4, 20, 0, 0, 0, 8, 0, 0x31, 0x5A, 0x8E, 0x58,
                                 0x10, 0x7A, 0x2B, 0x4C, 0x00, 0x20, 0x00, 0x00, 0x70, 0x8D,
@@ -196,8 +196,9 @@ std::vector<uint8_t> ZipArchive(const std::string& member) {
   return bytes;
 }
 
-TEST_F(TarvoRunTest, ArchivesBesideTheEditionsAreSkipped) {
-  // fsxNet ships FSXNET.Z35 beside FSXNET.135; the archive came in last.
+TEST_F(TarvoRunTest, DamagedArchivesBesideTheEditionsAreSkipped) {
+  // fsxNet ships FSXNET.Z35 beside FSXNET.135; the archive came in last,
+  // and it is damaged.
   config.zoneNumber = "21";
   config.netNumber = "1";
   config.nodelistPath = "FSXNET";
@@ -216,7 +217,7 @@ TEST_F(TarvoRunTest, ArchivesBesideTheEditionsAreSkipped) {
   EXPECT_EQ(r.exitCode, 0);
   EXPECT_EQ(r.out, BannerTranscript() +
                        "Reading NET.CFG (Config File) ... Finished.\n"
-                       "Skipping FSXNET.Z35 (not a text nodelist)\n"
+                       "Skipping FSXNET.Z35 (damaged archive)\n"
                        "Reading FSXNET.135 (New Nodelist) ... Finished.\n"
                        "Reading FSXNET.128 (Old Nodelist) ... Finished.\n" +
                        kDone);
@@ -226,7 +227,7 @@ TEST_F(TarvoRunTest, ArchivesBesideTheEditionsAreSkipped) {
 
 TEST_F(TarvoRunTest, TextEditionsCountWhateverTheirExtension) {
   // A network that ships NODELIST.TXT: the newest text file is the new
-  // edition even with a newer gzip and a binary file beside it.
+  // edition even with a newer (damaged) gzip and a binary file beside it.
   RealEdition("fidonet/NODELIST.351", "NODELIST.351", 2024, 12, 16);
   RealEdition("fidonet/NODELIST.353", "NODELIST.TXT", 2024, 12, 18);
   WriteFileBytes(dir.File("nodelist.gz"), {0x1F, 0x8B, 8, 0, 'x', 'y'});
@@ -237,7 +238,7 @@ TEST_F(TarvoRunTest, TextEditionsCountWhateverTheirExtension) {
   EXPECT_EQ(r.exitCode, 0);
   EXPECT_EQ(r.out, BannerTranscript() +
                        "Reading NET.CFG (Config File) ... Finished.\n"
-                       "Skipping NODELIST.GZ (not a text nodelist)\n"
+                       "Skipping NODELIST.GZ (damaged archive)\n"
                        "Skipping NODELIST.IDX (not a text nodelist)\n"
                        "Reading NODELIST.TXT (New Nodelist) ... Finished.\n"
                        "Reading NODELIST.351 (Old Nodelist) ... Finished.\n" +
@@ -249,7 +250,7 @@ TEST_F(TarvoRunTest, TextEditionsCountWhateverTheirExtension) {
   std::filesystem::remove(dir.File("NODELIST.TXT"));
   EXPECT_EQ(Run().out, BannerTranscript() +
                            "Reading NET.CFG (Config File) ... Finished.\n"
-                           "Skipping NODELIST.GZ (not a text nodelist)\n"
+                           "Skipping NODELIST.GZ (damaged archive)\n"
                            "Skipping NODELIST.IDX (not a text nodelist)\n"
                            "NO NODELISTS TO PROCESS!\n");
 }

@@ -11,6 +11,7 @@
 #include "common/version.h"
 #include "platform/console.h"
 #include "report/config_record.h"
+#include "report/edition.h"
 #include "report/node_table.h"
 #include "report/work_file.h"
 
@@ -73,8 +74,8 @@ struct RunContext {
   ConfigRecord config;
   std::string zoneText;  // max 5
   std::string netText;   // max 5
-  std::string newNodelistName;
-  std::string oldNodelistName;
+  EditionSource newEdition;  // the newest edition and where it is read from
+  EditionSource oldEdition;
   int16_t maxNodes = 0;
   int16_t oldLimit = 0;
   NodeArena arena;
