@@ -5,6 +5,7 @@
 #include "common/file_services.h"
 #include "common/text.h"
 #include "msgarea/area_factory.h"
+#include "platform/errors.h"
 #include "platform/file.h"
 
 namespace tarvo {
@@ -76,10 +77,19 @@ RunStatus WriteReportBody(MessageArea& area, const std::string& workFile) {
 RunStatus PostReport(RunContext& ctx) {
   const ConfigRecord& config = ctx.config;
   platform::Console& console = *ctx.console;
-  console.Write("Sending message (" + UpperText(config.messageBase) + ") ...");
+  const std::string shown = ShownPath(config.messageBase);
+  console.Write("Sending message (" + shown + ") ...");
   std::unique_ptr<MessageArea>& area = PostedArea();
+  platform::ClearLastError();
   if (!OpenReportArea(config, area)) {
     console.WriteLine("Error opening Message Base!");
+    std::string reason = platform::LastErrorReason();
+    if (config.messageFormat > 2) {
+      reason = "no message format " + std::to_string(config.messageFormat);
+    } else if (reason.empty()) {
+      reason = "not a message base of that format";
+    }
+    NoteFailure(ctx, kExitIoError, "cannot open message base " + shown + ": " + reason);
     return RunStatus::GoOn();
   }
 
@@ -88,10 +98,11 @@ RunStatus PostReport(RunContext& ctx) {
   const FidoAddress origin = config.originAddress;
   uint32_t serial = 0;
   if (addressed) {
-    const uint16_t rc = NextMessageSerial(&serial);
+    std::string file;
+    const uint16_t rc = NextMessageSerial(ctx.state, &serial, &file);
     if (rc != 0) {
       DisposeArea(area);
-      return RunStatus::FileError(rc, kSerialFileName);
+      return RunStatus::FileError(rc, file);
     }
   }
   area->BeginMessage();
@@ -123,7 +134,15 @@ RunStatus PostReport(RunContext& ctx) {
     area->AppendLine(" * Origin: " + config.originLine + " (" +
                      OriginAddressText(origin.zone, origin.net, origin.node, origin.point));
   }
-  console.WriteLine(area->SaveMessage() == 0 ? " Finished!" : " ERROR!");
+  platform::ClearLastError();
+  const uint16_t saved = area->SaveMessage();
+  console.WriteLine(saved == 0 ? " Finished!" : " ERROR!");
+  if (saved != 0) {
+    std::string reason = platform::IsLayerError(saved) ? platform::ErrorReason(saved)
+                                                       : platform::LastErrorReason();
+    if (reason.empty()) reason = "the base answered error " + std::to_string(saved);
+    NoteFailure(ctx, kExitIoError, "cannot save the message in " + shown + ": " + reason);
+  }
   return RunStatus::GoOn();
 }
 

@@ -11,6 +11,7 @@
 
 #include "common/replace_file.h"
 #include "common/text.h"
+#include "platform/dir.h"
 #include "platform/errors.h"
 
 namespace tarvo {
@@ -161,7 +162,12 @@ RunStatus BuildReport(RunContext& ctx) {
     return RunStatus::FileError(rc, kWorkFileName,
                                 "another run in this directory has held it for a minute");
   }
-  if (rc != 0) return RunStatus::FileError(rc, kWorkFileName);
+  if (rc != 0) {
+    NoteFailure(ctx, kExitCannotCreate,
+                "cannot create work file " + platform::FullPath(kWorkFileName) + ": " +
+                    platform::ErrorReason(rc));
+    return EndRun(ctx);
+  }
   TextFileWriter file;
   file.Attach(ctx.workFile.handle());
   ctx.console->Write("Building Report ... ");
@@ -261,44 +267,74 @@ RunStatus BuildReport(RunContext& ctx) {
 
 namespace {
 
+// The work file's lines, each as its first 255 characters, into out (the
+// output file or standard output). A failure to read the work file is the
+// run's end (in *readStatus); a failure to write is answered.
+uint16_t CopyWorkLines(TextFileReader& work, TextFileWriter& out, RunStatus* readStatus) {
+  std::string line;
+  for (;;) {
+    bool gotLine = false;
+    uint16_t code = work.ReadLine(&line, &gotLine);
+    if (code != 0) {
+      *readStatus = RunStatus::FileError(code, kWorkFileName);
+      return code;
+    }
+    if (!gotLine) break;
+    code = out.WriteLine(line);
+    if (code != 0) return code;
+  }
+  return out.Close();
+}
+
 // Writes the work file's lines into a file of no name in the output file's
 // directory, makes it durable, names it and renames it over the output
 // file: the old report stays whole until the new one is. A failure before
-// the file exists is a failed creation (answered true in *notCreated).
-RunStatus WriteOutputCopy(TextFileReader& work, const std::string& name, bool* notCreated) {
-  *notCreated = true;
+// the file exists is a failed creation (its error in *notCreated).
+RunStatus WriteOutputCopy(TextFileReader& work, const std::string& name, uint16_t* notCreated) {
   // The report reaches the file the name leads to, links included.
   const std::string target = platform::FinalPath(name);
   platform::Handle handle = platform::kNoHandle;
   // An existing file that could not be written is not replaced either.
   uint16_t rc = platform::OpenFile(target, platform::Access::kReadWrite, &handle);
   if (rc == 0) rc = platform::CloseFile(handle);
-  if (rc != 0 && rc != platform::kErrFileNotFound) return RunStatus::GoOn();
+  if (rc != 0 && rc != platform::kErrFileNotFound) {
+    *notCreated = rc;
+    return RunStatus::GoOn();
+  }
 
   RunStatus readStatus = RunStatus::GoOn();
   bool started = false;
   rc = WriteFileReplacing(target, [&](platform::Handle out) -> uint16_t {
     TextFileWriter writer;
     writer.Attach(out);
-    std::string line;
-    for (;;) {
-      bool gotLine = false;
-      uint16_t code = work.ReadLine(&line, &gotLine);
-      if (code != 0) {
-        readStatus = RunStatus::FileError(code, kWorkFileName);
-        return code;
-      }
-      if (!gotLine) break;
-      code = writer.WriteLine(line);
-      if (code != 0) return code;
-    }
-    return writer.Close();
+    return CopyWorkLines(work, writer, &readStatus);
   }, &started);
   // A failure before the new file existed is a failed creation.
-  if (!started) return RunStatus::GoOn();
-  *notCreated = false;
+  if (!started) {
+    *notCreated = rc;
+    return RunStatus::GoOn();
+  }
+  *notCreated = 0;
   if (!readStatus.goOn()) return readStatus;
   return RunStatus::Unguarded(rc, name);
+}
+
+// The files of the run itself, which the copy would overwrite.
+const char* OwnFileKind(const RunContext& ctx, const std::string& name) {
+  if (platform::SameFile(name, kWorkFileName)) return "the work file";
+  if (platform::SameFile(name, kSerialFileName) || platform::SameFile(name, ctx.state.serialFile) ||
+      platform::SameFile(name, ctx.state.reportedFile)) {
+    return "a state file";
+  }
+  return nullptr;
+}
+
+RunStatus ReopenFailed(RunContext& ctx, uint16_t rc) {
+  ctx.console->WriteLine("Error re-opening temporary file.");
+  NoteFailure(ctx, kExitIoError,
+              "cannot reopen work file " + platform::FullPath(kWorkFileName) + ": " +
+                  platform::ErrorReason(rc));
+  return EndRun(ctx);
 }
 
 }  // namespace
@@ -306,21 +342,37 @@ RunStatus WriteOutputCopy(TextFileReader& work, const std::string& name, bool* n
 RunStatus CopyReport(RunContext& ctx) {
   platform::Console& console = *ctx.console;
   TextFileReader work;
-  if (work.Open(kWorkFileName) != 0) {
-    console.WriteLine("Error re-opening temporary file.");
-    return EndRun(ctx);
-  }
+  if (const uint16_t rc = work.Open(kWorkFileName); rc != 0) return ReopenFailed(ctx, rc);
   const std::string& name = ctx.config.outputFile;
-  console.Write("Creating " + UpperText(name) + " (Report File) ...");
+  const std::string shown = ShownPath(name);
+  console.Write("Creating " + shown + " (Report File) ...");
   // The run's own files are never the output file: the copy would replace
-  // the report it is made from.
-  bool notCreated = platform::SameFile(name, kWorkFileName) ||
-                    platform::SameFile(name, kSerialFileName);
-  if (!notCreated) {
+  // the report it is made from, or what the runs share.
+  std::string failure;
+  if (const char* kind = OwnFileKind(ctx, name)) {
+    failure = std::string("it is ") + kind + " of tarvo";
+  } else {
+    uint16_t notCreated = 0;
     const RunStatus status = WriteOutputCopy(work, name, &notCreated);
     if (!status.goOn()) return status;
+    if (notCreated != 0) failure = platform::ErrorReason(notCreated);
   }
-  console.WriteLine(notCreated ? " ERROR!" : " Finished!");
+  console.WriteLine(!failure.empty() ? " ERROR!" : " Finished!");
+  if (!failure.empty()) {
+    NoteFailure(ctx, kExitCannotCreate, "cannot create report file " + shown + ": " + failure);
+  }
+  return RunStatus::Unguarded(work.Close(), kWorkFileName);
+}
+
+RunStatus PrintReport(RunContext& ctx) {
+  TextFileReader work;
+  if (const uint16_t rc = work.Open(kWorkFileName); rc != 0) return ReopenFailed(ctx, rc);
+  TextFileWriter out;
+  out.Attach(platform::kStandardOutput);
+  RunStatus readStatus = RunStatus::GoOn();
+  const uint16_t rc = CopyWorkLines(work, out, &readStatus);
+  if (!readStatus.goOn()) return readStatus;
+  if (rc != 0) return RunStatus::FileError(rc, "standard output");
   return RunStatus::Unguarded(work.Close(), kWorkFileName);
 }
 

@@ -4,7 +4,9 @@
 
 #include "common/text.h"
 #include "platform/dir.h"
+#include "platform/errors.h"
 #include "platform/file.h"
+#include "report/edition_order.h"
 #include "report/report_run.h"
 
 namespace tarvo {
@@ -44,20 +46,73 @@ namespace {
 constexpr uint32_t kProbeSize = 1024;
 
 // A file that cannot be read is left to the reading step to report.
-bool IsTextNodelist(const std::string& path) {
+// *firstLine gets the start of a text edition's first line.
+bool IsTextNodelist(const std::string& path, std::string* firstLine) {
   platform::Handle handle = platform::kNoHandle;
   if (platform::OpenFile(path, platform::Access::kRead, &handle) != 0) return true;
   char head[kProbeSize];
   uint32_t got = 0;
   const uint16_t rc = platform::ReadFile(handle, head, kProbeSize, &got);
   platform::CloseFile(handle);
-  return rc != 0 || LooksLikeTextNodelist(std::string_view(head, got));
+  if (rc != 0) return true;
+  const std::string_view text(head, got);
+  *firstLine = std::string(FirstLineOf(text));
+  return LooksLikeTextNodelist(text);
 }
 
 struct Skipped {
-  std::string shownName;  // upper case, as the console shows file names
+  std::string shownName;  // as the console shows file names
   int32_t time;
 };
+
+// An edition the scan holds as the newest or second newest.
+struct Candidate {
+  int32_t time = 0;
+  std::string ext;  // empty: none yet
+  std::string path;
+  TiedEdition tie;
+  // The path of an edition of the same time stamp it was found newer
+  // than, and by what.
+  std::string beat;
+  TieBasis beatBasis = TieBasis::kUndecided;
+};
+
+// Whether c goes before held: a later time stamp, or the same one and a
+// newer first line or extension. Undecided, the one found first stays.
+bool Outranks(Candidate& c, Candidate& held) {
+  if (held.ext.empty()) return true;
+  if (c.time != held.time) return c.time > held.time;
+  TieBasis basis;
+  const bool newer = CompareTiedEditions(c.tie, held.tie, &basis) > 0;
+  Candidate& winner = newer ? c : held;
+  winner.beat = (newer ? held : c).path;
+  winner.beatBasis = basis;
+  return newer;
+}
+
+// One console line when the same time stamp was decided between the
+// editions taken, or between the old one and one passed over.
+void SayHowTiesWent(RunContext& ctx, const Candidate& newest, const Candidate& second) {
+  const bool pairTied = !second.ext.empty() && newest.time == second.time;
+  if (!pairTied && second.beat.empty()) return;
+  const std::string winner = ShownPath(pairTied ? newest.path : second.path);
+  const std::string loser = ShownPath(pairTied ? second.path : second.beat);
+  TieBasis basis = second.beatBasis;
+  if (pairTied) CompareTiedEditions(newest.tie, second.tie, &basis);
+  std::string line = "Same time stamp: " + winner;
+  switch (basis) {
+    case TieBasis::kFirstLine:
+      line += " is newer than " + loser + " by its first line";
+      break;
+    case TieBasis::kExtension:
+      line += " is newer than " + loser + " by its extension";
+      break;
+    case TieBasis::kUndecided:
+      line += " is taken as newer than " + loser + " (found first)";
+      break;
+  }
+  ctx.console->WriteLine(line);
+}
 
 }  // namespace
 
@@ -66,8 +121,7 @@ RunStatus SelectNodelists(RunContext& ctx) {
   const std::string directory = DirectoryPart(base);
   // Time stamps are packed DOS date-times compared as signed numbers, so
   // an entry dated 2044 or later (and 0) never counts.
-  int32_t newestTime = 0, secondTime = 0;
-  std::string newestExt, secondExt;
+  Candidate newest, second;
   // Files that would have been chosen but are archives or other binaries.
   // A file is only looked into when it would change the choice, so the
   // outcome is that of the choice among the text files alone.
@@ -79,26 +133,29 @@ RunStatus SelectNodelists(RunContext& ctx) {
                        platform::kAttrArchive;
   for (uint16_t rc = search.First(base + ".*", mask, &entry); rc == 0; rc = search.Next(&entry)) {
     const int32_t t = static_cast<int32_t>(entry.time);
-    if (t <= secondTime) continue;
+    if (t <= 0 || t < second.time) continue;
     const std::string path = directory + entry.name;
-    if (!IsTextNodelist(path)) {
-      skipped.push_back({UpperText(path), t});
+    std::string firstLine;
+    if (!IsTextNodelist(path, &firstLine)) {
+      skipped.push_back({ShownPath(path), t});
       continue;
     }
     const std::string& n = entry.name;
-    const std::string ext = n.size() > 3 ? n.substr(n.size() - 3) : n;
-    if (t > newestTime) {
-      if (newestTime > secondTime) {
-        secondTime = newestTime;
-        secondExt = newestExt;
-      }
-      newestTime = t;
-      newestExt = ext;
-    } else {
-      secondTime = t;
-      secondExt = ext;
+    Candidate c;
+    c.time = t;
+    c.ext = n.size() > 3 ? n.substr(n.size() - 3) : n;
+    c.path = path;
+    c.tie = {ParseEditionDate(firstLine), c.ext};
+    if (Outranks(c, newest)) {
+      if (!newest.ext.empty()) second = std::move(newest);
+      newest = std::move(c);
+    } else if (Outranks(c, second)) {
+      second = std::move(c);
     }
   }
+  const int32_t secondTime = second.time;
+  const std::string& newestExt = newest.ext;
+  const std::string& secondExt = second.ext;
 
   // Named are the ones newer than the old edition chosen: those would have
   // replaced an edition, whatever order the directory gave.
@@ -114,9 +171,18 @@ RunStatus SelectNodelists(RunContext& ctx) {
   ctx.oldNodelistName = Cut255(base + "." + secondExt);
   if (newestExt.empty()) {
     ctx.console->WriteLine("NO NODELISTS TO PROCESS!");
-    return RunStatus::Ended();
+    NoteFailure(ctx, kExitNoInput,
+                "no nodelist edition " + ShownPath(base) + ".*: " +
+                    (skipped.empty() ? platform::ErrorReason(platform::kErrFileNotFound)
+                                     : std::string("no text edition beside the archives")));
+    // Without EndRun: the line above is the console's last.
+    return RunStatus::Ended(ctx.exitCode);
   }
-  if (secondExt.empty()) ctx.console->WriteLine("ONLY ONE NODELIST AVAILABLE!");
+  SayHowTiesWent(ctx, newest, second);
+  if (secondExt.empty()) {
+    ctx.console->WriteLine("ONLY ONE NODELIST AVAILABLE!");
+    ctx.onlyOneEdition = true;
+  }
   return RunStatus::GoOn();
 }
 
