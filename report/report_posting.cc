@@ -105,6 +105,9 @@ RunStatus PostReport(RunContext& ctx) {
       return RunStatus::FileError(rc, file);
     }
   }
+  // What fails from here on, from the message's temporary file to its
+  // save, is the save's failure.
+  platform::ClearLastError();
   area->BeginMessage();
   if (type <= kKindNetmail) area->SetMessageKind(type);
   area->MarkNotScanned(true);
@@ -134,7 +137,6 @@ RunStatus PostReport(RunContext& ctx) {
     area->AppendLine(" * Origin: " + config.originLine + " (" +
                      OriginAddressText(origin.zone, origin.net, origin.node, origin.point));
   }
-  platform::ClearLastError();
   const uint16_t saved = area->SaveMessage();
   console.WriteLine(saved == 0 ? " Finished!" : " ERROR!");
   if (saved != 0) {

@@ -163,6 +163,7 @@ RunStatus BuildReport(RunContext& ctx) {
                                 "another run in this directory has held it for a minute");
   }
   if (rc != 0) {
+    ctx.console->WriteLine("Building Report ...  ERROR!");
     NoteFailure(ctx, kExitCannotCreate,
                 "cannot create work file " + platform::FullPath(kWorkFileName) + ": " +
                     platform::ErrorReason(rc));
@@ -319,11 +320,19 @@ RunStatus WriteOutputCopy(TextFileReader& work, const std::string& name, uint16_
   return RunStatus::Unguarded(rc, name);
 }
 
+// Whether a names the file b is or would be: the same file on disk, or the
+// same name in the same directory (names compare without case).
+bool Names(const std::string& a, const std::string& b) {
+  return platform::SameFile(a, b) ||
+         UpperText(platform::FullPath(ShownPath(a))) == UpperText(platform::FullPath(ShownPath(b)));
+}
+
 // The files of the run itself, which the copy would overwrite.
 const char* OwnFileKind(const RunContext& ctx, const std::string& name) {
-  if (platform::SameFile(name, kWorkFileName)) return "the work file";
-  if (platform::SameFile(name, kSerialFileName) || platform::SameFile(name, ctx.state.serialFile) ||
-      platform::SameFile(name, ctx.state.reportedFile)) {
+  if (Names(name, kWorkFileName)) return "the work file";
+  // A serial file left in the directory is still read once.
+  if (Names(name, kSerialFileName) || Names(name, kReportedFileName) ||
+      Names(name, ctx.state.serialFile) || Names(name, ctx.state.reportedFile)) {
     return "a state file";
   }
   return nullptr;

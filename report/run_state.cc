@@ -32,11 +32,13 @@ bool ReadSerial(platform::Handle handle, uint32_t* value) {
 }
 
 // The serial of a TARVO.SER in the current directory, from runs that kept
-// it there.
+// it there; a file of any other size is no serial file, and stays.
 bool ReadLeftOverSerial(uint32_t* value) {
   platform::Handle handle = platform::kNoHandle;
   if (platform::OpenFile(kSerialFileName, platform::Access::kRead, &handle) != 0) return false;
-  const bool found = ReadSerial(handle, value);
+  uint32_t size = 0;
+  const bool found = platform::FileSize(handle, &size) == 0 && size == kSerialSize &&
+                     ReadSerial(handle, value);
   platform::CloseFile(handle);
   return found;
 }

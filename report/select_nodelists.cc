@@ -160,7 +160,9 @@ RunStatus SelectNodelists(RunContext& ctx) {
   // Named are the ones newer than the old edition chosen: those would have
   // replaced an edition, whatever order the directory gave.
   std::sort(skipped.begin(), skipped.end(),
-            [](const Skipped& a, const Skipped& b) { return a.shownName < b.shownName; });
+            [](const Skipped& a, const Skipped& b) {
+              return UpperText(a.shownName) < UpperText(b.shownName);
+            });
   for (const Skipped& s : skipped) {
     if (s.time > secondTime) {
       ctx.console->WriteLine("Skipping " + s.shownName + " (not a text nodelist)");
