@@ -14,6 +14,7 @@
 
 #include "platform/test_support.h"
 #include "report/config_record.h"
+#include "report/reported_pairs.h"
 
 namespace tarvo {
 namespace {
@@ -22,6 +23,7 @@ using testing_support::BinDir;
 using testing_support::CopyFile;
 using testing_support::FileExistsExactly;
 using testing_support::ListDirectory;
+using testing_support::ReadFileBytes;
 using testing_support::ReadFileText;
 using testing_support::RunProgram;
 using testing_support::RunResult;
@@ -1084,6 +1086,53 @@ TEST_F(TarvoRunTest, OutputFileIsOldOrNewWholeWhateverStepFails) {
           EXPECT_EQ("", ReadFileText(dir.File(name))) << name;
         }
         std::filesystem::remove(dir.File(name));
+      }
+    }
+  }
+}
+
+TEST_F(TarvoRunTest, StateIsOldOrNewWholeWhateverStepFails) {
+  // A run with --new-only that posts echomail (so it takes a serial), each
+  // counted file step failed or killed in turn, with a state of its own.
+  // Whatever happens, the state files stay readable, and a run that ended
+  // with 0 has its pair on record: the next --new-only run posts nothing.
+  Edition("NODELIST.100", std::string(kHead) + (kOldList + 1), 1);
+  Edition("NODELIST.107", std::string(kHead) + (kNewList + 1), 2);
+  config.sendMessage = 1;
+  config.messageType = 1;
+  config.messageBase = "MAIL";
+  config.originAddress = {2, 250, 5, 0};
+  WriteConfig();
+  const std::string fault = BinDir() + "/tarvo_fault";
+  uint64_t ops = 0;
+  {
+    TempDir state;
+    testing_support::ScopedEnvironment xdg("XDG_STATE_HOME", state.path().c_str());
+    const RunResult r = RunProgram(fault, {"count", "--new-only", "NET.CFG"}, dir.path());
+    ASSERT_EQ(0, r.exitCode) << r.err;
+    ops = FaultOps(r);
+  }
+  ASSERT_GT(ops, 10u);
+  for (uint64_t n = 1; n <= ops; ++n) {
+    for (const char* action : {"fail", "stop"}) {
+      const std::string plan = std::string(action) + ":" + std::to_string(n);
+      SCOPED_TRACE(plan);
+      TempDir state;
+      testing_support::ScopedEnvironment xdg("XDG_STATE_HOME", state.path().c_str());
+      const RunResult r = RunProgram(fault, {plan, "--new-only", "NET.CFG"}, dir.path());
+      const std::vector<uint8_t> list = ReadFileBytes(state.File("tarvo/reported"));
+      std::vector<ReportedPair> pairs;
+      if (!list.empty()) EXPECT_TRUE(DecodeReportedPairs(list.data(), list.size(), &pairs));
+      EXPECT_LE(pairs.size(), 1u);
+      const std::vector<uint8_t> serial = ReadFileBytes(state.File("tarvo/serial"));
+      EXPECT_TRUE(serial.empty() || serial.size() == 4u) << serial.size();
+      const size_t posts = ListDirectory(dir.File("MAIL")).size();
+      const RunResult next = RunProgram(BinDir() + "/tarvo", {"--new-only", "NET.CFG"}, dir.path());
+      if (r.exitCode == 0) {
+        EXPECT_EQ(1, next.exitCode) << next.out << next.err;
+        EXPECT_EQ(posts, ListDirectory(dir.File("MAIL")).size());
+      } else {
+        EXPECT_TRUE(next.exitCode == 0 || next.exitCode == 1) << next.out << next.err;
       }
     }
   }

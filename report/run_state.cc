@@ -154,6 +154,9 @@ uint16_t RecordReportedPair(const StateFiles& files, const ReportedPair& pair, s
   std::vector<ReportedPair> pairs;
   rc = ReadPairsLocked(files, &pairs);
   if (rc != 0) return rc;
+  // The same pair reported again (a run repeated on the same editions)
+  // changes nothing worth a write.
+  if (!pairs.empty() && pairs.back() == pair) return 0;
   RememberPair(&pairs, pair);
   const std::vector<uint8_t> bytes = EncodeReportedPairs(pairs);
   return WriteFileReplacing(files.reportedFile, [&](platform::Handle out) -> uint16_t {

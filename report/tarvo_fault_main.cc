@@ -46,11 +46,13 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: tarvo_fault count|fail:N[:E]|stop:N CONFIG\n");
     return 2;
   }
-  platform::Screen screen;
-  platform::Console console(&screen);
-  platform::StdoutDisplay display(&console);
   const tarvo::CommandLine line =
       tarvo::ParseCommandLine(std::vector<std::string>(argv + 2, argv + argc));
+  platform::Screen screen;
+  platform::Console console(&screen);
+  platform::DisplayOptions displayOptions;
+  displayOptions.onStandardError = line.options.dryRun;
+  platform::StdoutDisplay display(&console, displayOptions);
   std::vector<std::string> diagnostics;
   platform::fault::Arm(plan);
   const int exitCode = tarvo::RunReport(line, console, &diagnostics);
