@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
-# The man pages render without a warning, and tarvo.cfg(5) describes every
-# field that tarvocfg --show prints. Usage: check_man_pages.sh MAN-DIR BIN-DIR
+# The man pages, as they are installed (compressed), render without a
+# warning and name the copyright and licence that --version prints, and
+# tarvo.cfg(5) describes every field that tarvocfg --show prints.
+# Usage: check_man_pages.sh MAN-DIR BIN-DIR (the build's man and bin)
 set -euo pipefail
 pages=$1
 bin=$2
@@ -9,13 +11,23 @@ tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 
 status=0
+# The page's COPYRIGHT section is the --version text after its first line.
+copyright=$("$bin/tarvo" --version | sed -n '2,$p' | sed 's/(C)/©/')
 for page in tarvo.1 tarvocfg.1 tarvo.cfg.5; do
-  LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l "$pages/$page" >"$tmp/out" 2>"$tmp/err" || true
+  if ! gzip -t "$pages/$page.gz" 2>/dev/null; then
+    echo "$page.gz: missing or not gzip"; status=1; continue
+  fi
+  LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l "$pages/$page.gz" >"$tmp/out" 2>"$tmp/err" || true
   if [ -s "$tmp/err" ]; then
     echo "$page: warnings:"; cat "$tmp/err"; status=1
   fi
   if ! grep -q '^NAME' "$tmp/out"; then
     echo "$page: did not render"; status=1
+  fi
+  section=$(sed -n '/^COPYRIGHT/,/^[A-Z]/{/^ /p}' "$tmp/out" | sed 's/^ *//')
+  if [ "$section" != "$copyright" ]; then
+    echo "$page: the COPYRIGHT section differs from --version:"
+    diff <(echo "$copyright") <(echo "$section") || true; status=1
   fi
 done
 

@@ -50,7 +50,7 @@ void NoteSystemError(int err, uint16_t code) {
 }
 
 std::string ErrorReason(uint16_t code) {
-  if (code == kErrLockViolation) return "locked by another program";
+  if (code == kErrLockViolation) return "kept locked by another program for too long";
   const int err = lastCode == code && lastErrno != 0 ? lastErrno : TypicalErrno(code);
   return std::strerror(err);
 }

@@ -69,11 +69,11 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
     *flag = true;
   }
   if (help) {
-    line.command = Command::kHelp;
+    line.command = Command::kShowHelp;
     return line;
   }
   if (version) {
-    line.command = Command::kVersion;
+    line.command = Command::kShowVersion;
     return line;
   }
   if (o.oldEdition.empty() != o.newEdition.empty()) {

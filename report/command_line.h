@@ -20,7 +20,7 @@ struct RunOptions {
   bool EditionsGiven() const { return !newEdition.empty(); }
 };
 
-enum class Command { kRun, kHelp, kVersion, kUsageError };
+enum class Command { kRun, kShowHelp, kShowVersion, kUsageError };
 
 struct CommandLine {
   Command command = Command::kRun;

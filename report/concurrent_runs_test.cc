@@ -129,7 +129,7 @@ TEST(ConcurrentRunsTest, JobsInSixDirectoriesStartedTogetherGetDistinctMsgIds) {
   // One job per directory, as a sysop keeps them, all posting echomail
   // from one address: the serial is the user's, not the directory's.
   constexpr int kJobs = 6;
-  constexpr int kRounds = 3;
+  constexpr int kRuns = 3;
   std::vector<std::unique_ptr<TempDir>> dirs;
   for (int j = 0; j < kJobs; ++j) {
     dirs.push_back(std::make_unique<TempDir>());
@@ -151,7 +151,7 @@ TEST(ConcurrentRunsTest, JobsInSixDirectoriesStartedTogetherGetDistinctMsgIds) {
     EncodeConfigRecord(config, bytes.data());
     WriteFileBytes(dir.File("NET.CFG"), bytes);
   }
-  for (int round = 0; round < kRounds; ++round) {
+  for (int round = 0; round < kRuns; ++round) {
     const std::vector<int> codes = testing_support::RunInChildren(kJobs, [&](int j) {
       return RunProgram(BinDir() + "/tarvo", {"-q", "NET.CFG"}, dirs[j]->path()).exitCode;
     });
@@ -160,7 +160,7 @@ TEST(ConcurrentRunsTest, JobsInSixDirectoriesStartedTogetherGetDistinctMsgIds) {
   std::set<std::string> msgIds;
   for (int j = 0; j < kJobs; ++j) {
     const std::vector<std::string> files = ListDirectory(dirs[j]->File("MAIL"));
-    ASSERT_EQ(static_cast<size_t>(kRounds), files.size());
+    ASSERT_EQ(static_cast<size_t>(kRuns), files.size());
     for (const std::string& file : files) {
       const Body posted = BodyOf(dirs[j]->File("MAIL/" + file));
       ASSERT_FALSE(posted.msgId.empty()) << file;
@@ -169,7 +169,7 @@ TEST(ConcurrentRunsTest, JobsInSixDirectoriesStartedTogetherGetDistinctMsgIds) {
     // The serial lives with the user, not in the job's directory.
     EXPECT_FALSE(FileExistsExactly(dirs[j]->File("TARVO.SER")));
   }
-  EXPECT_EQ(static_cast<size_t>(kJobs * kRounds), msgIds.size());
+  EXPECT_EQ(static_cast<size_t>(kJobs * kRuns), msgIds.size());
 }
 
 }  // namespace

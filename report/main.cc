@@ -2,6 +2,7 @@
 #include <string>
 #include <vector>
 
+#include "common/version.h"
 #include "platform/console.h"
 #include "platform/screen.h"
 #include "platform/terminal_output.h"
@@ -47,11 +48,11 @@ bool ShowsConsole(const tarvo::RunOptions& options, int exitCode) {
 int main(int argc, char** argv) {
   const tarvo::CommandLine line =
       tarvo::ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
-  if (line.command == tarvo::Command::kHelp) {
+  if (line.command == tarvo::Command::kShowHelp) {
     return platform::WriteStandardOutput(kHelpText) ? 0 : 1;
   }
-  if (line.command == tarvo::Command::kVersion) {
-    return platform::WriteStandardOutput(std::string("tarvo ") + tarvo::kVersion + "\n") ? 0 : 1;
+  if (line.command == tarvo::Command::kShowVersion) {
+    return platform::WriteStandardOutput(tarvo::VersionText("tarvo")) ? 0 : 1;
   }
   platform::Screen screen;
   platform::Console console(&screen);

@@ -4,6 +4,7 @@
 
 #include "common/file_services.h"
 #include "common/text.h"
+#include "common/version.h"
 #include "msgarea/area_factory.h"
 #include "platform/errors.h"
 #include "platform/file.h"
@@ -132,7 +133,7 @@ RunStatus PostReport(RunContext& ctx) {
     return status;
   }
   area->AppendLine("");
-  area->AppendLine(kTearLine);
+  area->AppendLine(std::string("--- Tarvo ") + kVersion);
   if (addressed) {
     area->AppendLine(" * Origin: " + config.originLine + " (" +
                      OriginAddressText(origin.zone, origin.net, origin.node, origin.point));

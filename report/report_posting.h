@@ -12,7 +12,6 @@
 namespace tarvo {
 
 constexpr const char kPidText[] = "PID: Tarvo 0.99";
-constexpr const char kTearLine[] = "--- Tarvo 1.00";
 
 // Posts the work file as a message and reports on the console. The run goes
 // on whatever the outcome, except when reading the work file fails.

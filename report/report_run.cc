@@ -1,6 +1,7 @@
 #include "report/report_run.h"
 
 #include "common/text.h"
+#include "common/version.h"
 #include "platform/dir.h"
 #include "platform/errors.h"
 #include "platform/file.h"
@@ -10,12 +11,9 @@
 #include "report/report_writer.h"
 #include "tui/attributes.h"
 #include "tui/bevel_box.h"
-#include "tui/copyright.h"
 
 namespace tarvo {
 namespace {
-
-constexpr const char* kCopyright = kCopyrightNotice;
 
 // Right-aligned in width columns; wider numbers take the room they need.
 std::string RightAligned(int64_t value, size_t width) {
@@ -30,7 +28,7 @@ void DrawBanner(platform::Console& console) {
   SetColors(console, 15, 3);
   console.Write(std::string("Tarvo ") + kVersion + "  -  Nodelist Change Report Generator");
   console.GotoXY(3, 3);
-  console.Write(kCopyright);
+  console.Write(kCopyrightNotice);
   console.GotoXY(1, 7);
   SetColors(console, 7, 0);
 }

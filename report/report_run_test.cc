@@ -630,10 +630,19 @@ TEST_F(TarvoRunTest, PicksTheTwoNewestEditionsByTimeStamp) {
 }
 
 TEST_F(TarvoRunTest, HelpAndVersionAndOptionsThatAreWrong) {
-  RunResult r = Run({"--version"});
-  EXPECT_EQ(r.exitCode, 0);
-  EXPECT_EQ(r.out, "tarvo 1.00\n");
-  EXPECT_EQ(r.err, "");
+  RunResult r;
+  for (const char* option : {"--version", "-V"}) {
+    r = Run({option});
+    EXPECT_EQ(r.exitCode, 0);
+    // The GNU form: name and version, copyright, licence, no warranty.
+    EXPECT_EQ(r.out,
+              "tarvo 1.00\n"
+              "Copyright (C) 2026 The Tarvo developers.\n"
+              "Licence MIT: the MIT licence <https://opensource.org/licenses/MIT>.\n"
+              "This is free software: you are free to change and redistribute it.\n"
+              "There is NO WARRANTY, to the extent permitted by law.\n");
+    EXPECT_EQ(r.err, "");
+  }
   for (const std::vector<std::string>& args :
        {std::vector<std::string>{"--help"}, {"-h"}, {"-q", "--help", "NET.CFG"}}) {
     r = Run(args);
@@ -1122,7 +1131,9 @@ TEST_F(TarvoRunTest, StateIsOldOrNewWholeWhateverStepFails) {
       const RunResult r = RunProgram(fault, {plan, "--new-only", "NET.CFG"}, dir.path());
       const std::vector<uint8_t> list = ReadFileBytes(state.File("tarvo/reported"));
       std::vector<ReportedPair> pairs;
-      if (!list.empty()) EXPECT_TRUE(DecodeReportedPairs(list.data(), list.size(), &pairs));
+      if (!list.empty()) {
+        EXPECT_TRUE(DecodeReportedPairs(list.data(), list.size(), &pairs));
+      }
       EXPECT_LE(pairs.size(), 1u);
       const std::vector<uint8_t> serial = ReadFileBytes(state.File("tarvo/serial"));
       EXPECT_TRUE(serial.empty() || serial.size() == 4u) << serial.size();

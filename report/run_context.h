@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "common/version.h"
 #include "platform/console.h"
 #include "platform/errors.h"
 #include "report/command_line.h"
@@ -19,8 +20,6 @@
 #include "report/work_file.h"
 
 namespace tarvo {
-
-constexpr const char kVersion[] = "1.00";
 
 // Exit codes of runs that end in order: the classes of sysexits.h, and 1
 // for a pair of editions reported before (a number no file step answers).

@@ -2,11 +2,12 @@
 
 #include <array>
 
+#include "common/version.h"
 #include "platform/errors.h"
 #include "platform/terminal_output.h"
 #include "report/config_record.h"
-#include "setup/config_fields.h"
 #include "setup/config_file.h"
+#include "setup/config_text.h"
 
 namespace tarvo {
 namespace {
@@ -14,7 +15,7 @@ namespace {
 constexpr const char kHelpText[] =
     "Usage: tarvocfg\n"
     "       tarvocfg --show FILE\n"
-    "       tarvocfg --set FILE NAME=VALUE ...\n"
+    "       tarvocfg --set FILE [--from TEXT-FILE] [NAME=VALUE ...]\n"
     "Creates and edits tarvo configuration files.\n"
     "\n"
     "Without arguments tarvocfg is a full-screen editor (a terminal of at least\n"
@@ -23,6 +24,9 @@ constexpr const char kHelpText[] =
     "  --set FILE NAME=VALUE ...\n"
     "                 set the named fields, creating FILE when it is missing;\n"
     "                 nothing is written when any value is refused\n"
+    "  --set FILE --from TEXT-FILE [NAME=VALUE ...]\n"
+    "                 set the fields of TEXT-FILE's NAME=VALUE lines (blank\n"
+    "                 lines and lines starting with # aside), then the others\n"
     "  --help         show this help and exit\n"
     "  --version      show the version and exit\n"
     "\n"
@@ -50,13 +54,14 @@ CommandLineResult Show(const std::string& path) {
     return Fail(1, FileError(path, error, size));
   }
   CommandLineResult result;
-  for (const ConfigField& field : ConfigFields()) {
-    result.out += std::string(field.name) + "=" + FieldValueText(record, field) + "\n";
-  }
+  result.out = ConfigText(record);
   return result;
 }
 
-CommandLineResult Set(const std::string& path, const std::vector<std::string>& assignments) {
+// textPath, when not empty, names the text form whose lines come before the
+// assignments.
+CommandLineResult Set(const std::string& path, const std::string& textPath,
+                      const std::vector<std::string>& assignments) {
   ConfigRecord record;  // a new file starts as a record of zero bytes
   DecodeConfigRecord(std::array<uint8_t, kConfigRecordSize>{}.data(), &record);
   uint32_t size = 0;
@@ -65,17 +70,29 @@ CommandLineResult Set(const std::string& path, const std::vector<std::string>& a
     return Fail(1, FileError(path, loadError, size));
   }
   // Every value is checked before anything is written.
-  for (const std::string& assignment : assignments) {
-    const size_t equals = assignment.find('=');
-    if (equals == std::string::npos) {
-      return Fail(2, "'" + assignment + "' is not NAME=VALUE");
+  std::string reason;
+  if (!textPath.empty()) {
+    std::string text;
+    if (uint16_t error = LoadConfigText(textPath, kConfigTextMax, &text)) {
+      return Fail(1, FileError(textPath, error, 0));
     }
-    const std::string name = assignment.substr(0, equals);
-    const ConfigField* field = FindConfigField(name);
-    if (field == nullptr) return Fail(1, "unknown field '" + name + "'");
-    std::string reason;
-    if (!SetFieldValue(*field, assignment.substr(equals + 1), &record, &reason)) {
-      return Fail(1, name + ": " + reason);
+    if (text.size() > kConfigTextMax) {
+      return Fail(1, textPath + ": not the text of a configuration (more than " +
+                         std::to_string(kConfigTextMax) + " bytes)");
+    }
+    uint32_t line = 0;
+    if (!ApplyConfigText(text, &record, &line, &reason)) {
+      return Fail(1, textPath + ":" + std::to_string(line) + ": " + reason);
+    }
+  }
+  for (const std::string& assignment : assignments) {
+    switch (AssignField(assignment, &record, &reason)) {
+      case AssignResult::kDone:
+        break;
+      case AssignResult::kNotAssignment:
+        return Fail(2, reason);
+      case AssignResult::kRefused:
+        return Fail(1, reason);
     }
   }
   if (uint16_t error = SaveConfigFile(path, record)) {
@@ -90,11 +107,17 @@ CommandLineResult RunCommandLine(const std::vector<std::string>& args) {
   const std::string& mode = args.empty() ? std::string() : args[0];
   if (args.size() == 1 && mode == "--help") return {0, kHelpText, {}};
   if (args.size() == 1 && mode == "--version") {
-    return {0, std::string("tarvocfg ") + kSetupVersion + "\n", {}};
+    return {0, VersionText("tarvocfg"), {}};
   }
   if (mode == "--show" && args.size() == 2) return Show(args[1]);
+  if (mode == "--set" && args.size() >= 4 && args[2] == "--from") {
+    return Set(args[1], args[3], std::vector<std::string>(args.begin() + 4, args.end()));
+  }
+  if (mode == "--set" && args.size() == 3 && args[2] == "--from") {
+    return Fail(2, "--from takes a file name; try 'tarvocfg --help'");
+  }
   if (mode == "--set" && args.size() >= 2) {
-    return Set(args[1], std::vector<std::string>(args.begin() + 2, args.end()));
+    return Set(args[1], {}, std::vector<std::string>(args.begin() + 2, args.end()));
   }
   if (mode == "--help" || mode == "--version") {
     return Fail(2, mode + " takes no arguments; try 'tarvocfg --help'");

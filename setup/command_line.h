@@ -9,8 +9,6 @@
 
 namespace tarvo {
 
-constexpr const char kSetupVersion[] = "1.00";
-
 struct CommandLineResult {
   int exitCode = 0;  // 0 done, 1 refused or failed, 2 wrong use
   std::string out;   // for standard output

@@ -246,10 +246,113 @@ TEST_F(TarvocfgTest, ChangingAFileKeepsWhatTheFieldsDoNotCover) {
   EXPECT_EQ(testing_support::ListDirectory(dir.path()), std::vector<std::string>{"KEEP.CFG"});
 }
 
+// What --show prints goes back through --set --from to the same bytes, with
+// comments, blank lines and DOS line ends about it or without.
+TEST_F(TarvocfgTest, TheTextFormOfShowGivesBackTheSameFile) {
+  // The bundled example, and a record with every field set (values that
+  // hold '=', '#', blanks at either end and a byte above 127).
+  testing_support::CopyFile(SourceDir() + "/examples/net250/NET250.CFG", dir.File("NET250.CFG"));
+  ASSERT_EQ(Set("FULL.CFG", {"description= #1 = the net " + std::string(56, 'd'),
+                             "zoneNumber=32767", "netNumber=00250",
+                             "nodelistPath=/VAR/SPOOL/FTN/NODELIST", "topFile=#TOP.TXT",
+                             "newNodesFile=NEW.TXT", "deletedNodesFile=DEL.TXT",
+                             "downNodesFile=DOWN.TXT", "changedNodesFile=CHANGED.TXT",
+                             "bottomFile=BOTTOM.TXT", "outputFile=" + std::string(79, 'O'),
+                             "messageBase=/VAR/SPOOL/FTN/MSGBASE/NLCHANGE", "messageFormat=2",
+                             "messageType=2", "messageFrom=" + std::string(36, 'f'),
+                             "messageTo=Sysop ", "messageSubject=Changes caf\xe9 =",
+                             "originLine=" + std::string(50, 'o'),
+                             "originAddress=65535:65535/65535.65535",
+                             "destinationAddress=2:250/1.7", "sendMessage=1"})
+                .exitCode,
+            0);
+  for (const std::string name : {"NET250", "FULL"}) {
+    SCOPED_TRACE(name);
+    const std::vector<uint8_t> original = ReadFileBytes(dir.File(name + ".CFG"));
+    ASSERT_EQ(original.size(), kConfigRecordSize);
+    const RunResult shown = Run({"--show", name + ".CFG"});
+    ASSERT_EQ(shown.exitCode, 0) << shown.err;
+    std::string decorated = "# " + name + ", as tarvocfg --show printed it\r\n\r\n";
+    for (size_t at = 0, end; (end = shown.out.find('\n', at)) != std::string::npos; at = end + 1) {
+      decorated += shown.out.substr(at, end - at) + (at == 0 ? "\r\n   \r\n  # the zone\r\n" : "\r\n");
+    }
+    decorated.erase(decorated.size() - 2);  // the last line without its end
+    for (const std::string& text : {shown.out, decorated}) {
+      testing_support::WriteFileText(dir.File(name + ".TXT"), text);
+      std::filesystem::remove(dir.File("NEW.CFG"));
+      RunResult r = Run({"--set", "NEW.CFG", "--from", name + ".TXT"});
+      ASSERT_EQ(r.exitCode, 0) << r.err;
+      EXPECT_EQ(r.out + r.err, "");
+      EXPECT_EQ(ReadFileBytes(dir.File("NEW.CFG")), original);
+      r = Run({"--set", name + ".CFG", "--from", name + ".TXT"});  // onto itself
+      ASSERT_EQ(r.exitCode, 0) << r.err;
+      EXPECT_EQ(ReadFileBytes(dir.File(name + ".CFG")), original);
+    }
+    // Values given beside the text come after it.
+    ASSERT_EQ(Run({"--set", "NEW.CFG", "--from", name + ".TXT", "sendMessage=0"}).exitCode, 0);
+    std::vector<uint8_t> expected = original;
+    expected[1025] = 0;  // sendMessage
+    EXPECT_EQ(ReadFileBytes(dir.File("NEW.CFG")), expected);
+  }
+}
+
+// A line that is not a field's value stops the whole text, names its line
+// and writes nothing: not the lines before it, not a new file.
+TEST_F(TarvocfgTest, ABadLineOfATextFormIsNamedAndNothingIsWritten) {
+  struct Case {
+    std::string text;
+    std::string error;  // after "tarvocfg: " and the text file's name
+  };
+  const std::string tooLong = "# " + std::string(65536, '-') + "\n";
+  const std::vector<Case> cases = {
+      {"zoneNumber=2\nbogus=1\n", ":2: unknown field 'bogus'"},
+      {"# a comment\n\ndescription\nnetNumber=250\n", ":3: 'description' is not NAME=VALUE"},
+      {"netNumber=32768\n", ":1: netNumber: '32768' is not a number from 1 to 32767"},
+      {"  zoneNumber=2\n", ":1: unknown field '  zoneNumber'"},
+      {"zoneNumber=2\r\nmessageTo=" + std::string(37, 'x') + "\r\n",
+       ":2: messageTo: value is 37 characters long, at most 36 fit"},
+      {"sendMessage=1\rmessageFormat=3", ":2: messageFormat: '3' is not a number from 0 to 2"},
+      {"zoneNumber=2\n\n\noriginAddress=2:250\n",
+       ":4: originAddress: '2:250' is not an address of the form zone:net/node[.point]"},
+      {tooLong, ": not the text of a configuration (more than 65536 bytes)"},
+  };
+  ASSERT_EQ(Set("OLD.CFG", kExampleAssignments).exitCode, 0);
+  const std::vector<uint8_t> before = ReadFileBytes(dir.File("OLD.CFG"));
+  const std::string textPath = dir.File("BAD.TXT");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.error);
+    testing_support::WriteFileText(textPath, c.text);
+    for (const std::string target : {"OLD.CFG", "MISSING.CFG"}) {
+      const CommandLineResult r = RunCommandLine({"--set", dir.File(target), "--from", textPath});
+      EXPECT_EQ(r.exitCode, 1);
+      EXPECT_EQ(r.err, "tarvocfg: " + textPath + c.error);
+    }
+    EXPECT_EQ(ReadFileBytes(dir.File("OLD.CFG")), before);
+    EXPECT_EQ(testing_support::ListDirectory(dir.path()),
+              (std::vector<std::string>{"BAD.TXT", "OLD.CFG"}));
+  }
+  // A text file that cannot be read, and --from without a name.
+  CommandLineResult r = RunCommandLine({"--set", dir.File("OLD.CFG"), "--from", dir.File("NO.TXT")});
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_EQ(r.err, "tarvocfg: " + dir.File("NO.TXT") + ": file not found (DOS error 2)");
+  r = RunCommandLine({"--set", dir.File("OLD.CFG"), "--from", dir.path()});
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_EQ(r.err, "tarvocfg: " + dir.path() + ": access denied (DOS error 5)");
+  r = RunCommandLine({"--set", dir.File("OLD.CFG"), "--from"});
+  EXPECT_EQ(r.exitCode, 2);
+  EXPECT_EQ(r.err, "tarvocfg: --from takes a file name; try 'tarvocfg --help'");
+  EXPECT_EQ(ReadFileBytes(dir.File("OLD.CFG")), before);
+}
+
 TEST_F(TarvocfgTest, TheProgramsOptions) {
   RunResult r = Run({"--version"});
   EXPECT_EQ(r.exitCode, 0);
-  EXPECT_EQ(r.out, "tarvocfg 1.00\n");
+  EXPECT_EQ(r.out,
+            "tarvocfg 1.00\n"
+            "Copyright (C) 2026 The Tarvo developers.\n"
+            "Licence MIT: the MIT licence <https://opensource.org/licenses/MIT>.\n"
+            "This is free software: you are free to change and redistribute it.\n"
+            "There is NO WARRANTY, to the extent permitted by law.\n");
   r = Run({"--help"});
   EXPECT_EQ(r.exitCode, 0);
   EXPECT_EQ(r.out.rfind("Usage: tarvocfg\n       tarvocfg --show FILE\n", 0), 0u) << r.out;

@@ -36,4 +36,19 @@ uint16_t SaveConfigFile(const std::string& path, const ConfigRecord& record) {
   });
 }
 
+uint16_t LoadConfigText(const std::string& path, size_t limit, std::string* text) {
+  text->clear();
+  platform::Handle handle;
+  uint16_t error = platform::OpenFile(path, platform::Access::kRead, &handle);
+  if (error != 0) return error;
+  char block[4096];
+  uint32_t got = 0;
+  do {
+    error = platform::ReadFile(handle, block, sizeof block, &got);
+    text->append(block, error == 0 ? got : 0);
+  } while (error == 0 && got > 0 && text->size() <= limit);
+  const uint16_t closeError = platform::CloseFile(handle);
+  return error != 0 ? error : closeError;
+}
+
 }  // namespace tarvo

@@ -4,6 +4,7 @@
 #ifndef TARVO_SETUP_CONFIG_FILE_H_
 #define TARVO_SETUP_CONFIG_FILE_H_
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -24,6 +25,11 @@ uint16_t LoadConfigFile(const std::string& path, ConfigRecord* record, uint32_t*
 // other file behind and, unless only the final flush of the directory
 // failed, the file as it was.
 uint16_t SaveConfigFile(const std::string& path, const ConfigRecord& record);
+
+// Reads a configuration's text form (setup/config_text.h) whole; it stops
+// once *text holds more than limit bytes, which tells a text that is too
+// long (or a device that never ends). Answers a DOS error number.
+uint16_t LoadConfigText(const std::string& path, size_t limit, std::string* text);
 
 }  // namespace tarvo
 

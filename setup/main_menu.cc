@@ -3,10 +3,10 @@
 #include <string>
 #include <vector>
 
+#include "common/version.h"
 #include "setup/choose_config.h"
 #include "setup/edit_config.h"
 #include "tui/attributes.h"
-#include "tui/copyright.h"
 #include "tui/menu.h"
 #include "tui/video.h"
 #include "tui/windows.h"
@@ -73,7 +73,7 @@ void ShowAbout(platform::Console& console, platform::KeySource& keys) {
   console.GotoXY(2, 2);
   console.Write("             Tarvo - Nodelist Change Report Generator");
   console.GotoXY(2, 3);
-  console.Write(std::string("                           Version ") + kSetupVersion);
+  console.Write(std::string("                           Version ") + kVersion);
   console.GotoXY(2, 4);
   SetTextColor(console, 11);
   console.Write(std::string("          ") + kCopyrightNotice);

@@ -7,8 +7,6 @@
 
 namespace tarvo {
 
-constexpr const char kSetupVersion[] = "1.00";
-
 // The menu in its window over the title screen; returns, the window
 // closed, when Esc is pressed.
 void RunMainMenu(platform::Console& console, platform::KeySource& keys);

@@ -2,12 +2,12 @@
 
 #include <string>
 
+#include "common/version.h"
 #include "platform/fullscreen.h"
 #include "platform/terminal_output.h"
 #include "setup/main_menu.h"
 #include "tui/attributes.h"
 #include "tui/bevel_box.h"
-#include "tui/copyright.h"
 #include "tui/file_picker.h"
 #include "tui/mouse.h"
 #include "tui/video.h"
@@ -27,7 +27,7 @@ void DrawTitleScreen(platform::Console& console) {
   DrawBevelBox(console, 1, 1, 78, 4, 1, 3, 0, 11, "");
   console.GotoXY(3, 2);
   SetColors(console, 15, 3);
-  console.Write(std::string("Tarvocfg ") + kSetupVersion +
+  console.Write(std::string("Tarvocfg ") + kVersion +
                 " - Tarvo Nodelist Change Report Generator Setup");
   console.GotoXY(3, 3);
   console.Write(kCopyrightNotice);

@@ -131,6 +131,23 @@ def config_seeds(work):
     damaged[811] = 7
     write_seed("config_record_fuzz", "damaged-lengths", bytes(damaged))
     write_seed("config_record_fuzz", "short", bytes(damaged[:500]))
+    text_seeds(work, ["net250"] + list(jobs))
+
+
+def text_seeds(work, names):
+    """The text forms tarvocfg --show prints of the records above, one with
+    comments, blank lines and DOS line ends, and one with a bad line."""
+    clear_seeds("config_text_fuzz")
+    for name in names:
+        path = os.path.join(SRC, "examples", "net250", "NET250.CFG") if name == "net250" \
+            else os.path.join(work, name + ".cfg")
+        shown = subprocess.run([TARVOCFG, "--show", path], check=True,
+                               capture_output=True).stdout
+        write_seed("config_text_fuzz", name, shown)
+        if name == "net250":
+            decorated = b"# net 2:250\r\n\r\n" + shown.replace(b"\n", b"\r\n  # x\r\n")
+            write_seed("config_text_fuzz", "net250-comments-crlf", decorated)
+            write_seed("config_text_fuzz", "net250-bad-line", shown + b"netNumber=0\n")
 
 
 def frame(parts):
