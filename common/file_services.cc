@@ -272,7 +272,7 @@ bool MakeDirectoryPath(const std::string& path, DirectoryAccess access) {
 
 std::string UniqueFileName(const std::string& directory) {
   std::string dir = directory;
-  if (!dir.empty() && !platform::IsSeparator(dir.back())) dir.push_back('/');
+  platform::AppendSeparator(dir);
   std::string name;
   if (platform::UniqueFileName(dir, &name) != 0) return std::string();
   return name;

@@ -25,7 +25,7 @@ uint16_t LinkBeside(platform::Handle handle, const std::string& directory,
   std::string base = path.substr(directory.size());
   while (!base.empty() && platform::IsSeparator(base.front())) base.erase(0, 1);
   std::string prefix = directory;
-  if (!prefix.empty() && !platform::IsSeparator(prefix.back())) prefix += '/';
+  platform::AppendSeparator(prefix);
   uint16_t error = 0;
   for (int n = 0; n < 100; ++n) {
     *name = prefix + "." + base + "." + std::to_string(n) + ".new";

@@ -4,13 +4,13 @@
 
 #include "common/encoding.h"
 #include "platform/clock.h"
+#include "platform/dir.h"
 
 namespace tarvo {
 
 namespace {
 
 bool IsWordBreak(char c) { return c == ' ' || c == '\t' || c == ';'; }
-bool IsSeparator(char c) { return c == '/' || c == '\\'; }
 
 char UpperChar(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
@@ -58,12 +58,12 @@ std::string UnderscoresToBlanks(const std::string& s) {
 }
 
 std::string FileNamePart(const std::string& path) {
-  auto last = std::find_if(path.rbegin(), path.rend(), IsSeparator);
+  auto last = std::find_if(path.rbegin(), path.rend(), platform::IsSeparator);
   return Cut255(std::string(last.base(), path.end()));
 }
 
 std::string DirectoryPart(const std::string& path) {
-  auto last = std::find_if(path.rbegin(), path.rend(), IsSeparator);
+  auto last = std::find_if(path.rbegin(), path.rend(), platform::IsSeparator);
   return std::string(path.begin(), last.base());
 }
 
@@ -113,7 +113,7 @@ std::string LowerText(const std::string& s) {
 
 void AddTrailingSeparator(std::string& path) {
   // A path already at the string capacity has no room for it.
-  if (!path.empty() && !IsSeparator(path.back()) && path.size() < kMaxString) path += '/';
+  if (path.size() < kMaxString) platform::AppendSeparator(path);
 }
 
 bool TextToLong(const std::string& s, int32_t* value) {

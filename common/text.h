@@ -42,7 +42,8 @@ std::string OriginAddressText(int16_t zone, int16_t net, int16_t node, int16_t p
 // Shared with the message areas.
 char LowerChar(char c);
 std::string LowerText(const std::string& s);
-// Appends '/' when path is not empty and does not end in a separator.
+// Appends a separator (platform::AppendSeparator) when path is not empty,
+// does not end in one and has room for it.
 void AddTrailingSeparator(std::string& path);
 int32_t TextToInt(const std::string& s);
 // The number conversion: false (and value 0) on failure.

@@ -59,7 +59,18 @@ TEST(TextTest, FileNamePartAndTrailingSeparator) {
   struct Sep {
     const char* in;
     const char* out;
-  } seps[] = {{"", ""}, {"/fido", "/fido/"}, {"/fido/", "/fido/"}, {"C:\\FIDO\\", "C:\\FIDO\\"}};
+  } seps[] = {
+      {"", ""},
+      {"/fido", "/fido/"},
+      {"/fido/", "/fido/"},
+      {"C:\\FIDO\\", "C:\\FIDO\\"},
+      // The separator the path is written with: "\\" only for a path with
+      // "\\" and no "/".
+      {"c:\\mail", "c:\\mail\\"},
+      {"mail", "mail/"},
+      {"c:\\fido/mail", "c:\\fido/mail/"},
+      {"MAIL/IN\\", "MAIL/IN\\"},
+  };
   for (const Sep& s : seps) {
     std::string path = s.in;
     AddTrailingSeparator(path);

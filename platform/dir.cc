@@ -174,8 +174,8 @@ uint16_t DirSearch::First(const std::string& pattern, uint8_t attrMask, DirEntry
   std::string namePattern = pattern.substr(cut);
   std::string dir = ResolveCase(dirPart);
   std::string dirForOpen = dir.empty() ? "." : dir;
-  std::string prefix = dir.empty() ? "" : dir;
-  if (!prefix.empty() && !IsSeparator(prefix.back())) prefix.push_back('/');
+  std::string prefix = dir;
+  AppendSeparator(prefix);
 
   struct stat dst;
   if (stat(dirForOpen.c_str(), &dst) != 0 || !S_ISDIR(dst.st_mode)) return kErrPathNotFound;
@@ -222,7 +222,7 @@ uint16_t ListFileNames(const std::string& pattern, std::vector<std::string>* nam
   std::string dir = ResolveCase(pattern.substr(0, cut));
   std::string namePattern = pattern.substr(cut);
   std::string prefix = dir;
-  if (!prefix.empty() && !IsSeparator(prefix.back())) prefix.push_back('/');
+  AppendSeparator(prefix);
   DIR* d = opendir(dir.empty() ? "." : dir.c_str());
   if (d == nullptr) return kErrPathNotFound;
   while (struct dirent* de = readdir(d)) {
@@ -242,6 +242,13 @@ uint16_t ListFileNames(const std::string& pattern, std::vector<std::string>* nam
 }
 
 bool IsSeparator(char c) { return c == '/' || c == '\\'; }
+
+void AppendSeparator(std::string& path) {
+  if (path.empty() || IsSeparator(path.back())) return;
+  const bool backslashes =
+      path.find('\\') != std::string::npos && path.find('/') == std::string::npos;
+  path.push_back(backslashes ? '\\' : '/');
+}
 
 std::string CurrentDirectory() {
   std::vector<char> buf(256);

@@ -52,6 +52,10 @@ uint16_t ListFileNames(const std::string& pattern, std::vector<std::string>* nam
 
 // True for '/' and '\\': records written on other systems still work.
 bool IsSeparator(char c);
+// Appends a separator to a path that is not empty and does not end in
+// one: '\\' to a path written with '\\' and no '/', so that it stays in
+// one style, '/' to any other. Every separator the system adds is this one.
+void AppendSeparator(std::string& path);
 
 // Current directory, with no trailing separator (except the root "/").
 std::string CurrentDirectory();

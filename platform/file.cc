@@ -312,7 +312,9 @@ uint16_t CreateUnnamedFile(const std::string& directory, Handle* handle) {
   for (int attempt = 0; attempt < 100; ++attempt) {
     char generated[16];
     std::snprintf(generated, sizeof generated, ".tmp%08X", seed + 0x9E3779B9u * ++counter);
-    std::string candidate = dir + "/" + generated;
+    std::string candidate = dir;
+    AppendSeparator(candidate);
+    candidate += generated;
     fd = open(candidate.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd >= 0) {
       NamedFallbacks()[fd] = candidate;
@@ -386,7 +388,7 @@ std::string FinalPath(const std::string& path) {
 uint16_t UniqueFileName(const std::string& directory, std::string* name) {
   name->clear();
   std::string prefix = directory;
-  if (!prefix.empty() && !IsSeparator(prefix.back())) prefix.push_back('/');
+  AppendSeparator(prefix);
   uint32_t seed = NameSeed();
   static uint32_t counter = 0;
   uint16_t code = kErrFileExists;

@@ -1,6 +1,7 @@
 #include "platform/fullscreen.h"
 
 #include <langinfo.h>
+#include <poll.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
@@ -8,8 +9,12 @@
 #include <clocale>
 #include <csignal>
 #include <cstdio>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 #include <curses.h>
 #include <term.h>
@@ -73,15 +78,37 @@ void ChooseUtf8Locale() {
 
 const char* StringCapability(const char* name) {
   char* value = tigetstr(const_cast<char*>(name));
-  if (value == nullptr || value == reinterpret_cast<char*>(-1)) return nullptr;
+  if (value == nullptr || value == reinterpret_cast<char*>(-1) || *value == '\0') return nullptr;
   return value;
 }
 
-int KeyCodeOf(const char* name) {
-  const char* sequence = StringCapability(name);
-  if (sequence == nullptr) return 0;
-  const int code = key_defined(sequence);
-  return code > 0 ? code : 0;
+std::string TerminalTypeName() {
+  const char* type = std::getenv("TERM");
+  return type != nullptr ? type : "";
+}
+
+// A terminal type full-screen drawing can use: one the terminal database
+// knows, that moves the cursor and clears the screen (not "dumb").
+bool UsableTerminalType(std::string* problem) {
+  const std::string type = TerminalTypeName();
+  if (type.empty()) {
+    *problem = "no terminal type is set (TERM is empty)";
+    return false;
+  }
+  int status = 0;
+  if (setupterm(type.c_str(), STDOUT_FILENO, &status) != OK) {
+    *problem = status == 1 ? "needs a terminal that can move the cursor and clear the screen "
+                             "(TERM=" + type + " is a printing terminal)"
+                           : "unknown terminal type '" + type + "'";
+    return false;
+  }
+  const bool usable = StringCapability("cup") != nullptr && StringCapability("clear") != nullptr;
+  del_curterm(cur_term);
+  if (!usable) {
+    *problem = "needs a terminal that can move the cursor and clear the screen (TERM=" + type +
+               " cannot)";
+  }
+  return usable;
 }
 
 // PC colour n (0-7) as the ANSI colour of the same meaning.
@@ -93,6 +120,9 @@ int AnsiColor(int pc) {
 constexpr int kCursorHidden = 0, kCursorUnderline = 1, kCursorBlock = 2;
 
 constexpr size_t kPendingReports = 256;
+
+// How long the rest of an escape sequence may take to come.
+constexpr int kEscDelayMs = 25;
 
 }  // namespace
 
@@ -108,21 +138,24 @@ std::unique_ptr<FullScreenTerminal> FullScreenTerminal::Open(Console* console,
 }
 
 bool FullScreenTerminal::Start(std::string* problem) {
+  const std::string needsSize = "needs a terminal of at least 80 x 25 (";
   if (::isatty(STDIN_FILENO) != 1) {
-    *problem = "standard input is not a terminal";
+    *problem = needsSize + "standard input is not a terminal)";
     return false;
   }
   if (::isatty(STDOUT_FILENO) != 1) {
-    *problem = "standard output is not a terminal";
+    *problem = needsSize + "standard output is not a terminal)";
     return false;
   }
+  if (!UsableTerminalType(problem)) return false;
   int cols = 0, rows = 0;
   if (!TerminalSize(&cols, &rows)) {
-    *problem = "its size cannot be read";
+    *problem = needsSize + "its size cannot be read)";
     return false;
   }
   if (cols < kScreenColumns || rows < kScreenRows) {
-    *problem = "this one is " + std::to_string(cols) + " x " + std::to_string(rows);
+    *problem = needsSize + "this one is " + std::to_string(cols) + " x " + std::to_string(rows) +
+               ")";
     return false;
   }
   ChooseUtf8Locale();
@@ -133,7 +166,7 @@ bool FullScreenTerminal::Start(std::string* problem) {
   SCREEN* curses = newterm(nullptr, stdout, stdin);
   if (curses == nullptr) {
     ReleaseSignals();
-    *problem = "its type is not known";
+    *problem = "unknown terminal type '" + TerminalTypeName() + "'";
     return false;
   }
   set_term(curses);
@@ -142,10 +175,13 @@ bool FullScreenTerminal::Start(std::string* problem) {
   noecho();
   nonl();
   intrflush(stdscr, FALSE);
+  // Curses reads no key (the decoder does): keypad mode only puts the
+  // terminal's keys into the mode its description gives their sequences for.
   keypad(stdscr, TRUE);
   meta(stdscr, TRUE);
+  // Every refresh is finished, even with keys waiting.
+  typeahead(-1);
   scrollok(stdscr, FALSE);
-  set_escdelay(25);
   curs_set(0);
   cursorStyle_ = kCursorHidden;
 
@@ -163,32 +199,38 @@ bool FullScreenTerminal::Start(std::string* problem) {
       }
     }
   }
+  hasDim_ = (termattrs() & A_DIM) != 0;
+  alternateScreen_ = StringCapability("smcup") != nullptr;
+  if (const char* cl = StringCapability("clear")) clearScreen_ = cl;
 
   if (const char* ss = StringCapability("Ss")) {
     blockCursor_ = tiparm(ss, 2);      // steady block
     underlineCursor_ = tiparm(ss, 4);  // steady underline
     if (const char* se = StringCapability("Se")) defaultCursor_ = se;
   }
-  extended_.ctrlLeft = KeyCodeOf("kLFT5");
-  extended_.ctrlRight = KeyCodeOf("kRIT5");
-  extended_.ctrlHome = KeyCodeOf("kHOM5");
-  extended_.ctrlEnd = KeyCodeOf("kEND5");
 
-  // Presses and releases as they happen (no click resolution by curses),
-  // and the pointer's motion with or without a button held.
-  mouseinterval(0);
-  if (mousemask(ALL_MOUSE_EVENTS | REPORT_MOUSE_POSITION, nullptr) != 0 && has_mouse()) {
-    mouseReports_ = true;
-    // curses asks an xterm-like terminal for button reports only (mode
-    // 1000, with SGR coordinates where its description has them); motion
-    // with no button held is mode 1003, ours to ask for and to end.
-    const char* reportIntro = StringCapability("kmous");
-    if (reportIntro != nullptr && std::strncmp(reportIntro, "\x1b[", 2) == 0) {
-      putp("\x1b[?1003h");
-      anyMotion_ = true;
-    }
+  std::vector<NamedKey> named;
+  for (const KeyCapability& key : KeyCapabilities()) {
+    if (const char* sequence = StringCapability(key.name)) named.push_back({sequence, key.bytes});
   }
+  decoder_ = KeyDecoder(named);
 
+  // A terminal that reports the mouse xterm's way: button presses and
+  // releases (1000), any motion (1003), in SGR form (1006) where it has
+  // that. The decoder reads every form whatever was asked for.
+  const char* reportIntro = StringCapability("kmous");
+  if (reportIntro != nullptr && std::strncmp(reportIntro, "\x1b[", 2) == 0) {
+    putp("\x1b[?1000h\x1b[?1003h\x1b[?1006h");
+    mouseReports_ = true;
+  }
+  // Bracketed paste, by the description's own strings where it has them.
+  const char* be = StringCapability("BE");
+  const char* bd = StringCapability("BD");
+  pasteOn_ = be != nullptr && bd != nullptr ? be : "\x1b[?2004h";
+  pasteOff_ = be != nullptr && bd != nullptr ? bd : "\x1b[?2004l";
+  putp(pasteOn_.c_str());
+
+  lastInput_ = std::chrono::steady_clock::now();
   resized = 0;
   return true;
 }
@@ -197,10 +239,16 @@ void FullScreenTerminal::Close() {
   if (!open_) return;
   open_ = false;
   if (shapeChanged_ && !defaultCursor_.empty()) putp(defaultCursor_.c_str());
-  if (anyMotion_) putp("\x1b[?1003l");
-  if (mouseReports_) mousemask(0, nullptr);
+  putp(pasteOff_.c_str());
+  if (mouseReports_) putp("\x1b[?1006l\x1b[?1003l\x1b[?1000l");
   curs_set(1);
   endwin();
+  // Without an alternate screen the last one would stay, the shell's
+  // prompt on its bottom row: the terminal is left clear instead, the
+  // cursor at the top-left. Through tputs, which keeps the padding.
+  if (!alternateScreen_ && !clearScreen_.empty()) {
+    tputs(clearScreen_.c_str(), 1, [](int c) { return std::putchar(c); });
+  }
   std::fflush(stdout);
   delscreen(set_term(nullptr));
   ReleaseSignals();
@@ -224,13 +272,17 @@ void FullScreenTerminal::DrawCell(int column, int row) {
   const int bg = (attr >> 4) & 0x07;
   attr_t style = A_NORMAL;
   int pair = 0;
+  // Without 16 colours a bright foreground is the dark one in bold; dark
+  // grey, which is black made bright, is dimmed instead (plain where the
+  // terminal cannot dim), so that it stays darker than ordinary text.
+  const attr_t bright = fg == 8 ? (hasDim_ ? A_DIM : A_NORMAL) : A_BOLD;
   if (colors_ >= 8) {
     const int foregrounds = colors_ >= 16 ? 16 : 8;
-    if (foregrounds == 8 && fg >= 8) style |= A_BOLD;
+    if (foregrounds == 8 && fg >= 8) style |= bright;
     pair = bg * foregrounds + (foregrounds == 16 ? fg : (fg & 7)) + 1;
     if (pair >= colorPairs_) pair = 0;
   } else {
-    if (fg >= 8) style |= A_BOLD;
+    if (fg >= 8) style |= bright;
     if (bg != 0) style |= A_REVERSE;
   }
   if ((attr & 0x80) != 0) style |= A_BLINK;
@@ -310,8 +362,7 @@ void FullScreenTerminal::HandleResize() {
   }
   if (tooSmall_) {
     tooSmall_ = false;
-    keys_.insert(keys_.end(), held_.begin(), held_.end());
-    held_.clear();
+    keys_.MoveFrom(held_);
   }
   // The terminal may have lost or moved anything: draw it all again.
   werase(stdscr);
@@ -325,54 +376,74 @@ bool FullScreenTerminal::Poll(int timeoutMs) {
     resized = 0;
     HandleResize();
   }
-  wtimeout(stdscr, timeoutMs);
-  wint_t key = 0;
-  const int kind = wget_wch(stdscr, &key);
-  if (kind == ERR) return false;
-  const bool functionKey = kind == KEY_CODE_YES;
-  // resizeterm's own notice of the resize that HandleResize dealt with.
-  if (functionKey && key == KEY_RESIZE) return true;
-  if (functionKey && key == KEY_MOUSE) {
-    TakeMouseReport();
-    return true;
+  int wait = timeoutMs;
+  if (decoder_.Waiting()) {
+    // The rest of a sequence comes at once or not at all: Esc alone is
+    // the Esc key when nothing follows within the delay.
+    const auto since = std::chrono::duration_cast<std::chrono::milliseconds>(
+                           std::chrono::steady_clock::now() - lastInput_)
+                           .count();
+    const int left = since >= kEscDelayMs ? 0 : kEscDelayMs - static_cast<int>(since);
+    if (left == 0) {
+      decoder_.Expire();
+      TakeDecoded();
+      return true;
+    }
+    if (wait < 0 || wait > left) wait = left;
   }
-  if (!functionKey && key == 0x03) Exit(130);  // Ctrl+C: at once, nothing saved
-  std::string bytes;
-  if (TranslateKey(static_cast<uint32_t>(key), functionKey, extended_, &bytes)) {
-    std::deque<uint8_t>& into = tooSmall_ ? held_ : keys_;
-    for (char b : bytes) into.push_back(static_cast<uint8_t>(b));
-  }
+  struct pollfd input = {STDIN_FILENO, POLLIN, 0};
+  if (::poll(&input, 1, wait) <= 0) return false;  // nothing, or a signal to look at
+  char bytes[4096];
+  const ssize_t got = ::read(STDIN_FILENO, bytes, sizeof bytes);
+  if (got < 0 && (errno == EINTR || errno == EAGAIN)) return false;
+  // The end of the input, or an error that stays: the terminal is gone,
+  // and nobody will press a key again. Ended as on a hangup.
+  if (got <= 0) Exit(128 + SIGHUP);
+  lastInput_ = std::chrono::steady_clock::now();
+  decoder_.Feed(std::string_view(bytes, static_cast<size_t>(got)));
+  TakeDecoded();
   return true;
 }
 
-void FullScreenTerminal::TakeMouseReport() {
-  MEVENT report;
-  if (getmouse(&report) != OK) return;
-  const mmask_t state = report.bstate;
-  uint8_t held = mouseButtons_;
-  if ((state & BUTTON1_PRESSED) != 0) held |= kMouseLeft;
-  if ((state & BUTTON3_PRESSED) != 0) held |= kMouseRight;
-  if ((state & BUTTON1_RELEASED) != 0) held = static_cast<uint8_t>(held & ~kMouseLeft);
-  if ((state & BUTTON3_RELEASED) != 0) held = static_cast<uint8_t>(held & ~kMouseRight);
-  // A click curses put together anyway is a press and a release.
-  uint8_t clicked = 0;
-  if ((state & (BUTTON1_CLICKED | BUTTON1_DOUBLE_CLICKED | BUTTON1_TRIPLE_CLICKED)) != 0) {
-    clicked |= kMouseLeft;
+void FullScreenTerminal::TakeDecoded() {
+  TerminalInput input;
+  while (decoder_.Next(&input)) {
+    KeyBuffer& into = tooSmall_ ? held_ : keys_;
+    switch (input.kind) {
+      case TerminalInput::Kind::kKey:
+        if (input.bytes == "\x03") Exit(130);  // Ctrl+C: at once, nothing saved
+        into.Push(input.bytes);
+        break;
+      case TerminalInput::Kind::kPaste:
+        into.PushPaste(std::move(input.bytes));
+        break;
+      case TerminalInput::Kind::kMouse:
+        TakeMouseReport(input.mouse);
+        break;
+    }
   }
-  if ((state & (BUTTON3_CLICKED | BUTTON3_DOUBLE_CLICKED | BUTTON3_TRIPLE_CLICKED)) != 0) {
-    clicked |= kMouseRight;
+}
+
+void FullScreenTerminal::TakeMouseReport(const MouseReport& report) {
+  if (!mouseReports_) return;  // not asked for: nobody reads them
+  uint8_t held = mouseButtons_;
+  if (!report.motion && !report.wheel) {
+    const uint8_t button =
+        report.button == 0 ? kMouseLeft : report.button == 2 ? kMouseRight : 0;
+    if (report.release) {
+      // An X10 release does not say which button.
+      held = report.button == 3 ? 0 : static_cast<uint8_t>(held & ~button);
+    } else {
+      held = static_cast<uint8_t>(held | button);
+    }
   }
   mouseButtons_ = held;
   if (tooSmall_) return;  // nothing to point at meanwhile
   // Nobody reads the mouse while a menu runs: keep the latest reports only.
   while (mouse_.size() >= kPendingReports) mouse_.pop_front();
   MouseEvent event;
-  event.column = report.x + 1;
-  event.row = report.y + 1;
-  if (clicked != 0) {
-    event.held = static_cast<uint8_t>(held | clicked);
-    mouse_.push_back(event);
-  }
+  event.column = report.column;
+  event.row = report.row;
   event.held = held;
   mouse_.push_back(event);
 }
@@ -408,11 +479,7 @@ bool FullScreenTerminal::KeyPressed() {
 uint8_t FullScreenTerminal::ReadKey() {
   for (;;) {
     Refresh();
-    if (!tooSmall_ && !keys_.empty()) {
-      const uint8_t key = keys_.front();
-      keys_.pop_front();
-      return key;
-    }
+    if (!tooSmall_ && !keys_.empty()) return keys_.Pop();
     if (!open_) return kKeyEsc;
     // A bounded wait, so that a signal is seen even where the read restarts.
     Poll(100);

@@ -1,12 +1,16 @@
 // The grid shown full-screen on a terminal through ncursesw: alternate
-// screen, raw keys as DOS key bytes, mouse reports (presses and any
-// motion), the 16 PC colours and blink, the cursor's visibility and shape. Only the cells that changed since the
-// last refresh are sent. Every way out (Close, Ctrl+C, SIGINT, SIGTERM,
-// SIGHUP) gives the terminal back as it was.
+// screen, raw keys as DOS key bytes (read and decoded by KeyDecoder, not
+// by curses), bracketed paste, mouse reports (presses and any motion), the
+// 16 PC colours and blink, the cursor's visibility and shape. Only the
+// cells that changed since the last refresh are sent. Every way out
+// (Close, Ctrl+C, SIGINT, SIGTERM, SIGHUP, the terminal going away) gives
+// the terminal back as it was; one without an alternate screen is left
+// cleared, the cursor at the top-left.
 #ifndef TARVO_PLATFORM_FULLSCREEN_H_
 #define TARVO_PLATFORM_FULLSCREEN_H_
 
 #include <array>
+#include <chrono>
 #include <deque>
 #include <memory>
 #include <string>
@@ -22,8 +26,9 @@ namespace platform {
 class FullScreenTerminal : public KeySource, public MouseSource {
  public:
   // Takes over the terminal on standard input and output. When that is not
-  // possible, nothing is drawn, nullptr is answered and *problem says what
-  // was found ("this one is 79 x 25", "standard input is not a terminal").
+  // possible, nothing is drawn, nullptr is answered and *problem says why
+  // ("needs a terminal of at least 80 x 25 (this one is 79 x 25)",
+  // "unknown terminal type 'foo'").
   static std::unique_ptr<FullScreenTerminal> Open(Console* console, std::string* problem);
   ~FullScreenTerminal() override;
   FullScreenTerminal(const FullScreenTerminal&) = delete;
@@ -31,6 +36,7 @@ class FullScreenTerminal : public KeySource, public MouseSource {
 
   bool KeyPressed() override;
   uint8_t ReadKey() override;
+  std::string TakePaste() override { return keys_.TakePaste(); }
   void Refresh() override;
 
   bool MouseReports() override { return mouseReports_; }
@@ -46,8 +52,10 @@ class FullScreenTerminal : public KeySource, public MouseSource {
   // Takes what the terminal has sent; waits up to timeoutMs for it (-1:
   // until something arrives).
   bool Poll(int timeoutMs);
+  // Hands what the decoder made of the input to the key and mouse queues.
+  void TakeDecoded();
+  void TakeMouseReport(const MouseReport& report);
   void HandleResize();
-  void TakeMouseReport();
   void ShowTooSmall();
   void DrawCell(int column, int row);
   void UpdateCursor();
@@ -58,12 +66,16 @@ class FullScreenTerminal : public KeySource, public MouseSource {
   Console* console_;
   bool open_ = false;
   bool tooSmall_ = false;
-  std::deque<uint8_t> keys_;  // DOS key bytes ready for ReadKey
-  std::deque<uint8_t> held_;  // typed while the terminal was too small
-  ExtendedKeyCodes extended_;
-  bool mouseReports_ = false;
-  bool anyMotion_ = false;      // we switched on any-motion tracking
+  KeyBuffer keys_;  // DOS key bytes ready for ReadKey
+  KeyBuffer held_;  // typed while the terminal was too small
+  KeyDecoder decoder_;
+  std::chrono::steady_clock::time_point lastInput_;  // when the last bytes came
+  bool mouseReports_ = false;   // we switched on the terminal's mouse reports
   uint8_t mouseButtons_ = 0;    // as the reports so far leave them
+  std::string pasteOn_, pasteOff_;  // bracketed paste
+  bool alternateScreen_ = false;
+  std::string clearScreen_;  // for the end on a terminal without alternate screen
+  bool hasDim_ = false;
   std::deque<MouseEvent> mouse_;  // reports ready for ReadMouse
   // The grid as last sent; shownValid_ false means send every cell.
   std::array<uint8_t, kScreenColumns * kScreenRows * 2> shown_{};

@@ -1,26 +1,56 @@
 #include "platform/key_source.h"
 
+#include <utility>
+
 namespace platform {
 
-void KeyQueue::Push(std::string_view bytes) {
-  for (char c : bytes) keys_.push_back(static_cast<uint8_t>(c));
+void KeyBuffer::Push(std::string_view bytes) {
+  for (char c : bytes) bytes_.push_back(static_cast<uint8_t>(c));
 }
 
-void KeyQueue::PushKey(uint8_t ch) { keys_.push_back(ch); }
+void KeyBuffer::PushPaste(std::string text) {
+  bytes_.push_back(0);
+  bytes_.push_back(kScanPaste);
+  pastes_.push_back(std::move(text));
+}
+
+void KeyBuffer::MoveFrom(KeyBuffer& other) {
+  bytes_.insert(bytes_.end(), other.bytes_.begin(), other.bytes_.end());
+  for (std::string& text : other.pastes_) pastes_.push_back(std::move(text));
+  other.bytes_.clear();
+  other.pastes_.clear();
+}
+
+uint8_t KeyBuffer::Pop() {
+  const uint8_t byte = bytes_.front();
+  bytes_.pop_front();
+  current_.clear();
+  if (afterLead_ && byte == kScanPaste && !pastes_.empty()) {
+    current_ = std::move(pastes_.front());
+    pastes_.pop_front();
+  }
+  afterLead_ = !afterLead_ && byte == 0;
+  return byte;
+}
+
+std::string KeyBuffer::TakePaste() { return std::exchange(current_, std::string()); }
+
+void KeyQueue::Push(std::string_view bytes) { keys_.Push(bytes); }
+
+void KeyQueue::PushKey(uint8_t ch) { keys_.Push(std::string_view(reinterpret_cast<const char*>(&ch), 1)); }
 
 void KeyQueue::PushExtended(uint8_t scanCode) {
-  keys_.push_back(0);
-  keys_.push_back(scanCode);
+  const char bytes[2] = {'\0', static_cast<char>(scanCode)};
+  keys_.Push(std::string_view(bytes, 2));
 }
 
 uint8_t KeyQueue::ReadKey() {
   if (keys_.empty()) {
     ++readsPastEnd_;
+    keys_.TakePaste();
     return kKeyEsc;
   }
-  const uint8_t ch = keys_.front();
-  keys_.pop_front();
-  return ch;
+  return keys_.Pop();
 }
 
 }  // namespace platform

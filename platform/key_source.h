@@ -7,12 +7,15 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <string>
 #include <string_view>
+#include <utility>
 
 namespace platform {
 
 // PC scan codes of the extended keys the terminal delivers.
 enum ScanCode : uint8_t {
+  kScanShiftTab = 0x0F,
   kScanF1 = 0x3B,  // F1-F10 are 3Bh-44h
   kScanF10 = 0x44,
   kScanHome = 0x47,
@@ -31,11 +34,38 @@ enum ScanCode : uint8_t {
   kScanCtrlHome = 0x77,
   kScanF11 = 0x85,
   kScanF12 = 0x86,
+  // Not a PC key: the key that announces a paste (see KeySource::TakePaste).
+  // A reader that does not ask for the text drops it as any extended key it
+  // has no use for; no table of PC codes gives it a meaning.
+  kScanPaste = 0xFF,
 };
 
 constexpr uint8_t kKeyBackspace = 0x08;
 constexpr uint8_t kKeyEnter = 0x0D;
 constexpr uint8_t kKeyEsc = 0x1B;
+
+// Key bytes waiting to be read, with the text of each paste among them.
+class KeyBuffer {
+ public:
+  void Push(std::string_view bytes);
+  // The extended key kScanPaste, carrying text.
+  void PushPaste(std::string text);
+  // Appends what other holds and empties it.
+  void MoveFrom(KeyBuffer& other);
+  bool empty() const { return bytes_.empty(); }
+  size_t size() const { return bytes_.size(); }
+  // The next byte (the buffer must not be empty). Handing out the second
+  // byte of a paste's key makes its text the one TakePaste answers; any
+  // other byte forgets a text nobody took.
+  uint8_t Pop();
+  std::string TakePaste();
+
+ private:
+  std::deque<uint8_t> bytes_;
+  std::deque<std::string> pastes_;  // one per kScanPaste key in bytes_
+  std::string current_;
+  bool afterLead_ = false;  // the byte handed out last was an extended key's zero
+};
 
 class KeySource {
  public:
@@ -46,6 +76,10 @@ class KeySource {
   // The next byte, waiting for a key when none is there; the display is
   // brought up to date before waiting.
   virtual uint8_t ReadKey() = 0;
+  // Right after ReadKey handed out kScanPaste: the pasted characters as
+  // code page 437 bytes (no control characters, no line ends), once. Empty
+  // at any other time: the text of a paste its reader ignored is gone.
+  virtual std::string TakePaste() { return std::string(); }
   // Shows the grid now (before a pause that reads no key).
   virtual void Refresh() {}
 };
@@ -58,11 +92,14 @@ class KeyQueue : public KeySource {
   void Push(std::string_view bytes);
   void PushKey(uint8_t ch);
   void PushExtended(uint8_t scanCode);
+  // A paste of text, as the terminal delivers one.
+  void PushPaste(std::string text) { keys_.PushPaste(std::move(text)); }
 
   bool KeyPressed() override { return !keys_.empty(); }
   // An empty queue answers Esc, so that every loop ends; readsPastEnd()
   // tells a test that happened.
   uint8_t ReadKey() override;
+  std::string TakePaste() override { return keys_.TakePaste(); }
   void Refresh() override { ++refreshes_; }
 
   size_t pending() const { return keys_.size(); }
@@ -70,7 +107,7 @@ class KeyQueue : public KeySource {
   int refreshes() const { return refreshes_; }
 
  private:
-  std::deque<uint8_t> keys_;
+  KeyBuffer keys_;
   int readsPastEnd_ = 0;
   int refreshes_ = 0;
 };

@@ -77,7 +77,9 @@ void ShowAbout(platform::Console& console, platform::KeySource& keys) {
   console.GotoXY(2, 4);
   SetTextColor(console, 11);
   console.Write(std::string("          ") + kCopyrightNotice);
-  keys.ReadKey();
+  // Any key closes the box; a paste is no key press.
+  while (keys.ReadKey() == 0 && keys.ReadKey() == platform::kScanPaste) {
+  }
   while (keys.KeyPressed()) keys.ReadKey();
   CloseWindow(console, buffer);
   StatusLine(console, "");

@@ -61,8 +61,7 @@ int RunSetup() {
   std::unique_ptr<platform::FullScreenTerminal> terminal =
       platform::FullScreenTerminal::Open(&console, &problem);
   if (terminal == nullptr) {
-    platform::WriteStandardError("tarvocfg: needs a terminal of at least 80 x 25 (" + problem +
-                                 ")");
+    platform::WriteStandardError("tarvocfg: " + problem);
     return 1;
   }
   RunSetupSession(console, *terminal, terminal.get());

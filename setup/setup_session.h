@@ -14,7 +14,8 @@ void RunSetupSession(platform::Console& console, platform::KeySource& keys,
                      platform::MouseSource* mouse = nullptr);
 
 // The full-screen program on the terminal: the exit code (0, or 1 with a
-// line on standard error when there is no terminal of at least 80 x 25).
+// line on standard error when there is no terminal of at least 80 x 25 of
+// a type it can draw on).
 int RunSetup();
 
 }  // namespace tarvo

@@ -181,5 +181,24 @@ TEST(SetupSessionTest, AboutBoxTakesTypedAheadKeysWithIt) {
   EXPECT_EQ(RowText(back, 25, 1, 30), "Esc=Exit Show the version and ");
 }
 
+// A paste is no key: the menu does not act on its Enter, the About box
+// does not close for it.
+TEST(SetupSessionTest, APasteNeitherActsInTheMenuNorClosesTheAboutBox) {
+  platform::Screen screen;
+  platform::Console console(&screen);
+  RecordingKeys keys(&screen);
+  keys.PushPaste("\r");
+  keys.PushExtended(platform::kScanUp);
+  keys.Push("\r");
+  keys.PushPaste("x\r");
+  keys.Push("q");
+  RunSetupSession(console, keys);
+  EXPECT_EQ(keys.readsPastEnd(), 1);
+  ASSERT_EQ(keys.seen.size(), 9u);
+  for (size_t i = 0; i < 5; ++i) EXPECT_FALSE(AboutIsOpen(keys.seen[i])) << i;
+  for (size_t i = 5; i < 8; ++i) EXPECT_TRUE(AboutIsOpen(keys.seen[i])) << i;
+  EXPECT_FALSE(AboutIsOpen(keys.seen[8]));
+}
+
 }  // namespace
 }  // namespace tarvo

@@ -1,6 +1,13 @@
 // The built tarvocfg in a real terminal: tmux panes of their own.
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <csignal>
+#include <cstdlib>
 
 #include <cstdio>
 #include <iostream>
@@ -9,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/clock.h"
 #include "platform/test_support.h"
 #include "platform/tmux_session.h"
 #include "report/config_record.h"
@@ -694,6 +702,377 @@ TEST(TarvocfgTerminalTest, AShortFileChosenIsNotEdited) {
   ExpectEndedWith(tmux, 0);
   EXPECT_EQ(ReadFileBytes(work.File("BAD.CFG")), shortFile);
   EXPECT_EQ(ListDirectory(work.path()), std::vector<std::string>{"BAD.CFG"});
+}
+
+// Terminals as people set them.
+
+// Raw input as terminals send it, one table, run under the TERM values
+// people use with tmux. Each sequence is sent to the running program in
+// the main menu (it goes on running, the bar where the key puts it) and
+// in a field holding "AB CDE FG" with the cursor on the E (the text kept,
+// "xy" typed behind the key landing where the key put the cursor).
+struct RawKey {
+  const char* name;
+  std::string bytes;
+  int menuMove;       // -1 Up, 1 Down, 0 nothing
+  const char* field;  // the field's text after the key and "xy"
+};
+
+const char kIgnored[] = "AB CDxyE FG";
+
+const RawKey kRawKeys[] = {
+    {"Home vt220", "\x1b[1~", 0, "xyAB CDE FG"},
+    {"Home rxvt", "\x1b[7~", 0, "xyAB CDE FG"},
+    {"Home xterm", "\x1b[H", 0, "xyAB CDE FG"},
+    {"Home application", "\x1bOH", 0, "xyAB CDE FG"},
+    {"End vt220", "\x1b[4~", 0, "AB CDE FGxy"},
+    {"End rxvt", "\x1b[8~", 0, "AB CDE FGxy"},
+    {"End xterm", "\x1b[F", 0, "AB CDE FGxy"},
+    {"End application", "\x1bOF", 0, "AB CDE FGxy"},
+    {"Left", "\x1b[D", 0, "AB CxyDE FG"},
+    {"Left application", "\x1bOD", 0, "AB CxyDE FG"},
+    {"Shift+Left", "\x1b[1;2D", 0, "AB CxyDE FG"},
+    {"Right", "\x1b[C", 0, "AB CDExy FG"},
+    {"Right application", "\x1bOC", 0, "AB CDExy FG"},
+    {"Ctrl+Left", "\x1b[1;5D", 0, "AB xyCDE FG"},
+    {"Ctrl+Right", "\x1b[1;5C", 0, "AB CDE xyFG"},
+    {"Ins", "\x1b[2~", 0, "AB CDxyFG"},
+    {"Del", "\x1b[3~", 0, "AB CDxy FG"},
+    {"Shift+Del", "\x1b[3;2~", 0, "AB CDxy FG"},
+    {"Ctrl+End", "\x1b[1;5F", 0, "AB CDxy    "},
+    {"Backspace", "\x7f", 0, "AB CxyE FG"},
+    {"Up", "\x1b[A", -1, kIgnored},
+    {"Up application", "\x1bOA", -1, kIgnored},
+    {"Shift+Up", "\x1b[1;2A", -1, kIgnored},
+    {"Down", "\x1b[B", 1, kIgnored},
+    {"Down application", "\x1bOB", 1, kIgnored},
+    {"Ctrl+Up", "\x1b[1;5A", 0, kIgnored},
+    {"PgUp", "\x1b[5~", 0, kIgnored},
+    {"Ctrl+PgDn", "\x1b[6;5~", 0, kIgnored},
+    {"F1", "\x1bOP", 0, kIgnored},
+    {"F1 Linux console", "\x1b[[A", 0, kIgnored},
+    {"F5", "\x1b[15~", 0, kIgnored},
+    {"F12", "\x1b[24~", 0, kIgnored},
+    {"Shift+F6", "\x1b[17;2~", 0, kIgnored},
+    {"keypad 3", "\x1bOs", 0, "AB CD3xyE FG"},
+    {"Alt+a", "\x1b" "a", 0, kIgnored},
+    {"Alt+N", "\x1bN", 0, kIgnored},
+    {"unknown CSI", "\x1b[99;99z", 0, kIgnored},
+    {"CSI u", "\x1b[97;5u", 0, kIgnored},
+    {"focus in", "\x1b[I", 0, kIgnored},
+    {"unknown SS3", "\x1bOz", 0, kIgnored},
+    {"SGR mouse click", "\x1b[<0;5;5M\x1b[<0;5;5m", 0, kIgnored},
+    {"X10 mouse click", "\x1b[M !!\x1b[M#!!", 0, kIgnored},
+};
+
+const char* const kMenuHelp[] = {kCreateHelp, kEditHelp, kAboutHelp};
+
+// The Network Description row while its field is edited, or after.
+std::string DescriptionEdited(const std::string& text) {
+  return "Network Description > " + text + Repeat("░", 35 - static_cast<int>(text.size()));
+}
+std::string DescriptionShown(const std::string& text) {
+  return "Network Description : " + text + std::string(35 - text.size(), ' ');
+}
+
+void RunRawKeyTable(const std::string& term) {
+  TmuxSession tmux(80, 25, Script("", term));
+  ASSERT_TRUE(tmux.started());
+  ASSERT_TRUE(WaitForMainMenu(tmux));
+
+  // The main menu: each key and one Down behind it (two after an Up, so
+  // that the bar always moves and the pane shows the key was read).
+  int item = 0;  // from 0
+  for (const RawKey& key : kRawKeys) {
+    SCOPED_TRACE(std::string(key.name) + " in the menu");
+    SendBytes(tmux, key.bytes);
+    tmux.SendKeys(key.menuMove < 0 ? std::vector<std::string>{"Down", "Down"}
+                                   : std::vector<std::string>{"Down"});
+    item = (item + key.menuMove + (key.menuMove < 0 ? 2 : 1) + 3) % 3;
+    std::string pane;
+    ASSERT_TRUE(tmux.WaitFor([&](const std::string& p) { return HasHelp(p, kMenuHelp[item]); },
+                             &pane))
+        << pane;
+  }
+
+  // The field.
+  while (item != 0) {
+    tmux.SendKeys({"Down"});
+    item = (item + 1) % 3;
+  }
+  ASSERT_TRUE(Send(tmux, {"Enter"}, "Edit Config ╞"));
+  ASSERT_TRUE(Send(tmux, {"Enter", "AB CDE FG", "Enter"}, DescriptionShown("AB CDE FG")));
+  for (const RawKey& key : kRawKeys) {
+    SCOPED_TRACE(std::string(key.name) + " in the field");
+    tmux.SendKeys({"Enter", "Right", "Right", "Right", "Right", "Right"});
+    SendBytes(tmux, key.bytes);
+    tmux.SendKeys({"xy"});
+    ASSERT_TRUE(Send(tmux, {}, DescriptionEdited(key.field)));
+    // Esc puts the old value back.
+    ASSERT_TRUE(Send(tmux, {"Escape"}, DescriptionShown("AB CDE FG")));
+  }
+  ASSERT_TRUE(Send(tmux, {"Escape"}, "Save Changes? Yes"));
+  tmux.SendKeys({"n"});
+  ASSERT_TRUE(WaitForMainMenu(tmux));
+  tmux.SendKeys({"Escape"});
+  ExpectEndedWith(tmux, 0);
+}
+
+TEST(TarvocfgTerminalTest, RawKeysUnderXterm256color) { RunRawKeyTable("xterm-256color"); }
+TEST(TarvocfgTerminalTest, RawKeysUnderTmux256color) { RunRawKeyTable(""); }
+
+// Three lines pasted into the nodelist field: the one field holds their
+// characters, nothing else changed; the same paste in the menu and in the
+// question does nothing.
+TEST(TarvocfgTerminalTest, APasteOfThreeLinesFillsOneField) {
+  testing_support::TempDir work;
+  TmuxSession tmux(80, 25, Script("", "", work.path()));
+  ASSERT_TRUE(tmux.started());
+  ASSERT_TRUE(WaitForMainMenu(tmux));
+  tmux.Tmux({"set-buffer", "-b", "lines", "first\nsecond\nthirdc:\\fido\\nodelist"});
+  const std::vector<std::string> paste = {"paste-buffer", "-p", "-b", "lines", "-t", "0"};
+
+  tmux.Tmux(paste);
+  tmux.SendKeys({"Down"});
+  std::string pane;
+  ASSERT_TRUE(tmux.WaitFor([](const std::string& p) { return HasHelp(p, kEditHelp); }, &pane))
+      << pane;
+  EXPECT_EQ(pane.find("Edit Config"), std::string::npos);
+  ASSERT_TRUE(Send(tmux, {"Up", "Enter"}, "Edit Config ╞"));
+  ASSERT_TRUE(Send(tmux, {"Down", "Down", "Down", "Enter"}, "Nodelist Path/File  >"));
+  tmux.Tmux(paste);
+  const std::string pasted = "FIRSTSECONDTHIRDC:\\FIDO\\NODELIST";
+  ASSERT_TRUE(Send(tmux, {}, "Nodelist Path/File  > " + pasted + Repeat("░", 3)));
+  ASSERT_TRUE(Send(tmux, {"Enter"}, "Nodelist Path/File  : " + pasted + "   "));
+  ASSERT_TRUE(Send(tmux, {"Escape"}, "Save Changes? Yes"));
+  tmux.Tmux(paste);
+  ASSERT_TRUE(Send(tmux, {"Enter"}, kEmptyNameWindow));
+  tmux.SendKeys({"net250", "Enter"});
+  ASSERT_TRUE(WaitForMainMenu(tmux));
+  tmux.SendKeys({"Escape"});
+  ExpectEndedWith(tmux, 0);
+  // Bracketed paste is off again: pasted into the shell's terminal, the
+  // lines are echoed without the markers around them.
+  tmux.Tmux(paste);
+  ASSERT_TRUE(tmux.WaitForText("thirdc:", &pane)) << pane;
+  EXPECT_EQ(pane.find("200~"), std::string::npos) << pane;
+
+  tarvo::ConfigRecord expected = NewRecord();
+  expected.nodelistPath = pasted;
+  EXPECT_EQ(ReadFileBytes(work.File("NET250.CFG")), Bytes(expected));
+  EXPECT_EQ(ListDirectory(work.path()), std::vector<std::string>{"NET250.CFG"});
+}
+
+TEST(TarvocfgTerminalTest, TerminalsItCannotDrawOnAreRefused) {
+  struct Case {
+    const char* term;
+    const char* message;
+  } cases[] = {
+      {"dumb",
+       "tarvocfg: needs a terminal that can move the cursor and clear the screen (TERM=dumb "
+       "cannot)"},
+      {"foo", "tarvocfg: unknown terminal type 'foo'"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.term);
+    TmuxSession tmux(100, 25, Script("", c.term));
+    ASSERT_TRUE(tmux.started());
+    std::string pane;
+    ASSERT_TRUE(tmux.WaitForText("tarvocfg exit", &pane)) << pane;
+    EXPECT_EQ(pane, "earlier line one\nearlier line two\n" + std::string(c.message) +
+                        "\ntarvocfg exit 1\n" + std::string(21, '\n'));
+  }
+}
+
+// TERM=linux has no alternate screen: every way out leaves the terminal
+// clear, the cursor at the top-left, where the shell's next line starts.
+TEST(TarvocfgTerminalTest, WithoutAnAlternateScreenTheEndLeavesItClear) {
+  struct Case {
+    const char* key;
+    int exitCode;
+  } cases[] = {{"Escape", 0}, {"C-c", 130}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.key);
+    TmuxSession tmux(80, 25, Script("", "linux"));
+    ASSERT_TRUE(tmux.started());
+    ASSERT_TRUE(Send(tmux, {}, "Esc=Exit " + std::string(kCreateHelp)));
+    EXPECT_EQ(TmuxFormat(tmux, "#{alternate_on}"), "0");
+    tmux.SendKeys({c.key});
+    std::string pane;
+    ASSERT_TRUE(tmux.WaitForText("tarvocfg exit", &pane)) << pane;
+    EXPECT_EQ(pane, "tarvocfg exit " + std::to_string(c.exitCode) + "\n" + std::string(24, '\n'));
+    ASSERT_TRUE(tmux.WaitFor(
+        [&](const std::string&) {
+          return !testing_support::ReadFileText(tmux.dir().File("stty.after")).empty();
+        },
+        nullptr));
+    EXPECT_EQ(testing_support::ReadFileText(tmux.dir().File("stty.after")),
+              testing_support::ReadFileText(tmux.dir().File("stty.before")));
+  }
+}
+
+// Bold and dim of each cell of a row captured with its escapes.
+struct CellStyle {
+  std::string glyph;
+  bool bold = false;
+  bool dim = false;
+};
+
+std::vector<CellStyle> RowStyles(const std::string& row) {
+  std::vector<CellStyle> cells;
+  bool bold = false, dim = false;
+  for (size_t i = 0; i < row.size();) {
+    if (row.compare(i, 2, "\x1b[") == 0) {
+      const size_t end = row.find('m', i);
+      if (end == std::string::npos) break;
+      std::vector<int> codes;
+      std::string number;
+      for (size_t k = i + 2; k <= end; ++k) {
+        if (row[k] == ';' || row[k] == 'm') {
+          codes.push_back(number.empty() ? 0 : std::stoi(number));
+          number.clear();
+        } else {
+          number.push_back(row[k]);
+        }
+      }
+      for (size_t k = 0; k < codes.size(); ++k) {
+        if (codes[k] == 38 || codes[k] == 48) {  // a colour by number: not ours to read
+          k += codes[k + 1 < codes.size() ? k + 1 : k] == 5 ? 2 : 4;
+        } else if (codes[k] == 0) {
+          bold = dim = false;
+        } else if (codes[k] == 1) {
+          bold = true;
+        } else if (codes[k] == 2) {
+          dim = true;
+        } else if (codes[k] == 22) {
+          bold = dim = false;
+        }
+      }
+      i = end + 1;
+      continue;
+    }
+    size_t length = 1;
+    const auto lead = static_cast<unsigned char>(row[i]);
+    if (lead >= 0xF0) length = 4;
+    else if (lead >= 0xE0) length = 3;
+    else if (lead >= 0xC0) length = 2;
+    cells.push_back({row.substr(i, length), bold, dim});
+    i += length;
+  }
+  return cells;
+}
+
+// Dark grey (the dimmed row of "Edit Config" and every shadow) on
+// terminals without 16 colours: dim where the terminal dims (xterm, 8
+// colours), plain where it cannot (vt100, no colours); never bold, as the
+// bright colours are.
+TEST(TarvocfgTerminalTest, DarkGreyIsNeverBold) {
+  struct Case {
+    const char* term;
+    bool dims;
+  } cases[] = {{"vt100", false}, {"xterm", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.term);
+    TmuxSession tmux(80, 25, Script("", c.term));
+    ASSERT_TRUE(tmux.started());
+    ASSERT_TRUE(Send(tmux, {}, "Esc=Exit " + std::string(kCreateHelp)));
+    ASSERT_TRUE(Send(tmux, {"Enter"}, "Message Base Setup"));
+    const std::string colours = tmux.Capture(true);
+
+    // Row 16: "Message Base Setup" from column 12 in dark grey.
+    const std::vector<CellStyle> dimmed = RowStyles(PaneRow(colours, 16));
+    ASSERT_GE(dimmed.size(), 30u) << PaneRow(colours, 16);
+    std::string label;
+    for (size_t col = 12; col <= 29; ++col) {
+      label += dimmed[col - 1].glyph;
+      EXPECT_FALSE(dimmed[col - 1].bold) << col;
+      EXPECT_EQ(dimmed[col - 1].dim, c.dims) << col;
+    }
+    EXPECT_EQ(label, "Message Base Setup");
+    // Row 20, columns 11-71: the editor window's shadow.
+    const std::vector<CellStyle> shadow = RowStyles(PaneRow(colours, 20));
+    ASSERT_GE(shadow.size(), 71u) << PaneRow(colours, 20);
+    for (size_t col = 11; col <= 71; ++col) {
+      EXPECT_FALSE(shadow[col - 1].bold) << col;
+      EXPECT_EQ(shadow[col - 1].dim, c.dims) << col;
+    }
+    // White, a bright colour, is bold: the title panel's text.
+    const std::vector<CellStyle> title = RowStyles(PaneRow(colours, 2));
+    ASSERT_GE(title.size(), 10u);
+    EXPECT_EQ(title[2].glyph, "T");
+    EXPECT_TRUE(title[2].bold);
+    EXPECT_FALSE(title[2].dim);
+
+    tmux.SendKeys({"Escape"});
+    ASSERT_TRUE(Send(tmux, {}, "Esc=Exit " + std::string(kCreateHelp)));
+    tmux.SendKeys({"Escape"});
+    std::string pane;
+    ASSERT_TRUE(tmux.WaitForText("tarvocfg exit 0", &pane)) << pane;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// A terminal that goes away without a hangup (the program's stdin and
+// stdout are a terminal, but not its controlling one): reading finds the
+// end of the input, and the program ends as on a hangup instead of
+// waiting for keys that never come.
+TEST(TarvocfgTerminalTest, ATerminalGoneWithoutAHangupEndsIt) {
+  const int master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+  ASSERT_GE(master, 0);
+  ASSERT_EQ(grantpt(master), 0);
+  ASSERT_EQ(unlockpt(master), 0);
+  const std::string slaveName = ptsname(master);
+  struct winsize size {};
+  size.ws_col = 80;
+  size.ws_row = 25;
+  ASSERT_EQ(ioctl(master, TIOCSWINSZ, &size), 0);
+  const std::string program = Program();
+  const pid_t pid = fork();
+  if (pid == 0) {
+    const int slave = open(slaveName.c_str(), O_RDWR | O_NOCTTY);
+    const int null = open("/dev/null", O_WRONLY);
+    if (slave < 0 || null < 0) _exit(126);
+    dup2(slave, 0);
+    dup2(slave, 1);
+    dup2(null, 2);
+    char term[] = "TERM=xterm-256color";
+    char locale[] = "LC_ALL=C.UTF-8";
+    char* envp[] = {term, locale, nullptr};
+    char* argv[] = {const_cast<char*>(program.c_str()), nullptr};
+    execve(program.c_str(), argv, envp);
+    _exit(127);
+  }
+  ASSERT_GT(pid, 0);
+  std::string shown;
+  for (int waited = 0; shown.find("Tarvo Main Menu") == std::string::npos && waited < 200;) {
+    struct pollfd p = {master, POLLIN, 0};
+    if (poll(&p, 1, 50) <= 0) {
+      ++waited;
+      continue;
+    }
+    char buf[4096];
+    const ssize_t n = read(master, buf, sizeof buf);
+    if (n <= 0) break;
+    shown.append(buf, static_cast<size_t>(n));
+  }
+  EXPECT_NE(shown.find("Tarvo Main Menu"), std::string::npos);
+  close(master);
+  int status = 0;
+  pid_t done = 0;
+  for (int waited = 0; waited < 200 && done == 0; ++waited) {
+    done = waitpid(pid, &status, WNOHANG);
+    if (done == 0) platform::Delay(50);
+  }
+  if (done == 0) {
+    kill(pid, SIGKILL);
+    waitpid(pid, &status, 0);
+    FAIL() << "still running 10 s after its terminal went away";
+  }
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 129);
 }
 
 }  // namespace

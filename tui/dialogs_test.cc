@@ -68,6 +68,15 @@ TEST(DialogsTest, ReadYesNoIgnoresEverythingButEnterEscYAndN) {
     EXPECT_EQ(keys.pending(), c.left);
     EXPECT_EQ(keys.readsPastEnd(), 0);
   }
+
+  // A paste answers nothing, whatever it holds.
+  platform::Screen screen;
+  platform::Console console(&screen);
+  platform::KeyQueue keys;
+  keys.PushPaste("y\r");
+  keys.Push("n");
+  EXPECT_FALSE(ReadYesNo(console, keys));
+  EXPECT_EQ(keys.readsPastEnd(), 0);
 }
 
 uint32_t delayed = 0;

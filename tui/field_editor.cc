@@ -216,6 +216,15 @@ void FieldEdit::Run() {
             DrawFrom(pos_);
           }
           break;
+        case platform::kScanPaste:
+          // A paste is typed, character by character, by the field's rules;
+          // nothing in it is a key.
+          for (char c : keys_.TakePaste()) {
+            if (static_cast<uint8_t>(c) < 0x20) continue;
+            TypeChar(c);
+            UpdateView();
+          }
+          break;
         default:
           break;
       }

@@ -28,7 +28,8 @@ struct EditorOptions {
   uint8_t viewWidth = 0;
   // Toggled by Ins for one edit; back to its value at entry afterwards.
   bool insertMode = true;
-  // An accepted, non-empty value gets "/" unless it ends in "/" or "\".
+  // An accepted, non-empty value gets a separator unless it ends in one:
+  // "\" when it is written with "\" and no "/", else "/".
   bool appendSeparator = false;
   bool showColorCodes = false;  // the final redraw interprets colour codes
   bool escClears = false;       // Esc empties instead of restoring

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -294,6 +295,8 @@ TEST(FieldEditorTest, AppendSeparatorOnAcceptedPaths) {
        "/FIDO/MAIL/", "/FIDO/MAIL/         "},
       {"a backslash counts as there", separator, "C:\\MAIL\\", 20, "", "C:\\MAIL\\░░░░░░░░░░░░",
        1, "C:\\MAIL\\", "C:\\MAIL\\            "},
+      {"a DOS path gets a backslash", separator, "C:\\MAIL", 20, "", "C:\\MAIL░░░░░░░░░░░░░",
+       1, "C:\\MAIL\\", "C:\\MAIL\\            "},
       {"an empty path stays empty", separator, "", 6, "", "░░░░░░", 1, "", "      "},
       {"not after Esc", separator, "/FIDO", 6, kEnd + "X", "/FIDOX", 7, "/FIDO", "/FIDO ",
        kEsc},
@@ -412,6 +415,107 @@ TEST(FieldEditorTest, ColorDialogOfCtrlP) {
   const EditRun path = Edit("/mail", 40, kEnd + kCtrlP + "9" + kEnter);
   EXPECT_EQ(path.text, "/mail%970%/");
   EXPECT_TRUE(editorOptions == before);
+}
+
+// Keys from a queue, the screen kept as it was at the last read.
+class WatchedQueue : public platform::KeyQueue {
+ public:
+  explicit WatchedQueue(const platform::Screen* screen) : screen_(screen) {}
+  uint8_t ReadKey() override {
+    seen = *screen_;
+    return KeyQueue::ReadKey();
+  }
+  platform::Screen seen;
+
+ private:
+  const platform::Screen* screen_;
+};
+
+std::vector<uint8_t> GridBytes(const platform::Screen& screen) {
+  const uint8_t* bytes = screen.Bytes();
+  return std::vector<uint8_t>(bytes, bytes + platform::kScreenColumns * platform::kScreenRows * 2);
+}
+
+struct QueueRun {
+  std::string text;
+  platform::Screen atLastKey;  // the screen when the last key (Enter or Esc) was read
+  int readsPastEnd = 0;
+};
+
+QueueRun EditFromQueue(std::string text, uint8_t maxLen,
+                       const std::function<void(platform::KeyQueue&)>& push) {
+  platform::Screen screen;
+  platform::Console console(&screen);
+  FillDistinct(screen);
+  console.SetCursor(10, 5);
+  WatchedQueue keys(&screen);
+  push(keys);
+  EditField(console, keys, text, maxLen);
+  return {text, keys.seen, keys.readsPastEnd()};
+}
+
+// A paste is typed as the characters would be, by the field's rules, with
+// its control characters and line ends left out: the same text and the
+// same screen as typing them, and the edit goes on after it.
+TEST(FieldEditorTest, APasteIsTypedAsItsCharacters) {
+  struct PasteCase {
+    const char* name;
+    std::function<void()> options;
+    std::string entry;
+    uint8_t maxLen;
+    std::string pasted;
+    std::string typed;  // the same without what the field drops
+    std::string text;
+  } cases[] = {
+      {"an upper-case path", [] { editorOptions.upperCase = true; }, "", 40,
+       "first\r\nc:\\fido\tnodelist\n", "firstc:\\fidonodelist", "FIRSTC:\\FIDONODELIST"},
+      {"digits only", [] { editorOptions.numericOnly = true; }, "", 5, "12a-3\r45678", "12a-345678",
+       "12345"},
+      {"address characters", [] { editorOptions.addressChars = true; }, "", 19, "2:250/1 x.5",
+       "2:250/1 x.5", "2:250/1.5"},
+      {"a scrolling field", [] { editorOptions.viewWidth = 10; }, "", 30,
+       "ABCDEFGHIJKLMNOPQRSTUVWXYZ", "ABCDEFGHIJKLMNOPQRSTUVWXYZ", "ABCDEFGHIJKLMNOPQRSTUVWXYZ"},
+      {"into a full field", [] {}, "ABCDE", 5, "xyz", "xyz", "xyzAB"},
+      {"in overwrite mode", [] { editorOptions.insertMode = false; }, "ABCDE", 5, "xy", "xy",
+       "xyCDE"},
+      {"nothing but line ends", [] {}, "AB", 5, "\r\n\r\n", "", "AB"},
+  };
+  for (const PasteCase& c : cases) {
+    SetFieldColours();
+    c.options();
+    const QueueRun pasted = EditFromQueue(c.entry, c.maxLen, [&](platform::KeyQueue& keys) {
+      keys.PushPaste(c.pasted);
+      keys.Push(kEnter);
+    });
+    SetFieldColours();
+    c.options();
+    const QueueRun typed = EditFromQueue(c.entry, c.maxLen, [&](platform::KeyQueue& keys) {
+      keys.Push(c.typed);
+      keys.Push(kEnter);
+    });
+    EXPECT_EQ(pasted.text, c.text) << c.name;
+    EXPECT_EQ(typed.text, c.text) << c.name;
+    EXPECT_EQ(GridBytes(pasted.atLastKey), GridBytes(typed.atLastKey)) << c.name;
+    EXPECT_EQ(pasted.readsPastEnd, 0) << c.name;
+  }
+
+  // The cursor is behind what was pasted; Esc still gives the old value back.
+  SetFieldColours();
+  EXPECT_EQ(EditFromQueue("AB", 10,
+                          [](platform::KeyQueue& keys) {
+                            keys.Push(kRight);
+                            keys.PushPaste("xy");
+                            keys.Push("z" + kEnter);
+                          })
+                .text,
+            "AxyzB");
+  EXPECT_EQ(EditFromQueue("AB", 10,
+                          [](platform::KeyQueue& keys) {
+                            keys.PushPaste("xy\r");
+                            keys.Push(kEsc);
+                          })
+                .text,
+            "AB");
 }
 
 TEST(FieldEditorTest, TextToLongTakesTheNumberAtTheStart) {

@@ -101,7 +101,8 @@ void SplitPattern(const std::string& pattern, const std::string& currentDir, std
     *mask = pattern;
     // Added here whatever the path's length: the whole path is the result's.
     *dir = currentDir;
-    if (dir->empty() || !platform::IsSeparator(dir->back())) dir->push_back('/');
+    if (dir->empty()) dir->push_back('/');
+    platform::AppendSeparator(*dir);
   } else if (dir->size() == pattern.size()) {
     *mask = "*.*";
   } else {

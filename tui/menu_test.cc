@@ -58,6 +58,20 @@ TEST(MenuTest, UpAndDownWrapAroundAndEnterActsOnTheSelection) {
     EXPECT_EQ(Highlighted(screen, 3), c.selected);  // still after the action
     EXPECT_EQ(keys.readsPastEnd(), 1);              // ended by Esc
   }
+
+  // A paste is no key: neither its Enter nor its Esc act.
+  platform::Screen screen;
+  platform::Console console(&screen);
+  platform::KeyQueue keys;
+  keys.PushPaste("\r\x1b");
+  keys.PushExtended(kScanDown);
+  keys.Push("\r");
+  std::vector<int> acted;
+  MenuHooks hooks;
+  hooks.action = [&](int item) { acted.push_back(item); };
+  VerticalMenu(console, keys, kItems, kInterior, hooks);
+  EXPECT_EQ(acted, std::vector<int>{2});
+  EXPECT_EQ(keys.readsPastEnd(), 1);
 }
 
 TEST(MenuTest, LabelsHighlightAndHelpLine) {

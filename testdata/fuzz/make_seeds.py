@@ -244,6 +244,28 @@ def base_seeds(tarvo, work):
             write_seed(harness, name + "-changed", bytes([0x8F]) + data)
 
 
+def terminal_seeds():
+    """What terminals send: keys in their many forms, pastes, mouse reports."""
+    clear_seeds("terminal_keys_fuzz")
+    keys = (b"\x1b[1~\x1b[7~\x1b[H\x1bOH\x1b[4~\x1b[8~\x1b[F\x1bOF\x1b[D\x1bOD"
+            b"\x1b[1;2D\x1b[1;5D\x1b[1;5C\x1b[2~\x1b[3~\x1b[3;2~\x1b[3$\x1b[1;5F"
+            b"\x1b[7^\x1b[A\x1bOA\x1b[1;3A\x1b[5~\x1b[6;5~\x1bOP\x1b[[A\x1b[15~"
+            b"\x1b[24~\x1b[17;2~\x1bOs\x1bOM\x1b[Z\x7f\x08\r\x10\x00abc")
+    write_seed("terminal_keys_fuzz", "keys", b"\x01" + keys)
+    write_seed("terminal_keys_fuzz", "alt-and-esc",
+               b"\x02\x1ba\x1bN\x1bO\r\x1b1\x1b\x7f\x1b\xc3\xa4\x1b\x1b\x1b[A\x1b")
+    write_seed("terminal_keys_fuzz", "unknown",
+               b"\x03\x1b[99;99z\x1b[?1;2c\x1b[I\x1b[97;5u\x1b[27;5;97~\x1b[1 q\x1bOz"
+               b"\x1b[1;\rx\x1b[" + b"1" * 80 + b"~y\x1bO" + b"2" * 70 + b" Pz")
+    write_seed("terminal_keys_fuzz", "mouse",
+               b"\x04\x1b[<0;10;5M\x1b[<0;10;5m\x1b[<35;3;4M\x1b[<64;1;1M\x1b[M !!"
+               b"\x1b[M#(*\x1b[MC\x84\x3a\x1b[32;10;5M")
+    write_seed("terminal_keys_fuzz", "paste",
+               b"\x05\x1b[200~first\r\nsecond\tthird\x03\x1b[A\xc3\xa4\xe4\xb8\xad"
+               b"\x1b[<0;1;1M\x1b[201~\r\x1b[201~\x1b[200~" + b"x" * 1100 + b"\x1b[201~")
+    write_seed("terminal_keys_fuzz", "utf8", "\x06a\u00e4\u2591\u4e2d".encode() + b"\xff\xc3")
+
+
 def main():
     if len(sys.argv) != 2:
         sys.exit(__doc__)
@@ -251,6 +273,7 @@ def main():
     tarvo = os.path.abspath(os.path.join(sys.argv[1], "bin", "tarvo"))
     TARVOCFG = os.path.abspath(os.path.join(sys.argv[1], "bin", "tarvocfg"))
     nodelist_seeds()
+    terminal_seeds()
     work = tempfile.mkdtemp(prefix="tarvo-seeds-")
     try:
         config_seeds(work)
