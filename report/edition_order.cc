@@ -23,12 +23,15 @@ void SkipBlanks(std::string_view& s) {
   while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
 }
 
-// The month of an English month name, by its first three letters.
+// The month of an English month name, whole or cut to three letters.
 int MonthOf(std::string_view word) {
-  if (word.size() < 3) return 0;
-  const std::string abbrev = UpperText(std::string(word.substr(0, 3)));
+  static const char* const kNames[] = {"JANUARY", "FEBRUARY", "MARCH",     "APRIL",
+                                       "MAY",     "JUNE",     "JULY",      "AUGUST",
+                                       "SEPTEMBER", "OCTOBER", "NOVEMBER", "DECEMBER"};
+  if (!word.empty() && word.back() == '.') word.remove_suffix(1);
+  const std::string upper = UpperText(std::string(word));
   for (int m = 1; m <= 12; ++m) {
-    if (UpperText(MonthAbbrev(m)) == abbrev) return m;
+    if (upper == kNames[m - 1] || upper == UpperText(MonthAbbrev(m))) return m;
   }
   return 0;
 }
