@@ -3,6 +3,7 @@
 #include <memory>
 #include <new>
 
+#include "common/text.h"
 #include "platform/clock.h"
 #include "platform/dir.h"
 #include "platform/errors.h"
@@ -268,6 +269,34 @@ bool MakeDirectoryPath(const std::string& path, DirectoryAccess access) {
     make(p);
   }
   return DirectoryExists(p);
+}
+
+std::vector<std::string> ParentsOfMissingDirectories(const std::string& path) {
+  std::vector<std::string> parents;
+  std::string dir = StripTrailingSeparators(path);
+  while (!dir.empty() && !DirectoryExists(dir)) {
+    const std::string parent = dir.substr(0, dir.size() - FileNamePart(dir).size());
+    dir = StripTrailingSeparators(parent);
+    // A parent that was only separators is the root.
+    parents.push_back(dir.empty() && !parent.empty() ? parent.substr(0, 1) : dir);
+  }
+  return parents;
+}
+
+uint16_t FlushDirectories(std::vector<std::string>& directories) {
+  while (!directories.empty()) {
+    const uint16_t code = platform::FlushDirectory(directories.back());
+    if (code != 0) return code;
+    directories.pop_back();
+  }
+  return 0;
+}
+
+uint16_t MakeDirectoryPathFlushed(const std::string& path) {
+  if (path.empty()) return 0;
+  std::vector<std::string> parents = ParentsOfMissingDirectories(path);
+  MakeDirectoryPath(path);
+  return FlushDirectories(parents);
 }
 
 std::string UniqueFileName(const std::string& directory) {

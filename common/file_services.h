@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform/file.h"
 
@@ -75,6 +76,17 @@ std::string StripTrailingSeparators(const std::string& path);
 // kOwnerOnly makes the ones it creates private to the user (mode 0700).
 enum class DirectoryAccess { kShared, kOwnerOnly };
 bool MakeDirectoryPath(const std::string& path, DirectoryAccess access = DirectoryAccess::kShared);
+// The directories that making path (MakeDirectoryPath) adds names to: the
+// parent of each directory of path that is missing now, innermost first
+// ("" is the current directory, "/" the root).
+std::vector<std::string> ParentsOfMissingDirectories(const std::string& path);
+// Flushes the directories from the back, taking off each one flushed, so a
+// failure leaves the rest to try again; answers the first failure.
+uint16_t FlushDirectories(std::vector<std::string>& directories);
+// MakeDirectoryPath, then the new names flushed in their parents; answers
+// the flush that fails (a directory that could not be made shows when a
+// file in it is written). Empty path: nothing to do.
+uint16_t MakeDirectoryPathFlushed(const std::string& path);
 std::string UniqueFileName(const std::string& directory);
 uint32_t PackedNow();
 

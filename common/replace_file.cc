@@ -1,89 +1,343 @@
 #include "common/replace_file.h"
 
+#include <memory>
+
+#include "common/file_services.h"
 #include "common/text.h"
+#include "platform/clock.h"
 #include "platform/dir.h"
 #include "platform/errors.h"
 
 namespace tarvo {
 namespace {
 
-// Whether there is a file to replace; a DOS error when that cannot be told.
-uint16_t CheckForFile(const std::string& path, bool* there) {
-  *there = false;
-  platform::Handle handle;
-  const uint16_t error = platform::OpenFile(path, platform::Access::kRead, &handle);
-  if (error == platform::kErrFileNotFound || error == platform::kErrPathNotFound) return 0;
-  if (error != 0) return error;
-  *there = true;
-  return platform::CloseFile(handle);
+using platform::FileStatus;
+using platform::FileType;
+using platform::Handle;
+
+// As many links as the kernel follows for one name.
+constexpr int kMaxLinkHops = 40;
+// A file that another save replaced between the look at it and the open
+// is looked at again, this many times.
+constexpr int kLookAgain = 20;
+constexpr const char kChanged[] = "the file changed while it was being saved";
+constexpr uint32_t kCopyBlock = 65536;
+
+ReplaceOutcome Refused(uint16_t error, std::string reason) {
+  ReplaceOutcome out;
+  out.error = error;
+  out.reason = std::move(reason);
+  return out;
 }
 
-// Gives the unnamed file behind handle a free name beside path: a hidden
-// name made from the file's own, numbered past any left by a killed save.
-uint16_t LinkBeside(platform::Handle handle, const std::string& directory,
-                    const std::string& path, std::string* name) {
-  std::string base = path.substr(directory.size());
-  while (!base.empty() && platform::IsSeparator(base.front())) base.erase(0, 1);
-  std::string prefix = directory;
-  platform::AppendSeparator(prefix);
-  uint16_t error = 0;
-  for (int n = 0; n < 100; ++n) {
-    *name = prefix + "." + base + "." + std::to_string(n) + ".new";
-    error = platform::LinkUnnamedFile(handle, *name);
-    if (error != platform::kErrFileExists) return error;
+// The directory a name sits in, as the file layer takes it ("" = current).
+std::string DirectoryOf(const std::string& path) { return DirectoryPart(path); }
+
+// Follows the symbolic links at path to the name of the file they lead to.
+// A link is followed only when it belongs to the user running the program
+// or to the owner of the directory it sits in, the rule the kernel applies
+// in sticky directories: a link planted by someone else must not choose
+// which file is written. *exists is false for a name with nothing there
+// (which is then created); a link that leads nowhere is refused.
+ReplaceOutcome FollowLinks(const std::string& path, std::string* target, bool* exists,
+                           FileStatus* status) {
+  std::string current = platform::ResolveCase(path);
+  for (int hop = 0; hop <= kMaxLinkHops; ++hop) {
+    const uint16_t error = platform::StatusOfName(current, status);
+    if (error == platform::kErrFileNotFound || error == platform::kErrPathNotFound) {
+      if (hop > 0) return Refused(error, "a symbolic link to " + current + ", which is not there");
+      *exists = false;
+      *target = current;
+      return {};
+    }
+    if (error != 0) return Refused(error, {});
+    if (status->type != FileType::kSymbolicLink) {
+      *exists = true;
+      *target = current;
+      return {};
+    }
+    const std::string directory = DirectoryOf(current);
+    FileStatus holder;
+    const uint16_t dirError = platform::StatusOfName(directory, &holder, true);
+    if (dirError != 0) return Refused(dirError, {});
+    if (status->owner != platform::CurrentUser() && status->owner != holder.owner) {
+      return Refused(platform::kErrAccessDenied,
+                     "a symbolic link of another user (" + std::to_string(status->owner) +
+                         "), not followed");
+    }
+    std::string text;
+    const uint16_t linkError = platform::ReadSymbolicLink(current, &text);
+    if (linkError != 0) return Refused(linkError, {});
+    if (text.empty()) return Refused(platform::kErrPathNotFound, "an empty symbolic link");
+    current = platform::ResolveCase(platform::IsSeparator(text[0]) ? text : directory + text);
   }
+  return Refused(platform::kErrPathNotFound, "too many symbolic links");
+}
+
+const char* KindRefused(FileType type) {
+  switch (type) {
+    case FileType::kDirectory: return "a directory";
+    case FileType::kBlockDevice: return "a block device";
+    case FileType::kSocket: return "a socket";
+    default: return "not a file that can be written";
+  }
+}
+
+bool SameInode(const FileStatus& a, const FileStatus& b) {
+  return a.device == b.device && a.inode == b.inode;
+}
+
+// Removes the hidden name a killed save of the same file left. A save that
+// is still running holds the lock on its file until it has renamed it:
+// then 33, and the caller waits. Answers 0 once the name is free.
+uint16_t RemoveLeftover(const std::string& name) {
+  FileStatus status;
+  uint16_t error = platform::StatusOfName(name, &status);
+  if (error == platform::kErrFileNotFound) return 0;
+  if (error != 0) return error;
+  if (status.type != FileType::kRegular) return platform::EraseFile(name);
+  Handle handle = platform::kNoHandle;
+  error = platform::OpenFile(name, platform::Access::kReadWrite, &handle);
+  if (error == platform::kErrFileNotFound) return 0;
+  if (error != 0) return error;
+  error = platform::LockRegion(handle, 0, 1);
+  // Without lock support nothing can tell a running save from a dead one.
+  if (error == platform::kErrInvalidFunction) error = 0;
+  // Only the file that still has the name is erased.
+  if (error == 0 && platform::IsFileNamed(handle, name)) error = platform::EraseFile(name);
+  platform::CloseFile(handle);
   return error;
+}
+
+// Gives the complete unnamed file behind handle the hidden name beside
+// target, ".NAME.new", once a file left there by a killed save is gone.
+uint16_t LinkBeside(Handle handle, const std::string& target, std::string* name) {
+  *name = DirectoryOf(target) + "." + FileNamePart(target) + ".new";
+  uint16_t error = platform::kErrLockViolation;
+  for (int tries = 0; tries < kRetryCount; ++tries) {
+    error = platform::LinkUnnamedFile(handle, *name);
+    if (error != platform::kErrFileExists) break;
+    error = RemoveLeftover(*name);
+    if (error == platform::kErrLockViolation) {
+      platform::Delay(kLockRetryDelay);
+    } else if (error != 0) {
+      break;
+    }
+  }
+  if (error != 0) name->clear();
+  return error;
+}
+
+// Builds the content in memory, then writes it through handle from the
+// start: the length is known before the file is touched, so a regular
+// file's space is reserved first and a full disk leaves it whole. It is cut
+// to the new length only after the new bytes are in.
+void WriteThrough(Handle handle, const FileStatus& old, const WriteContent& write,
+                  ReplaceOutcome* out) {
+  const bool regular = old.type == FileType::kRegular;
+  Handle memory = platform::kNoHandle;
+  out->inPlace = true;
+  out->error = platform::CreateMemoryFile(&memory);
+  if (out->error != 0) return;
+  out->started = true;
+  uint16_t error = write(memory);
+  uint32_t size = 0;
+  if (error == 0) error = platform::FileSize(memory, &size);
+  if (error == 0 && regular) error = platform::ReserveFileSpace(handle, size);
+  if (error == 0) error = platform::SeekFile(memory, 0);
+  if (error == 0 && regular) error = platform::SeekFile(handle, 0);
+  bool touched = false;
+  if (error == 0) {
+    const platform::ScopedNoBrokenPipeSignal noSignal;
+    std::unique_ptr<char[]> block(new char[kCopyBlock]);
+    for (uint32_t done = 0; error == 0 && done < size;) {
+      uint32_t got = 0;
+      error = platform::ReadFile(memory, block.get(), kCopyBlock, &got);
+      if (error == 0 && got == 0) error = platform::kErrReadPastEnd;
+      touched = touched || error == 0;
+      if (error == 0) error = platform::WriteFile(handle, block.get(), got);
+      done += got;
+    }
+  }
+  if (error == 0 && regular) error = platform::TruncateFile(handle, size);
+  if (error == 0) out->written = true;
+  out->partial = touched && !out->written;
+  const uint16_t closed = platform::CloseFile(memory);
+  if (error == 0) error = closed;
+  if (error == 0) error = platform::FlushFile(handle);
+  out->error = error;
+}
+
+// Writes a new file at target, whole or not at all.
+ReplaceOutcome CreateWhole(const std::string& target, const WriteContent& write) {
+  ReplaceOutcome out;
+  const std::string directory = DirectoryOf(target);
+  Handle handle = platform::kNoHandle;
+  out.error = platform::CreateUnnamedFile(directory, &handle);
+  if (out.error != 0) return out;
+  out.started = true;
+  uint16_t error = write(handle);
+  if (error == 0) error = platform::FlushFile(handle);
+  if (error == 0) error = platform::LinkUnnamedFile(handle, target);
+  if (error == 0) out.written = true;
+  const uint16_t closed = platform::CloseFile(handle);
+  if (error == 0) error = closed;
+  if (error == 0) error = platform::FlushDirectory(directory);
+  out.error = error;
+  return out;
+}
+
+// Replaces the regular file at target (described by old) by renaming a
+// complete new file over it. *inPlace comes back true, with nothing done,
+// when the new file cannot have the old one's owner or group.
+ReplaceOutcome RenameOver(const std::string& target, const FileStatus& old,
+                          const WriteContent& write, bool* inPlace) {
+  ReplaceOutcome out;
+  *inPlace = false;
+  const std::string directory = DirectoryOf(target);
+  Handle handle = platform::kNoHandle;
+  out.error = platform::CreateUnnamedFile(directory, &handle);
+  if (out.error != 0) return out;
+  // Held until the rename is done: a save of the same file that meets the
+  // hidden name meanwhile waits instead of taking it for a leftover.
+  uint16_t error = platform::LockRegion(handle, 0, 1);
+  if (error == platform::kErrInvalidFunction) error = 0;
+  if (error == 0) {
+    error = platform::GiveOwnerAndMode(handle, old);
+    if (error == platform::kErrAccessDenied) {
+      platform::CloseFile(handle);
+      *inPlace = true;
+      return out;
+    }
+  }
+  if (error != 0) {
+    platform::CloseFile(handle);
+    out.error = error;
+    return out;
+  }
+  out.started = true;
+  error = write(handle);
+  if (error == 0) error = platform::FlushFile(handle);
+  std::string newName;
+  if (error == 0) error = LinkBeside(handle, target, &newName);
+  if (error == 0) {
+    error = platform::ReplaceFile(newName, target);
+    if (error == 0) {
+      newName.clear();  // it is the file now
+      out.written = true;
+    }
+  }
+  if (!newName.empty()) platform::EraseFile(newName);
+  const uint16_t closed = platform::CloseFile(handle);
+  if (error == 0) error = closed;
+  if (error == 0) error = platform::FlushDirectory(directory);
+  out.error = error;
+  return out;
+}
+
+// Opens the regular file at target for writing, as seen a moment ago.
+ReplaceOutcome OpenSeen(const std::string& target, const FileStatus& seen, Handle* handle,
+                        FileStatus* old) {
+  const uint16_t openError = platform::OpenForWriting(target, handle);
+  if (openError != 0) return Refused(openError, "the file may not be written");
+  uint16_t error = platform::StatusOfHandle(*handle, old);
+  if (error == 0 && (old->type != FileType::kRegular || !SameInode(*old, seen))) {
+    error = platform::kErrAccessDenied;
+  }
+  if (error == 0) return {};
+  platform::CloseFile(*handle);
+  *handle = platform::kNoHandle;
+  return Refused(error, kChanged);
+}
+
+// A regular file that is there: refused unless it could be written in
+// place; then renamed over, or written in place where a rename would
+// break something.
+ReplaceOutcome ReplaceRegular(const std::string& target, const FileStatus& seen,
+                              const WriteContent& write) {
+  Handle handle = platform::kNoHandle;
+  FileStatus old;
+  ReplaceOutcome out = OpenSeen(target, seen, &handle, &old);
+  if (out.error != 0) return out;
+  // Another name would keep the old content; a directory that may not be
+  // changed takes no new name.
+  bool inPlace = old.links > 1 || !platform::MayChangeDirectory(DirectoryOf(target));
+  if (!inPlace) {
+    out.error = platform::CloseFile(handle);
+    if (out.error != 0) return out;
+    out = RenameOver(target, old, write, &inPlace);
+    if (!inPlace) return out;
+    out = OpenSeen(target, old, &handle, &old);
+    if (out.error != 0) return out;
+  }
+  WriteThrough(handle, old, write, &out);
+  const uint16_t closed = platform::CloseFile(handle);
+  if (out.error == 0) out.error = closed;
+  return out;
+}
+
+// A character device or a FIFO: written as it is, never replaced.
+ReplaceOutcome WriteStream(const std::string& target, const FileStatus& seen,
+                           const WriteContent& write) {
+  Handle handle = platform::kNoHandle;
+  const uint16_t openError = platform::OpenForWriting(target, &handle);
+  if (openError != 0) {
+    return Refused(openError, seen.type == FileType::kFifo ? "a FIFO that nobody reads"
+                                                          : "the device may not be written");
+  }
+  FileStatus now;
+  ReplaceOutcome out;
+  uint16_t error = platform::StatusOfHandle(handle, &now);
+  if (error == 0 && (now.type != seen.type || !SameInode(now, seen))) {
+    error = platform::kErrAccessDenied;
+  }
+  if (error != 0) {
+    out = Refused(error, kChanged);
+  } else {
+    WriteThrough(handle, now, write, &out);
+  }
+  const uint16_t closed = platform::CloseFile(handle);
+  if (out.error == 0) out.error = closed;
+  return out;
 }
 
 }  // namespace
 
 uint16_t WriteNewFile(const std::string& path, const WriteContent& write) {
-  const std::string directory = DirectoryPart(path);
-  platform::Handle handle = platform::kNoHandle;
-  uint16_t error = platform::CreateUnnamedFile(directory, &handle);
-  if (error != 0) return error;
-  error = write(handle);
-  if (error == 0) error = platform::FlushFile(handle);
-  if (error == 0) error = platform::LinkUnnamedFile(handle, path);
-  const uint16_t closed = platform::CloseFile(handle);
-  if (error == 0) error = closed;
-  if (error == 0) error = platform::FlushDirectory(directory);
-  return error;
+  return CreateWhole(path, write).error;
 }
 
-uint16_t WriteFileReplacing(const std::string& path, const WriteContent& write, bool* started) {
-  if (started != nullptr) *started = false;
-  const std::string directory = DirectoryPart(path);
-  bool replacing = false;
-  uint16_t error = CheckForFile(path, &replacing);
-  if (error != 0) return error;
+namespace {
 
-  platform::Handle handle;
-  error = platform::CreateUnnamedFile(directory, &handle);
-  if (error != 0) return error;
-  if (started != nullptr) *started = true;
-  if (replacing) error = platform::CopyPermissions(path, handle);
-  if (error == 0) error = write(handle);
-  if (error == 0) error = platform::FlushFile(handle);
-  std::string newName;  // the complete new file's name once it has one
-  if (error == 0) {
-    if (replacing) {
-      error = LinkBeside(handle, directory, path, &newName);
-    } else {
-      error = platform::LinkUnnamedFile(handle, path);
-      if (error == 0) newName = path;
-    }
-    if (error != 0) newName.clear();
+ReplaceOutcome WriteOnce(const std::string& path, const WriteContent& write) {
+  std::string target;
+  bool exists = false;
+  FileStatus status;
+  ReplaceOutcome followed = FollowLinks(path, &target, &exists, &status);
+  if (followed.error != 0) return followed;
+  if (!exists) return CreateWhole(target, write);
+  switch (status.type) {
+    case FileType::kRegular:
+      return ReplaceRegular(target, status, write);
+    case FileType::kCharacterDevice:
+    case FileType::kFifo:
+      return WriteStream(target, status, write);
+    default:
+      return Refused(platform::kErrAccessDenied, KindRefused(status.type));
   }
-  const uint16_t closeError = platform::CloseFile(handle);
-  if (error == 0) error = closeError;
-  if (error == 0 && replacing) {
-    error = platform::ReplaceFile(newName, path);
-    if (error == 0) newName.clear();  // it is the file now
+}
+
+}  // namespace
+
+ReplaceOutcome WriteFileReplacing(const std::string& path, const WriteContent& write) {
+  ReplaceOutcome out;
+  for (int look = 0; look < kLookAgain; ++look) {
+    out = WriteOnce(path, write);
+    // Another program saved the same file a moment ago: its file is the
+    // one to replace now.
+    if (out.started || out.reason != kChanged) break;
   }
-  if (error == 0) error = platform::FlushDirectory(directory);
-  if (error != 0 && !newName.empty()) platform::EraseFile(newName);
-  return error;
+  return out;
 }
 
 }  // namespace tarvo

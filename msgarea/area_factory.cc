@@ -35,10 +35,41 @@ bool MakeArea(std::unique_ptr<MessageArea>& area, const std::string& areaSpecifi
   return true;
 }
 
-bool OpenOrCreateArea(std::unique_ptr<MessageArea>& area, const std::string& areaSpecifier) {
+std::string AreaSpecifierProblem(const std::string& areaSpecifier) {
+  if (areaSpecifier.empty()) return "has no type letter";
+  const std::string path = areaSpecifier.substr(1, kMaxAreaPath);
+  switch (areaSpecifier[0]) {
+    case 'J': case 'j': case 'S': case 's': {
+      if (const char* problem = BasePathProblem(path)) return problem;
+      // A Squish base name ends at its first dot: ".X" would leave none.
+      const bool squish = areaSpecifier[0] == 'S' || areaSpecifier[0] == 's';
+      if (squish && FileNamePart(path)[0] == '.') {
+        return "starts with a dot: a Squish base name ends at its first dot, so none is left";
+      }
+      return "";
+    }
+    case 'F': case 'f':
+      return path.empty() ? "is empty: it names no directory" : "";
+    default:
+      return "has an unknown type letter";
+  }
+}
+
+bool OpenOrCreateArea(std::unique_ptr<MessageArea>& area, const std::string& areaSpecifier,
+                      std::string* problem) {
+  area.reset();
+  // A base without a name of its own would put its files beside it
+  // (".jhr", "/.sqd"): refused before anything is made.
+  const std::string why = AreaSpecifierProblem(areaSpecifier);
+  if (problem != nullptr) *problem = why;
+  if (!why.empty()) return false;
   if (!MakeArea(area, areaSpecifier)) return false;
-  // A failed creation shows up as a failed open.
-  if (!area->AreaExists()) area->CreateArea(200, 10);
+  // A creation that fails, its last flush included, fails the open: a base
+  // that a power cut could take away is not posted into.
+  if (!area->AreaExists() && area->CreateArea(200, 10) != 0) {
+    DisposeArea(area);
+    return false;
+  }
   if (area->OpenArea() != 0) {
     DisposeArea(area);
     return false;

@@ -4,6 +4,7 @@
 
 #include "common/file_services.h"
 #include "msgarea/msgdir/msgdir_area.h"
+#include "platform/fault.h"
 #include "platform/test_support.h"
 
 namespace tarvo {
@@ -60,6 +61,61 @@ TEST(AreaFactoryTest, FailedCreationGivesNoArea) {
   std::unique_ptr<MessageArea> area;
   EXPECT_FALSE(OpenOrCreateArea(area, "F" + dir.File("plain/area")));
   EXPECT_EQ(nullptr, area);
+}
+
+// Creating a base or directory flushes the names it makes (the new
+// directories in their parents, the files in theirs): any of these flushes
+// failing fails the open, so nothing is posted into a base that a power cut
+// could take away.
+TEST(AreaFactoryTest, AFailedFlushWhileCreatingFailsTheOpen) {
+  namespace fault = platform::fault;
+  for (const char* letter : {"J", "S", "F"}) {
+    SCOPED_TRACE(letter);
+    uint64_t flushes = 0;
+    {
+      TempDir dir;
+      fault::Plan count;
+      count.ops = fault::Bit(fault::Op::kFlush);
+      fault::ScopedPlan counting(count);
+      std::unique_ptr<MessageArea> area;
+      ASSERT_TRUE(OpenOrCreateArea(area, letter + dir.File("mail/net/base")));
+      flushes = fault::Count();
+    }
+    // Two new directories, and the area's own names.
+    ASSERT_GE(flushes, 3u);
+    for (uint64_t n = 1; n <= flushes; ++n) {
+      SCOPED_TRACE("flush " + std::to_string(n));
+      TempDir dir;
+      fault::Plan plan;
+      plan.at = n;
+      plan.action = fault::Action::kFail;
+      plan.ops = fault::Bit(fault::Op::kFlush);
+      std::unique_ptr<MessageArea> area;
+      {
+        fault::ScopedPlan fail(plan);
+        EXPECT_FALSE(OpenOrCreateArea(area, letter + dir.File("mail/net/base")));
+      }
+      EXPECT_EQ(area, nullptr);
+    }
+  }
+}
+
+// A path that names no base of its type is refused before anything is made.
+TEST(AreaFactoryTest, APathThatNamesNoAreaIsRefusedBeforeAnythingIsMade) {
+  TempDir dir;
+  testing_support::ScopedCurrentDir cwd(dir.path());
+  for (const char* spec : {"J", "J.", "J..", "JMAIL/", "JMAIL\\", "JMAIL/.", "S", "SMAIL/", "S.X",
+                           "SMAIL/.net", "F"}) {
+    std::unique_ptr<MessageArea> area;
+    std::string problem;
+    EXPECT_FALSE(OpenOrCreateArea(area, spec, &problem)) << spec;
+    EXPECT_FALSE(problem.empty()) << spec;
+  }
+  EXPECT_TRUE(testing_support::ListDirectory(dir.path()).empty());
+  std::string problem = "x";
+  std::unique_ptr<MessageArea> area;
+  EXPECT_TRUE(OpenOrCreateArea(area, "J.X", &problem));
+  EXPECT_EQ(problem, "");
 }
 
 }  // namespace

@@ -1,6 +1,18 @@
 #include "msgarea/message_area.h"
 
+#include "platform/dir.h"
+
 namespace tarvo {
+
+const char* BasePathProblem(const std::string& path) {
+  if (path.empty()) return "is empty: it names no base";
+  if (platform::IsSeparator(path.back())) {
+    return "ends in a separator: it names a directory, not a base";
+  }
+  const std::string last = FileNamePart(path);
+  if (last == "." || last == "..") return "names a directory, not a base";
+  return nullptr;
+}
 
 MessageArea::~MessageArea() = default;
 

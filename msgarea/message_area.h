@@ -21,6 +21,11 @@ constexpr char kCr = '\r';
 constexpr char kSoftCr = static_cast<char>(0x8D);
 constexpr char kKludge = '\x01';
 
+// Why a JAM or Squish base path names no base of files, to which the
+// extensions could be added: empty, ".", "..", or ending in a separator or
+// in a "." or ".." component (it names a directory). nullptr for a name.
+const char* BasePathProblem(const std::string& path);
+
 class MessageArea {
  public:
   MessageArea() = default;

@@ -11,6 +11,7 @@ uint16_t MapErrno(int err, bool lockAttempt);
 // The cause of the last failure, with the number it was answered with.
 int lastErrno = 0;
 uint16_t lastCode = 0;
+const char* lastText = nullptr;
 
 // The cause that fits a number best when the failure recorded none.
 int TypicalErrno(uint16_t code) {
@@ -47,9 +48,17 @@ int TypicalErrno(uint16_t code) {
 void NoteSystemError(int err, uint16_t code) {
   lastErrno = err;
   lastCode = code;
+  lastText = nullptr;
+}
+
+void NoteFailureText(const char* text, uint16_t code) {
+  lastErrno = 0;
+  lastCode = code;
+  lastText = text;
 }
 
 std::string ErrorReason(uint16_t code) {
+  if (lastCode == code && lastText != nullptr) return lastText;
   if (code == kErrLockViolation) return "kept locked by another program for too long";
   const int err = lastCode == code && lastErrno != 0 ? lastErrno : TypicalErrno(code);
   return std::strerror(err);
@@ -131,6 +140,7 @@ uint16_t MapErrno(int err, bool lockAttempt) {
     case EDQUOT:
     case EIO:
     case EFBIG:
+    case EPIPE:  // the reader of a FIFO went away
       return kErrWriteFault;
     default:
       return kErrAccessDenied;

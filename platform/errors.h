@@ -30,6 +30,9 @@ const char* DosErrorText(uint16_t code);
 // Records errno err as the cause of a failure this layer answers with code
 // (DosErrorFromErrno does it for every number it maps).
 void NoteSystemError(int err, uint16_t code);
+// Records the words for a failure that no errno names ("has a second hard
+// link"); text must outlive the program (a literal).
+void NoteFailureText(const char* text, uint16_t code);
 
 // The system's own words for the last failure answered with code
 // ("No such file or directory", "Permission denied"), for the reason part

@@ -32,6 +32,8 @@ const char* OpName(Op op) {
     case Op::kLock: return "lock";
     case Op::kUnlock: return "unlock";
     case Op::kMakeDir: return "mkdir";
+    case Op::kAttributes: return "attributes";
+    case Op::kReserve: return "reserve";
   }
   return "?";
 }

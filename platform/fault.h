@@ -23,8 +23,10 @@ enum class Op : uint8_t {
   kLock,
   kUnlock,
   kMakeDir,
+  kAttributes,  // owner, group and permission bits given to a file
+  kReserve,     // disk space reserved for a file's new length
 };
-constexpr int kOpCount = 12;
+constexpr int kOpCount = 14;
 
 const char* OpName(Op op);
 

@@ -1,6 +1,8 @@
 #include "platform/file.h"
 
 #include <fcntl.h>
+#include <signal.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
@@ -47,7 +49,7 @@ uint16_t OpenChecked(const std::string& path, int flags, Handle* handle) {
   std::string resolved = ResolveCase(path);
   int fd;
   do {
-    fd = open(resolved.c_str(), flags | O_CLOEXEC | O_NONBLOCK, 0666);
+    fd = open(resolved.c_str(), flags | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, 0666);
   } while (fd < 0 && errno == EINTR);
   // O_NOFOLLOW answers ELOOP for a link: the name may not be used.
   if (fd < 0 && errno == ELOOP && (flags & O_NOFOLLOW) != 0) {
@@ -249,22 +251,183 @@ uint16_t ReplaceFile(const std::string& from, const std::string& to) {
   if (uint16_t injected = fault::Step(fault::Op::kRename)) return injected;
   std::string source = ResolveCase(from);
   std::string target = ResolveCase(to);
+  // Only a regular file is ever replaced: a device, FIFO, directory or link
+  // renamed over would be gone from the system.
   struct stat st;
-  if (lstat(target.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return kErrAccessDenied;
+  if (lstat(target.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) return kErrAccessDenied;
   if (rename(source.c_str(), target.c_str()) == 0) return 0;
   return OpenError(errno, source);
 }
 
-uint16_t CreateOrOpenNoFollow(const std::string& path, Handle* handle) {
-  return OpenChecked(path, O_RDWR | O_CREAT | O_NOFOLLOW, handle);
+namespace {
+
+// Closes handle and answers 5 unless it is a regular file (with one name,
+// when onlyName).
+uint16_t KeepIfRegular(Handle* handle, bool onlyName) {
+  struct stat st {};
+  if (fstat(*handle, &st) == 0 && S_ISREG(st.st_mode) && (!onlyName || st.st_nlink <= 1)) {
+    return 0;
+  }
+  const bool regular = S_ISREG(st.st_mode);
+  close(*handle);
+  *handle = kNoHandle;
+  NoteFailureText(regular ? "it has a second hard link" : "not a regular file", kErrAccessDenied);
+  return kErrAccessDenied;
 }
 
-uint16_t CopyPermissions(const std::string& path, Handle handle) {
-  if (handle < 0) return kErrInvalidHandle;
+FileType TypeOf(mode_t mode) {
+  if (S_ISDIR(mode)) return FileType::kDirectory;
+  if (S_ISLNK(mode)) return FileType::kSymbolicLink;
+  if (S_ISCHR(mode)) return FileType::kCharacterDevice;
+  if (S_ISBLK(mode)) return FileType::kBlockDevice;
+  if (S_ISFIFO(mode)) return FileType::kFifo;
+  if (S_ISSOCK(mode)) return FileType::kSocket;
+  return FileType::kRegular;
+}
+
+void FillStatus(const struct stat& st, FileStatus* status) {
+  status->type = TypeOf(st.st_mode);
+  status->device = static_cast<uint64_t>(st.st_dev);
+  status->inode = static_cast<uint64_t>(st.st_ino);
+  status->links = static_cast<uint64_t>(st.st_nlink);
+  status->mode = static_cast<uint32_t>(st.st_mode & 07777);
+  status->owner = static_cast<uint32_t>(st.st_uid);
+  status->group = static_cast<uint32_t>(st.st_gid);
+  status->size = st.st_size > 0 ? static_cast<uint64_t>(st.st_size) : 0;
+}
+
+}  // namespace
+
+uint16_t CreateOrOpenNoFollow(const std::string& path, Handle* handle) {
+  uint16_t error = OpenChecked(path, O_RDWR | O_CREAT | O_NOFOLLOW, handle);
+  // A second name would let the program's writes reach a file elsewhere.
+  if (error == 0) error = KeepIfRegular(handle, true);
+  return error;
+}
+
+uint16_t OpenRegularFile(const std::string& path, Handle* handle) {
+  uint16_t error = OpenChecked(path, O_RDONLY, handle);
+  if (error == 0) error = KeepIfRegular(handle, false);
+  return error;
+}
+
+uint16_t StatusOfName(const std::string& path, FileStatus* status, bool followLinks) {
+  *status = FileStatus();
+  const std::string resolved = ResolveCase(path.empty() ? std::string(".") : path);
   struct stat st;
-  if (stat(ResolveCase(path).c_str(), &st) != 0) return DosErrorFromErrno(errno);
-  if (fchmod(handle, st.st_mode & 07777) != 0) return DosErrorFromErrno(errno);
+  const int rc = followLinks ? stat(resolved.c_str(), &st) : lstat(resolved.c_str(), &st);
+  if (rc != 0) return OpenError(errno, resolved);
+  FillStatus(st, status);
   return 0;
+}
+
+uint16_t StatusOfHandle(Handle handle, FileStatus* status) {
+  *status = FileStatus();
+  struct stat st;
+  if (fstat(handle, &st) != 0) return DosErrorFromErrno(errno);
+  FillStatus(st, status);
+  return 0;
+}
+
+uint16_t ReadSymbolicLink(const std::string& path, std::string* target) {
+  target->clear();
+  const std::string resolved = ResolveCase(path);
+  std::string buffer(256, '\0');
+  for (;;) {
+    const ssize_t n = readlink(resolved.c_str(), buffer.data(), buffer.size());
+    if (n < 0) return OpenError(errno, resolved);
+    if (static_cast<size_t>(n) < buffer.size()) {
+      target->assign(buffer.data(), static_cast<size_t>(n));
+      return 0;
+    }
+    if (buffer.size() >= 65536) return kErrPathNotFound;
+    buffer.resize(buffer.size() * 2);
+  }
+}
+
+uint32_t CurrentUser() { return static_cast<uint32_t>(geteuid()); }
+
+bool MayChangeDirectory(const std::string& directory) {
+  return faccessat(AT_FDCWD, DirectoryOrCurrent(directory).c_str(), W_OK | X_OK, AT_EACCESS) == 0;
+}
+
+uint16_t OpenForWriting(const std::string& path, Handle* handle) {
+  *handle = kNoHandle;
+  if (uint16_t injected = fault::Step(fault::Op::kOpen)) return injected;
+  const std::string resolved = ResolveCase(path);
+  int fd;
+  do {
+    fd = open(resolved.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) {
+    // ELOOP: the name is a link; ENXIO: a FIFO without a reader.
+    if (errno == ELOOP || errno == ENXIO) return kErrAccessDenied;
+    return OpenError(errno, resolved);
+  }
+  int fl = fcntl(fd, F_GETFL);
+  if (fl >= 0) fcntl(fd, F_SETFL, fl & ~O_NONBLOCK);
+  *handle = fd;
+  return 0;
+}
+
+uint16_t GiveOwnerAndMode(Handle handle, const FileStatus& like) {
+  if (handle < 0) return kErrInvalidHandle;
+  if (uint16_t injected = fault::Step(fault::Op::kAttributes)) return injected;
+  struct stat st;
+  if (fstat(handle, &st) != 0) return DosErrorFromErrno(errno);
+  const uid_t owner = st.st_uid == like.owner ? static_cast<uid_t>(-1) : like.owner;
+  const gid_t group = st.st_gid == like.group ? static_cast<gid_t>(-1) : like.group;
+  if ((owner != static_cast<uid_t>(-1) || group != static_cast<gid_t>(-1)) &&
+      fchown(handle, owner, group) != 0) {
+    return DosErrorFromErrno(errno);
+  }
+  // After the owner: a change of owner clears the set-user and set-group bits.
+  if (fchmod(handle, static_cast<mode_t>(like.mode & 07777)) != 0) return DosErrorFromErrno(errno);
+  return 0;
+}
+
+uint16_t ReserveFileSpace(Handle handle, uint32_t length) {
+  if (handle < 0) return kErrInvalidHandle;
+  if (uint16_t injected = fault::Step(fault::Op::kReserve)) return injected;
+  if (length == 0) return 0;
+  // The blocks are reserved without changing the file's length, so a stop
+  // before the new bytes are in leaves the old file as it was.
+  int rc;
+  do {
+    rc = fallocate(handle, FALLOC_FL_KEEP_SIZE, 0, static_cast<off_t>(length));
+  } while (rc != 0 && errno == EINTR);
+  if (rc == 0) return 0;
+  // A file system that cannot reserve space writes the bytes as they come.
+  if (errno == EOPNOTSUPP || errno == ENOSYS) return 0;
+  return DosErrorFromErrno(errno);
+}
+
+uint16_t CreateMemoryFile(Handle* handle) {
+  *handle = kNoHandle;
+  if (uint16_t injected = fault::Step(fault::Op::kOpen)) return injected;
+  const int fd = memfd_create("tarvo", MFD_CLOEXEC);
+  if (fd < 0) return DosErrorFromErrno(errno);
+  *handle = fd;
+  return 0;
+}
+
+ScopedNoBrokenPipeSignal::ScopedNoBrokenPipeSignal() {
+  sigset_t pipe, old;
+  sigemptyset(&pipe);
+  sigaddset(&pipe, SIGPIPE);
+  if (pthread_sigmask(SIG_BLOCK, &pipe, &old) == 0) blocked_ = sigismember(&old, SIGPIPE) == 0;
+}
+
+ScopedNoBrokenPipeSignal::~ScopedNoBrokenPipeSignal() {
+  if (!blocked_) return;
+  // A SIGPIPE raised meanwhile is taken off before the signal is let through.
+  sigset_t pipe;
+  sigemptyset(&pipe);
+  sigaddset(&pipe, SIGPIPE);
+  const struct timespec none = {0, 0};
+  while (sigtimedwait(&pipe, nullptr, &none) == SIGPIPE) {
+  }
+  pthread_sigmask(SIG_UNBLOCK, &pipe, nullptr);
 }
 
 uint16_t FlushFile(Handle handle) {
@@ -375,14 +538,6 @@ bool IsFileNamed(Handle handle, const std::string& path) {
   struct stat sh, sp;
   return fstat(handle, &sh) == 0 && StatByName(path, &sp) && sh.st_dev == sp.st_dev &&
          sh.st_ino == sp.st_ino;
-}
-
-std::string FinalPath(const std::string& path) {
-  char* resolved = realpath(ResolveCase(path).c_str(), nullptr);
-  if (resolved == nullptr) return path;
-  std::string result = resolved;
-  free(resolved);
-  return result;
 }
 
 uint16_t UniqueFileName(const std::string& directory, std::string* name) {

@@ -45,16 +45,88 @@ uint16_t RenameFile(const std::string& from, const std::string& to);
 // Renames over an existing target in one step (the old file stays whole
 // until the new one takes its name): the last step of a write-new-then-
 // rename save. Both names must be in one directory tree of one file system.
+// A target that is there and is not a regular file (a directory, device,
+// FIFO, socket or symbolic link) is never renamed over (5).
 uint16_t ReplaceFile(const std::string& from, const std::string& to);
 
-// Like CreateOrOpenFile, but a path whose last component is a symbolic link
-// is refused (5) instead of followed.
+// Like CreateOrOpenFile, for a file that belongs to the program alone: a
+// path whose last component is a symbolic link, a name with more than one
+// hard link, or anything but a regular file is refused (5), never written
+// through.
 uint16_t CreateOrOpenNoFollow(const std::string& path, Handle* handle);
 
-// Gives the file behind handle the permission bits of the file at path, so
-// a file saved by write-new-then-rename keeps the mode of the one it
-// replaces.
-uint16_t CopyPermissions(const std::string& path, Handle handle);
+// Opens an existing regular file for reading; a device, FIFO, socket or
+// directory answers 5 (a read from it could wait or never end).
+uint16_t OpenRegularFile(const std::string& path, Handle* handle);
+
+// What is at a name, or behind an open file.
+enum class FileType : uint8_t {
+  kRegular,
+  kDirectory,
+  kSymbolicLink,
+  kCharacterDevice,
+  kBlockDevice,
+  kFifo,
+  kSocket,
+};
+
+struct FileStatus {
+  FileType type = FileType::kRegular;
+  uint64_t device = 0;
+  uint64_t inode = 0;
+  uint64_t links = 0;
+  uint32_t mode = 0;  // permission bits (07777)
+  uint32_t owner = 0;
+  uint32_t group = 0;
+  uint64_t size = 0;
+};
+
+// The entry itself: a symbolic link is described, not followed (lstat);
+// with followLinks the file it leads to (stat). 2 or 3 when nothing is there.
+uint16_t StatusOfName(const std::string& path, FileStatus* status, bool followLinks = false);
+uint16_t StatusOfHandle(Handle handle, FileStatus* status);
+// The text of a symbolic link, as stored (a relative one is relative to the
+// link's directory).
+uint16_t ReadSymbolicLink(const std::string& path, std::string* target);
+// The user the program runs as (the effective user id).
+uint32_t CurrentUser();
+// Whether the program may add and remove names in the directory (empty =
+// current directory), by the effective ids, as a rename there would need.
+bool MayChangeDirectory(const std::string& directory);
+
+// Opens an existing file for writing, without creating, truncating or
+// following a last symbolic link, and without waiting: a FIFO that nobody
+// reads answers 5 at once (the handle then blocks while a reader is slow).
+// A terminal opened so never becomes the controlling one.
+uint16_t OpenForWriting(const std::string& path, Handle* handle);
+
+// Gives the file behind handle the owner and group of like (where they
+// differ from its own) and then its permission bits. 5 when the owner or
+// group cannot be given (only root may give a file away).
+uint16_t GiveOwnerAndMode(Handle handle, const FileStatus& like);
+
+// Reserves disk space for the first length bytes without changing the
+// file's length (fallocate, keeping the size), so that writing them cannot
+// meet a full disk. 101 when the disk is full; 0 without doing anything on
+// a file system that cannot reserve.
+uint16_t ReserveFileSpace(Handle handle, uint32_t length);
+
+// A file in memory only, read/write, gone when closed: a place to build
+// content whose length must be known before it is written elsewhere.
+uint16_t CreateMemoryFile(Handle* handle);
+
+// For the object's lifetime a write to a FIFO whose reader has gone
+// answers 101 instead of ending the process with SIGPIPE.
+class ScopedNoBrokenPipeSignal {
+ public:
+  ScopedNoBrokenPipeSignal();
+  ~ScopedNoBrokenPipeSignal();
+  ScopedNoBrokenPipeSignal(const ScopedNoBrokenPipeSignal&) = delete;
+  ScopedNoBrokenPipeSignal& operator=(const ScopedNoBrokenPipeSignal&) = delete;
+
+ private:
+  bool blocked_ = false;  // SIGPIPE was not blocked before
+};
 
 // Makes what was written through the handle durable (fdatasync): after a
 // power cut the file holds at least these bytes.
@@ -81,9 +153,6 @@ uint16_t UnlockRegion(Handle handle, uint32_t offset, uint32_t length);
 // (whatever names, links or case lead to it); false when one is missing.
 bool SameFile(const std::string& a, const std::string& b);
 bool IsFileNamed(Handle handle, const std::string& path);
-// The file a name leads to once symbolic links are followed, as writing
-// through the name would reach it; the name itself when it leads nowhere.
-std::string FinalPath(const std::string& path);
 
 // Creates a new file with a generated name in directory (empty = current
 // directory), closes and erases it, and answers its full name in *name.

@@ -26,12 +26,14 @@ std::unique_ptr<MessageArea>& PostedArea() {
 
 }  // namespace
 
-bool OpenReportArea(const ConfigRecord& config, std::unique_ptr<MessageArea>& area) {
+bool OpenReportArea(const ConfigRecord& config, std::unique_ptr<MessageArea>& area,
+                    std::string* problem) {
   static const char kLetters[] = {'F', 'J', 'S'};
   area.reset();
+  if (problem != nullptr) problem->clear();
   // A hand-made format byte above 2 names no area type.
   if (config.messageFormat > 2) return false;
-  return OpenOrCreateArea(area, kLetters[config.messageFormat] + config.messageBase);
+  return OpenOrCreateArea(area, kLetters[config.messageFormat] + config.messageBase, problem);
 }
 
 RunStatus WriteReportBody(MessageArea& area, const std::string& workFile) {
@@ -82,9 +84,11 @@ RunStatus PostReport(RunContext& ctx) {
   console.Write("Sending message (" + shown + ") ...");
   std::unique_ptr<MessageArea>& area = PostedArea();
   platform::ClearLastError();
-  if (!OpenReportArea(config, area)) {
+  std::string problem;
+  if (!OpenReportArea(config, area, &problem)) {
     console.WriteLine("Error opening Message Base!");
-    std::string reason = platform::LastErrorReason();
+    // What the name says comes first; else what the system said.
+    std::string reason = problem.empty() ? platform::LastErrorReason() : "the name " + problem;
     if (config.messageFormat > 2) {
       reason = "no message format " + std::to_string(config.messageFormat);
     } else if (reason.empty()) {

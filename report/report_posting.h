@@ -19,7 +19,8 @@ RunStatus PostReport(RunContext& ctx);
 
 // Opens (creating when missing) the area the configuration names; false for
 // a format without an area type and for an area that does not open.
-bool OpenReportArea(const ConfigRecord& config, std::unique_ptr<MessageArea>& area);
+bool OpenReportArea(const ConfigRecord& config, std::unique_ptr<MessageArea>& area,
+                    std::string* problem = nullptr);
 
 // Adds the PID line and the work file's text to the message being built.
 // A work file that does not open adds nothing.

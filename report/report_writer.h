@@ -12,7 +12,8 @@ namespace tarvo {
 
 RunStatus BuildReport(RunContext& ctx);
 // Copies a text file into the report; an empty name or a file that cannot
-// be opened adds nothing.
+// be opened adds nothing. A name that leads to anything but a regular file
+// is refused.
 RunStatus InsertTextFile(TextFileWriter& out, const std::string& name);
 RunStatus CopyReport(RunContext& ctx);
 // --dry-run: the report to standard output, as the output file would get it.

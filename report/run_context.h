@@ -34,8 +34,8 @@ constexpr int kExitCannotCreate = 73;  // EX_CANTCREAT
 constexpr int kExitIoError = 74;       // EX_IOERR: the posting failed
 
 // A step either lets the run go on, ends it in order (with the run's exit
-// code), or fails on an unguarded file operation (the DOS error number
-// becomes the exit code).
+// code), meets a file it may not use, or fails on an unguarded file
+// operation (the DOS error number becomes the exit code).
 class RunStatus {
  public:
   static RunStatus GoOn() { return RunStatus(Kind::kGoOn, 0, {}); }
@@ -53,9 +53,15 @@ class RunStatus {
   static RunStatus Unguarded(uint16_t error, const std::string& file) {
     return error == 0 ? GoOn() : FileError(error, file);
   }
+  // A file the step may not use (note says why): the step answers ERROR!
+  // and the run ends in order.
+  static RunStatus Refused(std::string file, std::string note) {
+    return RunStatus(Kind::kRefused, 5, std::move(file), std::move(note));
+  }
 
   bool goOn() const { return kind_ == Kind::kGoOn; }
   bool isFileError() const { return kind_ == Kind::kFileError; }
+  bool isRefused() const { return kind_ == Kind::kRefused; }
   // The DOS error number of a file error, the exit code of an orderly end.
   uint16_t error() const { return error_; }
   const std::string& file() const { return file_; }
@@ -63,7 +69,7 @@ class RunStatus {
   const std::string& reason() const { return reason_; }
 
  private:
-  enum class Kind { kGoOn, kEnded, kFileError };
+  enum class Kind { kGoOn, kEnded, kFileError, kRefused };
   RunStatus(Kind kind, uint16_t error, std::string file, std::string note = {})
       : kind_(kind), error_(error), file_(std::move(file)), note_(std::move(note)) {}
 

@@ -158,10 +158,20 @@ uint16_t RecordReportedPair(const StateFiles& files, const ReportedPair& pair, s
   // changes nothing worth a write.
   if (!pairs.empty() && pairs.back() == pair) return 0;
   RememberPair(&pairs, pair);
+  // The program's own file: never written through a link or a second name.
+  platform::FileStatus status;
+  if (platform::StatusOfName(files.reportedFile, &status) == 0 &&
+      (status.type != platform::FileType::kRegular || status.links > 1)) {
+    platform::NoteFailureText(status.type == platform::FileType::kRegular
+                                  ? "it has a second hard link"
+                                  : "not a regular file",
+                              platform::kErrAccessDenied);
+    return platform::kErrAccessDenied;
+  }
   const std::vector<uint8_t> bytes = EncodeReportedPairs(pairs);
   return WriteFileReplacing(files.reportedFile, [&](platform::Handle out) -> uint16_t {
     return platform::WriteFile(out, bytes.data(), static_cast<uint32_t>(bytes.size()));
-  });
+  }).error;
 }
 
 uint16_t StampEdition(const std::string& path, EditionStamp* stamp) {

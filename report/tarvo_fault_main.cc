@@ -6,6 +6,8 @@
 //         fail:N[:E]    operation N answers DOS error E (default 101)
 //         stop:N        the process is killed before operation N
 //   Reads are not counted (opens, writes, seeks, locks, flushes, renames are).
+//   OPS@PLAN counts only the operations named in OPS ("write@fail:3" fails
+//   the third write, "write,reserve@count").
 // The count of counted operations goes to standard error as "fault-ops N".
 #include <cstdio>
 #include <cstdlib>
@@ -21,8 +23,34 @@
 
 namespace {
 
-bool ParsePlan(const std::string& text, platform::fault::Plan* plan) {
+bool ParseOps(const std::string& names, uint32_t* ops) {
+  *ops = 0;
+  size_t start = 0;
+  while (start <= names.size()) {
+    size_t end = names.find(',', start);
+    if (end == std::string::npos) end = names.size();
+    const std::string name = names.substr(start, end - start);
+    bool known = false;
+    for (int i = 0; i < platform::fault::kOpCount; ++i) {
+      const auto op = static_cast<platform::fault::Op>(i);
+      if (name == platform::fault::OpName(op)) {
+        *ops |= platform::fault::Bit(op);
+        known = true;
+      }
+    }
+    if (!known) return false;
+    start = end + 1;
+  }
+  return *ops != 0;
+}
+
+bool ParsePlan(std::string text, platform::fault::Plan* plan) {
   plan->ops = platform::fault::kChangingOps;
+  const size_t sign = text.find('@');
+  if (sign != std::string::npos) {
+    if (!ParseOps(text.substr(0, sign), &plan->ops)) return false;
+    text.erase(0, sign + 1);
+  }
   if (text == "count") return true;
   unsigned long long at = 0;
   unsigned error = 101;
@@ -43,7 +71,7 @@ bool ParsePlan(const std::string& text, platform::fault::Plan* plan) {
 int main(int argc, char** argv) {
   platform::fault::Plan plan;
   if (argc < 2 || !ParsePlan(argv[1], &plan)) {
-    std::fprintf(stderr, "usage: tarvo_fault count|fail:N[:E]|stop:N CONFIG\n");
+    std::fprintf(stderr, "usage: tarvo_fault [OPS@]count|fail:N[:E]|stop:N CONFIG\n");
     return 2;
   }
   const tarvo::CommandLine line =

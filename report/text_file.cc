@@ -45,7 +45,8 @@ uint16_t TextFileReader::Open(const std::string& name) {
   ended_ = false;
   afterCr_ = false;
   if (buffer_ == nullptr) buffer_ = std::make_unique_for_overwrite<char[]>(kBufferSize);
-  const uint16_t rc = platform::OpenFile(name, platform::Access::kRead, &handle_);
+  // Only regular files: a device or FIFO could make a read wait or never end.
+  const uint16_t rc = platform::OpenRegularFile(name, &handle_);
   if (rc != 0) handle_ = platform::kNoHandle;
   return rc;
 }

@@ -22,7 +22,8 @@ class TextFileReader {
   TextFileReader(const TextFileReader&) = delete;
   TextFileReader& operator=(const TextFileReader&) = delete;
 
-  // Answers a DOS error number; 0 when the file is open.
+  // Answers a DOS error number; 0 when the file is open. Anything but a
+  // regular file is refused (5).
   uint16_t Open(const std::string& name);
   // *gotLine is false at the end of the file (nothing read). The view stays
   // valid until the next call.

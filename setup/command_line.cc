@@ -95,8 +95,17 @@ CommandLineResult Set(const std::string& path, const std::string& textPath,
         return Fail(1, reason);
     }
   }
-  if (uint16_t error = SaveConfigFile(path, record)) {
-    return Fail(1, FileError(path, error, 0) + "; nothing saved");
+  const ReplaceOutcome saved = SaveConfigFile(path, record);
+  if (saved.error != 0) {
+    std::string message = FileError(path, saved.error, 0);
+    if (!saved.reason.empty()) message += ": " + saved.reason;
+    if (saved.written) {
+      return Fail(1, message + "; the new file is in place but may not survive a power loss");
+    }
+    if (saved.partial) {
+      return Fail(1, message + "; the file was written in place and may be incomplete");
+    }
+    return Fail(1, message + "; nothing saved");
   }
   return {};
 }

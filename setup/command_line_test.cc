@@ -1,11 +1,14 @@
 #include "setup/command_line.h"
 
 #include <filesystem>
+#include <iostream>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "common/replace_file_test_util.h"
 #include "platform/fault.h"
 #include "platform/test_support.h"
 #include "report/config_record.h"
@@ -244,6 +247,78 @@ TEST_F(TarvocfgTest, ChangingAFileKeepsWhatTheFieldsDoNotCover) {
   EXPECT_EQ(std::filesystem::status(dir.File("KEEP.CFG")).permissions(),
             std::filesystem::perms(0640));
   EXPECT_EQ(testing_support::ListDirectory(dir.path()), std::vector<std::string>{"KEEP.CFG"});
+}
+
+std::string RecordWithZone(const std::string& zone) {
+  ConfigRecord record;
+  DecodeConfigRecord(std::vector<uint8_t>(kConfigRecordSize, 0).data(), &record);
+  record.zoneNumber = zone;
+  std::string bytes(kConfigRecordSize, '\0');
+  EncodeConfigRecord(record, reinterpret_cast<uint8_t*>(bytes.data()));
+  return bytes;
+}
+
+// --set over every kind of file a user may name: the file stays the kind
+// it was, with its links, owner, group and mode, and holds the old record
+// or the new one whole.
+TEST(TarvocfgSetTest, EveryKindOfFileStaysWhatItWas) {
+  namespace rt = replace_test;
+  const std::string oldRecord = RecordWithZone("1");
+  const std::string newRecord = RecordWithZone("2");
+  for (const rt::Case& c : rt::Cases()) {
+    SCOPED_TRACE(c.name);
+    testing_support::TempDir job;
+    rt::Target target(job, c, "NET.CFG", oldRecord);
+    if (!target.skipped().empty()) {
+      std::cout << "[ SKIPPED  ] " << c.name << ": " << target.skipped() << "\n";
+      continue;
+    }
+    std::vector<std::string> args = target.Prefix();
+    args.insert(args.end(), {BinDir() + "/tarvocfg", "--set", target.path(), "zoneNumber=2"});
+    const std::string program = args.front();
+    args.erase(args.begin());
+    std::unique_ptr<testing_support::ScopedFileSizeLimit> full;
+    if (c.kind == rt::Kind::kFullDisk) {
+      full = std::make_unique<testing_support::ScopedFileSizeLimit>(512);
+    }
+    const RunResult r = RunProgram(program, args, job.path());
+    full.reset();
+    // A device, FIFO or directory holds no record to change: the load
+    // refuses it before anything is written.
+    const bool noRecord = c.kind == rt::Kind::kCharacterDevice || c.kind == rt::Kind::kDirectory ||
+                          c.kind == rt::Kind::kFifoWithReader ||
+                          c.kind == rt::Kind::kFifoWithoutReader;
+    target.Check(noRecord ? rt::Expect::kRefused : c.expect, r.exitCode == 0, newRecord);
+    if (r.exitCode != 0) {
+      EXPECT_EQ(r.exitCode, 1);
+      EXPECT_NE(r.err.find("tarvocfg: " + target.path() + ": "), std::string::npos) << r.err;
+    }
+    if (!noRecord && *c.reason != '\0') {
+      EXPECT_NE(r.err.find(c.reason), std::string::npos) << r.err;
+      EXPECT_NE(r.err.find("; nothing saved"), std::string::npos) << r.err;
+    }
+  }
+}
+
+// After the new file took its name, a failed flush says that it is there.
+TEST_F(TarvocfgTest, AFailedFlushAfterTheRenameSaysTheFileIsInPlace) {
+  ASSERT_EQ(Set("NET.CFG", {"zoneNumber=1"}).exitCode, 0);
+  // The flushes of a save: the new file's, then the directory's.
+  platform::fault::Plan plan;
+  plan.at = 2;
+  plan.action = platform::fault::Action::kFail;
+  plan.ops = platform::fault::Bit(platform::fault::Op::kFlush);
+  CommandLineResult r;
+  {
+    platform::fault::ScopedPlan fail(plan);
+    r = Set("NET.CFG", {"zoneNumber=2"});
+  }
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_EQ(r.err, "tarvocfg: " + dir.File("NET.CFG") +
+                       ": disk write error (DOS error 101); the new file is in place but may "
+                       "not survive a power loss");
+  EXPECT_EQ(testing_support::ReadFileText(dir.File("NET.CFG")), RecordWithZone("2"));
+  EXPECT_EQ(testing_support::ListDirectory(dir.path()), std::vector<std::string>{"NET.CFG"});
 }
 
 // What --show prints goes back through --set --from to the same bytes, with

@@ -2,7 +2,6 @@
 
 #include <array>
 
-#include "common/replace_file.h"
 #include "platform/errors.h"
 #include "platform/file.h"
 
@@ -28,7 +27,7 @@ uint16_t LoadConfigFile(const std::string& path, ConfigRecord* record, uint32_t*
   return 0;
 }
 
-uint16_t SaveConfigFile(const std::string& path, const ConfigRecord& record) {
+ReplaceOutcome SaveConfigFile(const std::string& path, const ConfigRecord& record) {
   std::array<uint8_t, kConfigRecordSize> bytes{};
   EncodeConfigRecord(record, bytes.data());
   return WriteFileReplacing(path, [&bytes](platform::Handle handle) {

@@ -1,6 +1,7 @@
-// Reading a configuration file, and saving one so that a failure at any
-// point leaves the old file whole: the record goes into a new file in the
-// same directory, is flushed, and only then takes the old file's name.
+// Reading a configuration file, and saving one through the routine that
+// writes every user's file (common/replace_file): a failure at any point
+// leaves the old file whole, and the file keeps its kind, links, owner and
+// mode.
 #ifndef TARVO_SETUP_CONFIG_FILE_H_
 #define TARVO_SETUP_CONFIG_FILE_H_
 
@@ -8,6 +9,7 @@
 #include <cstdint>
 #include <string>
 
+#include "common/replace_file.h"
 #include "report/config_record.h"
 
 namespace tarvo {
@@ -19,12 +21,11 @@ namespace tarvo {
 uint16_t LoadConfigFile(const std::string& path, ConfigRecord* record, uint32_t* size,
                         bool* opened = nullptr);
 
-// Writes the record as the whole file (exactly one record long). A file
-// that exists keeps its name and permission bits; a new one is created with
-// the name as written. Answers a DOS error number. A failure leaves no
-// other file behind and, unless only the final flush of the directory
-// failed, the file as it was.
-uint16_t SaveConfigFile(const std::string& path, const ConfigRecord& record);
+// Writes the record as the whole file (exactly one record long), as
+// WriteFileReplacing writes a file; a new one is created with the name as
+// written. The outcome tells a refused or failed save (the old file as it
+// was) from one whose last flush failed (the new file in place).
+ReplaceOutcome SaveConfigFile(const std::string& path, const ConfigRecord& record);
 
 // Reads a configuration's text form (setup/config_text.h) whole; it stops
 // once *text holds more than limit bytes, which tells a text that is too

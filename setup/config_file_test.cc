@@ -29,7 +29,7 @@ TEST(ConfigFileTest, AFailedStepOfASaveLeavesTheOldFileWhole) {
     testing_support::TempDir dir;
     const std::string path = dir.File("NET.CFG");
     if (replacing) {
-      ASSERT_EQ(SaveConfigFile(path, RecordWithZone("1")), 0);
+      ASSERT_EQ(SaveConfigFile(path, RecordWithZone("1")).error, 0);
     }
     const std::vector<uint8_t> before = ReadFileBytes(path);
 
@@ -37,13 +37,13 @@ TEST(ConfigFileTest, AFailedStepOfASaveLeavesTheOldFileWhole) {
     std::string trace;
     {
       platform::fault::ScopedPlan count({});
-      ASSERT_EQ(SaveConfigFile(path, RecordWithZone("2")), 0);
+      ASSERT_EQ(SaveConfigFile(path, RecordWithZone("2")).error, 0);
       steps = platform::fault::Count();
       trace = platform::fault::TraceText();
     }
     // Back to the file as it was.
     if (replacing) {
-      ASSERT_EQ(SaveConfigFile(path, RecordWithZone("1")), 0);
+      ASSERT_EQ(SaveConfigFile(path, RecordWithZone("1")).error, 0);
     } else {
       ASSERT_EQ(platform::EraseFile(path), 0);
     }
@@ -54,18 +54,21 @@ TEST(ConfigFileTest, AFailedStepOfASaveLeavesTheOldFileWhole) {
       plan.at = n;
       plan.action = platform::fault::Action::kFail;
       plan.error = 101;
-      uint16_t error;
+      ReplaceOutcome saved;
       {
         platform::fault::ScopedPlan fail(plan);
-        error = SaveConfigFile(path, RecordWithZone("2"));
+        saved = SaveConfigFile(path, RecordWithZone("2"));
       }
-      // Only the last step, the directory's flush, comes after the new
-      // file took the name.
-      if (n == steps && replacing) {
-        EXPECT_NE(error, 0);
+      // A step after the new file took the name fails with the new file
+      // in place.
+      EXPECT_EQ(saved.error, 101);
+      if (saved.written) {
+        EXPECT_EQ(ReadFileBytes(path).size(), kConfigRecordSize);
+        EXPECT_NE(ReadFileBytes(path), before);
+        if (!replacing) ASSERT_EQ(platform::EraseFile(path), 0);
+        else ASSERT_EQ(SaveConfigFile(path, RecordWithZone("1")).error, 0);
         continue;
       }
-      EXPECT_EQ(error, 101);
       EXPECT_EQ(ReadFileBytes(path), before);
       EXPECT_EQ(ListDirectory(dir.path()),
                 replacing ? std::vector<std::string>{"NET.CFG"} : std::vector<std::string>{});
@@ -75,7 +78,7 @@ TEST(ConfigFileTest, AFailedStepOfASaveLeavesTheOldFileWhole) {
 
 TEST(ConfigFileTest, LoadReadsTheFirstRecord) {
   testing_support::TempDir dir;
-  ASSERT_EQ(SaveConfigFile(dir.File("A.CFG"), RecordWithZone("21")), 0);
+  ASSERT_EQ(SaveConfigFile(dir.File("A.CFG"), RecordWithZone("21")).error, 0);
   std::vector<uint8_t> bytes = ReadFileBytes(dir.File("A.CFG"));
   ASSERT_EQ(bytes.size(), kConfigRecordSize);
   bytes.resize(kConfigRecordSize + 3, 0xFF);

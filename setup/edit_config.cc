@@ -56,13 +56,21 @@ std::string AskNewFileName(platform::Console& console, platform::KeySource& keys
 }
 
 // Asks whether to save and saves. A save that fails says so, leaves the
-// old file as it was and asks again, so the edits go only on a No.
+// old file as it was and asks again, so the edits go only on a No. A save
+// whose last flush failed has put the new file in place: it says that it
+// may not survive a power loss, and asks nothing more.
 void SaveChanges(platform::Console& console, platform::KeySource& keys, const ConfigRecord& record,
                  const std::string& fileName) {
   for (;;) {
     if (!AskYesNo(console, keys, "Save Changes? ")) return;
     const std::string target = fileName.empty() ? AskNewFileName(console, keys) : fileName;
-    if (SaveConfigFile(target, record) == 0) return;
+    const ReplaceOutcome saved = SaveConfigFile(target, record);
+    if (saved.error == 0) return;
+    if (saved.written) {
+      ShowMessage(console, keys, MessageWithName("Saved, may not survive a power loss: ", target),
+                  kMessageMs);
+      return;
+    }
     ShowMessage(console, keys, MessageWithName("Error saving ", target), kMessageMs);
   }
 }

@@ -294,6 +294,30 @@ TEST_F(EditConfigTest, AFailedSaveSaysSoAndAsksAgain) {
   EXPECT_EQ(ListDirectory(dir.path()), std::vector<std::string>{"NET250.CFG"});
 }
 
+// The directory's flush after the rename fails: the new file is in place,
+// and the message says so instead of "Error saving"; nothing more is asked.
+TEST_F(EditConfigTest, AFailedFlushAfterTheRenameSaysTheFileIsSaved) {
+  testing_support::WriteFileBytes(dir.File("NET250.CFG"), Bytes(NewRecord()));
+  platform::fault::Plan plan;
+  plan.at = 2;  // the new file's flush, then the directory's
+  plan.action = platform::fault::Action::kFail;
+  plan.ops = platform::fault::Bit(platform::fault::Op::kFlush);
+  {
+    platform::fault::ScopedPlan fail(plan);
+    std::vector<std::string> k = kSetZone;
+    k.push_back(kEnter);
+    Edit(dir.File("NET250.CFG"), k);
+  }
+  EXPECT_EQ(TimesShown("Save Changes? "), 1);
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_NE(messages[0].find("Saved, may not survive a power loss: "), std::string::npos)
+      << messages[0];
+  ConfigRecord expected = NewRecord();
+  expected.zoneNumber = "2";
+  EXPECT_EQ(ReadFileBytes(dir.File("NET250.CFG")), Bytes(expected));
+  EXPECT_EQ(ListDirectory(dir.path()), std::vector<std::string>{"NET250.CFG"});
+}
+
 TEST_F(EditConfigTest, ADirectoryOfTheNameIsReportedAndTheQuestionAsked) {
   ASSERT_EQ(mkdir(dir.File("NET250.CFG").c_str(), 0755), 0);
   std::vector<std::string> k = kSetZone;

@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include "common/replace_file_test_util.h"
 #include "platform/clock.h"
 #include "platform/test_support.h"
 #include "platform/tmux_session.h"
@@ -649,6 +650,18 @@ TEST(TarvocfgTerminalTest, PickerReadsSgrMouseReports) {
   EXPECT_EQ(TmuxFormat(tmux, "#{mouse_any_flag} #{mouse_sgr_flag}"), "0 0");
 }
 
+// From the main menu: NET250.CFG of work chosen in the picker (its row
+// there shows pickerRow), its net changed to 251, the editor left, and
+// "Save Changes?" asked.
+bool ChooseAndChangeTheNet(TmuxSession& tmux, const std::string& work,
+                           const std::string& pickerRow) {
+  return WaitForMainMenu(tmux) && Send(tmux, {"Down", "Enter"}, pickerRow) &&
+         Send(tmux, {"Enter"}, "╡ Edit Config (" + work + "/NET250.CFG) ╞") &&
+         Send(tmux, {"Down", "Down", "Enter", "End", "BSpace", "BSpace", "BSpace", "251", "Enter"},
+              "Network Number      : 251") &&
+         Send(tmux, {"Escape"}, "Save Changes? Yes");
+}
+
 // A file chosen in the picker, changed and saved: written back in place,
 // one record long, its permission bits kept, no name asked.
 TEST(TarvocfgTerminalTest, AChosenFileChangedIsWrittenBackInPlace) {
@@ -663,13 +676,7 @@ TEST(TarvocfgTerminalTest, AChosenFileChangedIsWrittenBackInPlace) {
 
   TmuxSession tmux(80, 25, Script("", "", work.path()));
   ASSERT_TRUE(tmux.started());
-  ASSERT_TRUE(WaitForMainMenu(tmux));
-  ASSERT_TRUE(Send(tmux, {"Down", "Enter"}, "NET250.CFG      2000"));
-  ASSERT_TRUE(Send(tmux, {"Enter"}, "╡ Edit Config (" + work.path() + "/NET250.CFG) ╞"));
-  ASSERT_TRUE(Send(tmux, {"Down", "Down", "Enter", "End", "BSpace", "BSpace", "BSpace", "251",
-                          "Enter"},
-                   "Network Number      : 251"));
-  ASSERT_TRUE(Send(tmux, {"Escape"}, "Save Changes? Yes"));
+  ASSERT_TRUE(ChooseAndChangeTheNet(tmux, work.path(), "NET250.CFG      2000"));
   tmux.SendKeys({"Enter"});
   std::string pane;
   ASSERT_TRUE(tmux.WaitFor(MenuIsBack, &pane)) << pane;
@@ -683,6 +690,53 @@ TEST(TarvocfgTerminalTest, AChosenFileChangedIsWrittenBackInPlace) {
   struct stat st;
   ASSERT_EQ(stat(work.File("NET250.CFG").c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 07777, 0640u);
+}
+
+// The screens save through the routine the command line uses: a link of
+// the user's own is written through to its file and stays a link, a file
+// the user may not write is not saved ("Error saving", and the question
+// comes again), and either keeps its kind, owner, group and mode.
+TEST(TarvocfgTerminalTest, ASavedFileStaysTheKindOfFileItWas) {
+  namespace rt = tarvo::replace_test;
+  tarvo::ConfigRecord start = NewRecord();
+  start.zoneNumber = "2";
+  start.netNumber = "250";
+  tarvo::ConfigRecord changed = start;
+  changed.netNumber = "251";
+  const std::vector<uint8_t> oldBytes = Bytes(start), newBytes = Bytes(changed);
+  for (const rt::Case& c : rt::Cases()) {
+    if (c.kind != rt::Kind::kLinkElsewhere && c.kind != rt::Kind::kReadOnly) continue;
+    SCOPED_TRACE(c.name);
+    testing_support::TempDir job;
+    rt::Target target(job, c, "NET250.CFG", std::string(oldBytes.begin(), oldBytes.end()));
+    if (!target.skipped().empty()) {
+      std::cout << "[ SKIPPED  ] " << c.name << ": " << target.skipped() << "\n";
+      continue;
+    }
+    const std::string work = job.File("OUT");
+    const std::string prefix = c.asNobody && geteuid() == 0
+                                   ? "/usr/bin/setpriv --reuid=65534 --regid=65534 --clear-groups"
+                                   : "";
+    TmuxSession tmux(80, 25, Script("", "", work, prefix));
+    ASSERT_TRUE(tmux.started());
+    ASSERT_TRUE(ChooseAndChangeTheNet(tmux, work, "NET250.CFG      1076"));
+    tmux.SendKeys({"Enter"});
+    std::string pane;
+    const bool saved = tmux.WaitFor(
+        [](const std::string& p) {
+          return p.find("Error saving") != std::string::npos || MenuIsBack(p);
+        },
+        &pane) && pane.find("Error saving") == std::string::npos;
+    if (!saved) {
+      EXPECT_NE(pane.find("NET250.CFG", pane.find("Error saving ")), std::string::npos) << pane;
+      ASSERT_TRUE(Send(tmux, {}, "Save Changes? Yes"));
+      tmux.SendKeys({"n"});
+      ASSERT_TRUE(tmux.WaitFor(MenuIsBack, &pane)) << pane;
+    }
+    tmux.SendKeys({"Escape"});
+    ExpectEndedWith(tmux, 0);
+    target.Check(saved, std::string(newBytes.begin(), newBytes.end()));
+  }
 }
 
 TEST(TarvocfgTerminalTest, AShortFileChosenIsNotEdited) {

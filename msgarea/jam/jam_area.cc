@@ -4,7 +4,9 @@
 #include <algorithm>
 #include <limits>
 #include <new>
+#include <vector>
 
+#include "common/file_services.h"
 #include "common/replace_file.h"
 #include "msgarea/jam/jam_dates.h"
 #include "platform/clock.h"
@@ -118,9 +120,11 @@ bool JamArea::AreaExists() { return FileExists(state_->basePath + ".JHR"); }
 // use; an existing base is never written over.
 uint16_t JamArea::CreateArea(uint16_t, uint16_t) {
   const std::string& base = state_->basePath;
+  // A base without a name of its own would put hidden files beside it.
+  if (BasePathProblem(base) != nullptr) return platform::kErrAccessDenied;
   const std::string dir = DirectoryPart(base);
-  // A failure shows up when the first file cannot be written.
-  if (!dir.empty()) MakeDirectoryPath(dir);
+  // The directories made for the base must survive a power cut with it.
+  uint16_t code = MakeDirectoryPathFlushed(dir);
 
   JamBaseHeader h;
   std::copy(kJamSignature, kJamSignature + 4, h.signature.begin());
@@ -129,7 +133,6 @@ uint16_t JamArea::CreateArea(uint16_t, uint16_t) {
   h.passwordCrc = kJamNoCrc;
   uint8_t buf[kJamBaseHeaderSize];
   EncodeBaseHeader(h, buf);
-  uint16_t code = 0;
   for (const char* ext : {".JLR", ".JDT", ".JDX"}) {
     if (code != 0) break;
     code = WriteFileBlock(NameForNewFile(base + ext), nullptr, 0);

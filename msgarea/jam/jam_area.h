@@ -203,7 +203,7 @@ class JamArea : public MessageArea {
   void SpillText();
   void DiscardSpillFile();
   uint16_t StoreText();
-  void UndoSave(uint32_t indexSize, bool countsTouched);
+  void UndoSave(uint32_t indexSize, bool countsTouched, const uint32_t* liveHeaderAt);
 
   // Changing stored messages.
   uint16_t ReadStoredHeader(const JamIndexRecord& rec, JamMsgHeader* stored);

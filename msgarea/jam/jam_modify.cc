@@ -73,10 +73,12 @@ void JamArea::RewriteHeader() {
   UnlockArea();
 }
 
-// The message leaves the index first, is then marked in its header and is
-// counted off last. A stop between any two of these leaves fewer live
-// index records than the count says, which the next change's CheckCounters
-// sets right; a failure puts back what was written, in reverse.
+// The message is counted off first, then marked deleted in its header, and
+// leaves the index last: a header that no record names is never live, so a
+// tool rebuilding the index from the headers cannot bring the message
+// back. A stop between any two of these leaves a count below the live
+// index records, which the next change's CheckCounters sets right; a
+// failure puts back what was written, in reverse.
 void JamArea::DeleteCurrent() {
   JamState& s = *state_;
   if (!PositionValid() || TestDeleted()) return;
@@ -103,10 +105,12 @@ void JamArea::DeleteCurrent() {
       code = ReadStoredHeader(rec, &stored);
       int step = 0;
       const uint32_t activeBefore = s.baseHeader.activeMsgs;
+      const uint32_t modBefore = s.baseHeader.modCounter;
       if (code == 0) {
         step = 1;
-        EncodeIndexRecord(JamIndexRecord{kJamNoCrc, kJamGoneOffset}, record);
-        code = WriteIndexRecord(slot);
+        if (s.baseHeader.activeMsgs > 0) --s.baseHeader.activeMsgs;
+        ++s.baseHeader.modCounter;
+        code = WriteBaseHeader();
       }
       if (code == 0) {
         step = 2;
@@ -116,9 +120,8 @@ void JamArea::DeleteCurrent() {
       }
       if (code == 0) {
         step = 3;
-        if (s.baseHeader.activeMsgs > 0) --s.baseHeader.activeMsgs;
-        ++s.baseHeader.modCounter;
-        code = WriteBaseHeader();
+        EncodeIndexRecord(JamIndexRecord{kJamNoCrc, kJamGoneOffset}, record);
+        code = WriteIndexRecord(slot);
       }
       if (code == 0) {
         s.header.attribute |= kJamDeleted;
@@ -126,14 +129,14 @@ void JamArea::DeleteCurrent() {
         // Back to where it was, stopping at the first step that fails.
         uint16_t undo = 0;
         if (step >= 3) {
-          s.baseHeader.activeMsgs = activeBefore;
-          --s.baseHeader.modCounter;
-          undo = WriteBaseHeader();
+          EncodeIndexRecord(rec, record);
+          undo = WriteIndexRecord(slot);
         }
         if (step >= 2 && undo == 0) undo = WriteHeaderAt(rec.hdrOffset, stored);
         if (step >= 1 && undo == 0) {
-          EncodeIndexRecord(rec, record);
-          WriteIndexRecord(slot);
+          s.baseHeader.activeMsgs = activeBefore;
+          s.baseHeader.modCounter = modBefore;
+          WriteBaseHeader();
         }
       }
     }

@@ -1,6 +1,7 @@
 // Storing the message built since BeginMessage: text, header with
-// subfields, index record and base header, in that order, each durable
-// before the next, under the area lock.
+// subfields (marked deleted), index record, the header made live, and the
+// base header, in that order, each durable before the next, under the
+// area lock.
 #include <algorithm>
 #include <limits>
 
@@ -81,12 +82,19 @@ uint16_t JamArea::SaveMessage() {
     }
     if (AnyPart(s.destAddr)) AddSubfield(kJamDAddress, AddressText(s.destAddr));
     if (AnyPart(s.origAddr)) AddSubfield(kJamOAddress, AddressText(s.origAddr));
-    EncodeMsgHeader(h, headerBuf_.get());
+    // The header goes in marked deleted and comes alive only once its
+    // index record is there: a save cut short between the two leaves no
+    // live header that a tool rebuilding the index from the headers would
+    // bring back.
+    JamMsgHeader pending = h;
+    pending.attribute |= kJamDeleted;
+    EncodeMsgHeader(pending, headerBuf_.get());
     code = SeekTo(s.headerFile, headerPos);
     if (code == 0) {
       code = WriteAll(s.headerFile, headerBuf_.get(),
                       static_cast<uint32_t>(kJamMsgHeaderSize) + h.subfieldLen);
     }
+    EncodeMsgHeader(h, headerBuf_.get());
     if (code == 0) code = jam::Flush(s.headerFile);
   }
 
@@ -104,6 +112,11 @@ uint16_t JamArea::SaveMessage() {
     if (code == 0) code = WriteAll(s.indexFile, rec, kJamIndexRecordSize);
     if (code == 0) code = jam::Flush(s.indexFile);
   }
+  bool headerLive = false;
+  if (code == 0) {
+    headerLive = true;
+    code = WriteHeaderAt(headerPos, h);
+  }
   if (code == 0) {
     ++s.baseHeader.activeMsgs;
     ++s.baseHeader.modCounter;
@@ -116,7 +129,7 @@ uint16_t JamArea::SaveMessage() {
   } else {
     s.countsKnown = false;
     h.subfieldLen = controlLen;  // a second try adds the subfields again
-    if (indexTouched) UndoSave(at, countsTouched);
+    if (indexTouched) UndoSave(at, countsTouched, headerLive ? &headerPos : nullptr);
   }
   DiscardSpillFile();  // on the paths that never reached the copy
   UnlockArea();
@@ -124,16 +137,22 @@ uint16_t JamArea::SaveMessage() {
 }
 
 // A save that answers an error must not leave its message in the base:
-// the base header gets its old counters back, then the index its old
-// length, the reverse of the order they were written in. Should one of
-// these fail too, what is left is either the whole message or a count
-// that the next change's CheckCounters sets right.
-void JamArea::UndoSave(uint32_t indexSize, bool countsTouched) {
+// the base header gets its old counters back, the header its deleted mark
+// (when it was made live), then the index its old length, the reverse of
+// the order they were written in. Should one of these fail too, what is
+// left is either the whole message or a count that the next change's
+// CheckCounters sets right, never a live header that no record names.
+void JamArea::UndoSave(uint32_t indexSize, bool countsTouched, const uint32_t* liveHeaderAt) {
   JamState& s = *state_;
   if (countsTouched) {
     --s.baseHeader.activeMsgs;
     --s.baseHeader.modCounter;
     if (WriteBaseHeader() != 0) return;
+  }
+  if (liveHeaderAt != nullptr) {
+    JamMsgHeader dead = s.header;
+    dead.attribute |= kJamDeleted;
+    if (WriteHeaderAt(*liveHeaderAt, dead) != 0) return;
   }
   if (jam::Truncate(s.indexFile, indexSize) == 0) jam::Flush(s.indexFile);
 }

@@ -216,6 +216,28 @@ BaseCheck CheckBase(const std::string& base) {
     }
     if ((U32At(jhr, at + 52) & 0x80000000u) == 0) ++c.activeFound;
   }
+  // Every whole header in .jhr is named by a record or marked deleted: a
+  // live one that no record names is a message that a tool rebuilding the
+  // index from the headers would bring back.
+  for (uint64_t p = 1024; p + 76 <= jhr.size();) {
+    const auto named = headers.find(p);
+    if (named != headers.end()) {
+      p = named->second.first;
+      continue;
+    }
+    if (std::string(jhr.begin() + static_cast<long>(p), jhr.begin() + static_cast<long>(p + 4)) !=
+            std::string("JAM\0", 4) ||
+        U16At(jhr, p + 4) != 1) {
+      ++p;
+      continue;
+    }
+    const uint64_t end = p + 76 + U32At(jhr, p + 8);
+    if (end > jhr.size()) break;  // cut short: free bytes, not a header
+    if ((U32At(jhr, p + 52) & 0x80000000u) == 0) {
+      problem("live header at " + std::to_string(p) + " that no record names");
+    }
+    p = end;
+  }
   for (const auto* ranges : {&headers, &texts}) {
     uint64_t lastEnd = 0;
     uint32_t lastRecord = 0;

@@ -101,8 +101,8 @@ struct BaseCheck {
 // Every index record that names a header names a whole one of its own
 // number, with its subfields and text inside their files, the recipient
 // checksum of its receiver name; no two records share a header, no two
-// headers or texts overlap. A base without B.jhr must have empty
-// companions.
+// headers or texts overlap; every other whole header in B.jhr is marked
+// deleted. A base without B.jhr must have empty companions.
 BaseCheck CheckBase(const std::string& base);
 // The problems and counts as one text, for test messages.
 std::string Describe(const BaseCheck& check);

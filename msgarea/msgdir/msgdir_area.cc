@@ -46,27 +46,11 @@ uint16_t MsgDirArea::CreateArea(uint16_t, uint16_t) {
   // its name flushed in its parent, whoever makes it: a run that loses the
   // race to another creator must not post into a directory a power cut can
   // still take away. Making an existing directory is no error.
-  std::vector<std::string> parents;
-  std::string dir = StripTrailingSeparators(dirPath_);
-  while (!dir.empty() && !DirectoryExists(dir)) {
-    std::string parent = dir.substr(0, dir.size() - FileNamePart(dir).size());
-    dir = StripTrailingSeparators(parent);
-    // "" is the current directory; a parent that was only separators is the root.
-    parents.push_back(dir.empty() && !parent.empty() ? parent.substr(0, 1) : dir);
-  }
+  const std::vector<std::string> parents = ParentsOfMissingDirectories(dirPath_);
   MakeDirectoryPath(dirPath_);
   if (!AreaExists()) return 1;
   unflushedDirs_.insert(unflushedDirs_.end(), parents.begin(), parents.end());
-  return FlushCreatedDirectories() == 0 ? 0 : 1;
-}
-
-uint16_t MsgDirArea::FlushCreatedDirectories() {
-  while (!unflushedDirs_.empty()) {
-    uint16_t code = platform::FlushDirectory(unflushedDirs_.back());
-    if (code != 0) return code;
-    unflushedDirs_.pop_back();
-  }
-  return 0;
+  return FlushDirectories(unflushedDirs_) == 0 ? 0 : 1;
 }
 
 bool MsgDirArea::AreaExists() {

@@ -165,9 +165,6 @@ class MsgDirArea : public MessageArea {
   void EnsureLineStart();
   void DiscardTempFile();
   void CloseReadFile();
-  // Flushes the parents of the directories CreateArea made; 0 when all are
-  // durable (then nothing is left to flush).
-  uint16_t FlushCreatedDirectories();
 
   void RescanDirectory();
   bool NumberInUse(int32_t n) const;

@@ -199,7 +199,7 @@ uint16_t MsgDirArea::SaveMessage() {
     bodyFile_.Abandon();
   }
   if (code == 0) code = platform::FlushDirectory(dirPath_);
-  if (code == 0) code = FlushCreatedDirectories();
+  if (code == 0) code = FlushDirectories(unflushedDirs_);
   return code;
 }
 

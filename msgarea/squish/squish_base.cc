@@ -1,8 +1,10 @@
 // Creating, opening and closing a Squish base, its file names and the base
 // header image.
 #include <new>
+#include <vector>
 
 #include "common/encoding.h"
+#include "common/file_services.h"
 #include "common/replace_file.h"
 #include "common/text.h"
 #include "msgarea/squish/squish_area.h"
@@ -67,11 +69,11 @@ bool SquishArea::AreaExists() { return FileExists(basePath_ + ".SQD"); }
 
 uint16_t SquishArea::CreateArea(uint16_t maxMessages, uint16_t keepDays) {
   if (dataOpen_) return kSqErrDataOpen;
-  size_t k = 0;
-  for (size_t i = 0; i < basePath_.size(); ++i) {
-    if (platform::IsSeparator(basePath_[i])) k = i + 1;
-  }
-  if (k > 0) MakeDirectoryPath(basePath_.substr(0, k));
+  // A base without a name of its own would put hidden files beside it.
+  if (BasePathProblem(basePath_) != nullptr) return platform::kErrAccessDenied;
+  const std::string dir = DirectoryPart(basePath_);
+  // The directories made for the base must survive a power cut with it.
+  if (uint16_t code = MakeDirectoryPathFlushed(dir)) return code;
 
   SquishBaseHeader fresh;
   fresh.frameHeaderLength = frameHeaderLength;
@@ -87,6 +89,8 @@ uint16_t SquishArea::CreateArea(uint16_t maxMessages, uint16_t keepDays) {
   // is), so that whoever sees the data file finds them.
   uint16_t result = WriteFileBlock(FileNameFor(".SQI"), header, 0);
   if (result == 0) result = WriteFileBlock(FileNameFor(".SQL"), header, 0);
+  // Their names must survive a power cut before the base can appear.
+  if (result == 0) result = platform::FlushDirectory(dir);
   if (result == 0) result = WriteNewFile(dataName, [&header](platform::Handle handle) {
       return platform::WriteFile(handle, header, kSquishHeaderSize);
     });
