@@ -97,6 +97,10 @@ echo "Depends: $depends"
 if ! grep -q 'libc6 (>= ' <<<"$depends"; then
   echo "the dependencies do not come from dpkg-shlibdeps"; status=1
 fi
+# libarchive is loaded when an archive is met, so named by hand.
+if ! grep -q 'libarchive[0-9]' <<<"$depends"; then
+  echo "the dependencies do not name libarchive"; status=1
+fi
 [ "$(dpkg-deb -f "$deb" Package)" = tarvo ] || { echo "wrong package name"; status=1; }
 
 dpkg-deb -x "$deb" "$tmp/root"

@@ -167,6 +167,10 @@ const char* DosErrorText(uint16_t code) {
       return "invalid handle";
     case kErrNoMemory:
       return "not enough memory";
+    case kErrInvalidFormat:
+      return "invalid format";
+    case kErrInvalidData:
+      return "invalid data";
     case kErrNotSameDevice:
       return "not same device";
     case kErrNoMoreFiles:

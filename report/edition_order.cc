@@ -107,4 +107,20 @@ int CompareTiedEditions(const TiedEdition& a, const TiedEdition& b, TieBasis* ba
   return 0;
 }
 
+TieBasis GroupBasis(const std::vector<TiedEdition>& group) {
+  bool dates = true, numbers = true;
+  for (const TiedEdition& e : group) {
+    dates = dates && e.date.has_value();
+    numbers = numbers && ExtensionNumber(e.extension).has_value();
+  }
+  if (dates) return TieBasis::kFirstLine;
+  return numbers ? TieBasis::kExtension : TieBasis::kUndecided;
+}
+
+std::tuple<int, int, int, int, int> TieRank(const TiedEdition& e, TieBasis basis) {
+  const int number = ExtensionNumber(e.extension).value_or(-1);
+  if (basis != TieBasis::kFirstLine || !e.date) return {number, 0, 0, 0, 0};
+  return {e.date->year, e.date->month, e.date->day, e.date->dayNumber, number};
+}
+
 }  // namespace tarvo

@@ -9,6 +9,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <tuple>
+#include <vector>
 
 namespace tarvo {
 
@@ -37,6 +39,14 @@ struct TiedEdition {
 // 0 when neither their first lines nor their extensions tell. *basis says
 // what decided it.
 int CompareTiedEditions(const TiedEdition& a, const TiedEdition& b, TieBasis* basis);
+
+// How a group of editions of one time stamp is ordered as a whole: by their
+// first lines when every one has a date, else by their extensions when
+// every one is a number, else not at all.
+TieBasis GroupBasis(const std::vector<TiedEdition>& group);
+// An edition's place in its group by that basis; greater is newer (the
+// extension's number decides between equal first lines).
+std::tuple<int, int, int, int, int> TieRank(const TiedEdition& edition, TieBasis basis);
 
 }  // namespace tarvo
 

@@ -4,6 +4,7 @@
 
 #include "common/text.h"
 #include "platform/errors.h"
+#include "report/edition.h"
 #include "report/text_file.h"
 
 namespace tarvo {
@@ -61,7 +62,7 @@ RunStatus LimitReached(RunContext& ctx, const std::string& name, Edition edition
 std::string OpenFailure(const RunContext& ctx, const std::string& name, Edition edition,
                         uint16_t rc) {
   if (edition == Edition::kOld && ctx.onlyOneEdition) {
-    return "only one nodelist edition, " + ShownPath(ctx.newNodelistName) +
+    return "only one nodelist edition, " + ShownPath(ctx.newEdition.file) +
            ": a report compares two";
   }
   return std::string("cannot open ") + (edition == Edition::kNew ? "new" : "old") +
@@ -107,18 +108,14 @@ bool ParseNodelistLine(std::string_view line, std::string_view zoneText,
   return false;
 }
 
-RunStatus LoadNodelist(RunContext& ctx, const std::string& name, Edition edition) {
-  platform::Console& console = *ctx.console;
-  const bool isNew = edition == Edition::kNew;
-  console.Write("Reading " + ShownPath(name) +
-                (isNew ? " (New Nodelist) ..." : " (Old Nodelist) ..."));
-  TextFileReader file;
-  if (const uint16_t rc = file.Open(name); rc != 0) {
-    console.WriteLine(" ERROR!");
-    NoteFailure(ctx, kExitNoInput, OpenFailure(ctx, name, edition, rc));
-    return EndRun(ctx);
-  }
+namespace {
 
+// The net's entries from the edition's lines, into its table. Lines is a
+// TextFileReader (an edition read as it is, the fast path) or a
+// NodediffApplier; both answer ReadLine and SkipToLineStarting.
+template <class Lines>
+RunStatus ReadNet(RunContext& ctx, Lines& lines, const std::string& file, Edition edition) {
+  const bool isNew = edition == Edition::kNew;
   NodeTable& table = isNew ? ctx.newTable : ctx.oldTable;
   const int limit = isNew ? ctx.maxNodes : ctx.oldLimit;
   ReaderState& state = ctx.reader;
@@ -132,37 +129,61 @@ RunStatus LoadNodelist(RunContext& ctx, const std::string& name, Edition edition
   while (!state.netDone) {
     bool gotLine = false;
     uint16_t rc = 0;
-    if (!state.inNet) rc = file.SkipToLineStarting("Host", "Zone");
-    if (rc == 0) rc = file.ReadLine(&line, &gotLine);
-    if (rc != 0) return RunStatus::FileError(rc, name);
+    if (!state.inNet) rc = lines.SkipToLineStarting("Host", "Zone");
+    if (rc == 0) rc = lines.ReadLine(&line, &gotLine);
+    if (rc != 0) return RunStatus::FileError(rc, file);
     if (!gotLine) break;
     // Outside the net only Zone and Host lines can change anything.
     if (!state.inNet && !MayMoveState(line)) continue;
     const bool skip = ParseNodelistLine(line, ctx.zoneText, ctx.netText, &state, &parsed);
     if (skip || !state.inNet || state.netDone) continue;
     // The table has a fixed number of slots, whatever the memory allows.
-    if (counter > kNodeTableSize) return LimitReached(ctx, name, edition, kNodeTableSize);
+    if (counter > kNodeTableSize) return LimitReached(ctx, file, edition, kNodeTableSize);
     NodeEntry* entry = ctx.arena.Allocate();
     *entry = parsed;
     table.Store(counter, entry);
     ++counter;
-    if (counter == limit) return LimitReached(ctx, name, edition, limit);
+    if (counter == limit) return LimitReached(ctx, file, edition, limit);
   }
-  const uint16_t rc = file.Close();
-  if (rc != 0) return RunStatus::FileError(rc, name);
+  return RunStatus::GoOn();
+}
+
+}  // namespace
+
+RunStatus LoadNodelist(RunContext& ctx, const EditionSource& source, Edition edition) {
+  platform::Console& console = *ctx.console;
+  const bool isNew = edition == Edition::kNew;
+  console.Write("Reading " + ShownPath(source.file) + (isNew ? " (New Nodelist" : " (Old Nodelist") +
+                EditionDetail(source) + ") ...");
+  EditionReader reader;
+  const EditionSource* failed = nullptr;
+  if (const uint16_t rc = reader.Open(source, &failed); rc != 0) {
+    console.WriteLine(" ERROR!");
+    NoteFailure(ctx, kExitNoInput,
+                OpenFailure(ctx, failed != nullptr ? failed->file : source.file, edition, rc));
+    return EndRun(ctx);
+  }
+
+  RunStatus status = reader.text() != nullptr
+                         ? ReadNet(ctx, *reader.text(), source.file, edition)
+                         : ReadNet(ctx, *reader.nodediff(), source.file, edition);
+  if (!status.goOn()) return status;
+  const uint16_t rc = reader.Close();
+  if (rc != 0) return RunStatus::FileError(rc, source.file);
   console.WriteLine(" Finished.");
+  const NodeTable& table = isNew ? ctx.newTable : ctx.oldTable;
   // The net's Host entry is always the first one stored: none, no net. A
   // wrong net number would otherwise give an empty report every week.
   if (table.count() == 0 && !isNew && ctx.newTable.count() == 0) {
     // Nothing to compare: an empty report would only hide the wrong number.
     console.WriteLine("Net " + NetText(ctx) + " not found in either edition");
     NoteFailure(ctx, kExitData,
-                "net " + NetText(ctx) + " not found in " + ShownPath(ctx.newNodelistName) +
-                    " or " + ShownPath(name));
+                "net " + NetText(ctx) + " not found in " + ShownPath(ctx.newEdition.name) +
+                    " or " + ShownPath(source.name));
     return EndRun(ctx);
   }
   if (table.count() == 0) {
-    console.WriteLine("Net " + NetText(ctx) + " not found in " + ShownPath(name));
+    console.WriteLine("Net " + NetText(ctx) + " not found in " + ShownPath(source.name));
   }
   if (isNew) ctx.oldLimit = static_cast<int16_t>(ctx.maxNodes - table.count());
   return RunStatus::GoOn();

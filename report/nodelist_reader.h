@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "report/edition.h"
 #include "report/node_table.h"
 #include "report/run_context.h"
 
@@ -17,7 +18,9 @@ enum class Edition { kNew, kOld };
 bool ParseNodelistLine(std::string_view line, std::string_view zoneText,
                        std::string_view netText, ReaderState* state, NodeEntry* entry);
 
-RunStatus LoadNodelist(RunContext& ctx, const std::string& name, Edition edition);
+// Reads the configured net of one edition into its table, from the edition's
+// text file, archive member or nodediff.
+RunStatus LoadNodelist(RunContext& ctx, const EditionSource& source, Edition edition);
 
 }  // namespace tarvo
 

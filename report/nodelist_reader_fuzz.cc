@@ -20,13 +20,13 @@
 #include "platform/test_support.h"
 #include "report/nodelist_reader.h"
 #include "report/report_run.h"
+#include "report/text_fuzz_util.h"
 
 namespace {
 
 using tarvo::NodeEntry;
 
 constexpr size_t kBlockSize = 65536;  // the reader's block
-constexpr char kCtrlZ = 0x1A;
 
 [[noreturn]] void Fault(const char* what) {
   std::fprintf(stderr, "fault: %s\n", what);
@@ -65,22 +65,10 @@ std::string Filler(size_t length) {
   return filler;
 }
 
-// The lines as the reader's rules define them: CR, LF or CR LF end a line,
-// Ctrl-Z ends the file, 255 characters of a line are kept.
+// The lines as the reader's rules define them, 255 characters of each kept.
 std::vector<std::string_view> PlainLines(std::string_view text) {
-  text = text.substr(0, text.find(kCtrlZ));
-  std::vector<std::string_view> lines;
-  size_t at = 0;
-  while (at < text.size()) {
-    const size_t end = text.find_first_of("\r\n", at);
-    if (end == std::string_view::npos) {
-      lines.push_back(text.substr(at).substr(0, tarvo::kMaxString));
-      break;
-    }
-    lines.push_back(text.substr(at, end - at).substr(0, tarvo::kMaxString));
-    at = end + 1;
-    if (text[end] == '\r' && at < text.size() && text[at] == '\n') ++at;
-  }
+  std::vector<std::string_view> lines = tarvo::WholeLines(text);
+  for (std::string_view& line : lines) line = line.substr(0, tarvo::kMaxString);
   return lines;
 }
 
@@ -152,13 +140,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::vector<std::string_view> lines = PlainLines(text);
   tarvo::ReaderState plain;
   const std::vector<NodeEntry> newEntries = PlainRead(lines, ctx, &plain, true);
-  tarvo::RunStatus status = tarvo::LoadNodelist(ctx, name, tarvo::Edition::kNew);
+  tarvo::RunStatus status = tarvo::LoadNodelist(ctx, tarvo::PlainEdition(name), tarvo::Edition::kNew);
   if (status.isFileError()) Fault("reading a whole file failed");
   Compare(ctx.newTable, newEntries, status.goOn());
   if (!status.goOn()) return 0;
 
   const std::vector<NodeEntry> oldEntries = PlainRead(lines, ctx, &plain, false);
-  status = tarvo::LoadNodelist(ctx, name, tarvo::Edition::kOld);
+  status = tarvo::LoadNodelist(ctx, tarvo::PlainEdition(name), tarvo::Edition::kOld);
   if (status.isFileError()) Fault("reading a whole file failed");
   Compare(ctx.oldTable, oldEntries, status.goOn());
   return 0;

@@ -6,6 +6,7 @@
 #include "platform/errors.h"
 #include "platform/file.h"
 #include "platform/memory.h"
+#include "report/edition_probe.h"
 #include "report/nodelist_reader.h"
 #include "report/report_posting.h"
 #include "report/report_writer.h"
@@ -43,8 +44,8 @@ bool DescribePair(const RunContext& ctx, ReportedPair* pair) {
   pair->config = platform::FullPath(ShownPath(ctx.options.configFile));
   pair->zone = ctx.zoneText;
   pair->net = ctx.netText;
-  return StampEdition(ctx.newNodelistName, &pair->newEdition) == 0 &&
-         StampEdition(ctx.oldNodelistName, &pair->oldEdition) == 0;
+  return StampEdition(ctx.newEdition.file, &pair->newEdition) == 0 &&
+         StampEdition(ctx.oldEdition.file, &pair->oldEdition) == 0;
 }
 
 // --new-only: a pair reported before ends the run before anything is
@@ -65,8 +66,8 @@ RunStatus SkipReportedPair(RunContext& ctx, ReportedPair* pair, bool* known) {
   rc = ReadReportedPairs(ctx.state, &pairs, &file);
   if (rc != 0) return RunStatus::FileError(rc, file);
   if (!IsReported(pairs, *pair)) return RunStatus::GoOn();
-  ctx.console->WriteLine("Already reported: " + ShownPath(ctx.newNodelistName) + " against " +
-                         ShownPath(ctx.oldNodelistName));
+  ctx.console->WriteLine("Already reported: " + ShownPath(ctx.newEdition.file) + " against " +
+                         ShownPath(ctx.oldEdition.file));
   ctx.exitCode = kExitAlreadyReported;
   return EndRun(ctx);
 }
@@ -101,9 +102,9 @@ RunStatus RunSteps(RunContext& ctx, const CommandLine& line) {
     if (!status.goOn()) return status;
   }
   if (!pairKnown && !ctx.options.dryRun) pairKnown = DescribePair(ctx, &pair);
-  status = LoadNodelist(ctx, ctx.newNodelistName, Edition::kNew);
+  status = LoadNodelist(ctx, ctx.newEdition, Edition::kNew);
   if (!status.goOn()) return status;
-  status = LoadNodelist(ctx, ctx.oldNodelistName, Edition::kOld);
+  status = LoadNodelist(ctx, ctx.oldEdition, Edition::kOld);
   if (!status.goOn()) return status;
   status = BuildReport(ctx);
   if (!status.goOn()) return status;
@@ -201,9 +202,27 @@ RunStatus ReadConfig(RunContext& ctx, const std::string& name) {
   return ctx.options.EditionsGiven() ? UseGivenEditions(ctx) : SelectNodelists(ctx);
 }
 
+namespace {
+
+// An edition named on the command line: a text file, or an archive that
+// holds one (its member then names it in the report).
+EditionSource GivenEdition(const std::string& path, const std::string& baseName) {
+  EditionSource edition = PlainEdition(path);
+  const ProbeResult probe = ProbeFile(path, baseName);
+  if (probe.kind == ProbeKind::kEdition && probe.archived) {
+    edition.archived = true;
+    edition.member = probe.member;
+    edition.name = DirectoryPart(path) + FileNamePart(probe.member);
+  }
+  return edition;
+}
+
+}  // namespace
+
 RunStatus UseGivenEditions(RunContext& ctx) {
-  ctx.newNodelistName = ctx.options.newEdition;
-  ctx.oldNodelistName = ctx.options.oldEdition;
+  const std::string baseName = FileNamePart(ctx.config.nodelistPath);
+  ctx.newEdition = GivenEdition(ctx.options.newEdition, baseName);
+  ctx.oldEdition = GivenEdition(ctx.options.oldEdition, baseName);
   return RunStatus::GoOn();
 }
 

@@ -27,11 +27,6 @@ RunStatus SelectNodelists(RunContext& ctx);
 // --old and --new: the editions named instead of the two newest.
 RunStatus UseGivenEditions(RunContext& ctx);
 
-// False for the first block of an archive (ZIP, ARC, ARJ, LHA, RAR, 7-Zip,
-// gzip, bzip2, xz) or of any file holding a NUL byte there: such a file
-// beside the editions is never taken for one.
-bool LooksLikeTextNodelist(std::string_view head);
-
 }  // namespace tarvo
 
 #endif  // TARVO_REPORT_REPORT_RUN_H_

@@ -191,8 +191,8 @@ TEST_F(TarvoRunTest, RegionLineEndsTheLastNetOfItsRegion) {
   EXPECT_EQ(Report(), Expected(ReadFileText(SourceDir() + "/report/testdata/net469_122_351.txt")));
 }
 
-// The first bytes of a ZIP archive as a nodelist hub ships it: a local
-// header (with its NUL bytes) and a packed member.
+// The start of a ZIP archive as a nodelist hub ships it (a local header,
+// with its NUL bytes) and then noise where the packed member should be.
 std::vector<uint8_t> ZipArchive(const std::string& member) {
   std::vector<uint8_t> bytes = {'P', 'K', 3, 4, 20, 0, 0, 0, 8, 0, 0x31, 0x5A, 0x8E, 0x58,
                                 0x10, 0x7A, 0x2B, 0x4C, 0x00, 0x20, 0x00, 0x00, 0x70, 0x8D,
@@ -202,8 +202,9 @@ std::vector<uint8_t> ZipArchive(const std::string& member) {
   return bytes;
 }
 
-TEST_F(TarvoRunTest, ArchivesBesideTheEditionsAreSkipped) {
-  // fsxNet ships FSXNET.Z35 beside FSXNET.135; the archive came in last.
+TEST_F(TarvoRunTest, DamagedArchivesBesideTheEditionsAreSkipped) {
+  // fsxNet ships FSXNET.Z35 beside FSXNET.135; the archive came in last,
+  // and it is damaged.
   config.zoneNumber = "21";
   config.netNumber = "1";
   config.nodelistPath = "FSXNET";
@@ -222,7 +223,7 @@ TEST_F(TarvoRunTest, ArchivesBesideTheEditionsAreSkipped) {
   EXPECT_EQ(r.exitCode, 0);
   EXPECT_EQ(r.out, BannerTranscript() +
                        "Reading NET.CFG (Config File) ... Finished.\n"
-                       "Skipping FSXNET.Z35 (not a text nodelist)\n"
+                       "Skipping FSXNET.Z35 (damaged archive)\n"
                        "Reading FSXNET.135 (New Nodelist) ... Finished.\n"
                        "Reading FSXNET.128 (Old Nodelist) ... Finished.\n" +
                        kDone);
@@ -232,7 +233,7 @@ TEST_F(TarvoRunTest, ArchivesBesideTheEditionsAreSkipped) {
 
 TEST_F(TarvoRunTest, TextEditionsCountWhateverTheirExtension) {
   // A network that ships NODELIST.TXT: the newest text file is the new
-  // edition even with a newer gzip and a binary file beside it.
+  // edition even with a newer (damaged) gzip and a binary file beside it.
   RealEdition("fidonet/NODELIST.351", "NODELIST.351", 2024, 12, 16);
   RealEdition("fidonet/NODELIST.353", "NODELIST.TXT", 2024, 12, 18);
   WriteFileBytes(dir.File("nodelist.gz"), {0x1F, 0x8B, 8, 0, 'x', 'y'});
@@ -243,7 +244,7 @@ TEST_F(TarvoRunTest, TextEditionsCountWhateverTheirExtension) {
   EXPECT_EQ(r.exitCode, 0);
   EXPECT_EQ(r.out, BannerTranscript() +
                        "Reading NET.CFG (Config File) ... Finished.\n"
-                       "Skipping nodelist.gz (not a text nodelist)\n"
+                       "Skipping nodelist.gz (damaged archive)\n"
                        "Skipping NODELIST.IDX (not a text nodelist)\n"
                        "Reading NODELIST.TXT (New Nodelist) ... Finished.\n"
                        "Reading NODELIST.351 (Old Nodelist) ... Finished.\n" +
@@ -257,10 +258,10 @@ TEST_F(TarvoRunTest, TextEditionsCountWhateverTheirExtension) {
   EXPECT_EQ(none.exitCode, 66);
   EXPECT_EQ(none.out, BannerTranscript() +
                           "Reading NET.CFG (Config File) ... Finished.\n"
-                          "Skipping nodelist.gz (not a text nodelist)\n"
+                          "Skipping nodelist.gz (damaged archive)\n"
                           "Skipping NODELIST.IDX (not a text nodelist)\n"
                           "NO NODELISTS TO PROCESS!\n");
-  EXPECT_EQ(none.err, "tarvo: no nodelist edition NODELIST.*: no text edition beside the archives\n");
+  EXPECT_EQ(none.err, "tarvo: no nodelist edition NODELIST.*: none of the files found is one\n");
 }
 
 TEST_F(TarvoRunTest, NetMissingFromAnEditionIsNamed) {

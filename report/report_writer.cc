@@ -258,9 +258,9 @@ RunStatus BuildReport(RunContext& ctx) {
   }
   out.Line(Ruler("-[ TOTAL NODES FOR NET " + ctx.netText + " ]"));
   out.Empty(1);
-  out.Line("Last nodelist (" + UpperText(FileNamePart(ctx.oldNodelistName)) +
+  out.Line("Last nodelist (" + UpperText(FileNamePart(ctx.oldEdition.name)) +
            ") : " + RightAligned(oldTable.count(), 3));
-  out.Line("This nodelist (" + UpperText(FileNamePart(ctx.newNodelistName)) +
+  out.Line("This nodelist (" + UpperText(FileNamePart(ctx.newEdition.name)) +
            ") : " + RightAligned(newTable.count(), 3));
   out.Empty(1);
   out.Insert(cfg.bottomFile);

@@ -14,6 +14,7 @@
 #include "platform/errors.h"
 #include "report/command_line.h"
 #include "report/config_record.h"
+#include "report/edition.h"
 #include "report/node_table.h"
 #include "report/reported_pairs.h"
 #include "report/run_state.h"
@@ -99,9 +100,9 @@ struct RunContext {
   ConfigRecord config;
   std::string zoneText;  // max 5
   std::string netText;   // max 5
-  std::string newNodelistName;
-  std::string oldNodelistName;
-  bool onlyOneEdition = false;  // the old name was made up from nothing
+  EditionSource newEdition;  // the newest edition and where it is read from
+  EditionSource oldEdition;
+  bool onlyOneEdition = false;  // the old edition was made up from nothing
   StateFiles state;             // where the serial and the reported pairs are
   // With --new-only: the configuration's turn, held from the check that the
   // pair is new to its record.

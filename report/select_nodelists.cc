@@ -1,187 +1,506 @@
 #include <algorithm>
-#include <string_view>
+#include <cstdint>
+#include <memory>
+#include <string>
 #include <vector>
 
 #include "common/text.h"
 #include "platform/dir.h"
 #include "platform/errors.h"
-#include "platform/file.h"
+#include "report/edition.h"
 #include "report/edition_order.h"
+#include "report/edition_probe.h"
 #include "report/report_run.h"
 
 namespace tarvo {
-
-bool LooksLikeTextNodelist(std::string_view head) {
-  if (head.find('\0') != std::string_view::npos) return false;
-  auto startsWith = [&](std::string_view magic, size_t at = 0) {
-    return head.size() >= at + magic.size() && head.substr(at, magic.size()) == magic;
-  };
-  static constexpr std::string_view kSignatures[] = {
-      std::string_view("PK\x03\x04", 4),            // ZIP
-      std::string_view("PK\x05\x06", 4),            // ZIP, empty
-      std::string_view("PK\x07\x08", 4),            // ZIP, spanned
-      std::string_view("\x60\xEA", 2),              // ARJ
-      std::string_view("Rar!\x1A\x07", 6),          // RAR
-      std::string_view("7z\xBC\xAF\x27\x1C", 6),    // 7-Zip
-      std::string_view("\x1F\x8B", 2),              // gzip
-      std::string_view("\xFD" "7zXZ", 5),           // xz
-  };
-  for (std::string_view magic : kSignatures) {
-    if (startsWith(magic)) return false;
-  }
-  // ARC: a Ctrl-Z, then the packing method of the first member.
-  if (head.size() >= 2 && head[0] == '\x1A' && head[1] >= 1 && head[1] <= 0x1F) return false;
-  // bzip2: "BZh" and the block size digit.
-  if (startsWith("BZh") && head.size() >= 4 && head[3] >= '1' && head[3] <= '9') return false;
-  // LHA: the method ("-lh5-", "-lzs-" ...) after the header size and checksum.
-  if ((startsWith("-lh", 2) || startsWith("-lz", 2)) && head.size() >= 7 && head[6] == '-') {
-    return false;
-  }
-  return true;
-}
-
 namespace {
 
-// Only the start of a file is looked at: archives show themselves there.
-constexpr uint32_t kProbeSize = 1024;
+// Nodediffs applied each to the last one's result, at most: a third of a
+// year of weekly ones. Every one of them holds a few blocks while it is read.
+constexpr int kMaxNodediffsInARow = 16;
 
-// A file that cannot be read is left to the reading step to report.
-// *firstLine gets the start of a text edition's first line.
-bool IsTextNodelist(const std::string& path, std::string* firstLine) {
-  platform::Handle handle = platform::kNoHandle;
-  if (platform::OpenFile(path, platform::Access::kRead, &handle) != 0) return true;
-  char head[kProbeSize];
-  uint32_t got = 0;
-  const uint16_t rc = platform::ReadFile(handle, head, kProbeSize, &got);
-  platform::CloseFile(handle);
-  if (rc != 0) return true;
-  const std::string_view text(head, got);
-  *firstLine = std::string(FirstLineOf(text));
-  return LooksLikeTextNodelist(text);
-}
+constexpr size_t kNoCandidate = SIZE_MAX;
 
-struct Skipped {
-  std::string shownName;  // as the console shows file names
-  int32_t time;
-};
+// How an edition is on disk. An edition that is there in several forms is
+// read from the first of them: its text, else an archive, else a nodediff.
+enum class Form { kText, kArchive, kNodediff };
 
-// An edition the scan holds as the newest or second newest.
+// A file under one of the two names.
 struct Candidate {
+  std::string path;  // directory + name on disk
+  std::string name;  // on disk
   int32_t time = 0;
-  std::string ext;  // empty: none yet
-  std::string path;
-  TiedEdition tie;
-  // The path of an edition of the same time stamp it was found newer
-  // than, and by what.
-  std::string beat;
-  TieBasis beatBasis = TieBasis::kUndecided;
+  bool nodediffName = false;  // found under the nodediff name
+  bool probed = false;
+  ProbeResult probe;
+  std::string reason;       // why it is not taken; empty while it may be
+  bool needed = false;      // looked at for a nodediff's edition
+  bool checked = false;     // read whole and found sound
+  bool inProgress = false;  // its edition is being looked for
+  std::shared_ptr<const EditionSource> edition;
 };
 
-// Whether c goes before held: a later time stamp, or the same one and a
-// newer first line or extension. Undecided, the one found first stays.
-bool Outranks(Candidate& c, Candidate& held) {
-  if (held.ext.empty()) return true;
-  if (c.time != held.time) return c.time > held.time;
-  TieBasis basis;
-  const bool newer = CompareTiedEditions(c.tie, held.tie, &basis) > 0;
-  Candidate& winner = newer ? c : held;
-  winner.beat = (newer ? held : c).path;
-  winner.beatBasis = basis;
-  return newer;
+struct Outcome {
+  bool ok = false;
+  uint16_t error = 0;  // a file could not be read: the run ends with it
+  std::string file;
+  bool tooDeep = false;  // more nodediffs in a row than are applied
+};
+
+Outcome Good() {
+  Outcome outcome;
+  outcome.ok = true;
+  return outcome;
 }
 
-// One console line when the same time stamp was decided between the
-// editions taken, or between the old one and one passed over.
-void SayHowTiesWent(RunContext& ctx, const Candidate& newest, const Candidate& second) {
-  const bool pairTied = !second.ext.empty() && newest.time == second.time;
-  if (!pairTied && second.beat.empty()) return;
-  const std::string winner = ShownPath(pairTied ? newest.path : second.path);
-  const std::string loser = ShownPath(pairTied ? second.path : second.beat);
-  TieBasis basis = second.beatBasis;
-  if (pairTied) CompareTiedEditions(newest.tie, second.tie, &basis);
-  std::string line = "Same time stamp: " + winner;
-  switch (basis) {
-    case TieBasis::kFirstLine:
-      line += " is newer than " + loser + " by its first line";
+// The last three characters of a name, the whole of a shorter one.
+std::string LastThree(const std::string& name) {
+  return name.size() > 3 ? name.substr(name.size() - 3) : name;
+}
+
+// The nodediff name beside a nodelist name: NODELIST gives NODEDIFF.
+std::string NodediffBaseName(const std::string& baseName) {
+  const std::string upper = UpperText(baseName);
+  const size_t at = upper.rfind("LIST");
+  if (at == std::string::npos) return "";
+  return baseName.substr(0, at) + "DIFF" + baseName.substr(at + 4);
+}
+
+class Selection {
+ public:
+  explicit Selection(const std::string& base)
+      : base_(base),
+        directory_(DirectoryPart(base)),
+        baseName_(FileNamePart(base)),
+        nodediffBaseName_(NodediffBaseName(baseName_)) {
+    List(base_ + ".*", false);
+    if (!nodediffBaseName_.empty()) List(directory_ + nodediffBaseName_ + ".*", true);
+    order_.resize(candidates_.size());
+    for (size_t i = 0; i < order_.size(); ++i) order_[i] = i;
+    // Newest first; of equal time stamps the one found first.
+    std::stable_sort(order_.begin(), order_.end(), [&](size_t a, size_t b) {
+      return candidates_[a].time > candidates_[b].time;
+    });
+  }
+
+  // Finds the newest and the second newest edition.
+  Outcome Choose();
+  // "Skipping ..." for each file not taken that would have counted.
+  void WriteSkipped(platform::Console& console) const;
+  // One line when a same time stamp was decided between the editions
+  // taken, or between the old one and one passed over.
+  void SayHowTiesWent(platform::Console& console) const;
+  bool FoundAny() const { return !candidates_.empty(); }
+
+  // The chosen editions, newest first: one, two or none.
+  std::vector<std::shared_ptr<const EditionSource>> Chosen() const {
+    std::vector<std::shared_ptr<const EditionSource>> editions;
+    for (const Choice& choice : chosen_) editions.push_back(candidates_[choice.candidate].edition);
+    return editions;
+  }
+
+ private:
+  struct Choice {
+    size_t candidate;  // read from this one
+    int32_t time;      // of the newest file it is on disk as
+    size_t listed;     // the file of that time stamp
+  };
+
+  // Of equal time stamps (files copied with a plain cp, unpacked from one
+  // archive) the newer by its first line's date, else by its extension's
+  // number, goes first; undecided, the one found first.
+  void OrderTies();
+  TiedEdition TieOf(Candidate& c);
+
+  void List(const std::string& pattern, bool nodediffName);
+  const ProbeResult& Probe(Candidate& c);
+  // Whether c is an edition or a nodediff that may be taken; sets its
+  // reason when it is neither.
+  bool Usable(Candidate& c);
+  Form FormOf(const Candidate& c) const;
+  // The first line of the edition c is (for an unreadable file a key that
+  // matches no other).
+  std::string Key(const Candidate& c) const;
+  bool AlreadyChosen(size_t i, const std::string& key) const;
+  // The candidate an edition of this first line is best read from, other
+  // than skip, or kNoCandidate.
+  size_t BestProvider(const std::string& key, size_t skip);
+  std::string EditionName(const Candidate& c) const;
+  // Makes the edition of candidate i, with the editions its nodediffs
+  // change; with check, reads it whole and makes sure it is sound. Not ok:
+  // some candidate got its reason not to be taken.
+  Outcome Resolve(size_t i, int depth, bool check);
+  Outcome Check(size_t i, const std::shared_ptr<const EditionSource>& edition);
+  Candidate* CandidateOf(const EditionSource* edition, size_t i,
+                         const std::shared_ptr<const EditionSource>& top);
+
+  const std::string base_;
+  const std::string directory_;
+  const std::string baseName_;
+  const std::string nodediffBaseName_;
+  std::vector<Candidate> candidates_;
+  std::vector<size_t> order_;  // newest first
+  std::vector<Choice> chosen_;
+  Outcome failed_;  // the first file that could not be read
+  std::vector<std::pair<int32_t, TieBasis>> tieBases_;  // how each time stamp's ties went
+};
+
+TiedEdition Selection::TieOf(Candidate& c) {
+  const ProbeResult& probe = Probe(c);
+  const std::string& line =
+      probe.kind == ProbeKind::kNodediff ? probe.resultFirstLine : probe.firstLine;
+  return {ParseEditionDate(line), LastThree(c.name)};
+}
+
+void Selection::OrderTies() {
+  for (size_t start = 0; start < order_.size();) {
+    const int32_t time = candidates_[order_[start]].time;
+    size_t end = start + 1;
+    while (end < order_.size() && candidates_[order_[end]].time == time) ++end;
+    if (end - start > 1) {
+      std::vector<TiedEdition> ties;
+      for (size_t k = start; k < end; ++k) ties.push_back(TieOf(candidates_[order_[k]]));
+      // One order for the whole group: a comparison of its own for each
+      // pair could go round in a circle.
+      const TieBasis basis = GroupBasis(ties);
+      std::vector<size_t> rank(ties.size());
+      for (size_t k = 0; k < rank.size(); ++k) rank[k] = k;
+      if (basis != TieBasis::kUndecided) {
+        std::stable_sort(rank.begin(), rank.end(), [&](size_t a, size_t b) {
+          return TieRank(ties[a], basis) > TieRank(ties[b], basis);
+        });
+      }
+      std::vector<size_t> group;
+      for (size_t k : rank) group.push_back(order_[start + k]);
+      std::copy(group.begin(), group.end(), order_.begin() + static_cast<std::ptrdiff_t>(start));
+      tieBases_.push_back({time, basis});
+    }
+    start = end;
+  }
+}
+
+void Selection::List(const std::string& pattern, bool nodediffName) {
+  platform::DirSearch search;
+  platform::DirEntry entry;
+  const uint8_t mask = platform::kAttrReadOnly | platform::kAttrHidden | platform::kAttrSystem |
+                       platform::kAttrArchive;
+  for (uint16_t rc = search.First(pattern, mask, &entry); rc == 0; rc = search.Next(&entry)) {
+    // Time stamps are packed DOS date-times compared as signed numbers, so
+    // an entry dated 2044 or later (and 0) never counts.
+    const int32_t time = static_cast<int32_t>(entry.time);
+    if (time <= 0) continue;
+    Candidate c;
+    c.path = directory_ + entry.name;
+    c.name = entry.name;
+    c.time = time;
+    c.nodediffName = nodediffName;
+    candidates_.push_back(std::move(c));
+  }
+}
+
+const ProbeResult& Selection::Probe(Candidate& c) {
+  if (!c.probed) {
+    c.probe = ProbeFile(c.path, c.nodediffName ? nodediffBaseName_ : baseName_);
+    c.probed = true;
+  }
+  return c.probe;
+}
+
+bool Selection::Usable(Candidate& c) {
+  if (!c.reason.empty()) return false;
+  switch (Probe(c).kind) {
+    case ProbeKind::kSkipped:
+      c.reason = c.probe.reason;
+      return false;
+    case ProbeKind::kUnreadable:  // left to the reading step to report
+      return !c.nodediffName;
+    case ProbeKind::kFailed:
+      if (failed_.error == 0) {
+        failed_.error = c.probe.error;
+        failed_.file = c.path;
+      }
+      return false;
+    case ProbeKind::kEdition:
+      if (!c.nodediffName) return true;
+      c.reason = "not a nodediff";
+      return false;
+    case ProbeKind::kNodediff:
+      return true;
+  }
+  return false;
+}
+
+Form Selection::FormOf(const Candidate& c) const {
+  if (c.probe.kind == ProbeKind::kNodediff) return Form::kNodediff;
+  return c.probe.archived ? Form::kArchive : Form::kText;
+}
+
+std::string Selection::Key(const Candidate& c) const {
+  switch (c.probe.kind) {
+    case ProbeKind::kEdition:
+      return c.probe.firstLine;
+    case ProbeKind::kNodediff:
+      return c.probe.resultFirstLine;
+    default:
+      return "\n" + c.path;  // no line holds a line end
+  }
+}
+
+bool Selection::AlreadyChosen(size_t i, const std::string& key) const {
+  // Two text files are two editions whatever they hold, as they always were.
+  const bool text = FormOf(candidates_[i]) == Form::kText;
+  for (const Choice& choice : chosen_) {
+    if (Key(candidates_[choice.candidate]) == key && (!text || choice.candidate == i)) return true;
+  }
+  return false;
+}
+
+size_t Selection::BestProvider(const std::string& key, size_t skip) {
+  size_t best = kNoCandidate;
+  for (size_t i : order_) {
+    Candidate& c = candidates_[i];
+    if (i == skip || c.inProgress || !Usable(c) || Key(c) != key) continue;
+    // Newest first, so the first of a form is its newest.
+    if (best == kNoCandidate || FormOf(c) < FormOf(candidates_[best])) best = i;
+  }
+  return best;
+}
+
+std::string Selection::EditionName(const Candidate& c) const {
+  std::string extension;
+  switch (FormOf(c)) {
+    case Form::kText:
+      extension = LastThree(c.name);
       break;
-    case TieBasis::kExtension:
-      line += " is newer than " + loser + " by its extension";
+    case Form::kArchive: {
+      // The member's extension (NODELIST.351), or the day number of the
+      // edition (a gzip file keeps no name).
+      const std::string member = FileNamePart(c.probe.member);
+      const size_t dot = member.rfind('.');
+      if (dot != std::string::npos && member.size() - dot == 4) extension = member.substr(dot + 1);
+      if (extension.empty()) extension = DayNumberOf(c.probe.firstLine);
+      if (extension.empty()) extension = LastThree(c.name);
       break;
-    case TieBasis::kUndecided:
-      line += " is taken as newer than " + loser + " (found first)";
+    }
+    case Form::kNodediff:
+      extension = DayNumberOf(c.probe.resultFirstLine);
+      if (extension.empty()) extension = LastThree(c.name);
       break;
   }
-  ctx.console->WriteLine(line);
+  return Cut255(base_ + "." + extension);
+}
+
+Candidate* Selection::CandidateOf(const EditionSource* edition, size_t i,
+                                  const std::shared_ptr<const EditionSource>& top) {
+  if (edition == top.get()) return &candidates_[i];
+  for (Candidate& c : candidates_) {
+    if (c.edition.get() == edition) return &c;
+  }
+  return nullptr;
+}
+
+Outcome Selection::Check(size_t i, const std::shared_ptr<const EditionSource>& edition) {
+  EditionReader reader;
+  const EditionSource* failed = nullptr;
+  const uint16_t rc = reader.Open(*edition, &failed, EditionReader::Use::kCheck);
+  Outcome outcome;
+  if (rc != 0) {
+    Candidate* culprit = CandidateOf(failed, i, edition);
+    // An archive that no longer opens as it did a moment ago.
+    if (culprit == nullptr) culprit = &candidates_[i];
+    if (failed->archived &&
+        (rc == platform::kErrInvalidData || rc == platform::kErrInvalidFormat ||
+         rc == platform::kErrFileNotFound)) {
+      culprit->reason = "damaged archive";
+      return outcome;
+    }
+    outcome.error = rc;
+    outcome.file = failed->file;
+    return outcome;
+  }
+  const EditionCheck check = reader.CheckWhole();
+  if (check.error != 0) {
+    outcome.error = check.error;
+    outcome.file = check.file;
+    return outcome;
+  }
+  if (check.unusable != nullptr) {
+    // Every edition of the line is some candidate's; should one not be,
+    // the top one goes, so the choice never meets the same fault again.
+    Candidate* culprit = CandidateOf(check.unusable, i, edition);
+    (culprit != nullptr ? culprit : &candidates_[i])->reason = check.reason;
+    return outcome;
+  }
+  for (const EditionSource* e = edition.get(); e != nullptr; e = e->base.get()) {
+    if (Candidate* c = CandidateOf(e, i, edition)) c->checked = true;
+  }
+  return Good();
+}
+
+Outcome Selection::Resolve(size_t i, int depth, bool check) {
+  Candidate& c = candidates_[i];
+  const Form form = FormOf(c);
+  const bool mustCheck = check && form != Form::kText && !c.checked;
+  if (c.edition != nullptr) return mustCheck ? Check(i, c.edition) : Good();
+  auto edition = std::make_shared<EditionSource>();
+  edition->name = EditionName(c);
+  // A text edition is read under the name made of its extension.
+  edition->file = form == Form::kText ? edition->name : c.path;
+  edition->archived = c.probe.archived;
+  edition->member = c.probe.member;
+  if (form == Form::kNodediff) {
+    Outcome found;
+    if (depth >= kMaxNodediffsInARow) {
+      found.tooDeep = true;
+      return found;
+    }
+    c.inProgress = true;
+    size_t base = kNoCandidate;
+    while (!found.ok && found.error == 0 && !found.tooDeep &&
+           (base = BestProvider(c.probe.firstLine, i)) != kNoCandidate) {
+      candidates_[base].needed = true;
+      // The whole line of nodediffs is checked at once, from the top.
+      found = Resolve(base, depth + 1, false);
+    }
+    c.inProgress = false;
+    if (found.error != 0) return found;
+    // The nodediff on top of a line too long is the one not taken; the
+    // line under it may be.
+    if (found.tooDeep && depth > 0) return found;
+    if (found.tooDeep) {
+      c.reason = "too many nodediffs in a row";
+      return Outcome();
+    }
+    if (!found.ok) {
+      c.reason = "nodediff for an edition not on disk";
+      return Outcome();
+    }
+    edition->base = candidates_[base].edition;
+  }
+  if (mustCheck) {
+    const Outcome checked = Check(i, edition);
+    if (!checked.ok) return checked;
+  }
+  c.edition = std::move(edition);
+  return Good();
+}
+
+Outcome Selection::Choose() {
+  OrderTies();
+  while (true) {
+    chosen_.clear();
+    bool again = false;
+    for (size_t i : order_) {
+      Candidate& c = candidates_[i];
+      if (!Usable(c)) {
+        if (failed_.error != 0) return failed_;
+        continue;
+      }
+      const std::string key = Key(c);
+      if (AlreadyChosen(i, key)) continue;
+      const size_t from = FormOf(c) == Form::kText ? i : BestProvider(key, kNoCandidate);
+      // A file that could not be read may have been the one to read.
+      if (failed_.error != 0) return failed_;
+      const Outcome outcome = Resolve(from, 0, true);
+      if (failed_.error != 0) return failed_;
+      if (outcome.error != 0) return outcome;
+      if (!outcome.ok) {
+        again = true;
+        break;
+      }
+      chosen_.push_back({from, c.time, i});
+      if (chosen_.size() == 2) break;
+    }
+    if (!again) return Good();
+    // Something turned out unusable: what was made on it goes, and the
+    // choice starts over without it.
+    for (Candidate& c : candidates_) {
+      if (!c.checked) c.edition.reset();
+    }
+  }
+}
+
+void Selection::WriteSkipped(platform::Console& console) const {
+  // Named are the ones newer than the old edition chosen (those would have
+  // replaced an edition, whatever order the directory gave) and the ones
+  // a nodediff would have changed.
+  const int32_t secondTime = chosen_.size() == 2 ? chosen_[1].time : 0;
+  // In the order of the names without case, each as it is on disk.
+  std::vector<std::pair<std::string, std::string>> lines;
+  for (const Candidate& c : candidates_) {
+    if (!c.reason.empty() && (c.time > secondTime || c.needed)) {
+      lines.push_back({UpperText(c.path), "Skipping " + ShownPath(c.path) + " (" + c.reason + ")"});
+    }
+  }
+  std::sort(lines.begin(), lines.end());
+  for (const auto& line : lines) console.WriteLine(line.second);
+}
+
+void Selection::SayHowTiesWent(platform::Console& console) const {
+  if (chosen_.size() != 2) return;
+  const Candidate& second = candidates_[chosen_[1].listed];
+  const Candidate* winner = &candidates_[chosen_[0].listed];
+  const Candidate* loser = &second;
+  if (chosen_[0].time != chosen_[1].time) {
+    // The old edition and the first one of its time stamp after it that
+    // is another edition.
+    winner = &second;
+    loser = nullptr;
+    bool after = false;
+    for (size_t i : order_) {
+      const Candidate& c = candidates_[i];
+      if (&c == &second) {
+        after = true;
+      } else if (after && c.time == second.time && c.reason.empty() && Key(c) != Key(second)) {
+        loser = &c;
+        break;
+      }
+    }
+    if (loser == nullptr) return;
+  }
+  TieBasis basis = TieBasis::kUndecided;
+  for (const auto& [time, groupBasis] : tieBases_) {
+    if (time == second.time) basis = groupBasis;
+  }
+  std::string line = "Same time stamp: " + ShownPath(winner->path);
+  switch (basis) {
+    case TieBasis::kFirstLine:
+      line += " is newer than " + ShownPath(loser->path) + " by its first line";
+      break;
+    case TieBasis::kExtension:
+      line += " is newer than " + ShownPath(loser->path) + " by its extension";
+      break;
+    case TieBasis::kUndecided:
+      line += " is taken as newer than " + ShownPath(loser->path) + " (found first)";
+      break;
+  }
+  console.WriteLine(line);
 }
 
 }  // namespace
 
 RunStatus SelectNodelists(RunContext& ctx) {
   const std::string& base = ctx.config.nodelistPath;
-  const std::string directory = DirectoryPart(base);
-  // Time stamps are packed DOS date-times compared as signed numbers, so
-  // an entry dated 2044 or later (and 0) never counts.
-  Candidate newest, second;
-  // Files that would have been chosen but are archives or other binaries.
-  // A file is only looked into when it would change the choice, so the
-  // outcome is that of the choice among the text files alone.
-  std::vector<Skipped> skipped;
+  Selection selection(base);
+  const Outcome outcome = selection.Choose();
+  if (outcome.error != 0) return RunStatus::FileError(outcome.error, outcome.file);
+  selection.WriteSkipped(*ctx.console);
+  selection.SayHowTiesWent(*ctx.console);
 
-  platform::DirSearch search;
-  platform::DirEntry entry;
-  const uint8_t mask = platform::kAttrReadOnly | platform::kAttrHidden | platform::kAttrSystem |
-                       platform::kAttrArchive;
-  for (uint16_t rc = search.First(base + ".*", mask, &entry); rc == 0; rc = search.Next(&entry)) {
-    const int32_t t = static_cast<int32_t>(entry.time);
-    if (t <= 0 || t < second.time) continue;
-    const std::string path = directory + entry.name;
-    std::string firstLine;
-    if (!IsTextNodelist(path, &firstLine)) {
-      skipped.push_back({ShownPath(path), t});
-      continue;
-    }
-    const std::string& n = entry.name;
-    Candidate c;
-    c.time = t;
-    c.ext = n.size() > 3 ? n.substr(n.size() - 3) : n;
-    c.path = path;
-    c.tie = {ParseEditionDate(firstLine), c.ext};
-    if (Outranks(c, newest)) {
-      if (!newest.ext.empty()) second = std::move(newest);
-      newest = std::move(c);
-    } else if (Outranks(c, second)) {
-      second = std::move(c);
-    }
-  }
-  const int32_t secondTime = second.time;
-  const std::string& newestExt = newest.ext;
-  const std::string& secondExt = second.ext;
-
-  // Named are the ones newer than the old edition chosen: those would have
-  // replaced an edition, whatever order the directory gave.
-  std::sort(skipped.begin(), skipped.end(),
-            [](const Skipped& a, const Skipped& b) {
-              return UpperText(a.shownName) < UpperText(b.shownName);
-            });
-  for (const Skipped& s : skipped) {
-    if (s.time > secondTime) {
-      ctx.console->WriteLine("Skipping " + s.shownName + " (not a text nodelist)");
-    }
-  }
-
-  ctx.newNodelistName = Cut255(base + "." + newestExt);
-  ctx.oldNodelistName = Cut255(base + "." + secondExt);
-  if (newestExt.empty()) {
+  const std::vector<std::shared_ptr<const EditionSource>> chosen = selection.Chosen();
+  const EditionSource none = PlainEdition(Cut255(base + "."));
+  ctx.newEdition = chosen.size() >= 1 ? *chosen[0] : none;
+  ctx.oldEdition = chosen.size() >= 2 ? *chosen[1] : none;
+  if (chosen.empty()) {
     ctx.console->WriteLine("NO NODELISTS TO PROCESS!");
     NoteFailure(ctx, kExitNoInput,
                 "no nodelist edition " + ShownPath(base) + ".*: " +
-                    (skipped.empty() ? platform::ErrorReason(platform::kErrFileNotFound)
-                                     : std::string("no text edition beside the archives")));
+                    (selection.FoundAny() ? std::string("none of the files found is one")
+                                          : platform::ErrorReason(platform::kErrFileNotFound)));
     // Without EndRun: the line above is the console's last.
     return RunStatus::Ended(ctx.exitCode);
   }
-  SayHowTiesWent(ctx, newest, second);
-  if (secondExt.empty()) {
+  if (chosen.size() == 1) {
     ctx.console->WriteLine("ONLY ONE NODELIST AVAILABLE!");
     ctx.onlyOneEdition = true;
   }

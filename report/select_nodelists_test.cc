@@ -2,10 +2,29 @@
 
 #include <gtest/gtest.h>
 
-#include "report/report_run.h"
+#include "report/edition_probe.h"
 
 namespace tarvo {
 namespace {
+
+TEST(ArchiveKindTest, ArcAndArjAreArchivesNotRead) {
+  EXPECT_EQ(ArchiveKindOf("\x1A\x08NODELIST.A51"), ArchiveKind::kUnsupported);
+  EXPECT_EQ(ArchiveKindOf("\x60\xEA\x29\x00"), ArchiveKind::kUnsupported);
+  EXPECT_EQ(ArchiveKindOf(std::string("PK\x03\x04", 4)), ArchiveKind::kReadable);
+  EXPECT_EQ(ArchiveKindOf(std::string(257, '\0') + "ustar"), ArchiveKind::kReadable);
+  EXPECT_EQ(ArchiveKindOf(";A FidoNet Nodelist"), ArchiveKind::kNone);
+  EXPECT_EQ(ArchiveKindOf("\x1A"), ArchiveKind::kNone);  // a lone Ctrl-Z ends an empty text
+}
+
+TEST(DayNumberTest, TheThreeDigitsOfTheFirstLine) {
+  EXPECT_EQ(DayNumberOf(";A tqwnet Nodelist for Friday, January 30, 2026 -- Day number 030 : 49967"),
+            "030");
+  EXPECT_EQ(DayNumberOf(";A FidoNet Nodelist for Monday, December 16, 2024 -- Day number 351 : 9738"),
+            "351");
+  EXPECT_EQ(DayNumberOf(";A Nodelist -- Day number 30 : 1"), "");
+  EXPECT_EQ(DayNumberOf(";A Nodelist -- Day number 0300 : 1"), "");
+  EXPECT_EQ(DayNumberOf(";A Nodelist for Friday"), "");
+}
 
 TEST(LooksLikeTextNodelistTest, ArchiveSignaturesAndNulBytesAreNoEditions) {
   const std::string text = ";A FidoNet Nodelist for Friday, May 2, 2014\r\nZone,2,Europe\r\n";
@@ -29,6 +48,8 @@ TEST(LooksLikeTextNodelistTest, ArchiveSignaturesAndNulBytesAreNoEditions) {
       {"BZh91AY&SY" + text, false},
       {"\xFD" "7zXZ" + text, false},
       {text + std::string(1, '\0') + text, false},
+      {std::string(257, 'x') + "ustar", true},  // a tar header has NULs
+      {std::string(257, '\0') + "ustar", false},
       {"BZh, a name", true},
       {"-lh5-", true},  // the LHA method only counts after two header bytes
   };

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "common/text.h"
+#include "report/nodelist_crc.h"
 
 namespace tarvo {
 namespace {
@@ -33,22 +34,58 @@ size_t FindText(const char* buffer, size_t begin, size_t end, std::string_view t
 
 bool IsLineEnd(char c) { return c == '\r' || c == '\n'; }
 
+void AddToCrcs(const CrcChain* crcs, std::string_view bytes) {
+  for (; crcs != nullptr; crcs = crcs->next) *crcs->crc = UpdateNodelistCrc(*crcs->crc, bytes);
+}
+
 }  // namespace
+
+FileSource::~FileSource() { Close(); }
+
+uint16_t FileSource::Open(const std::string& name) {
+  Close();
+  // Only regular files: a device or FIFO could make a read wait or never end.
+  const uint16_t rc = platform::OpenRegularFile(name, &handle_);
+  if (rc != 0) handle_ = platform::kNoHandle;
+  return rc;
+}
+
+uint16_t FileSource::Read(char* buffer, uint32_t count, uint32_t* got) {
+  return platform::ReadFile(handle_, buffer, count, got);
+}
+
+uint16_t FileSource::Close() {
+  if (handle_ == platform::kNoHandle) return 0;
+  const uint16_t rc = platform::CloseFile(handle_);
+  handle_ = platform::kNoHandle;
+  return rc;
+}
 
 TextFileReader::~TextFileReader() { Close(); }
 
-uint16_t TextFileReader::Open(const std::string& name) {
+void TextFileReader::Reset() {
   Close();
   position_ = 0;
   filled_ = 0;
   lfKnown_ = false;
   ended_ = false;
   afterCr_ = false;
-  if (buffer_ == nullptr) buffer_ = std::make_unique_for_overwrite<char[]>(kBufferSize);
-  // Only regular files: a device or FIFO could make a read wait or never end.
-  const uint16_t rc = platform::OpenRegularFile(name, &handle_);
-  if (rc != 0) handle_ = platform::kNoHandle;
+  hitA_.known = false;
+  hitB_.known = false;
+  if (buffer_ == nullptr) buffer_ = std::make_unique_for_overwrite<char[]>(blockSize_);
+}
+
+uint16_t TextFileReader::Open(const std::string& name) {
+  Reset();
+  auto file = std::make_unique<FileSource>();
+  const uint16_t rc = file->Open(name);
+  if (rc == 0) source_ = std::move(file);
   return rc;
+}
+
+void TextFileReader::Open(std::unique_ptr<ByteSource> source) {
+  Reset();
+  source_ = std::move(source);
 }
 
 uint16_t TextFileReader::Fill() {
@@ -59,7 +96,7 @@ uint16_t TextFileReader::Fill() {
   hitB_.known = false;
   if (ended_) return 0;
   uint32_t got = 0;
-  const uint16_t rc = platform::ReadFile(handle_, buffer_.get(), kBufferSize, &got);
+  const uint16_t rc = source_->Read(buffer_.get(), static_cast<uint32_t>(blockSize_), &got);
   if (rc != 0) return rc;
   filled_ = Find(buffer_.get(), 0, got, kCtrlZ);
   if (got == 0 || filled_ < got) ended_ = true;
@@ -78,7 +115,8 @@ size_t TextFileReader::LineEnd() {
   return Find(buffer_.get(), position_, nextLf_, '\r');
 }
 
-uint16_t TextFileReader::ReadLine(std::string_view* line, bool* gotLine) {
+uint16_t TextFileReader::ReadLine(std::string_view* line, bool* gotLine,
+                                  const CrcChain* crcs) {
   *line = std::string_view();
   *gotLine = false;
   uint16_t rc = Ensure();
@@ -98,6 +136,7 @@ uint16_t TextFileReader::ReadLine(std::string_view* line, bool* gotLine) {
     const size_t end = LineEnd();
     const char* begin = buffer_.get() + position_;
     const size_t length = end - position_;
+    if (crcs != nullptr) AddToCrcs(crcs, std::string_view(begin, length));
     if (end == filled_) {
       // The line goes on in the next block, if there is one.
       const size_t room = kMaxString - longLine_.size();
@@ -110,6 +149,7 @@ uint16_t TextFileReader::ReadLine(std::string_view* line, bool* gotLine) {
     }
     afterCr_ = buffer_[end] == '\r';
     position_ = end + 1;
+    if (crcs != nullptr) AddToCrcs(crcs, "\r\n");
     if (!spansBlocks) {
       *line = std::string_view(begin, length < kMaxString ? length : kMaxString);
       return 0;
@@ -118,6 +158,8 @@ uint16_t TextFileReader::ReadLine(std::string_view* line, bool* gotLine) {
     longLine_.append(begin, length < room ? length : room);
     break;
   }
+  // A last line without its end is one all the same.
+  if (crcs != nullptr && filled_ == 0) AddToCrcs(crcs, "\r\n");
   *line = longLine_;
   return 0;
 }
@@ -174,10 +216,26 @@ uint16_t TextFileReader::SkipToLineStarting(std::string_view prefixA, std::strin
   return 0;
 }
 
+uint16_t TextFileReader::ReadRest() {
+  // Past a Ctrl-Z too: the source's end is what counts here.
+  uint32_t got = 1;
+  while (got > 0) {
+    const uint16_t rc = source_->Read(buffer_.get(), static_cast<uint32_t>(blockSize_), &got);
+    if (rc != 0) return rc;
+  }
+  position_ = 0;
+  filled_ = 0;
+  lfKnown_ = false;
+  hitA_.known = false;
+  hitB_.known = false;
+  ended_ = true;
+  return 0;
+}
+
 uint16_t TextFileReader::Close() {
-  if (handle_ == platform::kNoHandle) return 0;
-  const uint16_t rc = platform::CloseFile(handle_);
-  handle_ = platform::kNoHandle;
+  if (source_ == nullptr) return 0;
+  const uint16_t rc = source_->Close();
+  source_.reset();
   return rc;
 }
 

@@ -15,28 +15,82 @@
 
 namespace tarvo {
 
-class TextFileReader {
+// Where the bytes of a text come from: a file, or a member of an archive.
+class ByteSource {
  public:
-  TextFileReader() = default;
-  ~TextFileReader();
+  virtual ~ByteSource() = default;
+  // Up to count bytes; *got is 0 at the end. Answers a DOS error number.
+  virtual uint16_t Read(char* buffer, uint32_t count, uint32_t* got) = 0;
+  // Releases what the source holds; answers the error of closing.
+  virtual uint16_t Close() = 0;
+};
+
+class FileSource final : public ByteSource {
+ public:
+  FileSource() = default;
+  ~FileSource() override;
+  FileSource(const FileSource&) = delete;
+  FileSource& operator=(const FileSource&) = delete;
+
+  uint16_t Open(const std::string& name);
+  uint16_t Read(char* buffer, uint32_t count, uint32_t* got) override;
+  uint16_t Close() override;
+
+ private:
+  platform::Handle handle_ = platform::kNoHandle;
+};
+
+// The CRC-16 sums a line is added to as it is read, each with the line's
+// end as CR LF: one for every nodediff result the line is part of.
+struct CrcChain {
+  uint16_t* crc;
+  const CrcChain* next;
+};
+
+// Lines of a text, however they are made.
+class LineSource {
+ public:
+  virtual ~LineSource() = default;
+  // As TextFileReader::ReadLine; every byte of the whole line, not only of
+  // the 255 kept, goes into the sums of crcs (none when null).
+  virtual uint16_t ReadLine(std::string_view* line, bool* gotLine, const CrcChain* crcs) = 0;
+};
+
+class TextFileReader final : public LineSource {
+ public:
+  static constexpr size_t kBlockSize = 65536;
+
+  // Reads the text in blocks of blockSize bytes.
+  explicit TextFileReader(size_t blockSize = kBlockSize) : blockSize_(blockSize) {}
+  ~TextFileReader() override;
   TextFileReader(const TextFileReader&) = delete;
   TextFileReader& operator=(const TextFileReader&) = delete;
 
   // Answers a DOS error number; 0 when the file is open. Anything but a
   // regular file is refused (5).
   uint16_t Open(const std::string& name);
+  // Reads from source from its start on.
+  void Open(std::unique_ptr<ByteSource> source);
   // *gotLine is false at the end of the file (nothing read). The view stays
   // valid until the next call.
-  uint16_t ReadLine(std::string_view* line, bool* gotLine);
+  uint16_t ReadLine(std::string_view* line, bool* gotLine) {
+    return ReadLine(line, gotLine, nullptr);
+  }
+  uint16_t ReadLine(std::string_view* line, bool* gotLine, const CrcChain* crcs) override;
   uint16_t ReadLine(std::string* line, bool* gotLine);
   // Passes over whole lines that do not begin with prefixA or prefixB and
   // stops at a line start, so that the next ReadLine answers the first line
   // that does. It may stop earlier (at a line that runs into the next
   // block), never later; callers still look at what ReadLine answers.
   uint16_t SkipToLineStarting(std::string_view prefixA, std::string_view prefixB);
+  // Reads the rest of the source, past a Ctrl-Z too, without looking at
+  // its lines (so a source that checks its data at the end, an archive
+  // member, does). The text has ended afterwards.
+  uint16_t ReadRest();
   uint16_t Close();
 
  private:
+  void Reset();
   // Reads the next block; a Ctrl-Z in it ends the file there.
   uint16_t Fill();
   // Makes sure a byte is at position_ unless the file has ended.
@@ -53,7 +107,8 @@ class TextFileReader {
   };
   size_t NextHit(PrefixHit* hit, std::string_view prefix, size_t from);
 
-  platform::Handle handle_ = platform::kNoHandle;
+  const size_t blockSize_;
+  std::unique_ptr<ByteSource> source_;
   std::unique_ptr<char[]> buffer_;
   size_t filled_ = 0;  // valid bytes in buffer_
   size_t position_ = 0;

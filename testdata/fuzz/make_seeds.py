@@ -266,6 +266,86 @@ def terminal_seeds():
     write_seed("terminal_keys_fuzz", "utf8", "\x06a\u00e4\u2591\u4e2d".encode() + b"\xff\xc3")
 
 
+def nodelist_crc(data):
+    """The CRC-16 a nodelist's first line states of the rest."""
+    crc = 0
+    for byte in data:
+        crc ^= byte << 8
+        for _ in range(8):
+            crc = ((crc << 1) ^ 0x1021) if crc & 0x8000 else crc << 1
+            crc &= 0xFFFF
+    return crc
+
+
+def lha_archive(name, data):
+    """One stored (-lh0-) member with a level 0 header."""
+    crc = 0
+    for byte in data:
+        crc ^= byte
+        for _ in range(8):
+            crc = (crc >> 1) ^ 0xA001 if crc & 1 else crc >> 1
+    header = (b"-lh0-" + struct.pack("<III", len(data), len(data), 0x5C3C9080) + b"\x20\x00" +
+              bytes([len(name)]) + name + struct.pack("<H", crc))
+    return bytes([len(header), sum(header) & 0xFF]) + header + data + b"\x00"
+
+
+def received_seeds(work):
+    """Editions as they arrive: nodediffs and archives (needs zip, gzip,
+    bzip2, xz, 7z and tar on PATH)."""
+    tqw002 = read(NODELISTS, "tqwnet", "tqwnet.002")
+    tqw023 = read(NODELISTS, "tqwnet", "tqwnet.023")
+    d23 = read(NODELISTS, "received", "tqwnet.d23")
+    d30 = read(NODELISTS, "received", "tqwnet.d30")
+
+    # The small edition of edition_fuzz.cc, and the next one.
+    rest = (b"Zone,2,Europe,Brussels,Zone_Coord,-Unpublished-,300,CM\r\n"
+            b"Host,250,British_Net,London,Net_Coord,-Unpublished-,300,CM\r\n"
+            b",1,Stays_Same,London,Sysop_One,-Unpublished-,300,CM\r\n"
+            b",2,Goes_Down,Leeds,Sysop_Two,-Unpublished-,300,CM\r\n"
+            b"Host,251,Other_Net,York,Other,-Unpublished-,300,CM\r\n")
+    first = b";A Fuzz Nodelist for Thursday, January 1, 2026 -- Day number 001 : %d" % nodelist_crc(rest)
+    base = first + b"\r\n" + rest + b"\x1a"
+    new_rest = rest.replace(b",2,Goes_Down", b"Down,2,Goes_Down").replace(
+        b"Host,251", b",3,Brand_New,Hull,Sysop_Three,-Unpublished-,300,CM\r\nHost,251")
+    new_first = b";A Fuzz Nodelist for Thursday, January 8, 2026 -- Day number 008 : %d" % nodelist_crc(new_rest)
+    new_lines = new_rest.split(b"\r\n")[:-1]
+    diff = (first + b"\r\nD1\r\nA1\r\n" + new_first + b"\r\nC3\r\nD1\r\nA2\r\n" +
+            new_lines[3] + b"\r\n" + new_lines[4] + b"\r\nC1\r\n")
+    edition = new_first + b"\r\n" + new_rest + b"\x1a"
+
+    clear_seeds("nodediff_fuzz")
+    write_seed("nodediff_fuzz", "tqwnet-d23", tqw002 + b"\0" + d23)
+    write_seed("nodediff_fuzz", "tqwnet-d30", tqw023 + b"\0" + d30)
+    write_seed("nodediff_fuzz", "small", base + b"\0" + diff)
+    write_seed("nodediff_fuzz", "small-past-end", base + b"\0" + diff + b"C1\r\n")
+    write_seed("nodediff_fuzz", "small-wrong-crc", base + b"\0" + diff.replace(b"Brand", b"Grand"))
+
+    clear_seeds("edition_fuzz")
+    write_seed("edition_fuzz", "nodediff", diff)
+    write_seed("edition_fuzz", "edition", edition)
+    write_seed("edition_fuzz", "lha", lha_archive(b"NODELIST.008", edition))
+    write_seed("edition_fuzz", "arc", b"\x1a\x08NODELIST.008\x00" + edition)
+    with open(os.path.join(work, "NODELIST.008"), "wb") as f:
+        f.write(edition)
+    with open(os.path.join(work, "NODEDIFF.008"), "wb") as f:
+        f.write(diff)
+    packers = [
+        ("zip", ["zip", "-q", "-9", "a.zip", "NODELIST.008"], "a.zip"),
+        ("zip-nodediff", ["zip", "-q", "-9", "d.zip", "NODEDIFF.008"], "d.zip"),
+        ("zip-two", ["zip", "-q", "-0", "t.zip", "NODEDIFF.008", "NODELIST.008"], "t.zip"),
+        ("gzip", ["gzip", "-k", "-9", "NODELIST.008"], "NODELIST.008.gz"),
+        ("bzip2", ["bzip2", "-k", "NODELIST.008"], "NODELIST.008.bz2"),
+        ("xz", ["xz", "-k", "NODELIST.008"], "NODELIST.008.xz"),
+        ("7z", ["7z", "a", "-bd", "-bso0", "a.7z", "NODELIST.008"], "a.7z"),
+        ("tar", ["tar", "-cf", "a.tar", "NODELIST.008"], "a.tar"),
+    ]
+    for name, command, made in packers:
+        subprocess.run(command, cwd=work, check=True)
+        write_seed("edition_fuzz", name, read(work, made))
+    zipped = read(work, "a.zip")
+    write_seed("edition_fuzz", "zip-cut", zipped[:len(zipped) // 2])
+
+
 def main():
     if len(sys.argv) != 2:
         sys.exit(__doc__)
@@ -278,6 +358,7 @@ def main():
     try:
         config_seeds(work)
         base_seeds(tarvo, work)
+        received_seeds(work)
         reported_seeds(tarvo, work)
     finally:
         shutil.rmtree(work)

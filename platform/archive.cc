@@ -1,0 +1,201 @@
+#include "platform/archive.h"
+
+#include <archive.h>
+#include <archive_entry.h>
+#include <dlfcn.h>
+
+#include <cerrno>
+
+#include "platform/errors.h"
+#include "platform/file.h"
+
+namespace platform {
+namespace {
+
+// What libarchive is given at a time from the file.
+constexpr uint32_t kBlockSize = 16384;
+
+// The functions of libarchive used here, as the library is loaded when the
+// first archive is opened rather than at the program's start.
+#define TARVO_ARCHIVE_FUNCTIONS(X)                                                             \
+  X(archive_read_new) X(archive_read_free) X(archive_read_support_filter_gzip)                 \
+  X(archive_read_support_filter_bzip2) X(archive_read_support_filter_xz)                       \
+  X(archive_read_support_format_zip) X(archive_read_support_format_lha)                        \
+  X(archive_read_support_format_rar) X(archive_read_support_format_rar5)                       \
+  X(archive_read_support_format_7zip) X(archive_read_support_format_tar)                       \
+  X(archive_read_support_format_raw) X(archive_read_set_callback_data)                         \
+  X(archive_read_set_read_callback) X(archive_read_set_seek_callback) X(archive_read_open1)    \
+  X(archive_read_next_header) X(archive_read_data) X(archive_format) X(archive_filter_code)    \
+  X(archive_set_error) X(archive_entry_pathname) X(archive_entry_filetype)
+
+struct Library {
+#define TARVO_POINTER(name) decltype(&::name) name = nullptr;
+  TARVO_ARCHIVE_FUNCTIONS(TARVO_POINTER)
+#undef TARVO_POINTER
+};
+
+// Null when the library or one of its functions is missing.
+const Library* Load() {
+  void* handle = dlopen(TARVO_LIBARCHIVE_SONAME, RTLD_NOW | RTLD_LOCAL);
+  if (handle == nullptr) return nullptr;
+  static Library library;
+  bool complete = true;
+#define TARVO_RESOLVE(name)                                         \
+  library.name = reinterpret_cast<decltype(&::name)>(dlsym(handle, #name)); \
+  complete = complete && library.name != nullptr;
+  TARVO_ARCHIVE_FUNCTIONS(TARVO_RESOLVE)
+#undef TARVO_RESOLVE
+  return complete ? &library : nullptr;
+}
+
+const Library* TheLibrary() {
+  static const Library* const library = Load();
+  return library;
+}
+
+// The kinds read here and nothing else: no external programs, no formats
+// beyond what nodelists are shipped in.
+void SupportKinds(const Library& lib, struct archive* a) {
+  lib.archive_read_support_filter_gzip(a);
+  lib.archive_read_support_filter_bzip2(a);
+  lib.archive_read_support_filter_xz(a);
+  lib.archive_read_support_format_zip(a);
+  lib.archive_read_support_format_lha(a);
+  lib.archive_read_support_format_rar(a);
+  lib.archive_read_support_format_rar5(a);
+  lib.archive_read_support_format_7zip(a);
+  lib.archive_read_support_format_tar(a);
+  // A file packed by gzip, bzip2 or xz alone, with no archive inside.
+  lib.archive_read_support_format_raw(a);
+}
+
+}  // namespace
+
+bool ArchiveReader::Available() { return TheLibrary() != nullptr; }
+
+struct ArchiveReader::State {
+  const Library* lib = nullptr;
+  struct archive* archive = nullptr;
+  Handle handle = kNoHandle;
+  std::unique_ptr<char[]> block;
+  uint16_t fileError = 0;  // the file layer's answer behind a failed callback
+  bool checkedKind = false;
+
+  // libarchive asks for the archive's bytes through these.
+  static la_ssize_t Read(struct archive* a, void* data, const void** buffer) {
+    State* s = static_cast<State*>(data);
+    uint32_t got = 0;
+    const uint16_t rc = ReadFile(s->handle, s->block.get(), kBlockSize, &got);
+    if (rc != 0) {
+      s->fileError = rc;
+      s->lib->archive_set_error(a, EIO, "read failed");
+      return -1;
+    }
+    *buffer = s->block.get();
+    return static_cast<la_ssize_t>(got);
+  }
+
+  static la_int64_t Seek(struct archive*, void* data, la_int64_t offset, int whence) {
+    State* s = static_cast<State*>(data);
+    uint32_t base = 0;
+    uint16_t rc = 0;
+    if (whence == SEEK_CUR) rc = FilePosition(s->handle, &base);
+    if (whence == SEEK_END) rc = FileSize(s->handle, &base);
+    if (rc != 0) {
+      s->fileError = rc;
+      return ARCHIVE_FATAL;
+    }
+    // Our files end below 4 GB; a damaged offset goes nowhere.
+    constexpr la_int64_t kLimit = UINT32_MAX;
+    if (offset < -kLimit || offset > kLimit) return ARCHIVE_FATAL;
+    const la_int64_t target = static_cast<la_int64_t>(base) + offset;
+    if (target < 0 || target > kLimit) return ARCHIVE_FATAL;
+    rc = SeekFile(s->handle, static_cast<uint32_t>(target));
+    if (rc != 0) {
+      s->fileError = rc;
+      return ARCHIVE_FATAL;
+    }
+    return target;
+  }
+
+  uint16_t Failure() const { return fileError != 0 ? fileError : kErrInvalidData; }
+};
+
+ArchiveReader::ArchiveReader() = default;
+ArchiveReader::~ArchiveReader() { Close(); }
+
+uint16_t ArchiveReader::Open(const std::string& path) {
+  Close();
+  const Library* lib = TheLibrary();
+  if (lib == nullptr) return kErrInvalidFunction;
+  auto state = std::make_unique<State>();
+  state->lib = lib;
+  uint16_t rc = OpenRegularFile(path, &state->handle);
+  if (rc != 0) return rc;
+  state->block = std::make_unique_for_overwrite<char[]>(kBlockSize);
+  state->archive = lib->archive_read_new();
+  if (state->archive == nullptr) {
+    CloseFile(state->handle);
+    return kErrNoMemory;
+  }
+  state_ = std::move(state);
+  struct archive* a = state_->archive;
+  SupportKinds(*lib, a);
+  lib->archive_read_set_callback_data(a, state_.get());
+  lib->archive_read_set_read_callback(a, &State::Read);
+  lib->archive_read_set_seek_callback(a, &State::Seek);
+  if (lib->archive_read_open1(a) != ARCHIVE_OK) {
+    rc = state_->Failure();
+    Close();
+    return rc;
+  }
+  return 0;
+}
+
+uint16_t ArchiveReader::NextMember(ArchiveMember* member) {
+  *member = ArchiveMember();
+  if (state_ == nullptr) return kErrInvalidHandle;
+  const Library& lib = *state_->lib;
+  struct archive* a = state_->archive;
+  struct archive_entry* entry = nullptr;
+  const int r = lib.archive_read_next_header(a, &entry);
+  if (r == ARCHIVE_EOF) return kErrNoMoreFiles;
+  // A warning (a name in another character set, say) still gives the member.
+  if (r != ARCHIVE_OK && r != ARCHIVE_WARN) return state_->Failure();
+  if (!state_->checkedKind) {
+    // The raw reader takes any file; it stands for a packed single file
+    // only when a decompressor found one.
+    state_->checkedKind = true;
+    if ((lib.archive_format(a) & ARCHIVE_FORMAT_BASE_MASK) == ARCHIVE_FORMAT_RAW &&
+        lib.archive_filter_code(a, 0) == ARCHIVE_FILTER_NONE) {
+      return kErrInvalidFormat;
+    }
+  }
+  const char* name = lib.archive_entry_pathname(entry);
+  member->name = name != nullptr ? name : "";
+  member->isFile = lib.archive_entry_filetype(entry) == AE_IFREG;
+  return 0;
+}
+
+uint16_t ArchiveReader::ReadData(void* buffer, uint32_t count, uint32_t* got) {
+  *got = 0;
+  if (state_ == nullptr) return kErrInvalidHandle;
+  auto* p = static_cast<char*>(buffer);
+  while (*got < count) {
+    const la_ssize_t n = state_->lib->archive_read_data(state_->archive, p + *got, count - *got);
+    if (n < 0) return state_->Failure();
+    if (n == 0) break;
+    *got += static_cast<uint32_t>(n);
+  }
+  return 0;
+}
+
+uint16_t ArchiveReader::Close() {
+  if (state_ == nullptr) return 0;
+  if (state_->archive != nullptr) state_->lib->archive_read_free(state_->archive);
+  const uint16_t rc = CloseFile(state_->handle);
+  state_.reset();
+  return rc;
+}
+
+}  // namespace platform

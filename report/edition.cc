@@ -1,0 +1,161 @@
+#include "report/edition.h"
+
+#include "common/text.h"
+#include "platform/dir.h"
+#include "platform/errors.h"
+
+namespace tarvo {
+namespace {
+
+// Nodediffs are small: a short block is enough to pass their lines on.
+constexpr size_t kNodediffBlockSize = 4096;
+
+// An edition as the console names it: a text file under its name on disk;
+// an archive's member and the edition a nodediff makes, which have none,
+// under the name made for them in the report.
+std::string Shown(const EditionSource& edition) {
+  if (edition.base != nullptr || edition.archived) return FileNamePart(edition.name);
+  return FileNamePart(platform::ResolveCase(edition.name));
+}
+
+bool IsDataError(uint16_t rc) {
+  return rc == platform::kErrInvalidData || rc == platform::kErrInvalidFormat;
+}
+
+}  // namespace
+
+EditionSource PlainEdition(const std::string& path) {
+  EditionSource edition;
+  edition.name = path;
+  edition.file = path;
+  return edition;
+}
+
+std::string EditionDetail(const EditionSource& edition) {
+  if (edition.base != nullptr) return ", " + Shown(*edition.base) + " + nodediff";
+  if (edition.archived) return ", " + Shown(edition);
+  return "";
+}
+
+uint16_t OpenText(const std::string& file, bool archived, const std::string& member,
+                  TextFileReader* reader, ArchiveSource** archive) {
+  *archive = nullptr;
+  if (!archived) return reader->Open(file);
+  auto source = std::make_unique<ArchiveSource>();
+  const uint16_t rc = source->Open(file, member);
+  if (rc != 0) return rc;
+  *archive = source.get();
+  reader->Open(std::move(source));
+  return 0;
+}
+
+uint16_t EditionReader::OpenLevel(const EditionSource& edition,
+                                  std::unique_ptr<LineSource>* lines,
+                                  const EditionSource** failed, Use use) {
+  if (edition.base == nullptr) {
+    auto text = std::make_unique<TextFileReader>();
+    const uint16_t rc =
+        OpenText(edition.file, edition.archived, edition.member, text.get(), &bottomArchive_);
+    if (rc != 0) {
+      *failed = &edition;
+      return rc;
+    }
+    bottom_ = text.get();
+    bottomEdition_ = &edition;
+    *lines = std::move(text);
+    return 0;
+  }
+  std::unique_ptr<LineSource> base;
+  uint16_t rc = OpenLevel(*edition.base, &base, failed, use);
+  if (rc != 0) return rc;
+  auto diff = std::make_unique<TextFileReader>(kNodediffBlockSize);
+  ArchiveSource* diffArchive = nullptr;
+  rc = OpenText(edition.file, edition.archived, edition.member, diff.get(), &diffArchive);
+  if (rc != 0) {
+    *failed = &edition;
+    return rc;
+  }
+  auto applier =
+      std::make_unique<NodediffApplier>(std::move(base), std::move(diff), use == Use::kCheck);
+  levels_.push_back({applier.get(), &edition, diffArchive});
+  *lines = std::move(applier);
+  return 0;
+}
+
+uint16_t EditionReader::Open(const EditionSource& edition, const EditionSource** failed,
+                             Use use) {
+  Close();
+  *failed = nullptr;
+  const uint16_t rc = OpenLevel(edition, &top_, failed, use);
+  if (rc != 0) {
+    Close();
+    return rc;
+  }
+  if (levels_.empty()) text_ = bottom_;
+  return 0;
+}
+
+void EditionReader::TextFailed(uint16_t rc, const ArchiveSource* archive,
+                               const EditionSource& edition, EditionCheck* check) const {
+  if (archive != nullptr && archive->tooLarge()) {
+    check->unusable = &edition;
+    check->reason = "nodelist in the archive too large";
+  } else if (archive != nullptr && IsDataError(rc)) {
+    check->unusable = &edition;
+    check->reason = "damaged archive";
+  } else {
+    check->error = rc;
+    check->file = edition.file;
+  }
+}
+
+EditionCheck EditionReader::CheckWhole() {
+  EditionCheck check;
+  // From the last nodediff down: each reads what the one above left of its
+  // result, then the text under the first is read to its end. A fault
+  // below shows in every nodediff above it, so the lowest one is the cause.
+  for (auto level = levels_.rbegin(); level != levels_.rend(); ++level) level->applier->Finish();
+  const bool bottomFailed =
+      !levels_.empty() && levels_.front().applier->fault() == NodediffFault::kBaseFailed;
+  const uint16_t bottomRc = bottomFailed ? levels_.front().applier->error() : bottom_->ReadRest();
+  if (bottomRc != 0) {
+    TextFailed(bottomRc, bottomArchive_, *bottomEdition_, &check);
+    return check;
+  }
+  for (const Level& level : levels_) {
+    const EditionSource& edition = *level.edition;
+    switch (level.applier->fault()) {
+      case NodediffFault::kNone:
+      case NodediffFault::kBaseFailed:  // the level below has the cause
+        continue;
+      case NodediffFault::kDiffFailed:
+        TextFailed(level.applier->error(), level.diffArchive, edition, &check);
+        return check;
+      case NodediffFault::kDamaged:
+        check.reason = "damaged nodediff";
+        break;
+      case NodediffFault::kPastEnd:
+        check.reason = "nodediff runs past the end of " + Shown(*edition.base);
+        break;
+      case NodediffFault::kWrongCrc:
+        check.reason = "nodediff result fails its CRC";
+        break;
+    }
+    check.unusable = &edition;
+    return check;
+  }
+  return check;
+}
+
+uint16_t EditionReader::Close() {
+  const uint16_t rc = text_ != nullptr ? text_->Close() : 0;
+  top_.reset();
+  text_ = nullptr;
+  bottom_ = nullptr;
+  bottomEdition_ = nullptr;
+  bottomArchive_ = nullptr;
+  levels_.clear();
+  return rc;
+}
+
+}  // namespace tarvo

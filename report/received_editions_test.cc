@@ -1,0 +1,414 @@
+// Editions as networks hand them out: nodediffs and archives beside the
+// editions, read by the built tarvo in a temporary directory. Each report
+// must be byte for byte the one the same two editions give as text files.
+#include <algorithm>
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "platform/console.h"
+#include "platform/errors.h"
+#include "platform/fault.h"
+#include "platform/screen.h"
+#include "platform/test_support.h"
+#include "report/config_record.h"
+#include "report/nodelist_crc.h"
+#include "report/nodelist_reader.h"
+#include "report/report_run.h"
+
+namespace tarvo {
+namespace {
+
+using testing_support::BinDir;
+using testing_support::CopyFile;
+using testing_support::ListDirectory;
+using testing_support::ReadFileText;
+using testing_support::RunProgram;
+using testing_support::RunResult;
+using testing_support::SetFileTime;
+using testing_support::TempDir;
+using testing_support::TestDataDir;
+using testing_support::WriteFileBytes;
+using testing_support::WriteFileText;
+
+std::string Real(const std::string& name) {
+  return ReadFileText(TestDataDir() + "/nodelists/" + name);
+}
+
+void Put(const std::string& dir, const std::string& name, const std::string& bytes, int day) {
+  WriteFileText(dir + "/" + name, bytes);
+  SetFileTime(dir + "/" + name, 2026, 1, day);
+}
+
+// The console from the configuration's line on (the banner is another
+// test's business).
+std::string Progress(const std::string& out) {
+  const size_t at = out.find("Reading NET.CFG");
+  return at == std::string::npos ? out : out.substr(at);
+}
+
+std::string Progress(const std::string& newLine, const std::string& oldLine,
+                     const std::string& skipped = "") {
+  return "Reading NET.CFG (Config File) ... Finished.\n" + skipped + "Reading " + newLine +
+         " ... Finished.\nReading " + oldLine +
+         " ... Finished.\nBuilding Report ...  Finished.\n"
+         "Creating NET.RPT (Report File) ... Finished!\n\n";
+}
+
+class ReceivedEditionsTest : public ::testing::Test {
+ protected:
+  ReceivedEditionsTest() : work(dir.File("work")) {
+    std::filesystem::create_directory(work);
+    config.zoneNumber = "1337";
+    config.netNumber = "3";  // the net that grows from 002 to 023 and 030
+    config.nodelistPath = "TQWNET";
+    config.outputFile = "NET.RPT";
+  }
+
+  static void WriteConfig(const ConfigRecord& config, const std::string& path) {
+    std::vector<uint8_t> bytes(kConfigRecordSize);
+    EncodeConfigRecord(config, bytes.data());
+    WriteFileBytes(path, bytes);
+  }
+
+  RunResult Run() {
+    WriteConfig(config, work + "/NET.CFG");
+    return RunProgram(BinDir() + "/tarvo", {"NET.CFG"}, work);
+  }
+
+  // The report of two editions given as text files under these names.
+  std::string PlainReport(const std::string& oldEdition, const std::string& oldName,
+                          const std::string& newEdition, const std::string& newName) {
+    TempDir plain;
+    Put(plain.path(), oldName, Real(oldEdition), 1);
+    Put(plain.path(), newName, Real(newEdition), 2);
+    WriteConfig(config, plain.File("NET.CFG"));
+    const RunResult r = RunProgram(BinDir() + "/tarvo", {"NET.CFG"}, plain.path());
+    EXPECT_EQ(r.exitCode, 0) << r.out;
+    return ReadFileText(plain.File("NET.RPT"));
+  }
+
+  std::string Report() { return ReadFileText(work + "/NET.RPT"); }
+
+  TempDir dir;  // holds work and nothing else, so a file written beside it shows
+  const std::string work;
+  ConfigRecord config;
+};
+
+TEST_F(ReceivedEditionsTest, ANodediffBesideItsOldEditionIsTheNewEdition) {
+  Put(work, "tqwnet.023", Real("tqwnet/tqwnet.023"), 23);
+  Put(work, "tqwnet.d30", Real("received/tqwnet.d30"), 30);
+  const RunResult r = Run();
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(Progress(r.out), Progress("tqwnet.d30 (New Nodelist, tqwnet.023 + nodediff)",
+                                      "tqwnet.023 (Old Nodelist)"));
+  const std::string plain =
+      PlainReport("tqwnet/tqwnet.023", "TQWNET.023", "tqwnet/tqwnet.030", "TQWNET.030");
+  EXPECT_EQ(Report(), plain);
+  EXPECT_NE(plain.find("The X-Bit BBS"), std::string::npos);  // a report with changes
+}
+
+TEST_F(ReceivedEditionsTest, NodediffsInARowAreAppliedInTurn) {
+  // Edition 002 and the two nodediffs after it: the newest editions are
+  // 030 and 023, made one on the other.
+  Put(work, "tqwnet.002", Real("tqwnet/tqwnet.002"), 2);
+  Put(work, "tqwnet.d23", Real("received/tqwnet.d23"), 23);
+  Put(work, "tqwnet.d30", Real("received/tqwnet.d30"), 30);
+  const RunResult r = Run();
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(Progress(r.out), Progress("tqwnet.d30 (New Nodelist, TQWNET.023 + nodediff)",
+                                      "tqwnet.d23 (Old Nodelist, tqwnet.002 + nodediff)"));
+  EXPECT_EQ(Report(),
+            PlainReport("tqwnet/tqwnet.023", "TQWNET.023", "tqwnet/tqwnet.030", "TQWNET.030"));
+}
+
+TEST_F(ReceivedEditionsTest, AZipBesideItsOwnTextEditionCountsOnce) {
+  Put(work, "tqwnet.023", Real("tqwnet/tqwnet.023"), 23);
+  Put(work, "tqwnet.z30", Real("received/tqwnet.z30"), 30);
+  RunResult r = Run();
+  EXPECT_EQ(Progress(r.out),
+            Progress("tqwnet.z30 (New Nodelist, TQWNET.030)", "tqwnet.023 (Old Nodelist)"));
+  const std::string plain =
+      PlainReport("tqwnet/tqwnet.023", "TQWNET.023", "tqwnet/tqwnet.030", "TQWNET.030");
+  EXPECT_EQ(Report(), plain);
+
+  // Unpacked beside it (a day earlier, as unzip dates it): one edition,
+  // read from the text file; the nodediff of the same edition counts once
+  // too.
+  Put(work, "tqwnet.030", Real("tqwnet/tqwnet.030"), 29);
+  Put(work, "tqwnet.d30", Real("received/tqwnet.d30"), 30);
+  r = Run();
+  EXPECT_EQ(Progress(r.out), Progress("tqwnet.030 (New Nodelist)", "tqwnet.023 (Old Nodelist)"));
+  EXPECT_EQ(Report(), plain);
+}
+
+TEST_F(ReceivedEditionsTest, NodediffsAreFoundUnderTheNodediffNamePlainOrArchived) {
+  config.nodelistPath = "NODELIST";
+  Put(work, "NODELIST.023", Real("tqwnet/tqwnet.023"), 23);
+  Put(work, "NODEDIFF.030", Real("received/tqwnet.d30"), 30);
+  RunResult r = Run();
+  EXPECT_EQ(Progress(r.out), Progress("NODEDIFF.030 (New Nodelist, NODELIST.023 + nodediff)",
+                                      "NODELIST.023 (Old Nodelist)"));
+  const std::string plain =
+      PlainReport("tqwnet/tqwnet.023", "NODELIST.023", "tqwnet/tqwnet.030", "NODELIST.030");
+  EXPECT_EQ(Report(), plain);
+
+  TempDir make;
+  Put(make.path(), "NODEDIFF.030", Real("received/tqwnet.d30"), 30);
+  ASSERT_EQ(RunProgram("zip", {"-q", "NODEDIFF.Z30", "NODEDIFF.030"}, make.path()).exitCode, 0);
+  std::filesystem::remove(work + "/NODEDIFF.030");
+  Put(work, "NODEDIFF.Z30", ReadFileText(make.File("NODEDIFF.Z30")), 30);
+  r = Run();
+  EXPECT_EQ(Progress(r.out), Progress("NODEDIFF.Z30 (New Nodelist, NODELIST.023 + nodediff)",
+                                      "NODELIST.023 (Old Nodelist)"));
+  EXPECT_EQ(Report(), plain);
+}
+
+void AppendLittleEndian(std::string* out, uint32_t value, int bytes) {
+  for (int i = 0; i < bytes; ++i) out->push_back(static_cast<char>(value >> (8 * i)));
+}
+
+// An LHA archive of one stored member (method -lh0-, a level 0 header), as
+// lha itself writes one: Debian has no LHA packer, so the test makes it.
+std::string LhaArchive(const std::string& name, const std::string& data) {
+  uint16_t crc = 0;  // CRC-16 of the data: polynomial A001h, low bit first
+  for (const char c : data) {
+    crc ^= static_cast<uint8_t>(c);
+    for (int bit = 0; bit < 8; ++bit) crc = (crc & 1) != 0 ? (crc >> 1) ^ 0xA001 : crc >> 1;
+  }
+  std::string header = "-lh0-";
+  AppendLittleEndian(&header, static_cast<uint32_t>(data.size()), 4);  // packed
+  AppendLittleEndian(&header, static_cast<uint32_t>(data.size()), 4);  // original
+  AppendLittleEndian(&header, 0x5C3C9080, 4);  // 2026-01-28 18:04:00, DOS form
+  header += std::string("\x20\x00", 2);        // attribute, header level 0
+  header += static_cast<char>(name.size());
+  header += name;
+  AppendLittleEndian(&header, crc, 2);
+  uint8_t sum = 0;
+  for (const char c : header) sum = static_cast<uint8_t>(sum + static_cast<uint8_t>(c));
+  return std::string(1, static_cast<char>(header.size())) + static_cast<char>(sum) + header +
+         data + std::string(1, '\0');
+}
+
+TEST_F(ReceivedEditionsTest, ArchivesOfEveryPackerGiveThePlainReport) {
+  const std::string plain =
+      PlainReport("tqwnet/tqwnet.023", "TQWNET.023", "tqwnet/tqwnet.030", "TQWNET.030");
+  TempDir make;
+  Put(make.path(), "tqwnet.030", Real("tqwnet/tqwnet.030"), 28);
+  WriteFileText(make.File("tqwnet.lzh"), LhaArchive("tqwnet.030", Real("tqwnet/tqwnet.030")));
+  // lhasa's own test of the archive made above: it is a real LHA file.
+  const RunResult lha = RunProgram("lha", {"t", "tqwnet.lzh"}, make.path());
+  ASSERT_EQ(lha.exitCode, 0) << lha.out << lha.err;
+
+  const struct {
+    std::vector<std::string> command;  // packs tqwnet.030 into `made`
+    std::string made;
+  } packers[] = {
+      {{"gzip", "-k", "-9", "tqwnet.030"}, "tqwnet.030.gz"},
+      {{"bzip2", "-k", "tqwnet.030"}, "tqwnet.030.bz2"},
+      {{"xz", "-k", "tqwnet.030"}, "tqwnet.030.xz"},
+      {{"zip", "-q", "-9", "tqwnet.zip", "tqwnet.030"}, "tqwnet.zip"},
+      {{"7z", "a", "-bd", "-bso0", "tqwnet.7z", "tqwnet.030"}, "tqwnet.7z"},
+      {{"tar", "-cf", "tqwnet.tar", "tqwnet.030"}, "tqwnet.tar"},
+      {{"tar", "-czf", "tqwnet.tgz", "tqwnet.030"}, "tqwnet.tgz"},
+      {{}, "tqwnet.lzh"},
+  };
+  for (const auto& packer : packers) {
+    if (!packer.command.empty()) {
+      const RunResult packed = RunProgram(
+          packer.command[0], {packer.command.begin() + 1, packer.command.end()}, make.path());
+      ASSERT_EQ(packed.exitCode, 0) << packer.command[0] << packed.err;
+    }
+    std::filesystem::remove_all(work);
+    std::filesystem::create_directory(work);
+    Put(work, "tqwnet.023", Real("tqwnet/tqwnet.023"), 23);
+    Put(work, "tqwnet.a30", ReadFileText(make.File(packer.made)), 30);
+    const RunResult r = Run();
+    EXPECT_EQ(Progress(r.out),
+              Progress("tqwnet.a30 (New Nodelist, TQWNET.030)", "tqwnet.023 (Old Nodelist)"))
+        << packer.made;
+    EXPECT_EQ(Report(), plain) << packer.made;
+  }
+}
+
+// The bytes of s with every `from` (of the same length) made `to`.
+std::string Replaced(std::string s, const std::string& from, const std::string& to) {
+  for (size_t at = s.find(from); at != std::string::npos; at = s.find(from, at + to.size())) {
+    s.replace(at, from.size(), to);
+  }
+  return s;
+}
+
+void SetLittleEndian32(std::string* s, size_t at, uint32_t value) {
+  for (int i = 0; i < 4; ++i) (*s)[at + i] = static_cast<char>(value >> (8 * i));
+}
+
+TEST_F(ReceivedEditionsTest, BrokenArchivesAndNodediffsAreSkippedWithTheirReason) {
+  TempDir make;
+  const std::string edition = Real("tqwnet/tqwnet.030");
+  auto zipOf = [&](const std::vector<std::string>& names, const std::string& as) {
+    std::vector<std::string> args = {"-q", "-0", as};
+    args.insert(args.end(), names.begin(), names.end());
+    EXPECT_EQ(RunProgram("zip", args, make.path()).exitCode, 0);
+    return ReadFileText(make.File(as));
+  };
+  Put(make.path(), "tqwnet.030", edition, 28);
+  std::filesystem::create_directory(make.File("xx"));
+  Put(make.path(), "xx/tqwnet.030", edition, 28);
+  Put(make.path(), "README.TXT", "tqwNet nodelist\r\n", 28);
+  Put(make.path(), "FILES.BBS", "tqwnet.030 The nodelist\r\n", 28);
+  // 40 MB of nodelist lines: a zip bomb of a text.
+  std::string bomb;
+  while (bomb.size() < (40u << 20)) bomb += ";S " + std::string(77, '=') + "\r\n";
+  Put(make.path(), "big.030", bomb, 28);
+
+  const std::string zip = Real("received/tqwnet.z30");
+  std::string declaredLarger = zipOf({"tqwnet.030"}, "stored.zip");
+  // The sizes in the local header and in the directory, both 4 GB less a bit.
+  for (const size_t at : {size_t{18}, size_t{22}}) SetLittleEndian32(&declaredLarger, at, 0xF0000000);
+  const size_t central = declaredLarger.find("PK\x01\x02");
+  for (const size_t at : {central + 20, central + 24}) {
+    SetLittleEndian32(&declaredLarger, at, 0xF0000000);
+  }
+  ASSERT_EQ(RunProgram("zip", {"-q", "-9", "bomb.zip", "big.030"}, make.path()).exitCode, 0);
+  const std::string d30 = Real("received/tqwnet.d30");
+  const struct {
+    std::string name;
+    std::string bytes;
+    std::string reason;
+  } cases[] = {
+      {"tqwnet.z30", zip.substr(0, zip.size() / 2), "damaged archive"},
+      {"tqwnet.z30", declaredLarger, "damaged archive"},
+      {"tqwnet.z30", Replaced(zipOf({"xx/tqwnet.030"}, "climbs.zip"), "xx/", "../"),
+       "unsafe member name in the archive"},
+      {"tqwnet.z30", zipOf({"README.TXT", "FILES.BBS"}, "other.zip"), "no nodelist in the archive"},
+      {"tqwnet.z30", ReadFileText(make.File("bomb.zip")), "nodelist in the archive too large"},
+      {"tqwnet.a30", "\x1A\x08tqwnet.030" + std::string(40, '\0'), "archive type not supported"},
+      {"tqwnet.d30", Replaced(d30, "Rob_McGee", "Rob_McGeh"), "nodediff result fails its CRC"},
+      {"tqwnet.d30", Replaced(d30, "C54\r\n", "C99\r\n"),
+       "nodediff runs past the end of tqwnet.023"},
+      {"tqwnet.d30", Replaced(d30, "Day number 023 : 45010", "Day number 016 : 45010"),
+       "nodediff for an edition not on disk"},
+      {"tqwnet.d30", Replaced(d30, "C176\r\n", "X176\r\n"), "damaged nodediff"},
+  };
+  for (const auto& c : cases) {
+    std::filesystem::remove_all(work);
+    std::filesystem::create_directory(work);
+    Put(work, "tqwnet.002", Real("tqwnet/tqwnet.002"), 2);
+    Put(work, "tqwnet.023", Real("tqwnet/tqwnet.023"), 23);
+    Put(work, c.name, c.bytes, 30);
+    const RunResult r = Run();
+    EXPECT_EQ(r.exitCode, 0) << c.reason << r.err;
+    EXPECT_EQ(Progress(r.out),
+              Progress("tqwnet.023 (New Nodelist)", "tqwnet.002 (Old Nodelist)",
+                       "Skipping " + c.name + " (" + c.reason + ")\n"))
+        << c.reason;
+    // Nothing unpacked, nothing written but the report.
+    EXPECT_EQ(ListDirectory(dir.path()), std::vector<std::string>{"work"}) << c.reason;
+    std::vector<std::string> expected = {"NET.CFG", "NET.RPT", "tqwnet.002", "tqwnet.023", c.name};
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(ListDirectory(work), expected) << c.reason;
+  }
+}
+
+TEST_F(ReceivedEditionsTest, NodediffsInARowAreAppliedSixteenAtMost) {
+  // Edition 001 and a nodediff for each day after it, each changing only
+  // the first line: the 17th on top of the others is one too many, and
+  // the two before it are the editions.
+  config.zoneNumber = "2";
+  config.netNumber = "250";
+  const std::string rest = "Zone,2,Europe\r\nHost,250,British_Net\r\n,1,One\r\n";
+  const std::string crc = std::to_string(UpdateNodelistCrc(0, rest));
+  auto first = [&](int day) {
+    return ";A Test Nodelist -- Day number 0" + std::string(day < 10 ? "0" : "") +
+           std::to_string(day) + " : " + crc;
+  };
+  Put(work, "tqwnet.001", first(1) + "\r\n" + rest, 1);
+  for (int day = 2; day <= 18; ++day) {
+    Put(work, "tqwnet.n" + std::to_string(day + 10),
+        first(day - 1) + "\r\nD1\r\nA1\r\n" + first(day) + "\r\nC3\r\n", day);
+  }
+  const RunResult r = Run();
+  EXPECT_EQ(Progress(r.out), Progress("tqwnet.n27 (New Nodelist, TQWNET.016 + nodediff)",
+                                      "tqwnet.n26 (Old Nodelist, TQWNET.015 + nodediff)",
+                                      "Skipping tqwnet.n28 (too many nodediffs in a row)\n"));
+}
+
+// What choosing and reading the editions of a directory came to.
+struct Outcome {
+  bool fileError = false;
+  uint16_t error = 0;
+  bool goOn = false;
+  std::string newName, oldName;
+  int newCount = 0, oldCount = 0;
+};
+
+Outcome ChooseAndRead(const std::string& base) {
+  platform::Screen screen;
+  platform::Console console(&screen);
+  RunContext ctx(&console);
+  ctx.config.nodelistPath = base;
+  ctx.zoneText = "1337";
+  ctx.netText = "3";
+  ctx.maxNodes = ComputeMaxNodes(1000000);
+  Outcome outcome;
+  RunStatus status = SelectNodelists(ctx);
+  if (status.goOn()) status = LoadNodelist(ctx, ctx.newEdition, Edition::kNew);
+  if (status.goOn()) status = LoadNodelist(ctx, ctx.oldEdition, Edition::kOld);
+  outcome.fileError = status.isFileError();
+  outcome.error = status.error();
+  outcome.goOn = status.goOn();
+  outcome.newName = ctx.newEdition.name;
+  outcome.oldName = ctx.oldEdition.name;
+  outcome.newCount = ctx.newTable.count();
+  outcome.oldCount = ctx.oldTable.count();
+  return outcome;
+}
+
+TEST(ReceivedEditionsFaultTest, AReadFailingAnywhereEndsTheRunWithItsError) {
+  // Every read of choosing and reading the editions fails in turn: the run
+  // ends with the error (or the open's "ERROR!"), never with another
+  // choice of editions as if the file were not there or damaged.
+  TempDir dir;
+  Put(dir.path(), "tqwnet.002", Real("tqwnet/tqwnet.002"), 2);
+  Put(dir.path(), "tqwnet.d23", Real("received/tqwnet.d23"), 23);
+  Put(dir.path(), "tqwnet.z30", Real("received/tqwnet.z30"), 29);
+  Put(dir.path(), "tqwnet.d30", Real("received/tqwnet.d30"), 30);
+  const std::string base = dir.File("TQWNET");
+  const Outcome sound = ChooseAndRead(base);
+  ASSERT_TRUE(sound.goOn);
+  EXPECT_EQ(sound.newName, base + ".030");
+  EXPECT_EQ(sound.oldName, base + ".023");
+
+  platform::fault::Plan count;
+  count.ops = platform::fault::Bit(platform::fault::Op::kRead);
+  uint64_t reads = 0;
+  {
+    platform::fault::ScopedPlan counting(count);
+    ChooseAndRead(base);
+    reads = platform::fault::Count();
+  }
+  ASSERT_GT(reads, 10u);
+  for (uint64_t at = 1; at <= reads; ++at) {
+    platform::fault::Plan plan = count;
+    plan.at = at;
+    plan.action = platform::fault::Action::kFail;
+    plan.error = platform::kErrAccessDenied;
+    platform::fault::ScopedPlan armed(plan);
+    const Outcome o = ChooseAndRead(base);
+    if (o.fileError) {
+      EXPECT_EQ(o.error, platform::kErrAccessDenied) << "read " << at;
+    } else {
+      // An edition that no longer opens ends the run in order with "ERROR!".
+      EXPECT_FALSE(o.goOn) << "read " << at << " failed unseen";
+      EXPECT_EQ(o.newName, sound.newName) << "read " << at;
+      EXPECT_EQ(o.oldName, sound.oldName) << "read " << at;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace tarvo
