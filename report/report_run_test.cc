@@ -985,6 +985,18 @@ TEST_F(TarvoRunTest, EditionsOfOneTimeStampGoByTheirFirstLine) {
                 "Reading NODELIST.122 (Old Nodelist) ... Finished.\n" +
                 kDone,
             r.out);
+
+  // One edition copied under a second name: the same first line, so the
+  // extension tells, and the console says so.
+  RealEdition("fidonet/NODELIST.353", "NODELIST.354", 2024, 12, 18);
+  r = Run();
+  EXPECT_EQ(0, r.exitCode);
+  EXPECT_NE(r.out.find("Same time stamp: NODELIST.354 is newer than NODELIST.353 by its "
+                       "extension\n"
+                       "Reading NODELIST.354 (New Nodelist) ... Finished.\n"
+                       "Reading NODELIST.353 (Old Nodelist) ... Finished.\n"),
+            std::string::npos)
+      << r.out;
 }
 
 TEST_F(TarvoRunTest, NewOnlyReportsAPairOnce) {

@@ -143,6 +143,7 @@ class Selection {
   std::vector<Choice> chosen_;
   Outcome failed_;  // the first file that could not be read
   std::vector<std::pair<int32_t, TieBasis>> tieBases_;  // how each time stamp's ties went
+  std::vector<TiedEdition> tiesOf_;  // by candidate, for the ones of a tie
 };
 
 TiedEdition Selection::TieOf(Candidate& c) {
@@ -153,13 +154,17 @@ TiedEdition Selection::TieOf(Candidate& c) {
 }
 
 void Selection::OrderTies() {
+  tiesOf_.assign(candidates_.size(), TiedEdition());
   for (size_t start = 0; start < order_.size();) {
     const int32_t time = candidates_[order_[start]].time;
     size_t end = start + 1;
     while (end < order_.size() && candidates_[order_[end]].time == time) ++end;
     if (end - start > 1) {
       std::vector<TiedEdition> ties;
-      for (size_t k = start; k < end; ++k) ties.push_back(TieOf(candidates_[order_[k]]));
+      for (size_t k = start; k < end; ++k) {
+        ties.push_back(TieOf(candidates_[order_[k]]));
+        tiesOf_[order_[k]] = ties.back();
+      }
       // One order for the whole group: a comparison of its own for each
       // pair could go round in a circle.
       const TieBasis basis = GroupBasis(ties);
@@ -438,40 +443,53 @@ void Selection::WriteSkipped(platform::Console& console) const {
 
 void Selection::SayHowTiesWent(platform::Console& console) const {
   if (chosen_.size() != 2) return;
-  const Candidate& second = candidates_[chosen_[1].listed];
-  const Candidate* winner = &candidates_[chosen_[0].listed];
-  const Candidate* loser = &second;
+  const size_t second = chosen_[1].listed;
+  size_t winner = chosen_[0].listed;
+  size_t loser = second;
   if (chosen_[0].time != chosen_[1].time) {
     // The old edition and the first one of its time stamp after it that
     // is another edition.
-    winner = &second;
-    loser = nullptr;
+    winner = second;
+    loser = kNoCandidate;
     bool after = false;
     for (size_t i : order_) {
       const Candidate& c = candidates_[i];
-      if (&c == &second) {
+      if (i == second) {
         after = true;
-      } else if (after && c.time == second.time && c.reason.empty() && Key(c) != Key(second)) {
-        loser = &c;
+      } else if (after && c.time == candidates_[second].time && c.reason.empty() &&
+                 Key(c) != Key(candidates_[second])) {
+        loser = i;
         break;
       }
     }
-    if (loser == nullptr) return;
+    if (loser == kNoCandidate) return;
   }
   TieBasis basis = TieBasis::kUndecided;
   for (const auto& [time, groupBasis] : tieBases_) {
-    if (time == second.time) basis = groupBasis;
+    if (time == candidates_[second].time) basis = groupBasis;
   }
-  std::string line = "Same time stamp: " + ShownPath(winner->path);
+  // What told these two apart: equal first lines leave it to the extension.
+  const auto w = TieRank(tiesOf_[winner], basis);
+  const auto l = TieRank(tiesOf_[loser], basis);
+  if (w == l) {
+    basis = TieBasis::kUndecided;
+  } else if (basis == TieBasis::kFirstLine && std::get<0>(w) == std::get<0>(l) &&
+             std::get<1>(w) == std::get<1>(l) && std::get<2>(w) == std::get<2>(l) &&
+             std::get<3>(w) == std::get<3>(l)) {
+    basis = TieBasis::kExtension;
+  }
+  const std::string newer = ShownPath(candidates_[winner].path);
+  const std::string older = ShownPath(candidates_[loser].path);
+  std::string line = "Same time stamp: " + newer;
   switch (basis) {
     case TieBasis::kFirstLine:
-      line += " is newer than " + ShownPath(loser->path) + " by its first line";
+      line += " is newer than " + older + " by its first line";
       break;
     case TieBasis::kExtension:
-      line += " is newer than " + ShownPath(loser->path) + " by its extension";
+      line += " is newer than " + older + " by its extension";
       break;
     case TieBasis::kUndecided:
-      line += " is taken as newer than " + ShownPath(loser->path) + " (found first)";
+      line += " is taken as newer than " + older + " (found first)";
       break;
   }
   console.WriteLine(line);
