@@ -95,6 +95,8 @@ def main():
                  "-DCMAKE_BUILD_TYPE=Release -DTARVO_TESTS=OFF && cmake --build "
                  "build-release -j2" % tarvo)
     with tempfile.TemporaryDirectory() as work:
+        # The runs keep their state here, not in the user's state directory.
+        os.environ["XDG_STATE_HOME"] = os.path.join(work, "state")
         for name, newer, stamp in (("NODELIST.100", False, 1700000000),
                                    ("NODELIST.107", True, 1700600000)):
             path = os.path.join(work, name)

@@ -16,6 +16,8 @@ tarvo="$build/bin/tarvo"
 tarvocfg="$build/bin/tarvocfg"
 . "$src/bench/tarvo_runs.sh"
 work=$(mktemp -d "${TMPDIR:-/tmp}/jambenchXXXXXX")
+# The runs keep their MSGID serial and reported pairs here, not in the user's state.
+export XDG_STATE_HOME="$work/state"
 trap 'rm -rf "$work"' EXIT
 cd "$work"
 
