@@ -43,6 +43,7 @@ def main():
     bin_dir = benchlib.build(build, ["tarvo", "tarvocfg"])
     tarvo = os.path.join(bin_dir, "tarvo")
     with tempfile.TemporaryDirectory(prefix="tarvobench") as work:
+        benchlib.private_state(work)
         zone, number = net()
         benchlib.editions(work, MEGABYTES, {(zone, number)}, NET_ENTRIES)
         fields = benchlib.posting_fields(1, "MAIL/BENCH")

@@ -31,6 +31,12 @@ def build(build_dir, targets):
     return os.path.join(os.path.abspath(build_dir), "bin")
 
 
+def private_state(work):
+    """The runs keep their MSGID serial and reported pairs in work, not in
+    the user's state directory."""
+    os.environ["XDG_STATE_HOME"] = os.path.join(work, "state")
+
+
 def run(argv, cwd, expect=None):
     """Runs argv in cwd; answers its wall time in seconds. Exits with a
     message when it fails, or when expect is given and no line of its

@@ -66,6 +66,7 @@ def main():
     old, new = edition(False, 100), edition(True, 107)
     diff = nodediff(old, new)
     with tempfile.TemporaryDirectory() as work:
+        benchlib.private_state(work)
         dirs = {}
         for case in ("text", "zip", "nodediff"):
             d = os.path.join(work, case)

@@ -244,6 +244,7 @@ def main():
         # A directory of its own for each measure: a dot-free name, as a
         # base name ends at its first dot.
         work = tempfile.mkdtemp(prefix="tarvobench")
+        benchlib.private_state(work)
         try:
             measures[name](bin_dir, work)
         finally:

@@ -16,6 +16,8 @@ for tool in cpack dpkg-deb dpkg-shlibdeps dpkg-parsechangelog file lintian reade
 done
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
+# The runs of tarvo keep their state here, not in the user's ~/.local/state.
+export XDG_STATE_HOME="$tmp/state"
 
 cpack -G DEB --config "$pkgbuild/CPackConfig.cmake" -B "$tmp/pkg" >"$tmp/cpack.log" 2>&1 ||
   { cat "$tmp/cpack.log"; exit 1; }

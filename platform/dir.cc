@@ -303,14 +303,39 @@ uint16_t ChangeDirectory(const std::string& path) {
   return err == ENOENT ? kErrPathNotFound : DosErrorFromErrno(err);
 }
 
-uint16_t MakeDirectory(const std::string& path) {
+namespace {
+
+uint16_t MakeDirectoryWithMode(const std::string& path, mode_t mode) {
   if (uint16_t injected = fault::Step(fault::Op::kMakeDir)) return injected;
   if (path.empty()) return kErrPathNotFound;
-  if (mkdir(ResolveCase(path).c_str(), 0777) == 0) return 0;
+  if (mkdir(ResolveCase(path).c_str(), mode) == 0) return 0;
   int err = errno;
-  if (err == ENOENT) return kErrPathNotFound;
-  if (err == EEXIST) return kErrAccessDenied;  // what DOS answered for an existing one
+  if (err == ENOENT) {
+    NoteSystemError(err, kErrPathNotFound);
+    return kErrPathNotFound;
+  }
+  if (err == EEXIST) {
+    NoteSystemError(err, kErrAccessDenied);
+    return kErrAccessDenied;  // what DOS answered for an existing one
+  }
   return DosErrorFromErrno(err);
+}
+
+}  // namespace
+
+uint16_t MakeDirectory(const std::string& path) { return MakeDirectoryWithMode(path, 0777); }
+
+uint16_t MakePrivateDirectory(const std::string& path) {
+  return MakeDirectoryWithMode(path, 0700);
+}
+
+uint16_t FindFileEntry(const std::string& path, DirEntry* entry) {
+  const std::string full = ResolveCase(path);
+  size_t slash = full.size();
+  while (slash > 0 && !IsSeparator(full[slash - 1])) --slash;
+  if (MakeEntry(full, full.substr(slash), entry) && (entry->attr & kAttrDirectory) == 0) return 0;
+  NoteSystemError(ENOENT, kErrFileNotFound);
+  return kErrFileNotFound;
 }
 
 std::string FullPath(const std::string& path) {

@@ -3,6 +3,8 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include "platform/errors.h"
+
 namespace platform::fault {
 
 namespace {
@@ -73,6 +75,7 @@ uint16_t Step(Op op) {
     case Action::kNone:
       return 0;
     case Action::kFail:
+      NoteSystemError(0, plan.error);  // no cause of its own
       return plan.error;
     case Action::kCall:
       // A copy: the call may arm another plan.

@@ -18,6 +18,8 @@ namespace tarvo {
 
 // Highest message number a directory scan recognises or a save stores.
 constexpr int32_t kMaxMsgNumber = 31999;
+// The number of the first message saved into an empty directory.
+constexpr int32_t kFirstNewNumber = 2;
 
 // Status codes of this area type beside the DOS error numbers.
 constexpr uint16_t kMsgStatusNoFile = 200;       // LoadHeader: no such message

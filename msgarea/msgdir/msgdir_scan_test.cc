@@ -45,13 +45,24 @@ class MsgDirScanTest : public ::testing::Test {
   std::unique_ptr<MsgDirArea> area = MsgDirArea::New();
 };
 
-TEST_F(MsgDirScanTest, EmptyDirectoryGivesOne) {
+TEST_F(MsgDirScanTest, EmptyDirectoryStartsAtTwo) {
+  // 1.msg is the high-water mark of the tossers of this format, which
+  // never export it: the first message would never be sent.
   Open();
   EXPECT_EQ(0, area->HighestNumber());
   EXPECT_EQ(0, area->ActiveCount());
   ASSERT_EQ(0, SaveOne());
-  EXPECT_TRUE(FileExistsExactly(dir.File("1.msg")));
-  EXPECT_EQ(1, area->HighestNumber());
+  EXPECT_EQ(std::vector<std::string>{"2.msg"}, ListDirectory(dir.path()));
+  EXPECT_EQ(2, area->HighestNumber());
+  // With 1.msg there, numbering goes on above the highest as always.
+  TempDir withMark;
+  WriteRawMessage(withMark.File("1.msg"), RawMessage());
+  std::unique_ptr<MsgDirArea> other = MsgDirArea::New();
+  other->AssignPath(withMark.path());
+  ASSERT_EQ(0, other->OpenArea());
+  other->BeginMessage();
+  ASSERT_EQ(0, other->SaveMessage());
+  EXPECT_EQ(2, other->MessageNumber());
 }
 
 TEST_F(MsgDirScanTest, ScanCountsNumberedNamesInAnyCase) {
