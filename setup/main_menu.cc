@@ -69,7 +69,8 @@ void RunMainMenu(platform::Console& console, platform::KeySource& keys, SessionS
 void ShowAbout(platform::Console& console, platform::KeySource& keys) {
   StatusLine(console, "Press any key to continue...");
   RegionBuffer buffer;
-  OpenWindow(console, buffer, {.left = 5, .top = 8, .right = 76, .bottom = 20, .title = "About Tarvo"});
+  OpenWindow(console, buffer,
+             {.left = 5, .top = 8, .right = 76, .bottom = 20, .title = "About Tarvo"});
   SetColors(console, 14, 0);
   console.GotoXY(2, 2);
   console.Write("             Tarvo - Nodelist Change Report Generator");

@@ -37,8 +37,6 @@ struct EditorOptions {
   // The range of a numericOnly field; both -1 is none.
   int32_t minValue = -1;
   int32_t maxValue = -1;
-
-  bool operator==(const EditorOptions&) const = default;
 };
 
 // Edits text at the console cursor, which marks the field's first column.

@@ -372,8 +372,8 @@ TEST(FieldEditorTest, TextLongerThanTheFieldIsClippedToItsColumns) {
 
 TEST(FieldEditorTest, ColorDialogOfCtrlP) {
   // Taken while the dialog waits for its first key.
-  EditRun open = Edit(FieldColours(), "NET 250", 20, kEnd + kLeft + kLeft + kLeft + kCtrlP, 0, 10, 5,
-                  kEnter + kEnter);
+  EditRun open = Edit(FieldColours(), "NET 250", 20, kEnd + kLeft + kLeft + kLeft + kCtrlP, 0,
+                      10, 5, kEnter + kEnter);
   EXPECT_EQ(RowText(open.seen, 11, 28, 53), "╒═╡ Color ╞═════════════╕" + RowText(open.before, 11, 53, 53));
   EXPECT_EQ(RowText(open.seen, 13, 29, 51), " Enter Sequence:       ");
   EXPECT_EQ(RowText(open.seen, 14, 29, 51), " >070                  ");
@@ -464,28 +464,30 @@ TEST(FieldEditorTest, APasteIsTypedAsItsCharacters) {
   } cases[] = {
       {"an upper-case path", [](EditorOptions& o) { o.upperCase = true; }, "", 40,
        "first\r\nc:\\fido\tnodelist\n", "firstc:\\fidonodelist", "FIRSTC:\\FIDONODELIST"},
-      {"digits only", [](EditorOptions& o) { o.numericOnly = true; }, "", 5, "12a-3\r45678", "12a-345678",
-       "12345"},
-      {"address characters", [](EditorOptions& o) { o.addressChars = true; }, "", 19, "2:250/1 x.5",
-       "2:250/1 x.5", "2:250/1.5"},
+      {"digits only", [](EditorOptions& o) { o.numericOnly = true; }, "", 5, "12a-3\r45678",
+       "12a-345678", "12345"},
+      {"address characters", [](EditorOptions& o) { o.addressChars = true; }, "", 19,
+       "2:250/1 x.5", "2:250/1 x.5", "2:250/1.5"},
       {"a scrolling field", [](EditorOptions& o) { o.viewWidth = 10; }, "", 30,
        "ABCDEFGHIJKLMNOPQRSTUVWXYZ", "ABCDEFGHIJKLMNOPQRSTUVWXYZ", "ABCDEFGHIJKLMNOPQRSTUVWXYZ"},
       {"into a full field", [](EditorOptions&) {}, "ABCDE", 5, "xyz", "xyz", "xyzAB"},
-      {"in overwrite mode", [](EditorOptions& o) { o.insertMode = false; }, "ABCDE", 5, "xy", "xy",
-       "xyCDE"},
+      {"in overwrite mode", [](EditorOptions& o) { o.insertMode = false; }, "ABCDE", 5, "xy",
+       "xy", "xyCDE"},
       {"nothing but line ends", [](EditorOptions&) {}, "AB", 5, "\r\n\r\n", "", "AB"},
   };
   for (const PasteCase& c : cases) {
     EditorOptions options = FieldColours();
     c.options(options);
-    const QueueRun pasted = EditFromQueue(options, c.entry, c.maxLen, [&](platform::KeyQueue& keys) {
-      keys.PushPaste(c.pasted);
-      keys.Push(kEnter);
-    });
-    const QueueRun typed = EditFromQueue(options, c.entry, c.maxLen, [&](platform::KeyQueue& keys) {
-      keys.Push(c.typed);
-      keys.Push(kEnter);
-    });
+    const QueueRun pasted =
+        EditFromQueue(options, c.entry, c.maxLen, [&](platform::KeyQueue& keys) {
+          keys.PushPaste(c.pasted);
+          keys.Push(kEnter);
+        });
+    const QueueRun typed =
+        EditFromQueue(options, c.entry, c.maxLen, [&](platform::KeyQueue& keys) {
+          keys.Push(c.typed);
+          keys.Push(kEnter);
+        });
     EXPECT_EQ(pasted.text, c.text) << c.name;
     EXPECT_EQ(typed.text, c.text) << c.name;
     EXPECT_EQ(GridBytes(pasted.atLastKey), GridBytes(typed.atLastKey)) << c.name;

@@ -27,7 +27,8 @@ struct PickerSettings {
   bool allowViewToggle = true;  // Space switches the view
   bool restoreScreen = true;    // the saved screen is put back at the end
 
-  // Colours; these are a colour adapter's, InitFilePicker chooses.
+  // Colours: a colour adapter's; InitFilePicker gives a monochrome one's
+  // where the display has no colour.
   uint8_t pickerFileAttr = 0x07;
   uint8_t pickerHighlightAttr = 0x1F;
   uint8_t pickerNoFilesAttr = 0x13;  // "No files found.... press any key"
@@ -49,8 +50,9 @@ enum PickStatus : uint16_t {
 // pattern: a mask ("*.CFG"), optionally after a directory ("/fido/", "cfg/
 // *.CFG"); without one, the current directory. *result is the chosen
 // file's directory and whole name, or empty (cancelled, nothing found, any
-// failure). Keys come through GetKey, the mouse with them. The screen and
-// the cursor are as they were afterwards.
+// failure). Keys come through GetKey, mouse's reports with them; video
+// gives the screen's rows. The screen and the cursor are as they were
+// afterwards.
 void PickFile(platform::Console& console, platform::KeySource& keys, const VideoState& video,
               MouseState& mouse, const PickerSettings& settings, const std::string& pattern,
               std::string* result, uint16_t* status);

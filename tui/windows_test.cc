@@ -71,7 +71,8 @@ TEST(WindowsTest, ClosingPutsBackTheCellsUnderTheWindowAndItsShadow) {
   OpenWindow(console, outer,
              {.left = 26, .top = 10, .right = 54, .bottom = 16, .title = "Tarvo Main Menu"});
   const platform::Screen withOuter = screen;
-  OpenWindow(console, inner, {.left = 5, .top = 8, .right = 76, .bottom = 20, .title = "About Tarvo"});
+  OpenWindow(console, inner,
+             {.left = 5, .top = 8, .right = 76, .bottom = 20, .title = "About Tarvo"});
   EXPECT_EQ(screen.Attr(77, 15), 0x08);
   EXPECT_EQ(screen.Char(77, 15), before.Char(77, 15));  // a shadow keeps the character
   CloseWindow(console, inner);
