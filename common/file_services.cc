@@ -255,16 +255,18 @@ std::string StripTrailingSeparators(const std::string& path) {
   return path.substr(0, end);
 }
 
-bool MakeDirectoryPath(const std::string& path) {
+bool MakeDirectoryPath(const std::string& path, DirectoryAccess access) {
   std::string p = path;
   if (!p.empty() && platform::IsSeparator(p.back())) p.pop_back();
+  auto make = access == DirectoryAccess::kOwnerOnly ? platform::MakePrivateDirectory
+                                                     : platform::MakeDirectory;
   if (!DirectoryExists(p)) {
     // Each parent in turn; failures are ignored since most exist already.
     // Position 0 is skipped, so the root is never created.
     for (size_t i = 1; i < p.size(); ++i) {
-      if (platform::IsSeparator(p[i])) platform::MakeDirectory(p.substr(0, i));
+      if (platform::IsSeparator(p[i])) make(p.substr(0, i));
     }
-    platform::MakeDirectory(p);
+    make(p);
   }
   return DirectoryExists(p);
 }

@@ -72,7 +72,10 @@ bool PathExists(const std::string& name);
 int32_t FileSizeByName(const std::string& name);
 bool DirectoryExists(const std::string& path);
 std::string StripTrailingSeparators(const std::string& path);
-bool MakeDirectoryPath(const std::string& path);
+// Makes the directory and its missing parents; true when it exists then.
+// kOwnerOnly makes the ones it creates private to the user (mode 0700).
+enum class DirectoryAccess { kShared, kOwnerOnly };
+bool MakeDirectoryPath(const std::string& path, DirectoryAccess access = DirectoryAccess::kShared);
 // The directories that making path (MakeDirectoryPath) adds names to: the
 // parent of each directory of path that is missing now, innermost first
 // ("" is the current directory, "/" the root).

@@ -32,7 +32,7 @@ TEST_F(MessageAreaTest, AppendsShapeThePostedText) {
   area->AppendLine("");
   area->AppendControlLine("\x01PID: Tarvo");
   ASSERT_EQ(0, area->SaveMessage());
-  std::vector<uint8_t> stored = ReadFileBytes(dir.File("1.msg"));
+  std::vector<uint8_t> stored = ReadFileBytes(dir.File("2.msg"));
   ASSERT_GE(stored.size(), msgdir::kHeaderSize);
   EXPECT_EQ(std::string(stored.begin() + msgdir::kHeaderSize, stored.end()),
             std::string("abc\r\r\x01PID: Tarvo\r") + '\0');

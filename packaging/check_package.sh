@@ -16,6 +16,8 @@ for tool in cpack dpkg-deb dpkg-shlibdeps dpkg-parsechangelog file lintian reade
 done
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
+# The runs of tarvo keep their state here, not in the user's ~/.local/state.
+export XDG_STATE_HOME="$tmp/state"
 
 cpack -G DEB --config "$pkgbuild/CPackConfig.cmake" -B "$tmp/pkg" >"$tmp/cpack.log" 2>&1 ||
   { cat "$tmp/cpack.log"; exit 1; }
@@ -101,9 +103,9 @@ if ! grep -q 'libarchive[0-9]' <<<"$depends"; then
 fi
 [ "$(dpkg-deb -f "$deb" Package)" = tarvo ] || { echo "wrong package name"; status=1; }
 
-dpkg-deb -x "$deb" "$tmp/root"
+dpkg-deb -x "$deb" "$tmp/unpacked"
 # The unpacked package's install prefix, inside the temporary directory.
-installed="$tmp/root/usr"
+installed="$tmp/unpacked/usr"
 bindir="$installed/bin"
 doc="$installed/share/doc/tarvo"
 

@@ -13,6 +13,8 @@ bin=$2
 source=$3
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
+# The runs of tarvo keep their state here, not in the user's ~/.local/state.
+export XDG_STATE_HOME="$tmp/state"
 status=0
 
 case $what in

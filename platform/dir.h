@@ -61,6 +61,13 @@ void AppendSeparator(std::string& path);
 std::string CurrentDirectory();
 uint16_t ChangeDirectory(const std::string& path);
 uint16_t MakeDirectory(const std::string& path);
+// The same for a directory that only its owner may enter (mode 0700).
+uint16_t MakePrivateDirectory(const std::string& path);
+
+// The entry a search for exactly this path would give (no wildcards: '*'
+// and '?' are characters of the name). Answers 0, or 2 when there is no
+// such file (or it is a device, a pipe or a socket).
+uint16_t FindFileEntry(const std::string& path, DirEntry* entry);
 
 // Makes path absolute against the current directory and resolves "." and
 // ".." textually; the path need not exist. Backslashes become '/'.

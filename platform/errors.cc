@@ -1,10 +1,103 @@
 #include "platform/errors.h"
 
 #include <cerrno>
+#include <cstring>
 
 namespace platform {
+namespace {
+
+uint16_t MapErrno(int err, bool lockAttempt);
+
+// The cause of the last failure, with the number it was answered with.
+int lastErrno = 0;
+uint16_t lastCode = 0;
+const char* lastText = nullptr;
+
+// The cause that fits a number best when the failure recorded none.
+int TypicalErrno(uint16_t code) {
+  switch (code) {
+    case kErrInvalidFunction:
+      return ENOLCK;
+    case kErrFileNotFound:
+    case kErrPathNotFound:
+    case kErrNoMoreFiles:
+      return ENOENT;
+    case kErrTooManyOpenFiles:
+      return EMFILE;
+    case kErrInvalidHandle:
+      return EBADF;
+    case kErrNoMemory:
+      return ENOMEM;
+    case kErrNotSameDevice:
+      return EXDEV;
+    case kErrLockViolation:
+      return EAGAIN;
+    case kErrFileExists:
+      return EEXIST;
+    case kErrReadPastEnd:
+      return EIO;
+    case kErrWriteFault:
+      return ENOSPC;
+    default:
+      return EACCES;
+  }
+}
+
+}  // namespace
+
+void NoteSystemError(int err, uint16_t code) {
+  lastErrno = err;
+  lastCode = code;
+  lastText = nullptr;
+}
+
+void NoteFailureText(const char* text, uint16_t code) {
+  lastErrno = 0;
+  lastCode = code;
+  lastText = text;
+}
+
+std::string ErrorReason(uint16_t code) {
+  if (lastCode == code && lastText != nullptr) return lastText;
+  if (code == kErrLockViolation) return "kept locked by another program for too long";
+  const int err = lastCode == code && lastErrno != 0 ? lastErrno : TypicalErrno(code);
+  return std::strerror(err);
+}
+
+void ClearLastError() { NoteSystemError(0, 0); }
+
+std::string LastErrorReason() { return lastCode == 0 ? std::string() : ErrorReason(lastCode); }
+
+bool IsLayerError(uint16_t code) {
+  switch (code) {
+    case kErrInvalidFunction:
+    case kErrFileNotFound:
+    case kErrPathNotFound:
+    case kErrTooManyOpenFiles:
+    case kErrAccessDenied:
+    case kErrInvalidHandle:
+    case kErrNoMemory:
+    case kErrNotSameDevice:
+    case kErrNoMoreFiles:
+    case kErrLockViolation:
+    case kErrFileExists:
+    case kErrReadPastEnd:
+    case kErrWriteFault:
+      return true;
+    default:
+      return false;
+  }
+}
 
 uint16_t DosErrorFromErrno(int err, bool lockAttempt) {
+  const uint16_t code = MapErrno(err, lockAttempt);
+  NoteSystemError(err, code);
+  return code;
+}
+
+namespace {
+
+uint16_t MapErrno(int err, bool lockAttempt) {
   if (lockAttempt) {
     switch (err) {
       case EAGAIN:
@@ -53,6 +146,8 @@ uint16_t DosErrorFromErrno(int err, bool lockAttempt) {
       return kErrAccessDenied;
   }
 }
+
+}  // namespace
 
 const char* DosErrorText(uint16_t code) {
   switch (code) {

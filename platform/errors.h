@@ -3,6 +3,7 @@
 #define TARVO_PLATFORM_ERRORS_H_
 
 #include <cstdint>
+#include <string>
 
 namespace platform {
 
@@ -27,6 +28,27 @@ uint16_t DosErrorFromErrno(int err, bool lockAttempt = false);
 
 // A short English meaning for diagnostics ("file not found").
 const char* DosErrorText(uint16_t code);
+
+// Records errno err as the cause of a failure this layer answers with code
+// (DosErrorFromErrno does it for every number it maps).
+void NoteSystemError(int err, uint16_t code);
+// Records the words for a failure that no errno names ("has a second hard
+// link"); text must outlive the program (a literal).
+void NoteFailureText(const char* text, uint16_t code);
+
+// The system's own words for the last failure answered with code
+// ("No such file or directory", "Permission denied"), for the reason part
+// of a diagnostic. A failure with no cause of its own (an injected fault)
+// gets the words of the cause that fits code best.
+std::string ErrorReason(uint16_t code);
+
+// For a step that answers no number of this layer (a message base's own
+// codes): forget the last failure, and later ask for the words of one
+// since, if any (empty when none).
+void ClearLastError();
+std::string LastErrorReason();
+// Whether code is one of the numbers this layer answers.
+bool IsLayerError(uint16_t code);
 
 }  // namespace platform
 

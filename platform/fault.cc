@@ -3,6 +3,8 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include "platform/errors.h"
+
 namespace platform::fault {
 
 namespace {
@@ -73,7 +75,12 @@ uint16_t Step(Op op) {
     case Action::kNone:
       return 0;
     case Action::kFail:
+      NoteSystemError(0, plan.error);  // no cause of its own
       return plan.error;
+    case Action::kCall:
+      // A copy: the call may arm another plan.
+      if (std::function<void()> call = plan.call) call();
+      return 0;
     case Action::kStop:
       // As abrupt as a power cut: no handler, no buffered output flushed.
       kill(getpid(), SIGKILL);

@@ -32,10 +32,11 @@ uint16_t OpenError(int err, const std::string& resolved) {
   if (err == ENOENT) {
     std::string dir = DirectoryPart(resolved);
     struct stat st;
-    if (!dir.empty() && (stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))) {
-      return kErrPathNotFound;
-    }
-    return kErrFileNotFound;
+    const uint16_t code = !dir.empty() && (stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+                              ? kErrPathNotFound
+                              : kErrFileNotFound;
+    NoteSystemError(ENOENT, code);
+    return code;
   }
   return DosErrorFromErrno(err);
 }
@@ -51,11 +52,15 @@ uint16_t OpenChecked(const std::string& path, int flags, Handle* handle) {
     fd = open(resolved.c_str(), flags | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, 0666);
   } while (fd < 0 && errno == EINTR);
   // O_NOFOLLOW answers ELOOP for a link: the name may not be used.
-  if (fd < 0 && errno == ELOOP && (flags & O_NOFOLLOW) != 0) return kErrAccessDenied;
+  if (fd < 0 && errno == ELOOP && (flags & O_NOFOLLOW) != 0) {
+    NoteSystemError(ELOOP, kErrAccessDenied);
+    return kErrAccessDenied;
+  }
   if (fd < 0) return OpenError(errno, resolved);
   struct stat st;
   if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
     close(fd);
+    NoteSystemError(EISDIR, kErrAccessDenied);
     return kErrAccessDenied;
   }
   int fl = fcntl(fd, F_GETFL);
@@ -154,7 +159,9 @@ uint16_t ReadFile(Handle handle, void* buffer, uint32_t count, uint32_t* got) {
     ssize_t n = read(handle, p + *got, count - *got);
     if (n < 0) {
       if (errno == EINTR) continue;
-      return errno == EIO ? kErrReadPastEnd : DosErrorFromErrno(errno);
+      if (errno != EIO) return DosErrorFromErrno(errno);
+      NoteSystemError(EIO, kErrReadPastEnd);
+      return kErrReadPastEnd;
     }
     if (n == 0) break;  // end of file
     *got += static_cast<uint32_t>(n);
@@ -172,7 +179,10 @@ uint16_t WriteFile(Handle handle, const void* buffer, uint32_t count) {
       if (errno == EINTR) continue;
       return DosErrorFromErrno(errno);
     }
-    if (n == 0) return kErrWriteFault;
+    if (n == 0) {
+      NoteSystemError(ENOSPC, kErrWriteFault);
+      return kErrWriteFault;
+    }
     done += static_cast<uint32_t>(n);
   }
   return 0;
@@ -254,12 +264,14 @@ namespace {
 // Closes handle and answers 5 unless it is a regular file (with one name,
 // when onlyName).
 uint16_t KeepIfRegular(Handle* handle, bool onlyName) {
-  struct stat st;
+  struct stat st {};
   if (fstat(*handle, &st) == 0 && S_ISREG(st.st_mode) && (!onlyName || st.st_nlink <= 1)) {
     return 0;
   }
+  const bool regular = S_ISREG(st.st_mode);
   close(*handle);
   *handle = kNoHandle;
+  NoteFailureText(regular ? "it has a second hard link" : "not a regular file", kErrAccessDenied);
   return kErrAccessDenied;
 }
 

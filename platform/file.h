@@ -10,6 +10,8 @@ namespace platform {
 
 using Handle = int;
 constexpr Handle kNoHandle = -1;
+// Standard output, for data written there through the operations below.
+constexpr Handle kStandardOutput = 1;
 
 enum class Access { kRead, kReadWrite };
 

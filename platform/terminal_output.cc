@@ -15,22 +15,24 @@
 namespace platform {
 namespace {
 
-// The reset string for the signal handler, which may only call write().
+// The reset string for the signal handler, which may only call write(),
+// and the terminal it goes to.
 char signalReset[64];
 size_t signalResetLength = 0;
+int signalResetFd = STDOUT_FILENO;
 
 extern "C" void RestoreTerminalOnSignal(int sig) {
   if (signalResetLength > 0) {
-    ssize_t ignored = ::write(STDOUT_FILENO, signalReset, signalResetLength);
+    ssize_t ignored = ::write(signalResetFd, signalReset, signalResetLength);
     (void)ignored;
   }
   std::signal(sig, SIG_DFL);
   std::raise(sig);
 }
 
-void WriteStdout(std::string_view bytes) {
-  if (!bytes.empty()) std::fwrite(bytes.data(), 1, bytes.size(), stdout);
-  std::fflush(stdout);
+void WriteStream(FILE* stream, std::string_view bytes) {
+  if (!bytes.empty()) std::fwrite(bytes.data(), 1, bytes.size(), stream);
+  std::fflush(stream);
 }
 
 std::string* tputsTarget = nullptr;
@@ -55,19 +57,19 @@ const char* Capability(const char* name) {
   return value;
 }
 
-// The width of the terminal on standard output, as the terminal says it;
-// its description's figure where it says nothing.
-int TerminalColumns() {
+// The width of the terminal, as the terminal says it; its description's
+// figure where it says nothing.
+int TerminalColumns(int fd) {
   struct winsize size {};
-  if (::ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 0) return size.ws_col;
+  if (::ioctl(fd, TIOCGWINSZ, &size) == 0 && size.ws_col > 0) return size.ws_col;
   const int cols = tigetnum(const_cast<char*>("cols"));
   return cols > 0 ? cols : kScreenColumns;
 }
 
 // Reads the terminal's description; nullptr when it has none usable.
-std::unique_ptr<TerminalStrings> LoadTerminalStrings() {
+std::unique_ptr<TerminalStrings> LoadTerminalStrings(int fd) {
   int err = 0;
-  if (setupterm(nullptr, STDOUT_FILENO, &err) != OK) return nullptr;
+  if (setupterm(nullptr, fd, &err) != OK) return nullptr;
   auto strings = std::make_unique<TerminalStrings>();
   strings->reset = Expand(Capability("sgr0"));
   strings->clearToEol = Expand(Capability("el"));
@@ -112,7 +114,7 @@ std::unique_ptr<TerminalStrings> LoadTerminalStrings() {
       strings->toColumn[static_cast<size_t>(c)] = "\r" + Expand(tiparm(cuf, c - 1));
     }
   }
-  strings->width = TerminalColumns();
+  strings->width = TerminalColumns(fd);
   strings->wrapsAtLastColumn = tigetflag(const_cast<char*>("am")) > 0 &&
                                tigetflag(const_cast<char*>("xenl")) <= 0;
   return strings;
@@ -125,14 +127,21 @@ int PcToAnsiColor(int pcColor) {
   return kMap[pcColor & 7];
 }
 
-StdoutDisplay::StdoutDisplay(Console* console) : console_(console) {
-  if (::isatty(STDOUT_FILENO) == 1) terminal_ = LoadTerminalStrings();
+StdoutDisplay::StdoutDisplay(Console* console, DisplayOptions options)
+    : console_(console), options_(options) {
+  const int fd = options_.onStandardError ? STDERR_FILENO : STDOUT_FILENO;
+  FILE* stream = options_.onStandardError ? stderr : stdout;
+  // What is held back is shown at the end, if at all: a transcript.
+  if (!options_.heldBack && ::isatty(fd) == 1) terminal_ = LoadTerminalStrings(fd);
   if (terminal_ != nullptr) {
     signalResetLength = std::min(terminal_->reset.size(), sizeof(signalReset));
     std::memcpy(signalReset, terminal_->reset.data(), signalResetLength);
+    signalResetFd = fd;
     for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) std::signal(sig, RestoreTerminalOnSignal);
   }
-  renderer_ = std::make_unique<LineRenderer>(&console_->screen(), WriteStdout, terminal_.get());
+  OutputSink sink = [stream](std::string_view bytes) { WriteStream(stream, bytes); };
+  if (options_.heldBack) sink = [this](std::string_view bytes) { held_.append(bytes); };
+  renderer_ = std::make_unique<LineRenderer>(&console_->screen(), sink, terminal_.get());
   console_->SetObserver(renderer_.get());
 }
 
@@ -141,10 +150,12 @@ StdoutDisplay::~StdoutDisplay() {
   console_->SetObserver(nullptr);
 }
 
-void StdoutDisplay::Finish() {
+void StdoutDisplay::Finish(bool show) {
   if (finished_) return;
   finished_ = true;
   renderer_->Finish();
+  if (options_.heldBack && show) WriteStream(options_.onStandardError ? stderr : stdout, held_);
+  held_.clear();
 }
 
 void WriteStandardError(const std::string& line) {

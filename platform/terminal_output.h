@@ -12,23 +12,34 @@
 
 namespace platform {
 
+struct DisplayOptions {
+  // The console goes to standard error: standard output carries data.
+  bool onStandardError = false;
+  // A transcript kept back until Finish, which shows it or drops it (a
+  // quiet run shows its console only when it failed).
+  bool heldBack = false;
+};
+
 class StdoutDisplay {
  public:
   // Attaches itself to the console; on a terminal the terminal's default
   // attributes come back at Finish and when a signal ends the program.
-  explicit StdoutDisplay(Console* console);
+  explicit StdoutDisplay(Console* console, DisplayOptions options = {});
   ~StdoutDisplay();
   StdoutDisplay(const StdoutDisplay&) = delete;
   StdoutDisplay& operator=(const StdoutDisplay&) = delete;
 
   bool isTerminal() const { return terminal_ != nullptr; }
   // Shows what is left and restores the terminal; call before exiting.
-  void Finish();
+  // show = false drops a transcript that was held back.
+  void Finish(bool show = true);
 
  private:
   Console* console_;
+  DisplayOptions options_;
   std::unique_ptr<TerminalStrings> terminal_;
   std::unique_ptr<LineRenderer> renderer_;
+  std::string held_;
   bool finished_ = false;
 };
 

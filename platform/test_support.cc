@@ -17,6 +17,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 
 #include "platform/clock.h"
 
@@ -55,6 +56,50 @@ TempDir::~TempDir() {
 }
 
 std::string TempDir::File(const std::string& name) const { return path_ + "/" + name; }
+
+namespace {
+
+class PrivateStateHome {
+ public:
+  PrivateStateHome() : owner_(getpid()), dir_(std::make_unique<TempDir>()) {
+    setenv("XDG_STATE_HOME", dir_->path().c_str(), 1);
+  }
+  ~PrivateStateHome() {
+    // A child that ends through exit() must not take the parent's with it.
+    if (getpid() != owner_) (void)dir_.release();
+  }
+  const std::string& path() const { return dir_->path(); }
+
+ private:
+  pid_t owner_;
+  std::unique_ptr<TempDir> dir_;
+};
+
+PrivateStateHome privateStateHome;
+
+}  // namespace
+
+std::string TestStateHome() { return privateStateHome.path(); }
+
+ScopedEnvironment::ScopedEnvironment(const std::string& name, const char* value) : name_(name) {
+  if (const char* old = getenv(name.c_str())) {
+    wasSet_ = true;
+    old_ = old;
+  }
+  if (value != nullptr) {
+    setenv(name.c_str(), value, 1);
+  } else {
+    unsetenv(name.c_str());
+  }
+}
+
+ScopedEnvironment::~ScopedEnvironment() {
+  if (wasSet_) {
+    setenv(name_.c_str(), old_.c_str(), 1);
+  } else {
+    unsetenv(name_.c_str());
+  }
+}
 
 ScopedCurrentDir::ScopedCurrentDir(const std::string& dir) {
   std::error_code ec;

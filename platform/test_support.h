@@ -102,6 +102,26 @@ RunResult RunProgramOnTerminal(const std::string& program, const std::vector<std
 // when a child was killed, -1 when it could not be started.
 std::vector<int> RunInChildren(int count, const std::function<int(int)>& body);
 
+// Sets (or, with nullptr, unsets) an environment variable of this process
+// and the programs it starts, for the object's lifetime.
+class ScopedEnvironment {
+ public:
+  ScopedEnvironment(const std::string& name, const char* value);
+  ~ScopedEnvironment();
+  ScopedEnvironment(const ScopedEnvironment&) = delete;
+  ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
+
+ private:
+  std::string name_;
+  bool wasSet_ = false;
+  std::string old_;
+};
+
+// Every test process has a state directory of its own, made at its start
+// and given to the programs it runs as XDG_STATE_HOME: no test reaches the
+// user's ~/.local/state, and no two tests share what tarvo keeps there.
+std::string TestStateHome();
+
 // Directory of the built programs and of the test data.
 std::string BinDir();
 std::string SourceDir();

@@ -1,6 +1,7 @@
 // Runs of the built tarvo started together in one directory, as cron jobs
 // of the same minute are: each report and each posted message must be the
 // run's own, and no two messages may share a MSGID.
+#include <memory>
 #include <set>
 #include <string>
 #include <thread>
@@ -89,7 +90,7 @@ TEST(ConcurrentRunsTest, PairsStartedTogetherInOneDirectoryKeepTheirOwnReports) 
     const RunResult r = RunProgram(BinDir() + "/tarvo", {jobs[j].config}, dir.path());
     ASSERT_EQ(0, r.exitCode) << r.out << r.err;
     report[j] = ReadFileText(dir.File(jobs[j].report));
-    body[j] = BodyOf(dir.File(jobs[j].area + "/1.msg"));
+    body[j] = BodyOf(dir.File(jobs[j].area + "/2.msg"));
     ASSERT_FALSE(body[j].msgId.empty());
   }
   ASSERT_NE(report[0], report[1]);
@@ -122,6 +123,53 @@ TEST(ConcurrentRunsTest, PairsStartedTogetherInOneDirectoryKeepTheirOwnReports) 
   }
   EXPECT_EQ(static_cast<size_t>(2 * (kRounds + 1)), msgIds.size());
   EXPECT_FALSE(FileExistsExactly(dir.File("TARVO.TMP")));
+}
+
+TEST(ConcurrentRunsTest, JobsInSixDirectoriesStartedTogetherGetDistinctMsgIds) {
+  // One job per directory, as a sysop keeps them, all posting echomail
+  // from one address: the serial is the user's, not the directory's.
+  constexpr int kJobs = 6;
+  constexpr int kRuns = 3;
+  std::vector<std::unique_ptr<TempDir>> dirs;
+  for (int j = 0; j < kJobs; ++j) {
+    dirs.push_back(std::make_unique<TempDir>());
+    TempDir& dir = *dirs.back();
+    for (const char* name : {"NODELIST.351", "NODELIST.353"}) {
+      CopyFile(TestDataDir() + "/nodelists/fidonet/" + name, dir.File(name));
+    }
+    SetFileTime(dir.File("NODELIST.351"), 2024, 12, 16);
+    SetFileTime(dir.File("NODELIST.353"), 2024, 12, 18);
+    ConfigRecord config;
+    config.zoneNumber = "2";
+    config.netNumber = "250";
+    config.nodelistPath = "NODELIST";
+    config.sendMessage = 1;
+    config.messageType = 1;
+    config.messageBase = "MAIL";
+    config.originAddress = {2, 250, 5, 0};
+    std::vector<uint8_t> bytes(kConfigRecordSize);
+    EncodeConfigRecord(config, bytes.data());
+    WriteFileBytes(dir.File("NET.CFG"), bytes);
+  }
+  for (int round = 0; round < kRuns; ++round) {
+    const std::vector<int> codes = testing_support::RunInChildren(kJobs, [&](int j) {
+      return RunProgram(BinDir() + "/tarvo", {"-q", "NET.CFG"}, dirs[j]->path()).exitCode;
+    });
+    EXPECT_EQ(std::vector<int>(kJobs, 0), codes);
+  }
+  std::set<std::string> msgIds;
+  for (int j = 0; j < kJobs; ++j) {
+    const std::vector<std::string> files = ListDirectory(dirs[j]->File("MAIL"));
+    ASSERT_EQ(static_cast<size_t>(kRuns), files.size());
+    for (const std::string& file : files) {
+      const Body posted = BodyOf(dirs[j]->File("MAIL/" + file));
+      ASSERT_FALSE(posted.msgId.empty()) << file;
+      msgIds.insert(posted.msgId);
+    }
+    // The serial lives with the user, not in the job's directory.
+    EXPECT_FALSE(FileExistsExactly(dirs[j]->File("TARVO.SER")));
+  }
+  EXPECT_EQ(static_cast<size_t>(kJobs * kRuns), msgIds.size());
 }
 
 }  // namespace

@@ -101,14 +101,14 @@ std::string Kludge(const std::vector<std::string>& lines, const std::string& nam
 
 class CrashmailPeerTest : public PostingRun {};
 
-TEST_F(CrashmailPeerTest, CrashmailExportsThePostedNetmailAsPosted) {
+TEST_F(CrashmailPeerTest, CrashmailExportsTheFirstNetmailOfAnEmptyDirectoryAsPosted) {
   const std::string netmail = dir.File("netmail");
   const std::string outbound = dir.File("outbound");
   for (const char* sub : {"netmail", "outbound", "inbound", "temp", "bad"}) {
     ASSERT_TRUE(std::filesystem::create_directory(dir.File(sub)));
   }
-  // crashmail never exports 1.msg: it is the area's high-water mark.
-  WriteFileBytes(netmail + "/1.msg", std::vector<uint8_t>(190, 0));
+  // The netmail directory is empty: crashmail keeps its high-water mark
+  // in 1.msg and never exports that one, so the first post must be 2.msg.
 
   config.messageBase = netmail;
   config.messageType = 2;
@@ -119,7 +119,7 @@ TEST_F(CrashmailPeerTest, CrashmailExportsThePostedNetmailAsPosted) {
   config.outputFile = "NET.RPT";
   const RunResult posted = Run();
   ASSERT_EQ(posted.exitCode, 0) << posted.out << posted.err;
-  ASSERT_EQ(ListDirectory(netmail), (std::vector<std::string>{"1.msg", "2.msg"})) << posted.out;
+  ASSERT_EQ(ListDirectory(netmail), (std::vector<std::string>{"2.msg"})) << posted.out;
   const std::string stored = ReadFileText(netmail + "/2.msg");
   const size_t msgid = stored.find(kA + "MSGID: ");
   ASSERT_NE(msgid, std::string::npos);

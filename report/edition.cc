@@ -1,6 +1,7 @@
 #include "report/edition.h"
 
 #include "common/text.h"
+#include "platform/dir.h"
 #include "platform/errors.h"
 
 namespace tarvo {
@@ -9,7 +10,13 @@ namespace {
 // Nodediffs are small: a short block is enough to pass their lines on.
 constexpr size_t kNodediffBlockSize = 4096;
 
-std::string Shown(const std::string& path) { return UpperText(FileNamePart(path)); }
+// An edition as the console names it: a text file under its name on disk;
+// an archive's member and the edition a nodediff makes, which have none,
+// under the name made for them in the report.
+std::string Shown(const EditionSource& edition) {
+  if (edition.base != nullptr || edition.archived) return FileNamePart(edition.name);
+  return FileNamePart(platform::ResolveCase(edition.name));
+}
 
 bool IsDataError(uint16_t rc) {
   return rc == platform::kErrInvalidData || rc == platform::kErrInvalidFormat;
@@ -25,8 +32,8 @@ EditionSource PlainEdition(const std::string& path) {
 }
 
 std::string EditionDetail(const EditionSource& edition) {
-  if (edition.base != nullptr) return ", " + Shown(edition.base->name) + " + nodediff";
-  if (edition.archived) return ", " + Shown(edition.name);
+  if (edition.base != nullptr) return ", " + Shown(*edition.base) + " + nodediff";
+  if (edition.archived) return ", " + Shown(edition);
   return "";
 }
 
@@ -128,7 +135,7 @@ EditionCheck EditionReader::CheckWhole() {
         check.reason = "damaged nodediff";
         break;
       case NodediffFault::kPastEnd:
-        check.reason = "nodediff runs past the end of " + Shown(edition.base->name);
+        check.reason = "nodediff runs past the end of " + Shown(*edition.base);
         break;
       case NodediffFault::kWrongCrc:
         check.reason = "nodediff result fails its CRC";

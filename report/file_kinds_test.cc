@@ -102,9 +102,12 @@ std::set<std::string> Tree(const std::string& root) {
 TEST(OutputFileKindsTest, EveryKindOfFileStaysWhatItWas) {
   // A run into a new file gives the report, and the number of its last
   // write and last flush (the copy's).
+  // (Run twice: the first records the pair it reported, after the copy,
+  // which the second, counted, has no need to write again.)
   TempDir reference;
   fs::create_directory(reference.File("OUT"));
   WriteConfig(reference, Job(reference, "OUT/NET.RPT"));
+  ASSERT_EQ(Tarvo(reference.path()).exitCode, 0);
   RunResult r =
       RunWith({}, BinDir() + "/tarvo_fault", {"write@count", "NET.CFG"}, reference.path());
   ASSERT_EQ(r.exitCode, 0) << r.err;
@@ -114,6 +117,10 @@ TEST(OutputFileKindsTest, EveryKindOfFileStaysWhatItWas) {
 
   for (const rt::Case& c : rt::Cases()) {
     SCOPED_TRACE(c.name);
+    // A state the run may keep whoever it runs as (some run as nobody).
+    TempDir state;
+    fs::permissions(state.path(), fs::perms::all);
+    testing_support::ScopedEnvironment xdg("XDG_STATE_HOME", state.path().c_str());
     TempDir job;
     const ConfigRecord config = Job(job, "");
     rt::Target target(job, c, "NET.RPT", "the report of last week\r\n");
@@ -132,14 +139,14 @@ TEST(OutputFileKindsTest, EveryKindOfFileStaysWhatItWas) {
       fs::remove(job.File("TARVO.TMP"));  // the next run's, after an unguarded failure
     } else {
       r = Tarvo(job.path(), target.Prefix());
-      EXPECT_EQ(r.exitCode, 0) << r.err;
+      EXPECT_EQ(r.exitCode, c.expect == rt::Expect::kRefused ? 73 : 0) << r.err;
     }
     const bool finished = r.out.find("(Report File) ... Finished!") != std::string::npos;
     target.Check(finished, report);
     if (c.expect == rt::Expect::kRefused) {
       EXPECT_NE(r.out.find("(Report File) ... ERROR!"), std::string::npos) << r.out;
-      EXPECT_NE(r.err.find("Tarvo: error "), std::string::npos) << r.err;
-      EXPECT_NE(r.err.find(" on file " + target.path() + ": "), std::string::npos) << r.err;
+      EXPECT_EQ(r.err.rfind("tarvo: cannot create report file " + target.path() + ": ", 0), 0u)
+          << r.err;
       EXPECT_NE(r.err.find(c.reason), std::string::npos) << r.err;
     }
     // Nothing of the run stays in its directory.
@@ -153,6 +160,10 @@ TEST(OutputFileKindsTest, AFailedFlushAfterTheRenameIsAnErrorThatSaysSo) {
   TempDir job;
   WriteConfig(job, Job(job, "NET.RPT"));
   WriteFileText(job.File("NET.RPT"), "last week\r\n");
+  // The first run records the pair it reported; the next ones, of the same
+  // pair, have no state to write after the copy.
+  ASSERT_EQ(Tarvo(job.path()).exitCode, 0);
+  WriteFileText(job.File("NET.RPT"), "last week\r\n");
   RunResult r = RunWith({}, BinDir() + "/tarvo_fault", {"flush@count", "NET.CFG"}, job.path());
   ASSERT_EQ(r.exitCode, 0) << r.err;
   const std::string report = ReadFileText(job.File("NET.RPT"));
@@ -161,7 +172,7 @@ TEST(OutputFileKindsTest, AFailedFlushAfterTheRenameIsAnErrorThatSaysSo) {
   const std::string plan = "flush@fail:" + std::to_string(FaultOps(r));
   r = RunWith({}, BinDir() + "/tarvo_fault", {plan, "NET.CFG"}, job.path());
   EXPECT_EQ(r.exitCode, 101);
-  EXPECT_NE(r.err.find("Tarvo: error 101 (disk write error) on file NET.RPT: the new report is "
+  EXPECT_NE(r.err.find("tarvo: error 101 (disk write error) on file NET.RPT: the new report is "
                        "in place but may not survive a power loss"),
             std::string::npos)
       << r.err;
@@ -175,18 +186,34 @@ TEST(OutputFileKindsTest, AFailedFlushAfterTheRenameIsAnErrorThatSaysSo) {
 TEST(RunFilesTest, LinksAndFifosAtTheRunsOwnNamesAreRefused) {
   struct Case {
     const char* name;
-    const char* file;
+    std::string file;  // below the job's directory
     const char* kind;
+    int exitCode;
+    std::string err;  // "{DIR}" the job's directory
   };
+  const std::string state = testing_support::TestStateHome() + "/tarvo/";
   const Case cases[] = {
-      {"work file as a symbolic link", "TARVO.TMP", "symlink"},
-      {"work file with a second name", "TARVO.TMP", "hard link"},
-      {"work file as a FIFO", "TARVO.TMP", "fifo"},
-      {"serial file with a second name", "TARVO.SER", "hard link"},
+      {"work file as a symbolic link", "TARVO.TMP", "symlink", 73,
+       "tarvo: cannot create work file {DIR}/TARVO.TMP: Too many levels of symbolic links\n"},
+      {"work file with a second name", "TARVO.TMP", "hard link", 73,
+       "tarvo: cannot create work file {DIR}/TARVO.TMP: it has a second hard link\n"},
+      {"work file as a FIFO", "TARVO.TMP", "fifo", 73,
+       "tarvo: cannot create work file {DIR}/TARVO.TMP: not a regular file\n"},
+      // The user's serial file, and one the runs of an earlier version kept
+      // in the working directory (only ever read).
+      {"serial file with a second name", state + "serial", "hard link", 5,
+       "tarvo: error 5 (access denied) on file " + state + "serial: it has a second hard link\n"},
+      {"left-over serial file with a second name", "TARVO.SER", "hard link", 0, ""},
+      {"reported pairs with a second name", state + "reported", "hard link", 5,
+       "tarvo: error 5 (access denied) on file " + state + "reported: it has a second hard link\n"},
+      {"reported pairs as a symbolic link", state + "reported", "symlink", 5,
+       "tarvo: error 5 (access denied) on file " + state + "reported: not a regular file\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     TempDir job;
+    std::filesystem::remove(state + "serial");
+    std::filesystem::remove(state + "reported");
     ConfigRecord config = Job(job, "");
     // The serial file is used by a post with a MSGID.
     config.sendMessage = 1;
@@ -197,15 +224,20 @@ TEST(RunFilesTest, LinksAndFifosAtTheRunsOwnNamesAreRefused) {
     WriteConfig(job, config);
     const std::string precious = job.File("PRECIOUS");
     WriteFileText(precious, "not tarvo's\n");
-    const std::string at = job.File(c.file);
+    const std::string at = c.file[0] == '/' ? c.file : job.File(c.file);
+    std::filesystem::create_directories(state);
+    std::string err = c.err;
+    if (const size_t dir = err.find("{DIR}"); dir != std::string::npos) {
+      err.replace(dir, 5, job.path());
+    }
     const std::string kind = c.kind;
-    const int made = kind == "symlink"     ? symlink("PRECIOUS", at.c_str())
+    const int made = kind == "symlink"     ? symlink(precious.c_str(), at.c_str())
                      : kind == "hard link" ? link(precious.c_str(), at.c_str())
                                            : mkfifo(at.c_str(), 0644);
     ASSERT_EQ(made, 0);
     const RunResult r = Tarvo(job.path());
-    EXPECT_EQ(r.exitCode, 5);
-    EXPECT_EQ(r.err, std::string("Tarvo: error 5 (access denied) on file ") + c.file + "\n");
+    EXPECT_EQ(r.exitCode, c.exitCode) << r.out;
+    EXPECT_EQ(r.err, err);
     EXPECT_EQ(ReadFileText(precious), "not tarvo's\n");
   }
 }
@@ -231,10 +263,10 @@ TEST(ReadFilesTest, AnInsertedTextThatIsNoRegularFileIsAnError) {
       continue;
     }
     const RunResult r = Tarvo(job.path());
-    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(r.exitCode, 66);
     EXPECT_NE(r.out.find("Building Report ...  ERROR!\n\n"), std::string::npos) << r.out;
     EXPECT_EQ(r.out.find("Creating"), std::string::npos) << r.out;
-    EXPECT_EQ(r.err, "Tarvo: error 5 (access denied) on file TOP.TXT: not a regular file\n");
+    EXPECT_EQ(r.err, "tarvo: cannot insert text file TOP.TXT: not a regular file\n");
     EXPECT_FALSE(fs::exists(job.File("NET.RPT")));
   }
 }
@@ -258,7 +290,7 @@ TEST(ReadFilesTest, EditionsThatAreNoRegularFilesAreNotRead) {
   fs::remove(job.File("NODELIST.100"));
   ASSERT_EQ(mkfifo(job.File("NODELIST.").c_str(), 0644), 0);
   r = Tarvo(job.path());
-  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_EQ(r.exitCode, 66);
   EXPECT_NE(r.out.find("ONLY ONE NODELIST AVAILABLE!\n"
                        "Reading NODELIST.107 (New Nodelist) ... Finished.\n"
                        "Reading NODELIST. (Old Nodelist) ... ERROR!\n"),
@@ -332,14 +364,15 @@ TEST(MessageBaseNameTest, ANameThatNamesNoBaseIsRefusedAndNothingIsMadeOutside) 
       fs::permissions(jobDir, fs::perms(0777));
     }
     const RunResult r = Tarvo(jobDir, prefix);
-    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.exitCode, *c.made == '\0' ? 74 : 0) << r.err;
     std::set<std::string> made;
     for (const std::string& p : Tree(outer.path())) {
       if (before.count(p) == 0) made.insert(p);
     }
     if (*c.made == '\0') {
       EXPECT_NE(r.out.find(") ...Error opening Message Base!\n"), std::string::npos) << r.out;
-      const std::string reason = std::string("Tarvo: message base \"") + c.base + "\" ";
+      const std::string reason = std::string("tarvo: cannot open message base ") + c.base +
+                                 ": the name ";
       EXPECT_EQ(r.err.rfind(reason, 0), 0u) << r.err;
       EXPECT_TRUE(made.empty()) << *made.begin();
       continue;

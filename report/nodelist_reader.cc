@@ -3,6 +3,7 @@
 #include <array>
 
 #include "common/text.h"
+#include "platform/errors.h"
 #include "report/edition.h"
 #include "report/text_file.h"
 
@@ -61,14 +62,30 @@ bool OtherNetsHost(std::string_view head, std::string_view netText) {
   return !fieldEnds || head.substr(numberAt, netText.size()) != netText;
 }
 
-RunStatus LimitReached(RunContext& ctx, Edition edition, int limit) {
+std::string NetText(const RunContext& ctx) { return ctx.zoneText + ":" + ctx.netText; }
+
+RunStatus LimitReached(RunContext& ctx, const std::string& name, Edition edition, int limit) {
   platform::Console& console = *ctx.console;
   console.WriteLine(std::string("Insufficient memory to process ") +
                     (edition == Edition::kNew ? "New" : "Old") +
                     " Nodelist.  The maximum number of entries");
   console.WriteLine("for the net is " + std::to_string(limit) + ".");
   console.WriteLine();
+  NoteFailure(ctx, kExitData,
+              "cannot read net " + NetText(ctx) + " of " + ShownPath(name) +
+                  ": more entries than the " + std::to_string(limit) + " that fit");
   return EndRun(ctx);
+}
+
+// Why an edition did not open, for standard error.
+std::string OpenFailure(const RunContext& ctx, const std::string& name, Edition edition,
+                        uint16_t rc) {
+  if (edition == Edition::kOld && ctx.onlyOneEdition) {
+    return "only one nodelist edition, " + ShownPath(ctx.newEdition.file) +
+           ": a report compares two";
+  }
+  return std::string("cannot open ") + (edition == Edition::kNew ? "new" : "old") +
+         " nodelist edition " + ShownPath(name) + ": " + platform::ErrorReason(rc);
 }
 
 }  // namespace
@@ -149,12 +166,12 @@ RunStatus ReadNet(RunContext& ctx, Lines& lines, const std::string& file, Editio
     const bool skip = ParseNodelistLine(line, ctx.zoneText, ctx.netText, &state, &parsed);
     if (skip || !state.inNet || state.netDone) continue;
     // The table has a fixed number of slots, whatever the memory allows.
-    if (counter > kNodeTableSize) return LimitReached(ctx, edition, kNodeTableSize);
+    if (counter > kNodeTableSize) return LimitReached(ctx, file, edition, kNodeTableSize);
     NodeEntry* entry = ctx.arena.Allocate();
     *entry = parsed;
     table.Store(counter, entry);
     ++counter;
-    if (counter == limit) return LimitReached(ctx, edition, limit);
+    if (counter == limit) return LimitReached(ctx, file, edition, limit);
   }
   if (isNew) ctx.oldLimit = static_cast<int16_t>(ctx.maxNodes - table.count());
   return RunStatus::GoOn();
@@ -170,12 +187,14 @@ RunStatus ReadNetEntries(RunContext& ctx, TextFileReader& text, const std::strin
 RunStatus LoadNodelist(RunContext& ctx, const EditionSource& source, Edition edition) {
   platform::Console& console = *ctx.console;
   const bool isNew = edition == Edition::kNew;
-  console.Write("Reading " + UpperText(source.file) + (isNew ? " (New Nodelist" : " (Old Nodelist") +
+  console.Write("Reading " + ShownPath(source.file) + (isNew ? " (New Nodelist" : " (Old Nodelist") +
                 EditionDetail(source) + ") ...");
   EditionReader reader;
   const EditionSource* failed = nullptr;
-  if (reader.Open(source, &failed) != 0) {
+  if (const uint16_t rc = reader.Open(source, &failed); rc != 0) {
     console.WriteLine(" ERROR!");
+    NoteFailure(ctx, kExitNoInput,
+                OpenFailure(ctx, failed != nullptr ? failed->file : source.file, edition, rc));
     return EndRun(ctx);
   }
 
@@ -189,9 +208,16 @@ RunStatus LoadNodelist(RunContext& ctx, const EditionSource& source, Edition edi
   const NodeTable& table = isNew ? ctx.newTable : ctx.oldTable;
   // The net's Host entry is always the first one stored: none, no net. A
   // wrong net number would otherwise give an empty report every week.
+  if (table.count() == 0 && !isNew && ctx.newTable.count() == 0) {
+    // Nothing to compare: an empty report would only hide the wrong number.
+    console.WriteLine("Net " + NetText(ctx) + " not found in either edition");
+    NoteFailure(ctx, kExitData,
+                "net " + NetText(ctx) + " not found in " + ShownPath(ctx.newEdition.name) +
+                    " or " + ShownPath(source.name));
+    return EndRun(ctx);
+  }
   if (table.count() == 0) {
-    console.WriteLine("Net " + ctx.zoneText + ":" + ctx.netText + " not found in " +
-                      UpperText(source.name));
+    console.WriteLine("Net " + NetText(ctx) + " not found in " + ShownPath(source.name));
   }
   return RunStatus::GoOn();
 }

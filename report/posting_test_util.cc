@@ -112,7 +112,8 @@ uint64_t PostingRun::CountedOps(const std::string& ops) {
 }
 
 uint32_t PostingRun::LastSerial() {
-  const std::vector<uint8_t> bytes = testing_support::ReadFileBytes(dir.File("TARVO.SER"));
+  const std::vector<uint8_t> bytes =
+      testing_support::ReadFileBytes(testing_support::TestStateHome() + "/tarvo/serial");
   if (bytes.size() != 4) return 0;
   return GetU32(bytes.data());
 }
@@ -129,11 +130,9 @@ std::string PostingRun::ReportAsText() {
 }
 
 std::string PostingRun::Console(const std::string& result) {
-  std::string base;
-  for (char c : config.messageBase) base += (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c;
   return "Building Report ...  Finished.\n"
          "Creating NET.RPT (Report File) ... Finished!\n"
-         "Sending message (" + base + ") ..." + result + "\n\n";
+         "Sending message (" + config.messageBase + ") ..." + result + "\n\n";
 }
 
 std::string PostingRun::ClosingLines(const std::string& originText) {

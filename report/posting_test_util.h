@@ -55,7 +55,7 @@ class PostingRun : public ::testing::Test {
   // echomail and netmail, the origin line with originText; each ended by CR.
   std::string ClosingLines(const std::string& originText = "2:250/5");
 
-  // The last MSGID serial, as TARVO.SER keeps it; 0 without the file.
+  // The last MSGID serial, as the state directory keeps it; 0 without it.
   uint32_t LastSerial();
 
   bool CrossedMidnight() const { return before.tm_mday != after.tm_mday; }

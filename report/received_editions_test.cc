@@ -103,8 +103,8 @@ TEST_F(ReceivedEditionsTest, ANodediffBesideItsOldEditionIsTheNewEdition) {
   Put(work, "tqwnet.d30", Real("received/tqwnet.d30"), 30);
   const RunResult r = Run();
   EXPECT_EQ(r.exitCode, 0) << r.err;
-  EXPECT_EQ(Progress(r.out), Progress("TQWNET.D30 (New Nodelist, TQWNET.023 + nodediff)",
-                                      "TQWNET.023 (Old Nodelist)"));
+  EXPECT_EQ(Progress(r.out), Progress("tqwnet.d30 (New Nodelist, tqwnet.023 + nodediff)",
+                                      "tqwnet.023 (Old Nodelist)"));
   const std::string plain =
       PlainReport("tqwnet/tqwnet.023", "TQWNET.023", "tqwnet/tqwnet.030", "TQWNET.030");
   EXPECT_EQ(Report(), plain);
@@ -119,8 +119,8 @@ TEST_F(ReceivedEditionsTest, NodediffsInARowAreAppliedInTurn) {
   Put(work, "tqwnet.d30", Real("received/tqwnet.d30"), 30);
   const RunResult r = Run();
   EXPECT_EQ(r.exitCode, 0) << r.err;
-  EXPECT_EQ(Progress(r.out), Progress("TQWNET.D30 (New Nodelist, TQWNET.023 + nodediff)",
-                                      "TQWNET.D23 (Old Nodelist, TQWNET.002 + nodediff)"));
+  EXPECT_EQ(Progress(r.out), Progress("tqwnet.d30 (New Nodelist, TQWNET.023 + nodediff)",
+                                      "tqwnet.d23 (Old Nodelist, tqwnet.002 + nodediff)"));
   EXPECT_EQ(Report(),
             PlainReport("tqwnet/tqwnet.023", "TQWNET.023", "tqwnet/tqwnet.030", "TQWNET.030"));
 }
@@ -130,7 +130,7 @@ TEST_F(ReceivedEditionsTest, AZipBesideItsOwnTextEditionCountsOnce) {
   Put(work, "tqwnet.z30", Real("received/tqwnet.z30"), 30);
   RunResult r = Run();
   EXPECT_EQ(Progress(r.out),
-            Progress("TQWNET.Z30 (New Nodelist, TQWNET.030)", "TQWNET.023 (Old Nodelist)"));
+            Progress("tqwnet.z30 (New Nodelist, TQWNET.030)", "tqwnet.023 (Old Nodelist)"));
   const std::string plain =
       PlainReport("tqwnet/tqwnet.023", "TQWNET.023", "tqwnet/tqwnet.030", "TQWNET.030");
   EXPECT_EQ(Report(), plain);
@@ -141,7 +141,7 @@ TEST_F(ReceivedEditionsTest, AZipBesideItsOwnTextEditionCountsOnce) {
   Put(work, "tqwnet.030", Real("tqwnet/tqwnet.030"), 29);
   Put(work, "tqwnet.d30", Real("received/tqwnet.d30"), 30);
   r = Run();
-  EXPECT_EQ(Progress(r.out), Progress("TQWNET.030 (New Nodelist)", "TQWNET.023 (Old Nodelist)"));
+  EXPECT_EQ(Progress(r.out), Progress("tqwnet.030 (New Nodelist)", "tqwnet.023 (Old Nodelist)"));
   EXPECT_EQ(Report(), plain);
 }
 
@@ -228,7 +228,7 @@ TEST_F(ReceivedEditionsTest, ArchivesOfEveryPackerGiveThePlainReport) {
     Put(work, "tqwnet.a30", ReadFileText(make.File(packer.made)), 30);
     const RunResult r = Run();
     EXPECT_EQ(Progress(r.out),
-              Progress("TQWNET.A30 (New Nodelist, TQWNET.030)", "TQWNET.023 (Old Nodelist)"))
+              Progress("tqwnet.a30 (New Nodelist, TQWNET.030)", "tqwnet.023 (Old Nodelist)"))
         << packer.made;
     EXPECT_EQ(Report(), plain) << packer.made;
   }
@@ -238,13 +238,6 @@ TEST_F(ReceivedEditionsTest, ArchivesOfEveryPackerGiveThePlainReport) {
 std::string Replaced(std::string s, const std::string& from, const std::string& to) {
   for (size_t at = s.find(from); at != std::string::npos; at = s.find(from, at + to.size())) {
     s.replace(at, from.size(), to);
-  }
-  return s;
-}
-
-std::string Upper(std::string s) {
-  for (char& c : s) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
   }
   return s;
 }
@@ -296,7 +289,7 @@ TEST_F(ReceivedEditionsTest, BrokenArchivesAndNodediffsAreSkippedWithTheirReason
       {"tqwnet.a30", "\x1A\x08tqwnet.030" + std::string(40, '\0'), "archive type not supported"},
       {"tqwnet.d30", Replaced(d30, "Rob_McGee", "Rob_McGeh"), "nodediff result fails its CRC"},
       {"tqwnet.d30", Replaced(d30, "C54\r\n", "C99\r\n"),
-       "nodediff runs past the end of TQWNET.023"},
+       "nodediff runs past the end of tqwnet.023"},
       {"tqwnet.d30", Replaced(d30, "Day number 023 : 45010", "Day number 016 : 45010"),
        "nodediff for an edition not on disk"},
       {"tqwnet.d30", Replaced(d30, "C176\r\n", "X176\r\n"), "damaged nodediff"},
@@ -310,8 +303,8 @@ TEST_F(ReceivedEditionsTest, BrokenArchivesAndNodediffsAreSkippedWithTheirReason
     const RunResult r = Run();
     EXPECT_EQ(r.exitCode, 0) << c.reason << r.err;
     EXPECT_EQ(Progress(r.out),
-              Progress("TQWNET.023 (New Nodelist)", "TQWNET.002 (Old Nodelist)",
-                       "Skipping " + Upper(c.name) + " (" + c.reason + ")\n"))
+              Progress("tqwnet.023 (New Nodelist)", "tqwnet.002 (Old Nodelist)",
+                       "Skipping " + c.name + " (" + c.reason + ")\n"))
         << c.reason;
     // Nothing unpacked, nothing written but the report.
     EXPECT_EQ(ListDirectory(dir.path()), std::vector<std::string>{"work"}) << c.reason;
@@ -339,9 +332,9 @@ TEST_F(ReceivedEditionsTest, NodediffsInARowAreAppliedSixteenAtMost) {
         first(day - 1) + "\r\nD1\r\nA1\r\n" + first(day) + "\r\nC3\r\n", day);
   }
   const RunResult r = Run();
-  EXPECT_EQ(Progress(r.out), Progress("TQWNET.N27 (New Nodelist, TQWNET.016 + nodediff)",
-                                      "TQWNET.N26 (Old Nodelist, TQWNET.015 + nodediff)",
-                                      "Skipping TQWNET.N28 (too many nodediffs in a row)\n"));
+  EXPECT_EQ(Progress(r.out), Progress("tqwnet.n27 (New Nodelist, TQWNET.016 + nodediff)",
+                                      "tqwnet.n26 (Old Nodelist, TQWNET.015 + nodediff)",
+                                      "Skipping tqwnet.n28 (too many nodediffs in a row)\n"));
 }
 
 // What choosing and reading the editions of a directory came to.

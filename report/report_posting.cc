@@ -6,6 +6,7 @@
 #include "common/text.h"
 #include "common/version.h"
 #include "msgarea/area_factory.h"
+#include "platform/errors.h"
 #include "platform/file.h"
 
 namespace tarvo {
@@ -79,14 +80,21 @@ RunStatus WriteReportBody(MessageArea& area, const std::string& workFile) {
 RunStatus PostReport(RunContext& ctx) {
   const ConfigRecord& config = ctx.config;
   platform::Console& console = *ctx.console;
-  console.Write("Sending message (" + UpperText(config.messageBase) + ") ...");
+  const std::string shown = ShownPath(config.messageBase);
+  console.Write("Sending message (" + shown + ") ...");
   std::unique_ptr<MessageArea>& area = PostedArea();
+  platform::ClearLastError();
   std::string problem;
   if (!OpenReportArea(config, area, &problem)) {
     console.WriteLine("Error opening Message Base!");
-    if (!problem.empty()) {
-      ctx.explanations.push_back("Tarvo: message base \"" + config.messageBase + "\" " + problem);
+    // What the name says comes first; else what the system said.
+    std::string reason = problem.empty() ? platform::LastErrorReason() : "the name " + problem;
+    if (config.messageFormat > 2) {
+      reason = "no message format " + std::to_string(config.messageFormat);
+    } else if (reason.empty()) {
+      reason = "not a message base of that format";
     }
+    NoteFailure(ctx, kExitIoError, "cannot open message base " + shown + ": " + reason);
     return RunStatus::GoOn();
   }
 
@@ -95,12 +103,16 @@ RunStatus PostReport(RunContext& ctx) {
   const FidoAddress origin = config.originAddress;
   uint32_t serial = 0;
   if (addressed) {
-    const uint16_t rc = NextMessageSerial(&serial);
+    std::string file;
+    const uint16_t rc = NextMessageSerial(ctx.state, &serial, &file);
     if (rc != 0) {
       DisposeArea(area);
-      return RunStatus::FileError(rc, kSerialFileName);
+      return RunStatus::FileError(rc, file);
     }
   }
+  // What fails from here on, from the message's temporary file to its
+  // save, is the save's failure.
+  platform::ClearLastError();
   area->BeginMessage();
   if (type <= kKindNetmail) area->SetMessageKind(type);
   area->MarkNotScanned(true);
@@ -130,7 +142,14 @@ RunStatus PostReport(RunContext& ctx) {
     area->AppendLine(" * Origin: " + config.originLine + " (" +
                      OriginAddressText(origin.zone, origin.net, origin.node, origin.point));
   }
-  console.WriteLine(area->SaveMessage() == 0 ? " Finished!" : " ERROR!");
+  const uint16_t saved = area->SaveMessage();
+  console.WriteLine(saved == 0 ? " Finished!" : " ERROR!");
+  if (saved != 0) {
+    std::string reason = platform::IsLayerError(saved) ? platform::ErrorReason(saved)
+                                                       : platform::LastErrorReason();
+    if (reason.empty()) reason = "the base answered error " + std::to_string(saved);
+    NoteFailure(ctx, kExitIoError, "cannot save the message in " + shown + ": " + reason);
+  }
   return RunStatus::GoOn();
 }
 

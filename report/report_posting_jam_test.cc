@@ -238,7 +238,9 @@ TEST_F(JamPostingTest, SecondReportGoesIntoExistingUpperCaseBase) {
   r = Run();
   if (CrossedMidnight()) GTEST_SKIP() << "run crossed midnight";
   EXPECT_EQ(0, r.exitCode);
-  EXPECT_NE(std::string::npos, r.out.find(Console(" Finished!"))) << r.out;
+  // The console shows the directory found, the base name as configured.
+  EXPECT_NE(std::string::npos, r.out.find("Sending message (MAIL/nlchange) ... Finished!\n"))
+      << r.out;
   EXPECT_EQ((std::vector<std::string>{"NLCHANGE.JDT", "NLCHANGE.JDX", "NLCHANGE.JHR",
                                       "NLCHANGE.JLR"}),
             ListDirectory(dir.File("MAIL")));

@@ -9,7 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "common/file_services.h"
-#include "common/text.h"
+#include "msgarea/msgdir/msgdir_area.h"
 #include "msgarea/msgdir/msgdir_test_util.h"
 #include "platform/test_support.h"
 #include "report/config_record.h"
@@ -93,7 +93,7 @@ TEST_F(MsgDirKillTest, KilledAtEveryStepLeavesASoundDirectoryAndTheNextRunPosts)
       EXPECT_LE(stored.size(), kept.size() + 1) << where;
       for (const auto& [n, bytes] : stored) {
         if (kept.count(n) == 0) {
-          EXPECT_EQ(static_cast<int>(kept.size()) + 1, n) << where;
+          EXPECT_EQ(kept.empty() ? kFirstNewNumber : kept.rbegin()->first + 1, n) << where;
           EXPECT_TRUE(WholePost(bytes)) << where << "message " << n;
         }
       }
@@ -106,7 +106,7 @@ TEST_F(MsgDirKillTest, KilledAtEveryStepLeavesASoundDirectoryAndTheNextRunPosts)
       std::map<int, std::vector<uint8_t>> afterFail;
       faults = msgdir::CheckMsgDir(dir.File(failBase), &afterFail);
       EXPECT_TRUE(faults.empty()) << where << testing::PrintToString(faults);
-      if (failed.out.find("Sending message (" + UpperText(failBase) + ") ... Finished!") !=
+      if (failed.out.find("Sending message (" + failBase + ") ... Finished!") !=
           std::string::npos) {
         ASSERT_EQ(kept.size() + 1, afterFail.size()) << where << failed.out;
         EXPECT_TRUE(WholePost(afterFail.rbegin()->second, false)) << where;
@@ -119,7 +119,9 @@ TEST_F(MsgDirKillTest, KilledAtEveryStepLeavesASoundDirectoryAndTheNextRunPosts)
       faults = msgdir::CheckMsgDir(area, &next);
       EXPECT_TRUE(faults.empty()) << where << testing::PrintToString(faults);
       ASSERT_EQ(stored.size() + 1, next.size()) << where;
-      EXPECT_EQ(static_cast<int>(stored.size()) + 1, next.rbegin()->first) << where;
+      EXPECT_EQ(stored.empty() ? kFirstNewNumber : stored.rbegin()->first + 1,
+                next.rbegin()->first)
+          << where;
       EXPECT_TRUE(WholePost(next.rbegin()->second)) << where;
     }
   }

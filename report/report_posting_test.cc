@@ -97,13 +97,20 @@ class PostingTest : public posting_test::PostingRun {
 };
 
 // The flushes of whole runs, as docs/flushes.md lists them: none for the
-// report alone (the work file is deleted at the end), the output copy's
-// file and directory, the MSGID serial and each format's save, and at the
-// first post the base's creation (here with the directory "mail" it
-// makes). A flush more, or one left out, shows here.
+// report alone (the work file is deleted at the end) once the user's state
+// is there and the pair is recorded, the output copy's file and directory,
+// the MSGID serial and each format's save, and at the first post the
+// base's creation (here with the directory "mail" it makes). A flush
+// more, or one left out, shows here.
 TEST_F(PostingTest, RunsFlushWhatDurabilityNeeds) {
+  TempDir state;
+  const std::string home = state.File("home");
+  testing_support::ScopedEnvironment xdg("XDG_STATE_HOME", home.c_str());
   config.sendMessage = 0;
   config.outputFile = "";
+  // The state directory and its parent made, the serial file's name, the
+  // pair reported (the file, its name).
+  EXPECT_EQ(CountedOps("flush"), 2u + 1 + 2) << "the report alone, the user's first run";
   EXPECT_EQ(CountedOps("flush"), 0u) << "the report alone";
   config.outputFile = "NET.RPT";
   EXPECT_EQ(CountedOps("flush"), 2u) << "with the output copy";
@@ -130,36 +137,52 @@ TEST_F(PostingTest, LocalMessage) {
   EXPECT_EQ(0, r.exitCode);
   EXPECT_EQ("", r.err);
   EXPECT_NE(std::string::npos, r.out.find(Console(" Finished!"))) << r.out;
-  EXPECT_EQ(std::vector<std::string>{"1.msg"}, ListDirectory(dir.File("mail/area")));
+  EXPECT_EQ(std::vector<std::string>{"2.msg"}, ListDirectory(dir.File("mail/area")));
   const std::string report = ReportAsText();
   ASSERT_NE(std::string::npos, report.find("\r \x8DSoft start\r"));
-  ExpectMessage(dir.File("mail/area/1.msg"), nullptr, nullptr,
+  ExpectMessage(dir.File("mail/area/2.msg"), nullptr, nullptr,
                 "Nodelist Changes for " + TodaySlashes(before),
                 kA + "PID: Tarvo 0.99\r" + report + "\r--- Tarvo 1.00\r");
 }
 
 TEST_F(PostingTest, OutputFileNamingTheRunsOwnFilesIsRefused) {
-  // Named in another case, through a path, or the serial file: the copy
-  // would replace the report it is made from.
+  // Named in another case, through a path, a serial file left in the
+  // directory (there or not), the list of reported pairs, or the state's
+  // own files: the copy would replace the report it is made from, or what
+  // the runs share.
   config.messageType = 1;
   ASSERT_EQ(0, Run().exitCode);
   const std::string report = ReportAsText();
-  int posted = 1;
-  for (const char* name : {"tarvo.tmp", "./mail/../TARVO.TMP", "Tarvo.Ser"}) {
-    SCOPED_TRACE(name);
-    config.outputFile = name;
+  const std::string state = testing_support::TestStateHome() + "/tarvo/";
+  struct Case {
+    std::string name;
+    std::string shown;
+  };
+  const Case cases[] = {
+      {"tarvo.tmp", "TARVO.TMP"},
+      {"./mail/../TARVO.TMP", "./mail/../TARVO.TMP"},
+      {"Tarvo.Ser", "Tarvo.Ser"},
+      {"tarvo.rep", "tarvo.rep"},
+      {state + "serial", state + "serial"},
+      {state + "REPORTED", state + "reported"},
+  };
+  int posted = kFirstNewNumber;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    config.outputFile = c.name;
     const RunResult r = Run();
-    EXPECT_EQ(0, r.exitCode) << r.err;
+    EXPECT_EQ(73, r.exitCode) << r.err;
     EXPECT_NE(std::string::npos,
-              r.out.find("Building Report ...  Finished.\nCreating " + UpperText(name) +
-                         " (Report File) ... ERROR!\nSending message (MAIL/AREA) ... Finished!\n"))
+              r.out.find("Building Report ...  Finished.\nCreating " + c.shown +
+                         " (Report File) ... ERROR!\nSending message (mail/area) ... Finished!\n"))
         << r.out;
     ++posted;
     const std::string text = ReadFileText(dir.File("mail/area/" + std::to_string(posted) + ".msg"));
     EXPECT_NE(std::string::npos, text.find(kA + "PID: Tarvo 0.99\r" + report)) << text;
   }
   EXPECT_FALSE(testing_support::FileExistsExactly(dir.File("TARVO.TMP")));
-  EXPECT_EQ(4u, testing_support::ReadFileBytes(dir.File("TARVO.SER")).size());
+  EXPECT_FALSE(testing_support::FileExistsExactly(dir.File("Tarvo.Ser")));
+  EXPECT_EQ(4u, testing_support::ReadFileBytes(state + "serial").size());
 }
 
 TEST_F(PostingTest, EchomailMessage) {
@@ -170,7 +193,7 @@ TEST_F(PostingTest, EchomailMessage) {
   EXPECT_EQ(0, r.exitCode);
   EXPECT_NE(std::string::npos, r.out.find(Console(" Finished!"))) << r.out;
   const FidoAddress orig = config.originAddress;
-  ExpectMessage(dir.File("mail/area/1.msg"), &orig, nullptr, "Net 250 changes",
+  ExpectMessage(dir.File("mail/area/2.msg"), &orig, nullptr, "Net 250 changes",
                 kA + "MSGID: 2:250/5.0 {MSGID}\r" + kA + "PID: Tarvo 0.99\r" + ReportAsText() +
                     "\r--- Tarvo 1.00\r * Origin: The Test BBS (2:250/5)\r");
 }
@@ -203,7 +226,7 @@ TEST_F(PostingTest, NetmailMessages) {
     const RunResult r = Run();
     EXPECT_EQ(0, r.exitCode);
     EXPECT_NE(std::string::npos, r.out.find(") ... Finished!\n")) << r.out;
-    ExpectMessage(area.File("1.msg"), &c.orig, &c.dest, "To the host",
+    ExpectMessage(area.File("2.msg"), &c.orig, &c.dest, "To the host",
                   kA + "MSGID: " + AddressText4D(c.orig) + " {MSGID}\r" + c.lines + kA +
                       "PID: Tarvo 0.99\r" + ReportAsText() + "\r--- Tarvo 1.00\r * Origin: " +
                       "The Test BBS (" + c.originText + ")\r");
@@ -218,14 +241,14 @@ TEST_F(PostingTest, AreasThatDoNotOpen) {
     const char* shown;
   };
   const Case cases[] = {
-      {"plain/area", 0, "PLAIN/AREA"},  // cannot be created
-      {"mail/area", 3, "MAIL/AREA"},    // hand-made format byte
+      {"plain/area", 0, "plain/area"},  // cannot be created
+      {"mail/area", 3, "mail/area"},    // hand-made format byte
   };
   for (const Case& c : cases) {
     config.messageBase = c.base;
     config.messageFormat = c.format;
     const RunResult r = Run();
-    EXPECT_EQ(0, r.exitCode);
+    EXPECT_EQ(74, r.exitCode);
     EXPECT_NE(std::string::npos,
               r.out.find(std::string("Creating NET.RPT (Report File) ... Finished!\n"
                                      "Sending message (") +
@@ -242,9 +265,10 @@ TEST_F(PostingTest, DirectoryThatTakesNoFilesReportsError) {
   if (!DirectoryExists("/proc")) GTEST_SKIP() << "no /proc";
   config.messageBase = "/proc";
   const RunResult r = Run();
-  EXPECT_EQ(0, r.exitCode);
-  EXPECT_NE(std::string::npos, r.out.find("Sending message (/PROC) ... ERROR!\n\n")) << r.out;
-  EXPECT_FALSE(FileExists("/proc/1.msg"));
+  EXPECT_EQ(74, r.exitCode);
+  EXPECT_NE(std::string::npos, r.out.find("Sending message (/proc) ... ERROR!\n\n")) << r.out;
+  EXPECT_EQ(0u, r.err.rfind("tarvo: cannot save the message in /proc: ", 0)) << r.err;
+  EXPECT_FALSE(FileExists("/proc/2.msg"));
 }
 
 TEST_F(PostingTest, NothingIsPostedWhenSendMessageIsOff) {
@@ -312,7 +336,7 @@ TEST(WriteReportBodyTest, CharactersAsTheyReachTheMessage) {
   area->BeginMessage();
   ASSERT_TRUE(WriteReportBody(*area, dir.File("WORK.TMP")).goOn());
   ASSERT_EQ(0, area->SaveMessage());
-  std::vector<uint8_t> bytes = ReadFileBytes(dir.File("area/1.msg"));
+  std::vector<uint8_t> bytes = ReadFileBytes(dir.File("area/2.msg"));
   ASSERT_GT(bytes.size(), 190u);
   EXPECT_EQ(kA + "PID: Tarvo 0.99\ra\r \x8D" + long80 + "\x8D" + long79 + " \x8Dz\r" + '\0',
             std::string(bytes.begin() + 190, bytes.end()));
@@ -321,7 +345,7 @@ TEST(WriteReportBodyTest, CharactersAsTheyReachTheMessage) {
   area->BeginMessage();
   ASSERT_TRUE(WriteReportBody(*area, dir.File("MISSING.TMP")).goOn());
   ASSERT_EQ(0, area->SaveMessage());
-  EXPECT_EQ(191u, ReadFileBytes(dir.File("area/2.msg")).size());
+  EXPECT_EQ(191u, ReadFileBytes(dir.File("area/3.msg")).size());
 }
 
 }  // namespace

@@ -2,9 +2,11 @@
 
 #include "common/text.h"
 #include "common/version.h"
+#include "platform/dir.h"
 #include "platform/errors.h"
 #include "platform/file.h"
 #include "platform/memory.h"
+#include "report/edition_probe.h"
 #include "report/nodelist_reader.h"
 #include "report/report_posting.h"
 #include "report/report_writer.h"
@@ -32,7 +34,45 @@ void DrawBanner(platform::Console& console) {
   SetColors(console, 7, 0);
 }
 
-RunStatus RunSteps(RunContext& ctx, const std::vector<std::string>& args) {
+// How long a run waits for another run of the same configuration (which
+// may itself wait a minute for its work file), in rounds of lock retries.
+constexpr int kJobLockRounds = 2 * kWorkFileLockRounds;
+
+// The pair of editions this run compares, as the state keeps it; false
+// when an edition is not there to describe.
+bool DescribePair(const RunContext& ctx, ReportedPair* pair) {
+  pair->config = platform::FullPath(ShownPath(ctx.options.configFile));
+  pair->zone = ctx.zoneText;
+  pair->net = ctx.netText;
+  return StampEdition(ctx.newEdition.file, &pair->newEdition) == 0 &&
+         StampEdition(ctx.oldEdition.file, &pair->oldEdition) == 0;
+}
+
+// --new-only: a pair reported before ends the run before anything is
+// written. The configuration's turn is held from here to the record of
+// its pair, so runs of one job started together report it once.
+RunStatus SkipReportedPair(RunContext& ctx, ReportedPair* pair, bool* known) {
+  *known = DescribePair(ctx, pair);
+  if (!*known) return RunStatus::GoOn();
+  ctx.pairLock = std::make_unique<StateLock>();
+  uint16_t rc = ctx.pairLock->Acquire(ctx.state, JobLockOffset(pair->config), kJobLockRounds);
+  if (rc == platform::kErrLockViolation) {
+    return RunStatus::FileError(rc, ctx.state.serialFile,
+                                "another run of this configuration has held it for two minutes");
+  }
+  if (rc != 0) return RunStatus::FileError(rc, ctx.state.serialFile);
+  std::vector<ReportedPair> pairs;
+  std::string file;
+  rc = ReadReportedPairs(ctx.state, &pairs, &file);
+  if (rc != 0) return RunStatus::FileError(rc, file);
+  if (!IsReported(pairs, *pair)) return RunStatus::GoOn();
+  ctx.console->WriteLine("Already reported: " + ShownPath(ctx.newEdition.file) + " against " +
+                         ShownPath(ctx.oldEdition.file));
+  ctx.exitCode = kExitAlreadyReported;
+  return EndRun(ctx);
+}
+
+RunStatus RunSteps(RunContext& ctx, const CommandLine& line) {
   platform::Console& console = *ctx.console;
   DrawBanner(console);
 
@@ -42,20 +82,40 @@ RunStatus RunSteps(RunContext& ctx, const std::vector<std::string>& args) {
   console.WriteLine("Maximum Nodes    :" + RightAligned(ctx.maxNodes, 5));
   console.WriteLine();
 
-  if (args.size() != 1) {
+  if (line.command != Command::kRun) {
     console.WriteLine("Syntax:  Tarvo [Config File]");
     console.WriteLine();
+    NoteFailure(ctx, kExitUsage, line.error + "; try 'tarvo --help'");
     return EndRun(ctx);
   }
+  ctx.options = line.options;
+  ctx.state = LocateStateFiles();
 
-  RunStatus status = ReadConfig(ctx, args[0]);
+  RunStatus status = ReadConfig(ctx, ctx.options.configFile);
   if (!status.goOn()) return status;
+  // What was compared, as it was before the reading: an edition replaced
+  // meanwhile is a new one.
+  ReportedPair pair;
+  bool pairKnown = false;
+  if (ctx.options.newOnly) {
+    status = SkipReportedPair(ctx, &pair, &pairKnown);
+    if (!status.goOn()) return status;
+  }
+  if (!pairKnown && !ctx.options.dryRun) pairKnown = DescribePair(ctx, &pair);
   status = LoadNodelist(ctx, ctx.newEdition, Edition::kNew);
   if (!status.goOn()) return status;
   status = LoadNodelist(ctx, ctx.oldEdition, Edition::kOld);
   if (!status.goOn()) return status;
   status = BuildReport(ctx);
   if (!status.goOn()) return status;
+  if (ctx.options.dryRun) {
+    // The report is the output; nothing else is written or posted.
+    status = PrintReport(ctx);
+    if (!status.goOn()) return status;
+    ctx.arena.Release();
+    ctx.workFile.Delete();
+    return EndRun(ctx);
+  }
   if (!ctx.config.outputFile.empty()) {
     status = CopyReport(ctx);
     if (!status.goOn()) return status;
@@ -67,6 +127,12 @@ RunStatus RunSteps(RunContext& ctx, const std::vector<std::string>& args) {
 
   ctx.arena.Release();
   ctx.workFile.Delete();
+  // Only a pair whose report was done as configured counts as reported.
+  if (ctx.exitCode == kExitOk && pairKnown) {
+    std::string file;
+    const uint16_t rc = RecordReportedPair(ctx.state, pair, &file);
+    if (rc != 0) return RunStatus::FileError(rc, file);
+  }
   return EndRun(ctx);
 }
 
@@ -75,8 +141,15 @@ RunStatus RunSteps(RunContext& ctx, const std::vector<std::string>& args) {
 RunStatus EndRun(RunContext& ctx) {
   ctx.console->WriteLine();
   SetTextColor(*ctx.console, 7);
-  return RunStatus::Ended();
+  return RunStatus::Ended(ctx.exitCode);
 }
+
+void NoteFailure(RunContext& ctx, int exitCode, const std::string& line) {
+  if (ctx.exitCode == kExitOk) ctx.exitCode = exitCode;
+  ctx.diagnostics.push_back("tarvo: " + line);
+}
+
+std::string ShownPath(const std::string& path) { return platform::ResolveCase(path); }
 
 int16_t ComputeMaxNodes(uint32_t bytes) {
   constexpr uint32_t kSize = static_cast<uint32_t>(kNodeEntrySize);
@@ -86,51 +159,87 @@ int16_t ComputeMaxNodes(uint32_t bytes) {
 
 RunStatus ReadConfig(RunContext& ctx, const std::string& name) {
   platform::Console& console = *ctx.console;
-  console.Write("Reading " + UpperText(name) + " (Config File) ...");
+  const std::string shown = ShownPath(name);
+  console.Write("Reading " + shown + " (Config File) ...");
   platform::Handle handle = platform::kNoHandle;
-  if (platform::OpenFile(name, platform::Access::kRead, &handle) != 0) {
+  uint16_t rc = platform::OpenFile(name, platform::Access::kRead, &handle);
+  if (rc != 0) {
     console.WriteLine(" ERROR!");
+    NoteFailure(ctx, kExitNoInput,
+                "cannot open configuration file " + shown + ": " + platform::ErrorReason(rc));
     return EndRun(ctx);
   }
-  uint8_t bytes[kConfigRecordSize];
+  // One byte more than a record tells a longer file from a record.
+  uint8_t bytes[kConfigRecordSize + 1];
   uint32_t got = 0;
-  uint16_t rc = platform::ReadFile(handle, bytes, kConfigRecordSize, &got);
-  if (rc == 0 && got < kConfigRecordSize) rc = platform::kErrReadPastEnd;
+  rc = platform::ReadFile(handle, bytes, sizeof bytes, &got);
   if (rc != 0) {
     platform::CloseFile(handle);
     return RunStatus::FileError(rc, name);
   }
   rc = platform::CloseFile(handle);
   if (rc != 0) return RunStatus::FileError(rc, name);
+  if (got != kConfigRecordSize) {
+    // Anything else (an empty file, a nodelist named by mistake) would be
+    // read as paths to write to.
+    uint32_t size = got;
+    if (got > kConfigRecordSize && platform::OpenFile(name, platform::Access::kRead, &handle) == 0) {
+      platform::FileSize(handle, &size);
+      platform::CloseFile(handle);
+    }
+    console.WriteLine(" ERROR!");
+    NoteFailure(ctx, kExitData,
+                "cannot read configuration file " + shown + ": not a configuration file (" +
+                    std::to_string(size) + " bytes; a configuration is " +
+                    std::to_string(kConfigRecordSize) + ")");
+    return EndRun(ctx);
+  }
 
   DecodeConfigRecord(bytes, &ctx.config);
   ctx.zoneText = ctx.config.zoneNumber.substr(0, 5);
   ctx.netText = ctx.config.netNumber.substr(0, 5);
   console.WriteLine(" Finished.");
-  return SelectNodelists(ctx);
+  return ctx.options.EditionsGiven() ? UseGivenEditions(ctx) : SelectNodelists(ctx);
 }
 
-int RunReport(const std::vector<std::string>& args, platform::Console& console,
-              std::string* diagnostic) {
+namespace {
+
+// An edition named on the command line: a text file, or an archive that
+// holds one (its member then names it in the report).
+EditionSource GivenEdition(const std::string& path, const std::string& baseName) {
+  EditionSource edition = PlainEdition(path);
+  const ProbeResult probe = ProbeFile(path, baseName);
+  if (probe.kind == ProbeKind::kEdition && probe.archived) {
+    edition.archived = true;
+    edition.member = probe.member;
+    edition.name = DirectoryPart(path) + FileNamePart(probe.member);
+  }
+  return edition;
+}
+
+}  // namespace
+
+RunStatus UseGivenEditions(RunContext& ctx) {
+  const std::string baseName = FileNamePart(ctx.config.nodelistPath);
+  ctx.newEdition = GivenEdition(ctx.options.newEdition, baseName);
+  ctx.oldEdition = GivenEdition(ctx.options.oldEdition, baseName);
+  return RunStatus::GoOn();
+}
+
+int RunReport(const CommandLine& line, platform::Console& console,
+              std::vector<std::string>* diagnostics) {
   RunContext ctx(&console);
-  const RunStatus status = RunSteps(ctx, args);
-  std::vector<std::string> lines = ctx.explanations;
-  if (status.isFileError()) {
-    lines.push_back(FileDiagnostic(status.error(), status.file(), status.note()));
-  }
-  diagnostic->clear();
-  for (const std::string& line : lines) {
-    if (!diagnostic->empty()) diagnostic->push_back('\n');
-    *diagnostic += line;
-  }
-  return status.isFileError() ? status.error() : 0;
-}
-
-std::string FileDiagnostic(uint16_t error, const std::string& file, const std::string& note) {
-  std::string line = "Tarvo: error " + std::to_string(error) + " (" +
-                     platform::DosErrorText(error) + ") on file " + file;
-  if (!note.empty()) line += ": " + note;
-  return line;
+  const RunStatus status = RunSteps(ctx, line);
+  *diagnostics = ctx.diagnostics;
+  if (!status.isFileError()) return status.error();
+  const uint16_t error = status.error();
+  diagnostics->push_back("tarvo: error " + std::to_string(error) + " (" +
+                         platform::DosErrorText(error) + ") on file " + ShownPath(status.file()) +
+                         ": " + (status.note().empty() ? status.reason() : status.note()));
+  // 1 is the exit code of a pair reported before; no file step answers
+  // it (the layer's "no locks" is taken as locked), but should one, it
+  // must not read as that.
+  return error == platform::kErrInvalidFunction ? platform::kErrAccessDenied : error;
 }
 
 }  // namespace tarvo

@@ -7,16 +7,16 @@
 #include <vector>
 
 #include "platform/console.h"
+#include "report/command_line.h"
 #include "report/run_context.h"
 
 namespace tarvo {
 
-// Runs one report with the program's arguments (without the program name)
-// on the console. Answers the exit code; *diagnostic gets the lines for
-// standard error: why a step answered ERROR!, and the unguarded file error
-// that ended the run.
-int RunReport(const std::vector<std::string>& args, platform::Console& console,
-              std::string* diagnostic);
+// Runs one report as the command line says (kRun, or a usage error that
+// the run reports) on the console. Answers the exit code and fills
+// *diagnostics with the lines for standard error, one for each failure.
+int RunReport(const CommandLine& line, platform::Console& console,
+              std::vector<std::string>* diagnostics);
 
 // The memory figure's node limit: bytes / 178, halves rounded up.
 int16_t ComputeMaxNodes(uint32_t bytes);
@@ -24,6 +24,8 @@ int16_t ComputeMaxNodes(uint32_t bytes);
 // The steps, in run order.
 RunStatus ReadConfig(RunContext& ctx, const std::string& name);
 RunStatus SelectNodelists(RunContext& ctx);
+// --old and --new: the editions named instead of the two newest.
+RunStatus UseGivenEditions(RunContext& ctx);
 
 }  // namespace tarvo
 

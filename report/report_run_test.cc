@@ -1,8 +1,12 @@
 // End-to-end runs of the built tarvo in a temporary directory: the report
 // file is compared byte for byte, the console transcript line for line.
+#include <unistd.h>
+
 #include <algorithm>
 #include <ctime>
 #include <filesystem>
+#include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -10,6 +14,7 @@
 
 #include "platform/test_support.h"
 #include "report/config_record.h"
+#include "report/reported_pairs.h"
 
 namespace tarvo {
 namespace {
@@ -18,6 +23,7 @@ using testing_support::BinDir;
 using testing_support::CopyFile;
 using testing_support::FileExistsExactly;
 using testing_support::ListDirectory;
+using testing_support::ReadFileBytes;
 using testing_support::ReadFileText;
 using testing_support::RunProgram;
 using testing_support::RunResult;
@@ -284,7 +290,7 @@ TEST_F(TarvoRunTest, TextEditionsCountWhateverTheirExtension) {
   EXPECT_EQ(r.exitCode, 0);
   EXPECT_EQ(r.out, BannerTranscript() +
                        "Reading NET.CFG (Config File) ... Finished.\n"
-                       "Skipping NODELIST.GZ (damaged archive)\n"
+                       "Skipping nodelist.gz (damaged archive)\n"
                        "Skipping NODELIST.IDX (not a text nodelist)\n"
                        "Reading NODELIST.TXT (New Nodelist) ... Finished.\n"
                        "Reading NODELIST.351 (Old Nodelist) ... Finished.\n" +
@@ -294,28 +300,36 @@ TEST_F(TarvoRunTest, TextEditionsCountWhateverTheirExtension) {
   // With only archives left, there is nothing to process.
   std::filesystem::remove(dir.File("NODELIST.351"));
   std::filesystem::remove(dir.File("NODELIST.TXT"));
-  EXPECT_EQ(Run().out, BannerTranscript() +
-                           "Reading NET.CFG (Config File) ... Finished.\n"
-                           "Skipping NODELIST.GZ (damaged archive)\n"
-                           "Skipping NODELIST.IDX (not a text nodelist)\n"
-                           "NO NODELISTS TO PROCESS!\n");
+  const RunResult none = Run();
+  EXPECT_EQ(none.exitCode, 66);
+  EXPECT_EQ(none.out, BannerTranscript() +
+                          "Reading NET.CFG (Config File) ... Finished.\n"
+                          "Skipping nodelist.gz (damaged archive)\n"
+                          "Skipping NODELIST.IDX (not a text nodelist)\n"
+                          "NO NODELISTS TO PROCESS!\n");
+  EXPECT_EQ(none.err, "tarvo: no nodelist edition NODELIST.*: none of the files found is one\n");
 }
 
 TEST_F(TarvoRunTest, NetMissingFromAnEditionIsNamed) {
   RealEdition("fidonet/NODELIST.351", "NODELIST.351", 2024, 12, 16);
   RealEdition("fidonet/NODELIST.353", "NODELIST.353", 2024, 12, 18);
+  // In neither edition: a wrong number, not an empty report.
   config.netNumber = "9999";
+  config.sendMessage = 1;
+  config.messageBase = "MAIL";
   RunResult r = Run();
-  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_EQ(r.exitCode, 65);
   EXPECT_EQ(r.out, BannerTranscript() +
                        "Reading NET.CFG (Config File) ... Finished.\n"
                        "Reading NODELIST.353 (New Nodelist) ... Finished.\n"
                        "Net 2:9999 not found in NODELIST.353\n"
                        "Reading NODELIST.351 (Old Nodelist) ... Finished.\n"
-                       "Net 2:9999 not found in NODELIST.351\n" +
-                       kDone);
-  EXPECT_NE(Report().find("There were no changes to report in the nodelist for NET 9999!"),
-            std::string::npos);
+                       "Net 2:9999 not found in either edition\n"
+                       "\n");
+  EXPECT_EQ(r.err, "tarvo: net 2:9999 not found in NODELIST.353 or NODELIST.351\n");
+  EXPECT_FALSE(FileExistsExactly(dir.File("NET.RPT")));
+  EXPECT_FALSE(FileExistsExactly(dir.File("MAIL")));
+  config.sendMessage = 0;
 
   // A net that is new in the newer edition: only the older one lacks it.
   config.netNumber = "250";
@@ -338,7 +352,8 @@ TEST_F(TarvoRunTest, IdenticalRealEditionsReportNoChanges) {
   config.nodelistPath = "TQWNET";
   const RunResult r = Run();
   EXPECT_EQ(r.exitCode, 0);
-  EXPECT_EQ(r.out, RunTranscript("TQWNET.030", "TQWNET.029", kDone));
+  // The console shows the names found on disk; the report its own way.
+  EXPECT_EQ(r.out, RunTranscript("tqwnet.030", "tqwnet.029", kDone));
   EXPECT_EQ(Report(), Expected(R"(
                               Zone #1337  Net #2
                      Network Changes Report for {TODAY}
@@ -560,7 +575,7 @@ TEST_F(TarvoRunTest, InsertsTheSixTextFilesWhateverTheirLineEnds) {
   EXPECT_EQ(Report(), Expected(WithInserts(kAllChangesReport, inserts)));
 }
 
-TEST_F(TarvoRunTest, EmptyNetTextGivesAnEmptyReport) {
+TEST_F(TarvoRunTest, EmptyNetTextIsANetInNeitherEdition) {
   // A record created new: everything empty but the output file.
   config = ConfigRecord();
   config.nodelistPath = "NODELIST";
@@ -568,27 +583,9 @@ TEST_F(TarvoRunTest, EmptyNetTextGivesAnEmptyReport) {
   Edition("NODELIST.001", std::string(kHead) + (kOldList + 1), 1);
   Edition("NODELIST.002", std::string(kHead) + (kNewList + 1), 2);
   const RunResult r = Run();
-  EXPECT_EQ(r.exitCode, 0);
-  EXPECT_EQ(Report(), Expected(R"(
-                                Zone #  Net #
-                     Network Changes Report for {TODAY}
-
-
-
-There were no changes to report in the nodelist for NET !
-
-
--[ TOTAL NODES FOR NET  ]---------------------------------------------------
-
-Last nodelist (NODELIST.001) :   0
-This nodelist (NODELIST.002) :   0
-
-
-
-This report was automatically generated by Tarvo 1.00.
-Copyright (c) the Tarvo developers.
-
-)"));
+  EXPECT_EQ(r.exitCode, 65);
+  EXPECT_NE(r.out.find("Net : not found in either edition\n\n"), std::string::npos) << r.out;
+  EXPECT_FALSE(FileExistsExactly(dir.File("NET.RPT")));
 }
 
 TEST_F(TarvoRunTest, OnlyTheConfiguredZoneCountsAndLongDescriptionsAreNotCentred) {
@@ -655,7 +652,8 @@ TEST_F(TarvoRunTest, NetOfExactlyTheTableSizeFitsAndOneMoreIsRefused) {
   std::filesystem::remove(dir.File("NET.RPT"));
   Edition("NODELIST.107", NetOfSize(2701), 3);
   r = Run();
-  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_EQ(r.exitCode, 65);
+  EXPECT_EQ(r.err, "tarvo: cannot read net 2:250 of NODELIST.107: more entries than the 2700 that fit\n");
   EXPECT_EQ(r.out, BannerTranscript() +
                        "Reading NET.CFG (Config File) ... Finished.\n"
                        // The message follows the progress text; the console wraps it
@@ -675,74 +673,444 @@ TEST_F(TarvoRunTest, PicksTheTwoNewestEditionsByTimeStamp) {
   Edition("nodelist.200", list, 2);
   const RunResult r = Run();
   EXPECT_EQ(r.exitCode, 0);
-  EXPECT_EQ(r.out, RunTranscript("NODELIST.100", "NODELIST.200", kDone));
+  EXPECT_EQ(r.out, RunTranscript("nodelist.100", "nodelist.200", kDone));
 }
 
-TEST_F(TarvoRunTest, LoneHelpAndVersionOptionsAreNoFileNames) {
-  RunResult r = Run({"--version"});
-  EXPECT_EQ(r.exitCode, 0);
-  // The GNU form: name and version, copyright, licence, no warranty.
-  EXPECT_EQ(r.out,
-            "tarvo 1.00\n"
-            "Copyright (C) 2026 The Tarvo developers.\n"
-            "Licence MIT: the MIT licence <https://opensource.org/licenses/MIT>.\n"
-            "This is free software: you are free to change and redistribute it.\n"
-            "There is NO WARRANTY, to the extent permitted by law.\n");
-  EXPECT_EQ(r.err, "");
+TEST_F(TarvoRunTest, HelpAndVersionAndOptionsThatAreWrong) {
+  RunResult r;
+  for (const char* option : {"--version", "-V"}) {
+    r = Run({option});
+    EXPECT_EQ(r.exitCode, 0);
+    // The GNU form: name and version, copyright, licence, no warranty.
+    EXPECT_EQ(r.out,
+              "tarvo 1.00\n"
+              "Copyright (C) 2026 The Tarvo developers.\n"
+              "Licence MIT: the MIT licence <https://opensource.org/licenses/MIT>.\n"
+              "This is free software: you are free to change and redistribute it.\n"
+              "There is NO WARRANTY, to the extent permitted by law.\n");
+    EXPECT_EQ(r.err, "");
+  }
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"--help"}, {"-h"}, {"-q", "--help", "NET.CFG"}}) {
+    r = Run(args);
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(r.out.rfind("Usage: tarvo [OPTION]... CONFIG-FILE\n", 0), 0u) << r.out;
+    EXPECT_NE(r.out.find("  -V, --version     show the version and exit\n"), std::string::npos);
+    EXPECT_EQ(r.err, "");
+  }
+  // After "--" every argument is a file, a lone "-" too.
+  r = Run({"--", "--help"});
+  EXPECT_EQ(r.exitCode, 66);
+  EXPECT_EQ(r.out, BannerTranscript() + "Reading --help (Config File) ... ERROR!\n\n");
+  EXPECT_EQ(r.err, "tarvo: cannot open configuration file --help: No such file or directory\n");
+}
 
-  r = Run({"--help"});
-  EXPECT_EQ(r.exitCode, 0);
-  EXPECT_EQ(r.out.rfind("Usage: tarvo CONFIG-FILE\n", 0), 0u) << r.out;
-  EXPECT_NE(r.out.find("  --version  show the version and exit\n"), std::string::npos);
-  EXPECT_EQ(r.err, "");
+// One run of the table below: what it is given, and how it must end.
+struct ExitCase {
+  const char* name;
+  std::function<std::vector<std::string>(TempDir& dir, ConfigRecord& config)> prepare;
+  int exitCode;
+  std::string err;   // "{DIR}" is the job directory
+  bool reported;     // NET.RPT was written
+  bool posted;       // a message went into MAIL
+  bool asRootToo = true;
+};
 
-  // With anything beside it, or another option, it is a run as always: the
-  // banner, and the argument taken as a file name or the syntax line.
-  r = Run({"--help", "NET.CFG"});
-  EXPECT_EQ(r.exitCode, 0);
-  EXPECT_EQ(r.out, BannerTranscript() + "Syntax:  Tarvo [Config File]\n\n\n");
-  r = Run({"--verbose"});
-  EXPECT_EQ(r.exitCode, 0);
-  EXPECT_EQ(r.out, BannerTranscript() + "Reading --VERBOSE (Config File) ... ERROR!\n\n");
+TEST_F(TarvoRunTest, EveryWayARunEndsHasItsExitCodeAndReason) {
+  const std::string list = std::string(kHead) + (kNewList + 1);
+  const auto editions = [&](TempDir& d) {
+    WriteFileText(d.File("NODELIST.100"), std::string(kHead) + (kOldList + 1));
+    SetFileTime(d.File("NODELIST.100"), 2024, 3, 1);
+    WriteFileText(d.File("NODELIST.107"), list);
+    SetFileTime(d.File("NODELIST.107"), 2024, 3, 2);
+  };
+  using Args = std::vector<std::string>;
+  const Args cfg = {"NET.CFG"};
+  const std::string usage = "; try 'tarvo --help'\n";
+  const ExitCase cases[] = {
+      {"success", [&](TempDir& d, ConfigRecord&) { editions(d); return cfg; }, 0, "", true, true},
+      {"unknown option",
+       [&](TempDir& d, ConfigRecord&) { editions(d); return Args{"--frobnicate", "NET.CFG"}; }, 64,
+       "tarvo: unrecognized option '--frobnicate'" + usage, false, false},
+      {"unknown short option",
+       [&](TempDir& d, ConfigRecord&) { editions(d); return Args{"-qx", "NET.CFG"}; }, 64,
+       "tarvo: invalid option -- 'x'" + usage, false, false},
+      {"no configuration", [&](TempDir& d, ConfigRecord&) { editions(d); return Args{}; }, 64,
+       "tarvo: no configuration file given" + usage, false, false},
+      {"two configurations",
+       [&](TempDir& d, ConfigRecord&) { editions(d); return Args{"NET.CFG", "NET.CFG"}; }, 64,
+       "tarvo: one configuration file expected, 2 given" + usage, false, false},
+      {"old without new",
+       [&](TempDir& d, ConfigRecord&) { editions(d); return Args{"--old", "NODELIST.100", "NET.CFG"}; },
+       64, "tarvo: option '--old' needs '--new' beside it" + usage, false, false},
+      {"short configuration",
+       [&](TempDir& d, ConfigRecord&) {
+         editions(d);
+         WriteFileText(d.File("short.cfg"), std::string(500, '\0'));
+         return Args{"short.cfg"};
+       },
+       65, "tarvo: cannot read configuration file short.cfg: not a configuration file (500 bytes; a configuration is 1076)\n",
+       false, false},
+      {"empty configuration",
+       [&](TempDir& d, ConfigRecord&) {
+         editions(d);
+         WriteFileText(d.File("empty.cfg"), "");
+         return Args{"empty.cfg"};
+       },
+       65, "tarvo: cannot read configuration file empty.cfg: not a configuration file (0 bytes; a configuration is 1076)\n",
+       false, false},
+      {"an edition named as configuration",
+       [&](TempDir& d, ConfigRecord&) { editions(d); return Args{"NODELIST.107"}; }, 65,
+       "tarvo: cannot read configuration file NODELIST.107: not a configuration file (" +
+           std::to_string(list.size()) + " bytes; a configuration is 1076)\n",
+       false, false},
+      {"net in neither edition",
+       [&](TempDir& d, ConfigRecord& c) { editions(d); c.netNumber = "9999"; return cfg; }, 65,
+       "tarvo: net 2:9999 not found in NODELIST.107 or NODELIST.100\n", false, false},
+      {"missing configuration",
+       [&](TempDir& d, ConfigRecord&) { editions(d); return Args{"missing.cfg"}; }, 66,
+       "tarvo: cannot open configuration file missing.cfg: No such file or directory\n", false, false},
+      {"configuration that is a directory",
+       [&](TempDir& d, ConfigRecord&) {
+         editions(d);
+         std::filesystem::create_directory(d.File("Jobs"));
+         return Args{"jobs"};
+       },
+       66, "tarvo: cannot open configuration file Jobs: Is a directory\n", false, false},
+      {"unreadable configuration",
+       [&](TempDir& d, ConfigRecord&) {
+         editions(d);
+         WriteFileText(d.File("secret.cfg"), std::string(1076, '\0'));
+         std::filesystem::permissions(d.File("secret.cfg"), std::filesystem::perms::none);
+         return Args{"secret.cfg"};
+       },
+       66, "tarvo: cannot open configuration file secret.cfg: Permission denied\n", false, false,
+       false},
+      {"no edition", [&](TempDir&, ConfigRecord&) { return cfg; }, 66,
+       "tarvo: no nodelist edition NODELIST.*: No such file or directory\n", false, false},
+      {"only one edition",
+       [&](TempDir& d, ConfigRecord&) {
+         editions(d);
+         std::filesystem::remove(d.File("NODELIST.100"));
+         return cfg;
+       },
+       66, "tarvo: only one nodelist edition, NODELIST.107: a report compares two\n", false, false},
+      {"unreadable edition",
+       [&](TempDir& d, ConfigRecord&) {
+         editions(d);
+         std::filesystem::permissions(d.File("NODELIST.107"), std::filesystem::perms::none);
+         return cfg;
+       },
+       66, "tarvo: cannot open new nodelist edition NODELIST.107: Permission denied\n", false, false,
+       false},
+      {"edition given that is a directory",
+       [&](TempDir& d, ConfigRecord&) {
+         editions(d);
+         std::filesystem::create_directory(d.File("nodelist"));
+         return Args{"--old", "NODELIST.100", "--new", "NODELIST", "NET.CFG"};
+       },
+       66, "tarvo: cannot open new nodelist edition nodelist: Is a directory\n", false, false},
+      {"work file cannot be made",
+       [&](TempDir& d, ConfigRecord&) {
+         editions(d);
+         std::filesystem::create_directory(d.File("TARVO.TMP"));
+         return cfg;
+       },
+       73, "tarvo: cannot create work file {DIR}/TARVO.TMP: Is a directory\n", false, false},
+      {"work file is a symbolic link",
+       [&](TempDir& d, ConfigRecord&) {
+         editions(d);
+         WriteFileText(d.File("precious"), "not tarvo's\n");
+         std::filesystem::create_symlink("precious", d.File("TARVO.TMP"));
+         return cfg;
+       },
+       73, "tarvo: cannot create work file {DIR}/TARVO.TMP: Too many levels of symbolic links\n",
+       false, false},
+      {"output directory missing",
+       [&](TempDir& d, ConfigRecord& c) { editions(d); c.outputFile = "out/NET.RPT"; return cfg; },
+       73, "tarvo: cannot create report file out/NET.RPT: No such file or directory\n", false, true},
+      {"output file is the work file",
+       [&](TempDir& d, ConfigRecord& c) { editions(d); c.outputFile = "tarvo.tmp"; return cfg; },
+       73, "tarvo: cannot create report file TARVO.TMP: it is the work file of tarvo\n", false, true},
+      {"base cannot be made",
+       [&](TempDir& d, ConfigRecord& c) {
+         editions(d);
+         WriteFileText(d.File("plain"), "a file, not a directory");
+         c.messageBase = "plain/area";
+         return cfg;
+       },
+       74, "tarvo: cannot open message base plain/area: Not a directory\n", true, false},
+      {"base directory not writable",
+       [&](TempDir& d, ConfigRecord&) {
+         editions(d);
+         std::filesystem::create_directory(d.File("MAIL"));
+         std::filesystem::permissions(d.File("MAIL"), std::filesystem::perms::owner_read |
+                                                          std::filesystem::perms::owner_exec);
+         return cfg;
+       },
+       74, "tarvo: cannot save the message in MAIL: Permission denied\n", true, false, false},
+      {"unknown message format",
+       [&](TempDir& d, ConfigRecord& c) { editions(d); c.messageFormat = 3; return cfg; }, 74,
+       "tarvo: cannot open message base MAIL: no message format 3\n", true, false},
+      {"both the copy and the posting fail: the first counts",
+       [&](TempDir& d, ConfigRecord& c) {
+         editions(d);
+         c.outputFile = "out/NET.RPT";
+         c.messageFormat = 3;
+         return cfg;
+       },
+       73,
+       "tarvo: cannot create report file out/NET.RPT: No such file or directory\n"
+       "tarvo: cannot open message base MAIL: no message format 3\n",
+       false, false},
+  };
+  for (const ExitCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (!c.asRootToo && geteuid() == 0) continue;  // root reads and writes anything
+    TempDir job;
+    ConfigRecord record = config;
+    record.sendMessage = 1;
+    record.messageBase = "MAIL";
+    const std::vector<std::string> args = c.prepare(job, record);
+    std::vector<uint8_t> bytes(kConfigRecordSize);
+    EncodeConfigRecord(record, bytes.data());
+    WriteFileBytes(job.File("NET.CFG"), bytes);
+    const RunResult r = RunProgram(BinDir() + "/tarvo", args, job.path());
+    EXPECT_EQ(c.exitCode, r.exitCode) << r.out << r.err;
+    std::string err = c.err;
+    if (const size_t at = err.find("{DIR}"); at != std::string::npos) err.replace(at, 5, job.path());
+    EXPECT_EQ(err, r.err);
+    // The console of a failure says so where grep finds it.
+    if (c.exitCode >= 64) {
+      EXPECT_TRUE(r.out.find("ERROR") != std::string::npos ||
+                  r.out.find("Syntax:") != std::string::npos ||
+                  r.out.find("NO NODELISTS") != std::string::npos ||
+                  r.out.find("not found in either") != std::string::npos ||
+                  r.out.find("Error opening") != std::string::npos)
+          << r.out;
+    }
+    EXPECT_EQ(c.reported, FileExistsExactly(job.File("NET.RPT")));
+    EXPECT_EQ(c.posted, FileExistsExactly(job.File("MAIL/2.msg")));
+    EXPECT_FALSE(FileExistsExactly(job.File("TARVO.TMP")) && c.exitCode != 73);
+    std::filesystem::permissions(job.path(), std::filesystem::perms::owner_all,
+                                 std::filesystem::perm_options::add);
+  }
+}
+
+TEST_F(TarvoRunTest, FileStepThatFailsEndsWithItsDosNumber) {
+  // A disk that fills while the work file is written: the step is not
+  // guarded, the run ends at once with error 101 and the system's reason.
+  Edition("NODELIST.100", std::string(kHead) + (kOldList + 1), 1);
+  Edition("NODELIST.107", std::string(kHead) + (kNewList + 1), 2);
+  WriteConfig();
+  RunResult r;
+  {
+    testing_support::ScopedFileSizeLimit limit(100);
+    r = RunProgram(BinDir() + "/tarvo", {"NET.CFG"}, dir.path());
+  }
+  EXPECT_EQ(101, r.exitCode);
+  EXPECT_EQ("tarvo: error 101 (disk write error) on file TARVO.TMP: File too large\n", r.err);
+  EXPECT_FALSE(FileExistsExactly(dir.File("NET.RPT")));
+}
+
+TEST_F(TarvoRunTest, QuietRunPrintsNothingUnlessItFails) {
+  Edition("NODELIST.100", std::string(kHead) + (kOldList + 1), 1);
+  Edition("NODELIST.107", std::string(kHead) + (kNewList + 1), 2);
+  RunResult r = Run({"--quiet", "NET.CFG"});
+  EXPECT_EQ(0, r.exitCode);
+  EXPECT_EQ("", r.out);
+  EXPECT_EQ("", r.err);
+  const std::string report = Report();
+  EXPECT_EQ(Expected(WithInserts(kAllChangesReport, {{"{TOP}", ""}, {"{NEW}", ""},
+                                                     {"{DELETED}", ""}, {"{DOWN}", ""},
+                                                     {"{CHANGED}", ""}, {"{BOTTOM}", ""}})),
+            report);
+  // A failure shows its console and its reason as without the option.
+  config.outputFile = "out/NET.RPT";
+  r = Run({"-q", "NET.CFG"});
+  EXPECT_EQ(73, r.exitCode);
+  EXPECT_EQ(RunTranscript("NODELIST.107", "NODELIST.100",
+                          "Building Report ...  Finished.\n"
+                          "Creating out/NET.RPT (Report File) ... ERROR!\n\n"),
+            r.out);
+  EXPECT_EQ("tarvo: cannot create report file out/NET.RPT: No such file or directory\n", r.err);
+}
+
+// Every file under dir with its bytes, for comparing a directory before
+// and after a run.
+std::map<std::string, std::string> Snapshot(const std::string& dir) {
+  std::map<std::string, std::string> files;
+  for (const auto& e : std::filesystem::recursive_directory_iterator(dir)) {
+    files[e.path().string()] = e.is_regular_file() ? ReadFileText(e.path().string()) : "<dir>";
+  }
+  return files;
+}
+
+TEST_F(TarvoRunTest, DryRunPrintsTheReportAndChangesNothing) {
+  Edition("NODELIST.100", std::string(kHead) + (kOldList + 1), 1);
+  Edition("NODELIST.107", std::string(kHead) + (kNewList + 1), 2);
+  config.sendMessage = 1;
+  config.messageType = 1;
+  config.messageBase = "MAIL";
+  config.originAddress = {2, 250, 5, 0};
+  // A long line that the copy cuts at 255 characters, as the output file has it.
+  config.bottomFile = "bottom.txt";
+  WriteFileText(dir.File("bottom.txt"), std::string(300, 'b') + "\n");
+  ASSERT_EQ(0, Run().exitCode);
+  const std::string report = Report();
+  std::filesystem::remove(dir.File("NET.RPT"));
+  const auto before = Snapshot(dir.path());
+  const auto stateBefore = Snapshot(testing_support::TestStateHome());
+
+  for (const char* option : {"--dry-run", "-n"}) {
+    SCOPED_TRACE(option);
+    const RunResult r = Run({option, "NET.CFG"});
+    EXPECT_EQ(0, r.exitCode);
+    EXPECT_EQ(report, r.out);
+    // The console goes to standard error; it writes and posts nothing.
+    EXPECT_EQ(RunTranscript("NODELIST.107", "NODELIST.100", "Building Report ...  Finished.\n\n"),
+              r.err);
+    EXPECT_EQ(before, Snapshot(dir.path()));
+    EXPECT_EQ(stateBefore, Snapshot(testing_support::TestStateHome()));
+  }
+}
+
+TEST_F(TarvoRunTest, EditionsGivenAreComparedAsIfChosen) {
+  const std::string example = SourceDir() + "/examples/net250/";
+  for (const char* name : {"NET250.CFG", "NODELIST.122", "NODELIST.351", "TOP.TXT", "BOTTOM.TXT"}) {
+    CopyFile(example + name, dir.File(name));
+  }
+  SetFileTime(dir.File("NODELIST.122"), 2014, 5, 2);
+  SetFileTime(dir.File("NODELIST.351"), 2024, 12, 16);
+  RunResult r = RunProgram(BinDir() + "/tarvo", {"NET250.CFG"}, dir.path());
+  ASSERT_EQ(0, r.exitCode) << r.err;
+  const std::string chosen = ReadFileText(dir.File("NET250.RPT"));
+  std::filesystem::remove(dir.File("NET250.RPT"));
+  // Newer by time stamp, but not the ones asked for.
+  CopyFile(example + "NODELIST.351", dir.File("NODELIST.999"));
+  r = RunProgram(BinDir() + "/tarvo",
+                 {"--new=NODELIST.351", "--old", "nodelist.122", "NET250.CFG"}, dir.path());
+  EXPECT_EQ(0, r.exitCode) << r.err;
+  EXPECT_NE(std::string::npos, r.out.find("Reading NODELIST.351 (New Nodelist) ... Finished.\n"
+                                          "Reading NODELIST.122 (Old Nodelist) ... Finished.\n"))
+      << r.out;
+  EXPECT_EQ(chosen, ReadFileText(dir.File("NET250.RPT")));
+}
+
+TEST_F(TarvoRunTest, EditionsOfOneTimeStampGoByTheirFirstLine) {
+  // Two real FidoNet dailies copied with a plain cp: the same time stamp.
+  // In directory order .351 comes first, and would be taken as the newer.
+  RealEdition("fidonet/NODELIST.351", "NODELIST.351", 2024, 12, 18);
+  RealEdition("fidonet/NODELIST.353", "NODELIST.353", 2024, 12, 18);
+  RunResult r = Run();
+  EXPECT_EQ(0, r.exitCode);
+  EXPECT_EQ(BannerTranscript() +
+                "Reading NET.CFG (Config File) ... Finished.\n"
+                "Same time stamp: NODELIST.353 is newer than NODELIST.351 by its first line\n"
+                "Reading NODELIST.353 (New Nodelist) ... Finished.\n"
+                "Reading NODELIST.351 (Old Nodelist) ... Finished.\n" +
+                kDone,
+            r.out);
+  const std::string tied = Report();
+  RealEdition("fidonet/NODELIST.351", "NODELIST.351", 2024, 12, 16);
+  ASSERT_EQ(0, Run().exitCode);
+  EXPECT_EQ(tied, Report());
+
+  // The old edition between two of one time stamp, and a first line that
+  // says nothing: the extension's number decides.
+  RealEdition("fidonet/NODELIST.122", "NODELIST.122", 2014, 5, 2);
+  WriteFileText(dir.File("NODELIST.121"), ";A list without its date\r\n" + ReadFileText(dir.File("NODELIST.122")));
+  SetFileTime(dir.File("NODELIST.121"), 2014, 5, 2);
+  std::filesystem::remove(dir.File("NODELIST.351"));
+  r = Run();
+  EXPECT_EQ(0, r.exitCode);
+  EXPECT_EQ(BannerTranscript() +
+                "Reading NET.CFG (Config File) ... Finished.\n"
+                "Same time stamp: NODELIST.122 is newer than NODELIST.121 by its extension\n"
+                "Reading NODELIST.353 (New Nodelist) ... Finished.\n"
+                "Reading NODELIST.122 (Old Nodelist) ... Finished.\n" +
+                kDone,
+            r.out);
+
+  // One edition copied under a second name: the same first line, so the
+  // extension tells, and the console says so.
+  RealEdition("fidonet/NODELIST.353", "NODELIST.354", 2024, 12, 18);
+  r = Run();
+  EXPECT_EQ(0, r.exitCode);
+  EXPECT_NE(r.out.find("Same time stamp: NODELIST.354 is newer than NODELIST.353 by its "
+                       "extension\n"
+                       "Reading NODELIST.354 (New Nodelist) ... Finished.\n"
+                       "Reading NODELIST.353 (Old Nodelist) ... Finished.\n"),
+            std::string::npos)
+      << r.out;
+}
+
+TEST_F(TarvoRunTest, NewOnlyReportsAPairOnce) {
+  RealEdition("fidonet/NODELIST.351", "NODELIST.351", 2024, 12, 16);
+  RealEdition("fidonet/NODELIST.353", "NODELIST.353", 2024, 12, 18);
+  config.sendMessage = 1;
+  config.messageBase = "MAIL";
+  RunResult r = Run({"--new-only", "NET.CFG"});
+  ASSERT_EQ(0, r.exitCode) << r.err;
+  std::filesystem::remove(dir.File("NET.RPT"));
+  r = Run({"--new-only", "NET.CFG"});
+  EXPECT_EQ(1, r.exitCode);
+  EXPECT_EQ(BannerTranscript() +
+                "Reading NET.CFG (Config File) ... Finished.\n"
+                "Already reported: NODELIST.353 against NODELIST.351\n"
+                "\n",
+            r.out);
+  EXPECT_EQ("", r.err);
+  r = Run({"-q", "--new-only", "NET.CFG"});
+  EXPECT_EQ(1, r.exitCode);
+  EXPECT_EQ("", r.out);
+  EXPECT_FALSE(FileExistsExactly(dir.File("NET.RPT")));
+  EXPECT_EQ(std::vector<std::string>{"2.msg"}, ListDirectory(dir.File("MAIL")));
+
+  // Without the option the pair is reported again; a new edition under
+  // the same name is a new pair.
+  ASSERT_EQ(0, Run().exitCode);
+  EXPECT_EQ(2u, ListDirectory(dir.File("MAIL")).size());
+  WriteFileText(dir.File("NODELIST.353"), ReadFileText(dir.File("NODELIST.353")) + "\r\n");
+  SetFileTime(dir.File("NODELIST.353"), 2024, 12, 18);
+  ASSERT_EQ(0, Run({"--new-only", "NET.CFG"}).exitCode);
+  EXPECT_EQ(3u, ListDirectory(dir.File("MAIL")).size());
+
+  // Runs of the job started together report a new pair once.
+  RealEdition("fidonet/NODELIST.353", "NODELIST.354", 2024, 12, 19);
+  std::vector<int> codes = testing_support::RunInChildren(4, [&](int) {
+    return RunProgram(BinDir() + "/tarvo", {"-q", "--new-only", "NET.CFG"}, dir.path()).exitCode;
+  });
+  std::sort(codes.begin(), codes.end());
+  EXPECT_EQ((std::vector<int>{0, 1, 1, 1}), codes);
+  EXPECT_EQ(4u, ListDirectory(dir.File("MAIL")).size());
 }
 
 TEST_F(TarvoRunTest, ConsoleTranscriptsOfRunsThatEndEarly) {
   const std::string syntax = BannerTranscript() + "Syntax:  Tarvo [Config File]\n\n\n";
   RunResult r = Run({});
-  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_EQ(r.exitCode, 64);
   EXPECT_EQ(r.out, syntax);
   r = Run({"NET.CFG", "OTHER"});
-  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_EQ(r.exitCode, 64);
   EXPECT_EQ(r.out, syntax);
 
   r = Run({"missing.cfg"});
-  EXPECT_EQ(r.exitCode, 0);
-  EXPECT_EQ(r.out, BannerTranscript() + "Reading MISSING.CFG (Config File) ... ERROR!\n\n");
-
-  r = Run();
-  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_EQ(r.out, BannerTranscript() + "Reading missing.cfg (Config File) ... ERROR!\n\n");
+  // A name is shown as it is on disk.
+  r = Run({"net.cfg"});
   EXPECT_EQ(r.out, BannerTranscript() +
                        "Reading NET.CFG (Config File) ... Finished.\n"
                        "NO NODELISTS TO PROCESS!\n");
 
   Edition("NODELIST.100", std::string(kHead) + (kOldList + 1), 1);
   r = Run();
-  EXPECT_EQ(r.exitCode, 0);
   EXPECT_EQ(r.out, BannerTranscript() +
                        "Reading NET.CFG (Config File) ... Finished.\n"
                        "ONLY ONE NODELIST AVAILABLE!\n"
                        "Reading NODELIST.100 (New Nodelist) ... Finished.\n"
                        "Reading NODELIST. (Old Nodelist) ... ERROR!\n"
                        "\n");
-  EXPECT_EQ(r.err, "");
-}
-
-TEST_F(TarvoRunTest, ShortConfigurationFileEndsWithReadError100) {
-  WriteFileText(dir.File("short.cfg"), std::string(1075, '\0'));
-  const RunResult r = RunProgram(BinDir() + "/tarvo", {"short.cfg"}, dir.path());
-  EXPECT_EQ(r.exitCode, 100);
-  EXPECT_EQ(r.out, BannerTranscript() + "Reading SHORT.CFG (Config File) ...\n");
-  EXPECT_EQ(r.err, "Tarvo: error 100 (disk read error) on file short.cfg\n");
 }
 
 // The counted file operations of a run of tarvo_fault, from its last line.
@@ -791,6 +1159,55 @@ TEST_F(TarvoRunTest, OutputFileIsOldOrNewWholeWhateverStepFails) {
   }
 }
 
+TEST_F(TarvoRunTest, StateIsOldOrNewWholeWhateverStepFails) {
+  // A run with --new-only that posts echomail (so it takes a serial), each
+  // counted file step failed or killed in turn, with a state of its own.
+  // Whatever happens, the state files stay readable, and a run that ended
+  // with 0 has its pair on record: the next --new-only run posts nothing.
+  Edition("NODELIST.100", std::string(kHead) + (kOldList + 1), 1);
+  Edition("NODELIST.107", std::string(kHead) + (kNewList + 1), 2);
+  config.sendMessage = 1;
+  config.messageType = 1;
+  config.messageBase = "MAIL";
+  config.originAddress = {2, 250, 5, 0};
+  WriteConfig();
+  const std::string fault = BinDir() + "/tarvo_fault";
+  uint64_t ops = 0;
+  {
+    TempDir state;
+    testing_support::ScopedEnvironment xdg("XDG_STATE_HOME", state.path().c_str());
+    const RunResult r = RunProgram(fault, {"count", "--new-only", "NET.CFG"}, dir.path());
+    ASSERT_EQ(0, r.exitCode) << r.err;
+    ops = FaultOps(r);
+  }
+  ASSERT_GT(ops, 10u);
+  for (uint64_t n = 1; n <= ops; ++n) {
+    for (const char* action : {"fail", "stop"}) {
+      const std::string plan = std::string(action) + ":" + std::to_string(n);
+      SCOPED_TRACE(plan);
+      TempDir state;
+      testing_support::ScopedEnvironment xdg("XDG_STATE_HOME", state.path().c_str());
+      const RunResult r = RunProgram(fault, {plan, "--new-only", "NET.CFG"}, dir.path());
+      const std::vector<uint8_t> list = ReadFileBytes(state.File("tarvo/reported"));
+      std::vector<ReportedPair> pairs;
+      if (!list.empty()) {
+        EXPECT_TRUE(DecodeReportedPairs(list.data(), list.size(), &pairs));
+      }
+      EXPECT_LE(pairs.size(), 1u);
+      const std::vector<uint8_t> serial = ReadFileBytes(state.File("tarvo/serial"));
+      EXPECT_TRUE(serial.empty() || serial.size() == 4u) << serial.size();
+      const size_t posts = ListDirectory(dir.File("MAIL")).size();
+      const RunResult next = RunProgram(BinDir() + "/tarvo", {"--new-only", "NET.CFG"}, dir.path());
+      if (r.exitCode == 0) {
+        EXPECT_EQ(1, next.exitCode) << next.out << next.err;
+        EXPECT_EQ(posts, ListDirectory(dir.File("MAIL")).size());
+      } else {
+        EXPECT_TRUE(next.exitCode == 0 || next.exitCode == 1) << next.out << next.err;
+      }
+    }
+  }
+}
+
 TEST_F(TarvoRunTest, ReplacedOutputFileKeepsItsPermissionBits) {
   Edition("NODELIST.100", std::string(kHead) + (kOldList + 1), 1);
   Edition("NODELIST.107", std::string(kHead) + (kNewList + 1), 2);
@@ -812,8 +1229,7 @@ TEST_F(TarvoRunTest, WorkFileThatIsASymbolicLinkIsRefused) {
   WriteFileText(dir.File("precious"), "not tarvo's\n");
   std::filesystem::create_symlink("precious", dir.File("TARVO.TMP"));
   const RunResult r = Run();
-  EXPECT_EQ(5, r.exitCode);
-  EXPECT_EQ("Tarvo: error 5 (access denied) on file TARVO.TMP\n", r.err);
+  EXPECT_EQ(73, r.exitCode);
   EXPECT_EQ("not tarvo's\n", ReadFileText(dir.File("precious")));
   EXPECT_FALSE(FileExistsExactly(dir.File("NET.RPT")));
 }
@@ -825,10 +1241,10 @@ TEST_F(TarvoRunTest, TranscriptKeepsALongProgressLineWhole) {
   Edition("NODELIST.107", std::string(kHead) + (kNewList + 1), 2);
   config.outputFile = "/nonexistent/home/fido/reports/weekly.bak/OUT.TXT";
   const RunResult r = Run();
-  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_EQ(r.exitCode, 73);
   EXPECT_EQ(r.out, RunTranscript("NODELIST.107", "NODELIST.100",
                                  "Building Report ...  Finished.\n"
-                                 "Creating /NONEXISTENT/HOME/FIDO/REPORTS/WEEKLY.BAK/OUT.TXT (Report "
+                                 "Creating /nonexistent/home/fido/reports/weekly.bak/OUT.TXT (Report "
                                  "File) ... ERROR!\n\n"));
 }
 

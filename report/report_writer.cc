@@ -12,6 +12,7 @@
 #include "common/replace_file.h"
 #include "common/text.h"
 #include "common/version.h"
+#include "platform/dir.h"
 #include "platform/errors.h"
 #include "platform/file.h"
 
@@ -171,7 +172,13 @@ RunStatus BuildReport(RunContext& ctx) {
     return RunStatus::FileError(rc, kWorkFileName,
                                 "another run in this directory has held it for a minute");
   }
-  if (rc != 0) return RunStatus::FileError(rc, kWorkFileName);
+  if (rc != 0) {
+    ctx.console->WriteLine("Building Report ...  ERROR!");
+    NoteFailure(ctx, kExitCannotCreate,
+                "cannot create work file " + platform::FullPath(kWorkFileName) + ": " +
+                    platform::ErrorReason(rc));
+    return EndRun(ctx);
+  }
   TextFileWriter file;
   file.Attach(ctx.workFile.handle());
   ctx.console->Write("Building Report ... ");
@@ -263,7 +270,9 @@ RunStatus BuildReport(RunContext& ctx) {
   out.Empty(1);
   if (out.status().isRefused()) {
     ctx.console->WriteLine(" ERROR!");
-    ctx.Explain(out.status().error(), out.status().file(), out.status().note());
+    NoteFailure(ctx, kExitNoInput,
+                "cannot insert text file " + ShownPath(out.status().file()) + ": " +
+                    out.status().note());
     return EndRun(ctx);
   }
   if (!out.status().goOn()) return out.status();
@@ -276,37 +285,45 @@ RunStatus BuildReport(RunContext& ctx) {
 
 namespace {
 
+// The work file's lines, each as its first 255 characters, into out (the
+// output file or standard output). A failure to read the work file is the
+// run's end (in *readStatus); a failure to write is answered.
+uint16_t CopyWorkLines(TextFileReader& work, TextFileWriter& out, RunStatus* readStatus) {
+  std::string line;
+  for (;;) {
+    bool gotLine = false;
+    uint16_t code = work.ReadLine(&line, &gotLine);
+    if (code != 0) {
+      *readStatus = RunStatus::FileError(code, kWorkFileName);
+      return code;
+    }
+    if (!gotLine) break;
+    code = out.WriteLine(line);
+    if (code != 0) return code;
+  }
+  return out.Close();
+}
+
 // Copies the work file's lines to the output file through the one routine
 // that writes a user's file (common/replace_file): the old report stays
 // whole until the new one is, and the file keeps its kind, links, owner and
 // mode. A file refused before anything was written is a failed creation
-// (answered true in *notCreated, with the reason for standard error).
-RunStatus WriteOutputCopy(RunContext& ctx, TextFileReader& work, const std::string& name,
-                          bool* notCreated) {
-  *notCreated = true;
+// (its reason in *refused, for standard error).
+RunStatus WriteOutputCopy(TextFileReader& work, const std::string& name, std::string* refused) {
+  refused->clear();
   RunStatus readStatus = RunStatus::GoOn();
   const ReplaceOutcome outcome = WriteFileReplacing(name, [&](platform::Handle out) -> uint16_t {
     TextFileWriter writer;
     writer.Attach(out);
-    std::string line;
-    for (;;) {
-      bool gotLine = false;
-      uint16_t code = work.ReadLine(&line, &gotLine);
-      if (code != 0) {
-        readStatus = RunStatus::FileError(code, kWorkFileName);
-        return code;
-      }
-      if (!gotLine) break;
-      code = writer.WriteLine(line);
-      if (code != 0) return code;
-    }
-    return writer.Close();
+    return CopyWorkLines(work, writer, &readStatus);
   });
   if (!outcome.started) {
-    if (outcome.error != 0) ctx.Explain(outcome.error, name, outcome.reason);
+    *refused = outcome.reason;
+    if (refused->empty()) {
+      *refused = outcome.error != 0 ? platform::ErrorReason(outcome.error) : "not written";
+    }
     return RunStatus::GoOn();
   }
-  *notCreated = false;
   if (!readStatus.goOn()) return readStatus;
   if (outcome.error == 0) return RunStatus::GoOn();
   if (outcome.written) {
@@ -320,28 +337,66 @@ RunStatus WriteOutputCopy(RunContext& ctx, TextFileReader& work, const std::stri
   return RunStatus::FileError(outcome.error, name, outcome.reason);
 }
 
+// Whether a names the file b is or would be: the same file on disk, or the
+// same name in the same directory (names compare without case).
+bool Names(const std::string& a, const std::string& b) {
+  return platform::SameFile(a, b) ||
+         UpperText(platform::FullPath(ShownPath(a))) == UpperText(platform::FullPath(ShownPath(b)));
+}
+
+// The files of the run itself, which the copy would overwrite.
+const char* OwnFileKind(const RunContext& ctx, const std::string& name) {
+  if (Names(name, kWorkFileName)) return "the work file";
+  // A serial file left in the directory is still read once.
+  if (Names(name, kSerialFileName) || Names(name, kReportedFileName) ||
+      Names(name, ctx.state.serialFile) || Names(name, ctx.state.reportedFile)) {
+    return "a state file";
+  }
+  return nullptr;
+}
+
+RunStatus ReopenFailed(RunContext& ctx, uint16_t rc) {
+  ctx.console->WriteLine("Error re-opening temporary file.");
+  NoteFailure(ctx, kExitIoError,
+              "cannot reopen work file " + platform::FullPath(kWorkFileName) + ": " +
+                  platform::ErrorReason(rc));
+  return EndRun(ctx);
+}
+
 }  // namespace
 
 RunStatus CopyReport(RunContext& ctx) {
   platform::Console& console = *ctx.console;
   TextFileReader work;
-  if (work.Open(kWorkFileName) != 0) {
-    console.WriteLine("Error re-opening temporary file.");
-    return EndRun(ctx);
-  }
+  if (const uint16_t rc = work.Open(kWorkFileName); rc != 0) return ReopenFailed(ctx, rc);
   const std::string& name = ctx.config.outputFile;
-  console.Write("Creating " + UpperText(name) + " (Report File) ...");
+  const std::string shown = ShownPath(name);
+  console.Write("Creating " + shown + " (Report File) ...");
   // The run's own files are never the output file: the copy would replace
-  // the report it is made from.
-  bool notCreated = platform::SameFile(name, kWorkFileName) ||
-                    platform::SameFile(name, kSerialFileName);
-  if (notCreated) {
-    ctx.Explain(platform::kErrAccessDenied, name, "the run's own work or serial file");
+  // the report it is made from, or what the runs share.
+  std::string failure;
+  if (const char* kind = OwnFileKind(ctx, name)) {
+    failure = std::string("it is ") + kind + " of tarvo";
   } else {
-    const RunStatus status = WriteOutputCopy(ctx, work, name, &notCreated);
+    const RunStatus status = WriteOutputCopy(work, name, &failure);
     if (!status.goOn()) return status;
   }
-  console.WriteLine(notCreated ? " ERROR!" : " Finished!");
+  console.WriteLine(!failure.empty() ? " ERROR!" : " Finished!");
+  if (!failure.empty()) {
+    NoteFailure(ctx, kExitCannotCreate, "cannot create report file " + shown + ": " + failure);
+  }
+  return RunStatus::Unguarded(work.Close(), kWorkFileName);
+}
+
+RunStatus PrintReport(RunContext& ctx) {
+  TextFileReader work;
+  if (const uint16_t rc = work.Open(kWorkFileName); rc != 0) return ReopenFailed(ctx, rc);
+  TextFileWriter out;
+  out.Attach(platform::kStandardOutput);
+  RunStatus readStatus = RunStatus::GoOn();
+  const uint16_t rc = CopyWorkLines(work, out, &readStatus);
+  if (!readStatus.goOn()) return readStatus;
+  if (rc != 0) return RunStatus::FileError(rc, "standard output");
   return RunStatus::Unguarded(work.Close(), kWorkFileName);
 }
 

@@ -16,6 +16,8 @@ RunStatus BuildReport(RunContext& ctx);
 // is refused.
 RunStatus InsertTextFile(TextFileWriter& out, const std::string& name);
 RunStatus CopyReport(RunContext& ctx);
+// --dry-run: the report to standard output, as the output file would get it.
+RunStatus PrintReport(RunContext& ctx);
 
 }  // namespace tarvo
 

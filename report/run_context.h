@@ -4,29 +4,51 @@
 #define TARVO_REPORT_RUN_CONTEXT_H_
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "common/version.h"
 #include "platform/console.h"
+#include "platform/errors.h"
+#include "report/command_line.h"
 #include "report/config_record.h"
 #include "report/edition.h"
 #include "report/node_table.h"
+#include "report/reported_pairs.h"
+#include "report/run_state.h"
 #include "report/work_file.h"
 
 namespace tarvo {
 
-// A step either lets the run go on, ends it in order (exit code 0), meets
-// a file it may not use, or fails on an unguarded file operation (the DOS
-// error number becomes the exit code).
+// Exit codes of runs that end in order: the classes of sysexits.h, and 1
+// for a pair of editions reported before (a number no file step answers).
+// A run that ends on an unguarded file step exits with its DOS error
+// number (2 to 101), a work file held by another run with 33.
+constexpr int kExitOk = 0;
+constexpr int kExitAlreadyReported = 1;
+constexpr int kExitUsage = 64;         // EX_USAGE
+constexpr int kExitData = 65;          // EX_DATAERR
+constexpr int kExitNoInput = 66;       // EX_NOINPUT
+constexpr int kExitCannotCreate = 73;  // EX_CANTCREAT
+constexpr int kExitIoError = 74;       // EX_IOERR: the posting failed
+
+// A step either lets the run go on, ends it in order (with the run's exit
+// code), meets a file it may not use, or fails on an unguarded file
+// operation (the DOS error number becomes the exit code).
 class RunStatus {
  public:
   static RunStatus GoOn() { return RunStatus(Kind::kGoOn, 0, {}); }
-  static RunStatus Ended() { return RunStatus(Kind::kEnded, 0, {}); }
-  // note, when given, says more than the error number can.
+  static RunStatus Ended(int exitCode) {
+    return RunStatus(Kind::kEnded, static_cast<uint16_t>(exitCode), {});
+  }
+  // note, when given, says more than the error number can; without one,
+  // the system's reason for the failure is kept for the diagnostic.
   static RunStatus FileError(uint16_t error, std::string file, std::string note = {}) {
-    return RunStatus(Kind::kFileError, error, std::move(file), std::move(note));
+    RunStatus status(Kind::kFileError, error, std::move(file), std::move(note));
+    status.reason_ = platform::ErrorReason(error);
+    return status;
   }
   // An error of 0 is no error: the run goes on.
   static RunStatus Unguarded(uint16_t error, const std::string& file) {
@@ -41,9 +63,11 @@ class RunStatus {
   bool goOn() const { return kind_ == Kind::kGoOn; }
   bool isFileError() const { return kind_ == Kind::kFileError; }
   bool isRefused() const { return kind_ == Kind::kRefused; }
+  // The DOS error number of a file error, the exit code of an orderly end.
   uint16_t error() const { return error_; }
   const std::string& file() const { return file_; }
   const std::string& note() const { return note_; }
+  const std::string& reason() const { return reason_; }
 
  private:
   enum class Kind { kGoOn, kEnded, kFileError, kRefused };
@@ -54,11 +78,8 @@ class RunStatus {
   uint16_t error_;
   std::string file_;
   std::string note_;
+  std::string reason_;
 };
-
-// The line for standard error about a failed file step: "Tarvo: error N
-// (meaning) on file NAME", and ": note" when there is one.
-std::string FileDiagnostic(uint16_t error, const std::string& file, const std::string& note);
 
 // Where the nodelist reader stands; shared by both editions.
 struct ReaderState {
@@ -71,11 +92,21 @@ struct RunContext {
   explicit RunContext(platform::Console* c) : console(c) {}
 
   platform::Console* console;
+  RunOptions options;
+  // The first failure the run went on after (or ended with), and one line
+  // for standard error for each failure.
+  int exitCode = kExitOk;
+  std::vector<std::string> diagnostics;
   ConfigRecord config;
   std::string zoneText;  // max 5
   std::string netText;   // max 5
   EditionSource newEdition;  // the newest edition and where it is read from
   EditionSource oldEdition;
+  bool onlyOneEdition = false;  // the old edition was made up from nothing
+  StateFiles state;             // where the serial and the reported pairs are
+  // With --new-only: the configuration's turn, held from the check that the
+  // pair is new to its record.
+  std::unique_ptr<StateLock> pairLock;
   int16_t maxNodes = 0;
   int16_t oldLimit = 0;
   NodeArena arena;
@@ -83,18 +114,19 @@ struct RunContext {
   NodeTable oldTable;
   ReaderState reader;
   WorkFile workFile;  // held from the report's building to the run's end
-  // Why steps that the console answered with ERROR! failed, one line each
-  // for standard error at the end of the run.
-  std::vector<std::string> explanations;
-
-  void Explain(uint16_t error, const std::string& file, const std::string& note) {
-    explanations.push_back(FileDiagnostic(error, file, note));
-  }
 };
 
 // The orderly end of every run: a line end on the console, the foreground
-// back to light grey.
+// back to light grey; the run exits with ctx.exitCode.
 RunStatus EndRun(RunContext& ctx);
+
+// Notes a failure: its exit code when it is the first, and "tarvo: " +
+// line on standard error.
+void NoteFailure(RunContext& ctx, int exitCode, const std::string& line);
+
+// A path as the console and the diagnostics show it: the name the file
+// was found under (its real case), or as written when it is not there.
+std::string ShownPath(const std::string& path);
 
 }  // namespace tarvo
 

@@ -8,6 +8,7 @@
 #include "platform/dir.h"
 #include "platform/errors.h"
 #include "report/edition.h"
+#include "report/edition_order.h"
 #include "report/edition_probe.h"
 #include "report/report_run.h"
 
@@ -86,6 +87,10 @@ class Selection {
   Outcome Choose();
   // "Skipping ..." for each file not taken that would have counted.
   void WriteSkipped(platform::Console& console) const;
+  // One line when a same time stamp was decided between the editions
+  // taken, or between the old one and one passed over.
+  void SayHowTiesWent(platform::Console& console) const;
+  bool FoundAny() const { return !candidates_.empty(); }
 
   // The chosen editions, newest first: one, two or none.
   std::vector<std::shared_ptr<const EditionSource>> Chosen() const {
@@ -98,7 +103,14 @@ class Selection {
   struct Choice {
     size_t candidate;  // read from this one
     int32_t time;      // of the newest file it is on disk as
+    size_t listed;     // the file of that time stamp
   };
+
+  // Of equal time stamps (files copied with a plain cp, unpacked from one
+  // archive) the newer by its first line's date, else by its extension's
+  // number, goes first; undecided, the one found first.
+  void OrderTies();
+  TiedEdition TieOf(Candidate& c);
 
   void List(const std::string& pattern, bool nodediffName);
   const ProbeResult& Probe(Candidate& c);
@@ -130,7 +142,47 @@ class Selection {
   std::vector<size_t> order_;  // newest first
   std::vector<Choice> chosen_;
   Outcome failed_;  // the first file that could not be read
+  std::vector<std::pair<int32_t, TieBasis>> tieBases_;  // how each time stamp's ties went
+  std::vector<TiedEdition> tiesOf_;  // by candidate, for the ones of a tie
 };
+
+TiedEdition Selection::TieOf(Candidate& c) {
+  const ProbeResult& probe = Probe(c);
+  const std::string& line =
+      probe.kind == ProbeKind::kNodediff ? probe.resultFirstLine : probe.firstLine;
+  return {ParseEditionDate(line), LastThree(c.name)};
+}
+
+void Selection::OrderTies() {
+  tiesOf_.assign(candidates_.size(), TiedEdition());
+  for (size_t start = 0; start < order_.size();) {
+    const int32_t time = candidates_[order_[start]].time;
+    size_t end = start + 1;
+    while (end < order_.size() && candidates_[order_[end]].time == time) ++end;
+    if (end - start > 1) {
+      std::vector<TiedEdition> ties;
+      for (size_t k = start; k < end; ++k) {
+        ties.push_back(TieOf(candidates_[order_[k]]));
+        tiesOf_[order_[k]] = ties.back();
+      }
+      // One order for the whole group: a comparison of its own for each
+      // pair could go round in a circle.
+      const TieBasis basis = GroupBasis(ties);
+      std::vector<size_t> rank(ties.size());
+      for (size_t k = 0; k < rank.size(); ++k) rank[k] = k;
+      if (basis != TieBasis::kUndecided) {
+        std::stable_sort(rank.begin(), rank.end(), [&](size_t a, size_t b) {
+          return TieRank(ties[a], basis) > TieRank(ties[b], basis);
+        });
+      }
+      std::vector<size_t> group;
+      for (size_t k : rank) group.push_back(order_[start + k]);
+      std::copy(group.begin(), group.end(), order_.begin() + static_cast<std::ptrdiff_t>(start));
+      tieBases_.push_back({time, basis});
+    }
+    start = end;
+  }
+}
 
 void Selection::List(const std::string& pattern, bool nodediffName) {
   platform::DirSearch search;
@@ -339,6 +391,7 @@ Outcome Selection::Resolve(size_t i, int depth, bool check) {
 }
 
 Outcome Selection::Choose() {
+  OrderTies();
   while (true) {
     chosen_.clear();
     bool again = false;
@@ -360,7 +413,7 @@ Outcome Selection::Choose() {
         again = true;
         break;
       }
-      chosen_.push_back({from, c.time});
+      chosen_.push_back({from, c.time, i});
       if (chosen_.size() == 2) break;
     }
     if (!again) return Good();
@@ -377,14 +430,69 @@ void Selection::WriteSkipped(platform::Console& console) const {
   // replaced an edition, whatever order the directory gave) and the ones
   // a nodediff would have changed.
   const int32_t secondTime = chosen_.size() == 2 ? chosen_[1].time : 0;
-  std::vector<std::string> lines;
+  // In the order of the names without case, each as it is on disk.
+  std::vector<std::pair<std::string, std::string>> lines;
   for (const Candidate& c : candidates_) {
     if (!c.reason.empty() && (c.time > secondTime || c.needed)) {
-      lines.push_back("Skipping " + UpperText(c.path) + " (" + c.reason + ")");
+      lines.push_back({UpperText(c.path), "Skipping " + ShownPath(c.path) + " (" + c.reason + ")"});
     }
   }
   std::sort(lines.begin(), lines.end());
-  for (const std::string& line : lines) console.WriteLine(line);
+  for (const auto& line : lines) console.WriteLine(line.second);
+}
+
+void Selection::SayHowTiesWent(platform::Console& console) const {
+  if (chosen_.size() != 2) return;
+  const size_t second = chosen_[1].listed;
+  size_t winner = chosen_[0].listed;
+  size_t loser = second;
+  if (chosen_[0].time != chosen_[1].time) {
+    // The old edition and the first one of its time stamp after it that
+    // is another edition.
+    winner = second;
+    loser = kNoCandidate;
+    bool after = false;
+    for (size_t i : order_) {
+      const Candidate& c = candidates_[i];
+      if (i == second) {
+        after = true;
+      } else if (after && c.time == candidates_[second].time && c.reason.empty() &&
+                 Key(c) != Key(candidates_[second])) {
+        loser = i;
+        break;
+      }
+    }
+    if (loser == kNoCandidate) return;
+  }
+  TieBasis basis = TieBasis::kUndecided;
+  for (const auto& [time, groupBasis] : tieBases_) {
+    if (time == candidates_[second].time) basis = groupBasis;
+  }
+  // What told these two apart: equal first lines leave it to the extension.
+  const auto w = TieRank(tiesOf_[winner], basis);
+  const auto l = TieRank(tiesOf_[loser], basis);
+  if (w == l) {
+    basis = TieBasis::kUndecided;
+  } else if (basis == TieBasis::kFirstLine && std::get<0>(w) == std::get<0>(l) &&
+             std::get<1>(w) == std::get<1>(l) && std::get<2>(w) == std::get<2>(l) &&
+             std::get<3>(w) == std::get<3>(l)) {
+    basis = TieBasis::kExtension;
+  }
+  const std::string newer = ShownPath(candidates_[winner].path);
+  const std::string older = ShownPath(candidates_[loser].path);
+  std::string line = "Same time stamp: " + newer;
+  switch (basis) {
+    case TieBasis::kFirstLine:
+      line += " is newer than " + older + " by its first line";
+      break;
+    case TieBasis::kExtension:
+      line += " is newer than " + older + " by its extension";
+      break;
+    case TieBasis::kUndecided:
+      line += " is taken as newer than " + older + " (found first)";
+      break;
+  }
+  console.WriteLine(line);
 }
 
 }  // namespace
@@ -395,6 +503,7 @@ RunStatus SelectNodelists(RunContext& ctx) {
   const Outcome outcome = selection.Choose();
   if (outcome.error != 0) return RunStatus::FileError(outcome.error, outcome.file);
   selection.WriteSkipped(*ctx.console);
+  selection.SayHowTiesWent(*ctx.console);
 
   const std::vector<std::shared_ptr<const EditionSource>> chosen = selection.Chosen();
   const EditionSource none = PlainEdition(Cut255(base + "."));
@@ -402,9 +511,17 @@ RunStatus SelectNodelists(RunContext& ctx) {
   ctx.oldEdition = chosen.size() >= 2 ? *chosen[1] : none;
   if (chosen.empty()) {
     ctx.console->WriteLine("NO NODELISTS TO PROCESS!");
-    return RunStatus::Ended();
+    NoteFailure(ctx, kExitNoInput,
+                "no nodelist edition " + ShownPath(base) + ".*: " +
+                    (selection.FoundAny() ? std::string("none of the files found is one")
+                                          : platform::ErrorReason(platform::kErrFileNotFound)));
+    // Without EndRun: the line above is the console's last.
+    return RunStatus::Ended(ctx.exitCode);
   }
-  if (chosen.size() == 1) ctx.console->WriteLine("ONLY ONE NODELIST AVAILABLE!");
+  if (chosen.size() == 1) {
+    ctx.console->WriteLine("ONLY ONE NODELIST AVAILABLE!");
+    ctx.onlyOneEdition = true;
+  }
   return RunStatus::GoOn();
 }
 

@@ -18,6 +18,7 @@
 #include "platform/fault.h"
 #include "platform/screen.h"
 #include "platform/terminal_output.h"
+#include "report/command_line.h"
 #include "report/report_run.h"
 
 namespace {
@@ -73,17 +74,20 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: tarvo_fault [OPS@]count|fail:N[:E]|stop:N CONFIG\n");
     return 2;
   }
+  const tarvo::CommandLine line =
+      tarvo::ParseCommandLine(std::vector<std::string>(argv + 2, argv + argc));
   platform::Screen screen;
   platform::Console console(&screen);
-  platform::StdoutDisplay display(&console);
-  const std::vector<std::string> args(argv + 2, argv + argc);
-  std::string diagnostic;
+  platform::DisplayOptions displayOptions;
+  displayOptions.onStandardError = line.options.dryRun;
+  platform::StdoutDisplay display(&console, displayOptions);
+  std::vector<std::string> diagnostics;
   platform::fault::Arm(plan);
-  const int exitCode = tarvo::RunReport(args, console, &diagnostic);
+  const int exitCode = tarvo::RunReport(line, console, &diagnostics);
   const unsigned long long count = platform::fault::Count();
   platform::fault::Disarm();
   display.Finish();
-  if (!diagnostic.empty()) platform::WriteStandardError(diagnostic);
+  for (const std::string& diagnostic : diagnostics) platform::WriteStandardError(diagnostic);
   std::fprintf(stderr, "fault-ops %llu\n", count);
   return exitCode;
 }

@@ -1,6 +1,5 @@
 #include "report/work_file.h"
 
-#include "common/encoding.h"
 #include "common/file_services.h"
 #include "platform/errors.h"
 
@@ -46,31 +45,6 @@ void WorkFile::Delete() {
   if (handle_ == platform::kNoHandle) return;
   platform::EraseFile(kWorkFileName);
   Close();
-}
-
-uint16_t NextMessageSerial(uint32_t* serial) {
-  platform::Handle handle = platform::kNoHandle;
-  uint16_t rc = platform::CreateOrOpenNoFollow(kSerialFileName, &handle);
-  if (rc != 0) return rc;
-  uint8_t bytes[4];
-  uint32_t got = 0;
-  rc = platform::ReadFile(handle, bytes, sizeof bytes, &got);
-  // A new (empty) or damaged file knows no last serial.
-  const uint32_t last = rc == 0 && got == sizeof bytes ? GetU32(bytes) : 0;
-  const uint32_t now = PackedNow();
-  // After the very last serial the count starts again from the time.
-  const uint32_t next = last == UINT32_MAX ? now : last + 1;
-  const uint32_t value = next > now ? next : now;
-  PutU32(bytes, value);
-  if (rc == 0) rc = platform::SeekFile(handle, 0);
-  if (rc == 0) rc = platform::WriteFile(handle, bytes, sizeof bytes);
-  if (rc == 0) rc = platform::TruncateFile(handle, sizeof bytes);
-  // On disk before the message that carries it, so no later run repeats it.
-  if (rc == 0) rc = platform::FlushFile(handle);
-  const uint16_t closed = platform::CloseFile(handle);
-  if (rc == 0) rc = closed;
-  if (rc == 0) *serial = value;
-  return rc;
 }
 
 }  // namespace tarvo

@@ -1,6 +1,5 @@
-// The run's own files in the current directory: the work file TARVO.TMP,
-// which receives the report, and TARVO.SER, the last MSGID serial used.
-// A run holds an exclusive lock on the work file from its creation to its
+// The run's work file TARVO.TMP in the current directory, which receives
+// the report. A run holds an exclusive lock on the work file from its creation to its
 // deletion, so runs started in one directory (cron jobs of the same
 // minute) take turns instead of reading each other's reports.
 #ifndef TARVO_REPORT_WORK_FILE_H_
@@ -13,7 +12,6 @@
 namespace tarvo {
 
 constexpr const char kWorkFileName[] = "TARVO.TMP";
-constexpr const char kSerialFileName[] = "TARVO.SER";
 // How long a run waits for another one's work file, in rounds of the
 // message bases' lock retries (150 tries 100 ms apart): about a minute.
 constexpr int kWorkFileLockRounds = 4;
@@ -40,13 +38,6 @@ class WorkFile {
 
   platform::Handle handle_ = platform::kNoHandle;
 };
-
-// The serial for the next MSGID: the packed time, or the last serial used
-// plus one when that is larger, so that posts in one second, runs started
-// together and a clock set back all give distinct, increasing serials.
-// The last serial is kept in TARVO.SER (32 bits, little-endian); call it
-// only while holding the work file's lock. Answers a DOS error number.
-uint16_t NextMessageSerial(uint32_t* serial);
 
 }  // namespace tarvo
 

@@ -1,4 +1,4 @@
-// The work file's lock and the MSGID serial file, in-process: the waits are
+// The work file's lock, in-process: the waits are
 // recorded instead of slept.
 #include "report/work_file.h"
 
@@ -21,12 +21,9 @@
 namespace tarvo {
 namespace {
 
-using testing_support::ReadFileBytes;
 using testing_support::ReadFileText;
-using testing_support::ScopedClock;
 using testing_support::ScopedCurrentDir;
 using testing_support::TempDir;
-using testing_support::WriteFileBytes;
 using testing_support::WriteFileText;
 
 std::vector<uint32_t> pauses;
@@ -116,41 +113,6 @@ TEST_F(WorkFileTest, LeftOverWorkFileIsEmptiedAndALinkRefused) {
   EXPECT_NE(0, work.Create());
   EXPECT_FALSE(work.IsOpen());
   EXPECT_EQ("not tarvo's", ReadFileText(dir.File("victim")));
-}
-
-TEST_F(WorkFileTest, SerialsRiseInOneSecondAndWhenTheClockGoesBack) {
-  uint32_t serial = 0;
-  uint32_t last = 0;
-  {
-    ScopedClock clock(2024, 12, 16, 9, 7, 3);
-    const uint32_t packed = PackedNow();
-    for (uint32_t i = 0; i < 4; ++i) {
-      ASSERT_EQ(0, NextMessageSerial(&serial));
-      EXPECT_EQ(packed + i, serial);
-    }
-    EXPECT_EQ(std::vector<uint8_t>({static_cast<uint8_t>(serial), static_cast<uint8_t>(serial >> 8),
-                                    static_cast<uint8_t>(serial >> 16),
-                                    static_cast<uint8_t>(serial >> 24)}),
-              ReadFileBytes(dir.File("TARVO.SER")));
-    last = serial;
-  }
-  {
-    ScopedClock setBack(2024, 12, 1);
-    ASSERT_EQ(0, NextMessageSerial(&serial));
-    EXPECT_EQ(last + 1, serial);
-  }
-  ScopedClock later(2025, 1, 1);
-  ASSERT_EQ(0, NextMessageSerial(&serial));
-  EXPECT_EQ(PackedNow(), serial);
-  // A damaged file knows no last serial; the very last one starts again
-  // from the time.
-  for (const std::vector<uint8_t>& bytes :
-       {std::vector<uint8_t>{1, 2, 3}, std::vector<uint8_t>{0xFF, 0xFF, 0xFF, 0xFF}}) {
-    WriteFileBytes(dir.File("TARVO.SER"), bytes);
-    ASSERT_EQ(0, NextMessageSerial(&serial));
-    EXPECT_EQ(PackedNow(), serial);
-    EXPECT_EQ(4u, ReadFileBytes(dir.File("TARVO.SER")).size());
-  }
 }
 
 }  // namespace

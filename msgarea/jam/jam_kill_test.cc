@@ -67,7 +67,11 @@ class JamKillTest : public ::testing::Test {
     base_ = dir_.File("net");
   }
 
+  // Every run starts from a state of its own, so each takes the same steps
+  // (a pair reported before is not written again).
   RunResult Tarvo(const std::string& plan, const std::string& config) {
+    testing_support::TempDir state;
+    testing_support::ScopedEnvironment xdg("XDG_STATE_HOME", state.path().c_str());
     if (plan.empty()) return RunProgram(testing_support::BinDir() + "/tarvo", {config}, dir_.path());
     return RunProgram(testing_support::BinDir() + "/tarvo_fault", {plan, config}, dir_.path());
   }

@@ -63,7 +63,7 @@ const std::vector<uint8_t>& Expected(int id) {
   if (cache.count(id) == 0) {
     TempDir scratch;
     EXPECT_EQ(0, PostInto(scratch.path(), id));
-    cache[id] = ReadFileBytes(scratch.File("1.msg"));
+    cache[id] = ReadFileBytes(scratch.File(std::to_string(kFirstNewNumber) + ".msg"));
   }
   return cache[id];
 }
@@ -312,7 +312,7 @@ TEST(MsgDirFaultTest, EveryStepFailedOrKilledLeavesASoundDirectory) {
         ASSERT_EQ(0, PostInto(area, 9)) << where;
         std::map<int, int> posts = ReadBack(area);
         ASSERT_FALSE(posts.empty()) << where;
-        EXPECT_EQ(highest + 1, posts.rbegin()->first) << where;
+        EXPECT_EQ(std::max(highest + 1, kFirstNewNumber), posts.rbegin()->first) << where;
         EXPECT_EQ(9, posts.rbegin()->second) << where;
         faults = Faults(area, killed);
         EXPECT_TRUE(faults.empty()) << where << testing::PrintToString(faults);
@@ -381,7 +381,7 @@ TEST(MsgDirConcurrencyTest, SixteenWritersIntoAMissingDirectoryStoreEveryPost) {
   std::vector<std::string> faults = CheckMsgDir(area, &files);
   EXPECT_TRUE(faults.empty()) << testing::PrintToString(faults);
   EXPECT_EQ(static_cast<size_t>(kWriters * kPosts), files.size());
-  EXPECT_EQ(kWriters * kPosts, files.rbegin()->first);  // 1 to 1,600, no gaps
+  EXPECT_EQ(kWriters * kPosts + 1, files.rbegin()->first);  // 2 to 1,601, no gaps
   std::set<int> ids;
   std::unique_ptr<MsgDirArea> reader = MsgDirArea::New();
   reader->AssignPath(area);

@@ -166,7 +166,9 @@ uint16_t MsgDirArea::SaveMessage() {
   // number in use, as everything new does. Every turn goes higher, so the
   // loop ends at the last number at most.
   RescanDirectory();
-  int32_t n = HighestNumber() + 1;
+  // An empty directory starts at 2: the tossers of this format keep their
+  // high-water mark in 1.msg and never export it.
+  int32_t n = std::max(HighestNumber() + 1, kFirstNewNumber);
   for (;;) {
     if (n > kMaxMsgNumber) {
       DiscardTempFile();

@@ -48,8 +48,9 @@ TEST_F(MsgDirWriteTest, HeaderFieldsAndTextAsStored) {
   area->PutFirstReply(7);
   area->AppendText("Body");
   ASSERT_EQ(0, area->SaveMessage());
-  EXPECT_EQ(1, area->MessageNumber());
-  EXPECT_EQ(std::vector<std::string>{"1.msg"}, ListDirectory(dir.path()));
+  // The first message of an empty directory is 2: 1.msg is the tossers'.
+  EXPECT_EQ(2, area->MessageNumber());
+  EXPECT_EQ(std::vector<std::string>{"2.msg"}, ListDirectory(dir.path()));
 
   std::vector<uint8_t> want(kHeaderSize, 0);
   PutFixed(&want[0], 36, std::string(35, 'F'));
@@ -71,7 +72,7 @@ TEST_F(MsgDirWriteTest, HeaderFieldsAndTextAsStored) {
   std::string text = "Early text\r" + kA + "TOPT 7\r" + kA + "INTL 2:250/101 2:250/100\rBody";
   text.push_back('\0');
   want.insert(want.end(), text.begin(), text.end());
-  EXPECT_EQ(want, ReadFileBytes(dir.File("1.msg")));
+  EXPECT_EQ(want, ReadFileBytes(dir.File("2.msg")));
 }
 
 TEST_F(MsgDirWriteTest, AddressLinesStartTheirOwnLine) {
@@ -84,7 +85,7 @@ TEST_F(MsgDirWriteTest, AddressLinesStartTheirOwnLine) {
       {"abc", "abc\r\x01TOPT 3\r"},
       {"abc\r", "abc\r\x01TOPT 3\r"},
   };
-  int n = 0;
+  int n = kFirstNewNumber - 1;
   for (const Case& c : cases) {
     area->BeginMessage();
     area->SetMessageKind(kKindNetmail);
@@ -112,7 +113,7 @@ TEST_F(MsgDirWriteTest, PointAndIntlLinesFollowKindAndZones) {
       {kKindEchomail, {1, 250, 100, 5}, {2, 1, 1, 9}, ""},
       {kKindLocal, {3, 1, 1, 0}, {3, 1, 1, 0}, "\x01INTL 3:1/1 3:1/1\r"},
   };
-  int n = 0;
+  int n = kFirstNewNumber - 1;
   for (const Case& c : cases) {
     area->BeginMessage();
     area->SetMessageKind(c.kind);
@@ -136,7 +137,7 @@ TEST_F(MsgDirWriteTest, AttributeBitsSetAndClear) {
       {&MsgDirArea::MarkFileRequest, 0x0800},   {&MsgDirArea::MarkReceiptRequest, 0x1000},
       {&MsgDirArea::MarkIsReceipt, 0x2000},     {&MsgDirArea::MarkAuditRequest, 0x4000},
   };
-  int n = 0;
+  int n = kFirstNewNumber - 1;
   for (const Case& c : cases) {
     area->BeginMessage();
     area->MarkCrash(true);
@@ -164,7 +165,7 @@ TEST_F(MsgDirWriteTest, DirectIsAFlagsLineEachTime) {
   area->MarkDirect(true);
   area->MarkDirect(true);
   ASSERT_EQ(0, area->SaveMessage());
-  EXPECT_EQ(kA + "FLAGS DIR\r" + kA + "FLAGS DIR\r" + '\0', StoredText(1));
+  EXPECT_EQ(kA + "FLAGS DIR\r" + kA + "FLAGS DIR\r" + '\0', StoredText(2));
 }
 
 TEST_F(MsgDirWriteTest, DateFieldWithUnknownMonth) {
@@ -172,7 +173,7 @@ TEST_F(MsgDirWriteTest, DateFieldWithUnknownMonth) {
   area->PutDateText("13-21-93");
   area->PutTimeText("09:07:03");
   ASSERT_EQ(0, area->SaveMessage());
-  std::vector<uint8_t> bytes = ReadFileBytes(dir.File("1.msg"));
+  std::vector<uint8_t> bytes = ReadFileBytes(dir.File("2.msg"));
   ASSERT_GE(bytes.size(), kHeaderSize);
   std::string field(bytes.begin() + 144, bytes.begin() + 164);
   EXPECT_EQ(std::string("21 ??? 93  09:07:03") + '\0', field);
@@ -187,8 +188,8 @@ TEST_F(MsgDirWriteTest, MessagesAreUnseenUntilSavedAndUnsavedOnesLeaveNothing) {
   area->AppendLine("second");
   EXPECT_TRUE(ListDirectory(dir.path()).empty());
   ASSERT_EQ(0, area->SaveMessage());
-  EXPECT_EQ(std::vector<std::string>{"1.msg"}, ListDirectory(dir.path()));
-  EXPECT_EQ(std::string(9000, 'x') + "second\r" + std::string(1, '\0'), StoredText(1));
+  EXPECT_EQ(std::vector<std::string>{"2.msg"}, ListDirectory(dir.path()));
+  EXPECT_EQ(std::string(9000, 'x') + "second\r" + std::string(1, '\0'), StoredText(2));
   {
     std::unique_ptr<MsgDirArea> other = MsgDirArea::New();
     other->AssignPath(dir.path());
@@ -196,7 +197,7 @@ TEST_F(MsgDirWriteTest, MessagesAreUnseenUntilSavedAndUnsavedOnesLeaveNothing) {
     other->BeginMessage();
     other->AppendLine("never saved");
   }
-  EXPECT_EQ(std::vector<std::string>{"1.msg"}, ListDirectory(dir.path()));
+  EXPECT_EQ(std::vector<std::string>{"2.msg"}, ListDirectory(dir.path()));
 }
 
 TEST_F(MsgDirWriteTest, SaveWithoutTemporaryFileFails) {

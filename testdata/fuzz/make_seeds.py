@@ -166,9 +166,32 @@ def find(folder, name):
     return None
 
 
-def run_tarvo(tarvo, work, cfg, runs):
+def run_tarvo(tarvo, work, cfg, runs, args=()):
+    # The runs keep their state in the work directory, not the user's.
+    env = dict(os.environ, XDG_STATE_HOME=os.path.join(work, "state"))
     for _ in range(runs):
-        subprocess.run([tarvo, cfg], cwd=work, check=True, stdout=subprocess.DEVNULL)
+        subprocess.run([tarvo, *args, cfg], cwd=work, check=True, stdout=subprocess.DEVNULL,
+                       env=env)
+
+
+def reported_seeds(tarvo, work):
+    """The list of reported pairs after one and after three jobs' runs."""
+    clear_seeds("reported_pairs_fuzz")
+    folder = os.path.join(work, "reported")
+    os.makedirs(folder)
+    for name, edition in (("NODELIST.122", (1399032000, 1399032000)),
+                          ("NODELIST.351", (1734350400, 1734350400))):
+        shutil.copy(os.path.join(NODELISTS, "fidonet", name), folder)
+        os.utime(os.path.join(folder, name), edition)
+    state = os.path.join(folder, "state", "tarvo", "reported")
+    for i, net in enumerate(("250", "469", "5020")):
+        cfg = os.path.join(folder, "net%s.cfg" % net)
+        make_config(cfg, zoneNumber="2", netNumber=net, nodelistPath="NODELIST")
+        run_tarvo(tarvo, folder, cfg, 1)
+        if i == 0:
+            write_seed("reported_pairs_fuzz", "one-job", read(state))
+    write_seed("reported_pairs_fuzz", "three-jobs", read(state))
+    write_seed("reported_pairs_fuzz", "empty-list", b"TVRP\x01\x00\x00\x00\x00\x00\x00\x00")
 
 
 def base_seeds(tarvo, work):
@@ -336,6 +359,7 @@ def main():
         config_seeds(work)
         base_seeds(tarvo, work)
         received_seeds(work)
+        reported_seeds(tarvo, work)
     finally:
         shutil.rmtree(work)
 

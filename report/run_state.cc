@@ -1,0 +1,210 @@
+#include "report/run_state.h"
+
+#include <algorithm>
+
+#include "common/encoding.h"
+#include "common/file_services.h"
+#include "common/replace_file.h"
+#include "platform/dir.h"
+#include "platform/environment.h"
+#include "platform/errors.h"
+#include "report/edition_order.h"
+
+namespace tarvo {
+namespace {
+
+constexpr uint32_t kSerialSize = 4;
+constexpr uint32_t kMaxLineLength = 255;
+// A list of a thousand jobs is far smaller; anything bigger is no list.
+constexpr uint32_t kMaxReportedFileSize = 16u << 20;
+
+// The serial a file holds: four bytes, little-endian. A new (empty) or
+// damaged file holds none.
+bool ReadSerial(platform::Handle handle, uint32_t* value) {
+  uint8_t bytes[kSerialSize];
+  uint32_t got = 0;
+  if (platform::SeekFile(handle, 0) != 0) return false;
+  if (platform::ReadFile(handle, bytes, kSerialSize, &got) != 0 || got != kSerialSize) {
+    return false;
+  }
+  *value = GetU32(bytes);
+  return true;
+}
+
+// The serial of a TARVO.SER in the current directory, from runs that kept
+// it there; a file of any other size is no serial file, and stays.
+bool ReadLeftOverSerial(uint32_t* value) {
+  platform::Handle handle = platform::kNoHandle;
+  if (platform::OpenFile(kSerialFileName, platform::Access::kRead, &handle) != 0) return false;
+  uint32_t size = 0;
+  const bool found = platform::FileSize(handle, &size) == 0 && size == kSerialSize &&
+                     ReadSerial(handle, value);
+  platform::CloseFile(handle);
+  return found;
+}
+
+// The list as the file holds it, while the caller holds the state lock.
+uint16_t ReadPairsLocked(const StateFiles& files, std::vector<ReportedPair>* pairs) {
+  pairs->clear();
+  platform::Handle handle = platform::kNoHandle;
+  uint16_t rc = platform::OpenFile(files.reportedFile, platform::Access::kRead, &handle);
+  if (rc == platform::kErrFileNotFound) return 0;
+  if (rc != 0) return rc;
+  uint32_t size = 0;
+  rc = platform::FileSize(handle, &size);
+  std::vector<uint8_t> bytes;
+  if (rc == 0 && size <= kMaxReportedFileSize) {
+    bytes.resize(size);
+    uint32_t got = 0;
+    rc = platform::ReadFile(handle, bytes.data(), size, &got);
+    bytes.resize(got);
+  }
+  platform::CloseFile(handle);
+  if (rc != 0) return rc;
+  DecodeReportedPairs(bytes.data(), bytes.size(), pairs);
+  return 0;
+}
+
+}  // namespace
+
+StateFiles LocateStateFiles() {
+  std::string home = platform::UserStateHome();
+  if (home.empty()) return {std::string(), kSerialFileName, kReportedFileName};
+  if (home.back() != '/') home.push_back('/');
+  const std::string dir = home + "tarvo/";
+  return {dir, dir + "serial", dir + "reported"};
+}
+
+StateLock::~StateLock() {
+  if (handle_ != platform::kNoHandle) platform::CloseFile(handle_);
+}
+
+uint16_t StateLock::Acquire(const StateFiles& files, uint32_t offset, int rounds) {
+  if (files.perUser() && !DirectoryExists(files.directory)) {
+    // Made once for the user; its name, and those of the parents made with
+    // it, must survive a power cut with the files that go into it.
+    std::vector<std::string> parents = ParentsOfMissingDirectories(files.directory);
+    if (!MakeDirectoryPath(files.directory, DirectoryAccess::kOwnerOnly)) {
+      // Once more, for the reason it cannot be made.
+      const uint16_t rc = platform::MakePrivateDirectory(files.directory);
+      if (rc != 0) return rc;
+    }
+    if (const uint16_t rc = FlushDirectories(parents)) return rc;
+  }
+  platform::FileStatus seen;
+  const bool created = platform::StatusOfName(files.serialFile, &seen) != 0;
+  DosFile file;
+  AssignFile(file, files.serialFile);
+  uint16_t rc = platform::CreateOrOpenNoFollow(files.serialFile, &file.handle);
+  // A new serial file's name is flushed once, so the serial it is about to
+  // hold cannot lose its file to a power cut.
+  if (rc == 0 && created) {
+    rc = platform::FlushDirectory(files.directory);
+    if (rc != 0) platform::CloseFile(file.handle);
+  }
+  if (rc != 0) return rc;
+  rc = LockRegionWait(file, offset, 1, rounds);
+  if (rc != 0) {
+    platform::CloseFile(file.handle);
+    return rc;
+  }
+  handle_ = file.handle;
+  return 0;
+}
+
+uint32_t JobLockOffset(const std::string& config) {
+  uint32_t hash = 2166136261u;  // FNV-1a
+  for (char c : config) {
+    hash ^= static_cast<uint8_t>(c);
+    hash *= 16777619u;
+  }
+  return 1 + hash % 0x7FFFFFFEu;
+}
+
+uint16_t NextMessageSerial(const StateFiles& files, uint32_t* serial, std::string* file) {
+  *file = files.serialFile;
+  StateLock lock;
+  uint16_t rc = lock.Acquire(files, kStateFilesLock, 1);
+  if (rc != 0) return rc;
+  uint32_t last = 0;
+  ReadSerial(lock.handle(), &last);
+  uint32_t leftOver = 0;
+  const bool hasLeftOver = files.perUser() && ReadLeftOverSerial(&leftOver);
+  if (hasLeftOver) last = std::max(last, leftOver);
+  const uint32_t now = PackedNow();
+  // After the very last serial the count starts again from the time.
+  const uint32_t next = last == UINT32_MAX ? now : last + 1;
+  const uint32_t value = next > now ? next : now;
+  uint8_t bytes[kSerialSize];
+  PutU32(bytes, value);
+  rc = platform::SeekFile(lock.handle(), 0);
+  if (rc == 0) rc = platform::WriteFile(lock.handle(), bytes, kSerialSize);
+  if (rc == 0) rc = platform::TruncateFile(lock.handle(), kSerialSize);
+  // On disk before the message that carries it, so no later run repeats it.
+  if (rc == 0) rc = platform::FlushFile(lock.handle());
+  if (rc != 0) return rc;
+  // The left-over serial is in the shared one now.
+  if (hasLeftOver) platform::EraseFile(kSerialFileName);
+  *serial = value;
+  return 0;
+}
+
+uint16_t ReadReportedPairs(const StateFiles& files, std::vector<ReportedPair>* pairs,
+                           std::string* file) {
+  *file = files.serialFile;
+  StateLock lock;
+  uint16_t rc = lock.Acquire(files, kStateFilesLock, 1);
+  if (rc != 0) return rc;
+  *file = files.reportedFile;
+  return ReadPairsLocked(files, pairs);
+}
+
+uint16_t RecordReportedPair(const StateFiles& files, const ReportedPair& pair, std::string* file) {
+  *file = files.serialFile;
+  StateLock lock;
+  uint16_t rc = lock.Acquire(files, kStateFilesLock, 1);
+  if (rc != 0) return rc;
+  *file = files.reportedFile;
+  std::vector<ReportedPair> pairs;
+  rc = ReadPairsLocked(files, &pairs);
+  if (rc != 0) return rc;
+  // The same pair reported again (a run repeated on the same editions)
+  // changes nothing worth a write.
+  if (!pairs.empty() && pairs.back() == pair) return 0;
+  RememberPair(&pairs, pair);
+  // The program's own file: never written through a link or a second name.
+  platform::FileStatus status;
+  if (platform::StatusOfName(files.reportedFile, &status) == 0 &&
+      (status.type != platform::FileType::kRegular || status.links > 1)) {
+    platform::NoteFailureText(status.type == platform::FileType::kRegular
+                                  ? "it has a second hard link"
+                                  : "not a regular file",
+                              platform::kErrAccessDenied);
+    return platform::kErrAccessDenied;
+  }
+  const std::vector<uint8_t> bytes = EncodeReportedPairs(pairs);
+  return WriteFileReplacing(files.reportedFile, [&](platform::Handle out) -> uint16_t {
+    return platform::WriteFile(out, bytes.data(), static_cast<uint32_t>(bytes.size()));
+  }).error;
+}
+
+uint16_t StampEdition(const std::string& path, EditionStamp* stamp) {
+  platform::DirEntry entry;
+  uint16_t rc = platform::FindFileEntry(path, &entry);
+  if (rc != 0) return rc;
+  stamp->path = platform::FullPath(platform::ResolveCase(path));
+  stamp->size = entry.size;
+  stamp->time = entry.time;
+  platform::Handle handle = platform::kNoHandle;
+  rc = platform::OpenFile(path, platform::Access::kRead, &handle);
+  if (rc != 0) return rc;
+  char head[kMaxLineLength];
+  uint32_t got = 0;
+  rc = platform::ReadFile(handle, head, sizeof head, &got);
+  platform::CloseFile(handle);
+  if (rc != 0) return rc;
+  stamp->firstLine = std::string(FirstLineOf(std::string_view(head, got)));
+  return 0;
+}
+
+}  // namespace tarvo

@@ -1,0 +1,256 @@
+// The state a user's runs share: where it is, the MSGID serial, the pairs
+// of editions reported and the locks, in-process in temporary directories.
+#include "report/run_state.h"
+
+#include <sys/stat.h>
+
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "common/file_services.h"
+#include "platform/clock.h"
+#include "platform/test_support.h"
+
+namespace tarvo {
+namespace {
+
+using testing_support::FileExistsExactly;
+using testing_support::ReadFileBytes;
+using testing_support::ScopedClock;
+using testing_support::ScopedCurrentDir;
+using testing_support::ScopedEnvironment;
+using testing_support::TempDir;
+using testing_support::WriteFileBytes;
+using testing_support::WriteFileText;
+
+std::vector<uint8_t> Le32(uint32_t v) {
+  return {static_cast<uint8_t>(v), static_cast<uint8_t>(v >> 8), static_cast<uint8_t>(v >> 16),
+          static_cast<uint8_t>(v >> 24)};
+}
+
+mode_t ModeOf(const std::string& path) {
+  struct stat st {};
+  stat(path.c_str(), &st);
+  return st.st_mode & 07777;
+}
+
+class RunStateTest : public ::testing::Test {
+ protected:
+  RunStateTest() : inJobDir(jobDir.path()), xdg("XDG_STATE_HOME", home.File("state").c_str()) {}
+
+  TempDir home;    // the user's state home is made under it
+  TempDir jobDir;  // the current directory of the run
+  ScopedCurrentDir inJobDir;
+  ScopedEnvironment xdg;
+  std::string file;  // the file a failing call names
+};
+
+TEST_F(RunStateTest, StateFilesAreFoundAsTheBaseDirectoriesSay) {
+  struct Case {
+    const char* xdgStateHome;
+    const char* home;
+    std::string directory;
+  };
+  const Case cases[] = {
+      {"/var/fido/state", "/home/fido", "/var/fido/state/tarvo/"},
+      {"/var/fido/state/", nullptr, "/var/fido/state/tarvo/"},
+      {nullptr, "/home/fido", "/home/fido/.local/state/tarvo/"},
+      // A relative or empty value is not to be used.
+      {"state", "/home/fido/", "/home/fido/.local/state/tarvo/"},
+      {"", "relative", ""},
+      {nullptr, nullptr, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.directory);
+    ScopedEnvironment x("XDG_STATE_HOME", c.xdgStateHome);
+    ScopedEnvironment h("HOME", c.home);
+    const StateFiles files = LocateStateFiles();
+    EXPECT_EQ(c.directory, files.directory);
+    if (c.directory.empty()) {
+      EXPECT_EQ("TARVO.SER", files.serialFile);
+      EXPECT_EQ("TARVO.REP", files.reportedFile);
+    } else {
+      EXPECT_EQ(c.directory + "serial", files.serialFile);
+      EXPECT_EQ(c.directory + "reported", files.reportedFile);
+    }
+  }
+}
+
+TEST_F(RunStateTest, SerialsRiseInOneSecondAndWhenTheClockGoesBack) {
+  const StateFiles files = LocateStateFiles();
+  uint32_t serial = 0;
+  uint32_t last = 0;
+  {
+    ScopedClock clock(2024, 12, 16, 9, 7, 3);
+    const uint32_t packed = PackedNow();
+    for (uint32_t i = 0; i < 4; ++i) {
+      ASSERT_EQ(0, NextMessageSerial(files, &serial, &file));
+      EXPECT_EQ(packed + i, serial);
+    }
+    EXPECT_EQ(Le32(serial), ReadFileBytes(home.File("state/tarvo/serial")));
+    last = serial;
+  }
+  // The directories made for the state are the user's alone.
+  EXPECT_EQ(0700u, ModeOf(home.File("state")));
+  EXPECT_EQ(0700u, ModeOf(home.File("state/tarvo")));
+  EXPECT_FALSE(FileExistsExactly(jobDir.File("TARVO.SER")));
+  {
+    ScopedClock setBack(2024, 12, 1);
+    ASSERT_EQ(0, NextMessageSerial(files, &serial, &file));
+    EXPECT_EQ(last + 1, serial);
+  }
+  ScopedClock later(2025, 1, 1);
+  ASSERT_EQ(0, NextMessageSerial(files, &serial, &file));
+  EXPECT_EQ(PackedNow(), serial);
+  // A damaged file knows no last serial; the very last one starts again
+  // from the time.
+  for (const std::vector<uint8_t>& bytes :
+       {std::vector<uint8_t>{1, 2, 3}, std::vector<uint8_t>{0xFF, 0xFF, 0xFF, 0xFF}}) {
+    WriteFileBytes(files.serialFile, bytes);
+    ASSERT_EQ(0, NextMessageSerial(files, &serial, &file));
+    EXPECT_EQ(PackedNow(), serial);
+    EXPECT_EQ(4u, ReadFileBytes(files.serialFile).size());
+  }
+}
+
+TEST_F(RunStateTest, SerialLeftInTheWorkingDirectoryCountsOnce) {
+  ScopedClock clock(2024, 12, 16, 9, 7, 3);
+  const StateFiles files = LocateStateFiles();
+  uint32_t serial = 0;
+  ASSERT_EQ(0, NextMessageSerial(files, &serial, &file));
+  ASSERT_EQ(PackedNow(), serial);
+  // A job directory that kept its own serial, ahead of the shared one.
+  WriteFileBytes(jobDir.File("TARVO.SER"), Le32(PackedNow() + 100));
+  ASSERT_EQ(0, NextMessageSerial(files, &serial, &file));
+  EXPECT_EQ(PackedNow() + 101, serial);
+  EXPECT_FALSE(FileExistsExactly(jobDir.File("TARVO.SER")));
+  ASSERT_EQ(0, NextMessageSerial(files, &serial, &file));
+  EXPECT_EQ(PackedNow() + 102, serial);
+
+  // One behind the shared serial changes nothing but goes too.
+  WriteFileBytes(jobDir.File("TARVO.SER"), Le32(PackedNow()));
+  ASSERT_EQ(0, NextMessageSerial(files, &serial, &file));
+  EXPECT_EQ(PackedNow() + 103, serial);
+  EXPECT_FALSE(FileExistsExactly(jobDir.File("TARVO.SER")));
+
+  // Without a state home the working directory's file is the serial.
+  ScopedEnvironment noXdg("XDG_STATE_HOME", nullptr);
+  ScopedEnvironment noHome("HOME", nullptr);
+  const StateFiles local = LocateStateFiles();
+  ASSERT_EQ(0, NextMessageSerial(local, &serial, &file));
+  EXPECT_EQ(PackedNow(), serial);
+  EXPECT_EQ(Le32(serial), ReadFileBytes(jobDir.File("TARVO.SER")));
+}
+
+TEST_F(RunStateTest, StateThatCannotBeMadeNamesItsFile) {
+  WriteFileText(home.File("state"), "a file where the directory should be");
+  const StateFiles files = LocateStateFiles();
+  uint32_t serial = 0;
+  EXPECT_NE(0, NextMessageSerial(files, &serial, &file));
+  EXPECT_EQ(home.File("state/tarvo/serial"), file);
+  std::vector<ReportedPair> pairs;
+  EXPECT_NE(0, ReadReportedPairs(files, &pairs, &file));
+}
+
+ReportedPair Pair(const std::string& config, const std::string& newName, uint32_t size) {
+  ReportedPair p;
+  p.config = config;
+  p.zone = "2";
+  p.net = "250";
+  p.newEdition = {"/nl/" + newName, size, 0x58901234, ";A FidoNet Nodelist for Monday"};
+  p.oldEdition = {"/nl/NODELIST.351", 900, 0x58801234, ";A FidoNet Nodelist for Sunday"};
+  return p;
+}
+
+TEST_F(RunStateTest, ReportedPairsAreKeptOnePerJob) {
+  const StateFiles files = LocateStateFiles();
+  std::vector<ReportedPair> pairs;
+  ASSERT_EQ(0, ReadReportedPairs(files, &pairs, &file));
+  EXPECT_TRUE(pairs.empty());
+
+  ASSERT_EQ(0, RecordReportedPair(files, Pair("/job/A.CFG", "NODELIST.353", 1000), &file));
+  ASSERT_EQ(0, RecordReportedPair(files, Pair("/job/B.CFG", "NODELIST.353", 1000), &file));
+  // The same job's next pair takes its place.
+  ASSERT_EQ(0, RecordReportedPair(files, Pair("/job/A.CFG", "NODELIST.354", 1100), &file));
+  ASSERT_EQ(0, ReadReportedPairs(files, &pairs, &file));
+  ASSERT_EQ(2u, pairs.size());
+  EXPECT_TRUE(IsReported(pairs, Pair("/job/A.CFG", "NODELIST.354", 1100)));
+  EXPECT_FALSE(IsReported(pairs, Pair("/job/A.CFG", "NODELIST.353", 1000)));
+  EXPECT_TRUE(IsReported(pairs, Pair("/job/B.CFG", "NODELIST.353", 1000)));
+  // An edition of the same name that differs in anything is another one.
+  EXPECT_FALSE(IsReported(pairs, Pair("/job/B.CFG", "NODELIST.353", 1001)));
+  ReportedPair otherNet = Pair("/job/B.CFG", "NODELIST.353", 1000);
+  otherNet.net = "251";
+  EXPECT_FALSE(IsReported(pairs, otherNet));
+
+  // A damaged list counts as empty and is written anew.
+  std::vector<uint8_t> damaged = ReadFileBytes(files.reportedFile);
+  damaged.resize(damaged.size() - 1);
+  WriteFileBytes(files.reportedFile, damaged);
+  ASSERT_EQ(0, ReadReportedPairs(files, &pairs, &file));
+  EXPECT_TRUE(pairs.empty());
+  ASSERT_EQ(0, RecordReportedPair(files, Pair("/job/C.CFG", "NODELIST.353", 1000), &file));
+  ASSERT_EQ(0, ReadReportedPairs(files, &pairs, &file));
+  EXPECT_EQ(1u, pairs.size());
+}
+
+TEST(ReportedPairsTest, EncodingIsExplicitAndAnyCutIsDamage) {
+  const std::vector<ReportedPair> pairs = {Pair("/j/A.CFG", "N.1", 7)};
+  const std::vector<uint8_t> bytes = EncodeReportedPairs(pairs);
+  // Magic, version 1, reserved, count 1; then the configuration's path.
+  const std::vector<uint8_t> head = {
+      'T', 'V', 'R', 'P', 1, 0, 0, 0, 1, 0, 0, 0,            // magic, version, count
+      8, 0, '/', 'j', '/', 'A', '.', 'C', 'F', 'G',          // configuration
+      1, '2', 3, '2', '5', '0',                              // zone, net
+      7, 0, '/', 'n', 'l', '/', 'N', '.', '1',               // new edition's path
+      7, 0, 0, 0, 0x34, 0x12, 0x90, 0x58};                   // its size and time
+  ASSERT_GE(bytes.size(), head.size());
+  EXPECT_EQ(head, std::vector<uint8_t>(bytes.begin(), bytes.begin() + head.size()));
+  std::vector<ReportedPair> decoded;
+  ASSERT_TRUE(DecodeReportedPairs(bytes.data(), bytes.size(), &decoded));
+  EXPECT_EQ(pairs, decoded);
+  for (size_t cut = 0; cut < bytes.size(); ++cut) {
+    EXPECT_FALSE(DecodeReportedPairs(bytes.data(), cut, &decoded)) << cut;
+    EXPECT_TRUE(decoded.empty());
+  }
+  std::vector<uint8_t> longer = bytes;
+  longer.push_back(0);
+  EXPECT_FALSE(DecodeReportedPairs(longer.data(), longer.size(), &decoded));
+
+  // The oldest jobs go once the list is full.
+  std::vector<ReportedPair> many;
+  for (size_t i = 0; i <= kMaxReportedPairs; ++i) {
+    RememberPair(&many, Pair("/j/" + std::to_string(i), "N.1", 7));
+  }
+  ASSERT_EQ(kMaxReportedPairs, many.size());
+  EXPECT_EQ("/j/1", many.front().config);
+  const std::vector<uint8_t> full = EncodeReportedPairs(many);
+  ASSERT_TRUE(DecodeReportedPairs(full.data(), full.size(), &decoded));
+  EXPECT_EQ(many, decoded);
+}
+
+TEST_F(RunStateTest, AJobsTurnIsHeldAgainstAnotherRunOnly) {
+  const StateFiles files = LocateStateFiles();
+  SetRetryCountForTesting(2);
+  platform::SetDelayForTesting([](uint32_t) {});
+  const uint32_t job = JobLockOffset("/job/A.CFG");
+  EXPECT_NE(kStateFilesLock, job);
+  {
+    StateLock held;
+    ASSERT_EQ(0, held.Acquire(files, job, 1));
+    // The same job's turn is taken; another job's and the state files' are not.
+    StateLock same, other, stateFiles;
+    EXPECT_EQ(33, same.Acquire(files, job, 1));
+    EXPECT_EQ(0, other.Acquire(files, JobLockOffset("/job/B.CFG"), 1));
+    EXPECT_EQ(0, stateFiles.Acquire(files, kStateFilesLock, 1));
+  }
+  StateLock again;
+  EXPECT_EQ(0, again.Acquire(files, job, 1));
+  SetRetryCountForTesting(0);
+  platform::SetDelayForTesting(nullptr);
+}
+
+}  // namespace
+}  // namespace tarvo
