@@ -19,6 +19,7 @@
 #include "report/nodelist_crc.h"
 #include "report/nodelist_reader.h"
 #include "report/report_run.h"
+#include "report/select_nodelists.h"
 
 namespace {
 

@@ -18,6 +18,7 @@
 #include "report/nodelist_crc.h"
 #include "report/nodelist_reader.h"
 #include "report/report_run.h"
+#include "report/select_nodelists.h"
 
 namespace tarvo {
 namespace {

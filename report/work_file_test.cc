@@ -65,7 +65,7 @@ TEST_F(WorkFileTest, WaitsAMinuteForAnotherRunThenEndsWithAClearError) {
   platform::Screen screen;
   platform::Console console(&screen);
   RunContext ctx(&console);
-  const RunStatus status = BuildReport(ctx);
+  const RunStatus status = BuildReport(ctx, EditionChanges{});
   ASSERT_TRUE(status.isFileError());
   EXPECT_EQ(platform::kErrLockViolation, status.error());
   EXPECT_EQ("TARVO.TMP", status.file());
