@@ -17,7 +17,7 @@
 
 #include "common/replace_file_test_util.h"
 #include "platform/test_support.h"
-#include "report/config_record.h"
+#include "config/config_record.h"
 
 namespace tarvo {
 namespace {

@@ -14,7 +14,7 @@
 #include "platform/fault.h"
 #include "platform/screen.h"
 #include "platform/test_support.h"
-#include "report/config_record.h"
+#include "config/config_record.h"
 #include "report/nodelist_crc.h"
 #include "report/nodelist_reader.h"
 #include "report/report_run.h"

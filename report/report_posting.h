@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "msgarea/message_area.h"
-#include "report/config_record.h"
+#include "config/config_record.h"
 #include "report/run_context.h"
 #include "report/work_file.h"
 

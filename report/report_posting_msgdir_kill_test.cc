@@ -12,7 +12,7 @@
 #include "msgarea/msgdir/msgdir_area.h"
 #include "msgarea/msgdir/msgdir_test_util.h"
 #include "platform/test_support.h"
-#include "report/config_record.h"
+#include "config/config_record.h"
 #include "report/posting_test_util.h"
 
 namespace tarvo {

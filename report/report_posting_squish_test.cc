@@ -13,7 +13,7 @@
 #include "msgarea/squish/squish_records.h"
 #include "msgarea/squish/squish_test_util.h"
 #include "platform/test_support.h"
-#include "report/config_record.h"
+#include "config/config_record.h"
 #include "report/posting_test_util.h"
 
 namespace tarvo {

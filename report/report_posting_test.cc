@@ -14,7 +14,7 @@
 #include "msgarea/msgdir/msgdir_area.h"
 #include "platform/file.h"
 #include "platform/test_support.h"
-#include "report/config_record.h"
+#include "config/config_record.h"
 #include "report/posting_test_util.h"
 #include "report/work_file.h"
 

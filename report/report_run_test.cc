@@ -13,7 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/test_support.h"
-#include "report/config_record.h"
+#include "config/config_record.h"
 #include "report/reported_pairs.h"
 
 namespace tarvo {

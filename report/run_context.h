@@ -14,7 +14,7 @@
 #include "platform/console.h"
 #include "platform/errors.h"
 #include "report/command_line.h"
-#include "report/config_record.h"
+#include "config/config_record.h"
 #include "report/edition.h"
 #include "report/node_table.h"
 #include "report/reported_pairs.h"

@@ -5,7 +5,7 @@
 #include "common/version.h"
 #include "platform/errors.h"
 #include "platform/terminal_output.h"
-#include "report/config_record.h"
+#include "config/config_record.h"
 #include "setup/config_file.h"
 #include "setup/config_text.h"
 

@@ -9,7 +9,7 @@
 
 #include "platform/console.h"
 #include "platform/key_source.h"
-#include "report/config_record.h"
+#include "config/config_record.h"
 
 namespace tarvo {
 

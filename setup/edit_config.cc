@@ -5,7 +5,7 @@
 
 #include "common/text.h"
 #include "platform/dir.h"
-#include "report/config_record.h"
+#include "config/config_record.h"
 #include "setup/config_file.h"
 #include "setup/config_screens.h"
 #include "tui/attributes.h"

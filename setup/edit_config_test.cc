@@ -11,7 +11,7 @@
 #include "platform/clock.h"
 #include "platform/fault.h"
 #include "platform/test_support.h"
-#include "report/config_record.h"
+#include "config/config_record.h"
 #include "setup/recording_keys.h"
 #include "tui/tui_test_util.h"
 

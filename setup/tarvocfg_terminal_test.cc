@@ -20,7 +20,7 @@
 #include "platform/clock.h"
 #include "platform/test_support.h"
 #include "platform/tmux_session.h"
-#include "report/config_record.h"
+#include "config/config_record.h"
 
 namespace {
 
