@@ -21,11 +21,12 @@
 #include <vector>
 
 #include "common/file_services.h"
+#include "common/version.h"
 #include "msgarea/area_factory.h"
 #include "msgarea/jam/jam_area.h"
 #include "msgarea/jam/jam_dates.h"
-#include "msgarea/jam/jam_tool_text.h"
 #include "msgarea/jam/name_crc.h"
+#include "tools/jam_tool_text.h"
 
 namespace {
 
@@ -206,7 +207,7 @@ int TimePost(const std::string& base, int runs) {
     area->AppendControlLine("\x01PID: Tarvo 0.99");
     area->AppendText(report);
     area->AppendLine("");
-    area->AppendLine("--- Tarvo 1.00");
+    area->AppendLine(std::string("--- Tarvo ") + tarvo::kVersion);
     area->AppendLine(" * Origin: Bench (2:280/5)");
     if (area->SaveMessage() != 0) return 1;
     area->CloseArea();
