@@ -2,9 +2,9 @@
 """Benchmark of editions as they arrive: the new edition as a text file,
 as a ZIP and as a nodediff against the old one.
 
-Usage: bench/received.py [BUILD_DIR]   (default: build-release)
+Usage: bench/received.py [BUILD_DIR]   (default: build-bench)
 
-Makes the two 40,000-line editions of bench/bench.py (with first lines
+Makes the two editions of bench/bench.py (with first lines
 that carry their day number and CRC), then, in three directories, the
 old edition beside the new one as text, as a ZIP (zip -9) and as a
 nodediff. Runs tarvo in each in turn, RUNS times, alternating with
@@ -25,10 +25,11 @@ import tempfile
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 sys.path.insert(0, os.path.join(os.path.dirname(HERE), "testdata", "fuzz"))
-import bench  # noqa: E402  (the editions and the timing helpers)
+import bench  # noqa: E402  (the editions)
+import benchlib  # noqa: E402  (the build and the timing helpers)
 from make_seeds import nodelist_crc  # noqa: E402
 
-RUNS = 15
+RUNS = int(os.environ.get("RUNS", "15"))
 
 
 def edition(newer, day):
@@ -57,14 +58,15 @@ def nodediff(old, new):
 
 
 def main():
-    build = sys.argv[1] if len(sys.argv) > 1 else "build-release"
-    tarvo = os.path.abspath(os.path.join(build, "bin", "tarvo"))
-    tarvocfg = os.path.join(os.path.dirname(tarvo), "tarvocfg")
-    if not os.path.exists(tarvo):
-        sys.exit("no %s: build a release first (see bench/bench.py)" % tarvo)
+    build = sys.argv[1] if len(sys.argv) > 1 else os.path.join(benchlib.SRC, "build-bench")
+    bin_dir = benchlib.build(build, ["tarvo", "tarvocfg"])
+    tarvo = os.path.join(bin_dir, "tarvo")
+    tarvocfg = os.path.join(bin_dir, "tarvocfg")
+    zone, net = bench.net()
     old, new = edition(False, 100), edition(True, 107)
     diff = nodediff(old, new)
     with tempfile.TemporaryDirectory() as work:
+        benchlib.private_state(work)
         dirs = {}
         for case in ("text", "zip", "nodediff"):
             d = os.path.join(work, case)
@@ -88,24 +90,26 @@ def main():
             for name in os.listdir(d):
                 stamp = 1700000000 if name.endswith("100") else 1700600000
                 os.utime(os.path.join(d, name), (stamp, stamp))
-            subprocess.run([tarvocfg, "--set", os.path.join(d, "BENCH.CFG"), "zoneNumber=2",
-                            "netNumber=250", "nodelistPath=NODELIST", "outputFile=BENCH.RPT"],
+            subprocess.run([tarvocfg, "--set", os.path.join(d, "BENCH.CFG"),
+                            "zoneNumber=%d" % zone, "netNumber=%d" % net,
+                            "nodelistPath=NODELIST", "outputFile=BENCH.RPT"],
                            check=True, stdout=subprocess.DEVNULL)
         times = {key: [] for key in ("text", "zip", "nodediff", "unzip", "wc")}
         for _ in range(RUNS):
             for case, d in dirs.items():
-                times[case].append(bench.timed([tarvo, "BENCH.CFG"], d))
-            times["unzip"].append(bench.timed(["unzip", "-p", "NODELIST.Z07"], dirs["zip"]))
-            times["wc"].append(bench.timed(["wc", "-l", "NODELIST.100"], dirs["text"]))
+                times[case].append(benchlib.run([tarvo, "BENCH.CFG"], d))
+            times["unzip"].append(benchlib.run(["unzip", "-p", "NODELIST.Z07"], dirs["zip"]))
+            times["wc"].append(benchlib.run(["wc", "-l", "NODELIST.100"], dirs["text"]))
         reports = set()
         for case, d in dirs.items():
             with open(os.path.join(d, "BENCH.RPT"), "rb") as f:
                 reports.add(f.read())
         if len(reports) != 1:
             sys.exit("the three runs gave different reports")
-        peaks = {case: bench.peak_memory_kb([tarvo, "BENCH.CFG"], d) for case, d in dirs.items()}
+        peaks = {case: benchlib.peak_memory_kb([tarvo, "BENCH.CFG"], d)
+                 for case, d in dirs.items()}
     med = {key: statistics.median(values) * 1000 for key, values in times.items()}
-    print("editions:         2 x %d lines; nodediff %d bytes" % (bench.LINES, len(diff)))
+    print("editions:         2 x %d lines; nodediff %d bytes" % (new.count(b"\n"), len(diff)))
     for case in ("text", "zip", "nodediff"):
         print("tarvo, new as %-9s %7.2f ms   peak %.1f MB" % (case + ":", med[case],
                                                              peaks[case] / 1024))
@@ -115,6 +119,16 @@ def main():
           (med["zip"] - med["text"], med["unzip"]))
     print("nodediff costs    %7.2f ms on top (target: at most one reading of the old "
           "edition; tarvo reads both in %.2f ms)" % (med["nodediff"] - med["text"], med["text"]))
+    # The same from each round on its own (its runs follow each other), as
+    # the minimum and the median of the rounds' ratios.
+    rounds = range(RUNS)
+    zip_extra = [(times["zip"][i] - times["text"][i]) / times["unzip"][i] for i in rounds]
+    diff_extra = [(times["nodediff"][i] - times["text"][i]) / (times["text"][i] / 2)
+                  for i in rounds]
+    print("per round: zip extra / unzip -p           min %5.2f  median %5.2f  (target <= 1)" %
+          (min(zip_extra), statistics.median(zip_extra)))
+    print("per round: nodediff extra / half the text run  min %5.2f  median %5.2f  (target <= 1)"
+          % (min(diff_extra), statistics.median(diff_extra)))
 
 
 if __name__ == "__main__":

@@ -103,9 +103,9 @@ if ! grep -q 'libarchive[0-9]' <<<"$depends"; then
 fi
 [ "$(dpkg-deb -f "$deb" Package)" = tarvo ] || { echo "wrong package name"; status=1; }
 
-dpkg-deb -x "$deb" "$tmp/root"
+dpkg-deb -x "$deb" "$tmp/unpacked"
 # The unpacked package's install prefix, inside the temporary directory.
-installed="$tmp/root/usr"
+installed="$tmp/unpacked/usr"
 bindir="$installed/bin"
 doc="$installed/share/doc/tarvo"
 

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <string_view>
 #include <vector>
 
 #include "platform/clock.h"
@@ -32,7 +33,7 @@ bool HasWildcard(const std::string& s) { return s.find_first_of("*?") != std::st
 
 // '*' any run, '?' one character, ignoring case; iterative with one
 // backtrack point, so long names cannot make it slow.
-bool MatchPlain(const std::string& pattern, const std::string& name) {
+bool MatchPlain(std::string_view pattern, std::string_view name) {
   size_t p = 0, n = 0;
   size_t starP = std::string::npos, starN = 0;
   while (n < name.size()) {
@@ -55,10 +56,10 @@ bool MatchPlain(const std::string& pattern, const std::string& name) {
 }
 
 // DOS reads "X.*" as "X with any extension or none".
-bool MatchName(const std::string& pattern, const std::string& name) {
+bool MatchName(std::string_view pattern, std::string_view name) {
   if (MatchPlain(pattern, name)) return true;
   if (pattern.size() >= 2 && pattern.compare(pattern.size() - 2, 2, ".*") == 0 &&
-      name.find('.') == std::string::npos) {
+      name.find('.') == std::string_view::npos) {
     return MatchPlain(pattern.substr(0, pattern.size() - 2), name);
   }
   return false;
@@ -69,8 +70,41 @@ bool Exists(const std::string& path) {
   return lstat(path.c_str(), &st) == 0;
 }
 
+// A name with at most this many letters has its case variants looked up
+// one by one (2^n of them) instead of listing the directory: the names that
+// are made new all the time ("17.msg") cost a few lookups, not a listing of
+// a directory of thousands.
+constexpr int kProbedLetters = 4;
+
+bool IsLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+
 // The first name in dir (byte order) that equals want without regard to case.
 bool FindCaseVariant(const std::string& dir, const std::string& want, std::string* found) {
+  std::vector<size_t> letters;
+  for (size_t i = 0; i < want.size() && letters.size() <= kProbedLetters; ++i) {
+    if (IsLetter(want[i])) letters.push_back(i);
+  }
+  if (letters.size() <= kProbedLetters) {
+    // Upper case sorts before lower case, so counting up with the first
+    // letter as the highest bit (0 upper, 1 lower) goes through the
+    // variants in byte order: the first one that exists is the answer.
+    const std::string prefix = dir.empty() || IsSeparator(dir.back()) ? dir : dir + "/";
+    std::string name = want;
+    const uint32_t variants = 1u << letters.size();
+    for (uint32_t bits = 0; bits < variants; ++bits) {
+      for (size_t j = 0; j < letters.size(); ++j) {
+        const char c = want[letters[j]];
+        const char upper = c >= 'a' ? static_cast<char>(c - 'a' + 'A') : c;
+        const bool lower = (bits >> (letters.size() - 1 - j)) & 1u;
+        name[letters[j]] = lower ? static_cast<char>(upper - 'A' + 'a') : upper;
+      }
+      if (Exists(prefix + name)) {
+        *found = name;
+        return true;
+      }
+    }
+    return false;
+  }
   DIR* d = opendir(dir.empty() ? "." : dir.c_str());
   if (d == nullptr) return false;
   bool any = false;
@@ -226,8 +260,11 @@ uint16_t ListFileNames(const std::string& pattern, std::vector<std::string>* nam
   DIR* d = opendir(dir.empty() ? "." : dir.c_str());
   if (d == nullptr) return kErrPathNotFound;
   while (struct dirent* de = readdir(d)) {
-    std::string name = de->d_name;
-    if (name.empty() || name[0] == '.' || !MatchName(namePattern, name)) continue;
+    // Matched where it lies: a directory of thousands costs no copy of
+    // the names that do not match.
+    const std::string_view entry = de->d_name;
+    if (entry.empty() || entry[0] == '.' || !MatchName(namePattern, entry)) continue;
+    std::string name(entry);
     // The directory says what most entries are; links and file systems
     // that do not say are looked at, as a search would (following links).
     bool plain = de->d_type == DT_REG;

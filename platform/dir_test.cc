@@ -50,7 +50,10 @@ TEST(ResolveCaseTest, UpperCasedPathFindsTheFileAsItIsOnDisk) {
 
 TEST(ResolveCaseTest, ExactMatchWinsThenFirstVariantInByteOrder) {
   TempDir tmp;
-  for (const char* name : {"nodelist.txt", "Nodelist.txt", "NODELIST.TXT"}) {
+  // Long names are looked for in a listing, names of a few letters by
+  // trying their case variants: both give the same answer.
+  for (const char* name : {"nodelist.txt", "Nodelist.txt", "NODELIST.TXT", "12.msg", "12.Msg",
+                           "12.mSG", "7.msg", "7.mSg"}) {
     WriteFileText(tmp.File(name), name);
   }
   struct Case {
@@ -61,6 +64,11 @@ TEST(ResolveCaseTest, ExactMatchWinsThenFirstVariantInByteOrder) {
       {"Nodelist.txt", "Nodelist.txt"},
       {"NODELIST.TXT", "NODELIST.TXT"},
       {"NodeList.Txt", "NODELIST.TXT"},  // 'N' < 'n', 'O' < 'o'
+      {"12.mSG", "12.mSG"},
+      {"12.MSG", "12.Msg"},
+      {"12.msG", "12.Msg"},
+      {"7.MSG", "7.mSg"},
+      {"7.MSGX", "7.MSGX"},  // no variant: as written
   };
   for (const Case& c : cases) {
     EXPECT_EQ(tmp.File(c.found), ResolveCase(tmp.File(c.asked))) << c.asked;

@@ -77,6 +77,10 @@ uint16_t Step(Op op) {
     case Action::kFail:
       NoteSystemError(0, plan.error);  // no cause of its own
       return plan.error;
+    case Action::kCall:
+      // A copy: the call may arm another plan.
+      if (std::function<void()> call = plan.call) call();
+      return 0;
     case Action::kStop:
       // As abrupt as a power cut: no handler, no buffered output flushed.
       kill(getpid(), SIGKILL);

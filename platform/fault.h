@@ -5,6 +5,7 @@
 #define TARVO_PLATFORM_FAULT_H_
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -40,6 +41,8 @@ enum class Action : uint8_t {
   kNone,  // only count
   kFail,  // the operation is not done and answers `error`
   kStop,  // the process is killed (SIGKILL) before the operation
+  kCall,  // `call` runs, then the operation is done (another program acting
+          // at that very moment)
 };
 
 struct Plan {
@@ -48,6 +51,7 @@ struct Plan {
   uint16_t error = 101;   // DOS error for kFail (101: write fault, disk full)
   uint32_t ops = kAllOps;  // which operations are counted
   bool failAfter = false;  // kFail: every counted operation from `at` on fails
+  std::function<void()> call;  // kCall
 };
 
 // Arms a plan; the count starts again from 0 and the trace is emptied.

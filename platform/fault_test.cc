@@ -48,6 +48,18 @@ TEST(FaultTest, CountsFailsAndTraces) {
     EXPECT_EQ(WriteThree(path), kErrWriteFault);
     EXPECT_EQ(ReadFileText(path), "one ");
   }
+  {
+    // A call runs right before its operation, which is then done.
+    std::string seen;
+    fault::Plan p;
+    p.at = 3;
+    p.action = fault::Action::kCall;
+    p.ops = fault::Bit(fault::Op::kWrite);
+    p.call = [&] { seen = ReadFileText(path); };
+    fault::ScopedPlan plan(p);
+    EXPECT_EQ(WriteThree(path), 0);
+    EXPECT_EQ(seen, "one two ");
+  }
   EXPECT_FALSE(fault::Armed());
   EXPECT_EQ(WriteThree(path), 0);
   EXPECT_EQ(ReadFileText(path), "one two three");

@@ -8,9 +8,6 @@
 //   jam_tool create BASE           create the base when it is missing
 //   jam_tool fill BASE COUNT       fill an empty base with COUNT small
 //                                  messages in one go
-//   jam_tool readall BASE          read every header and text, print the rate
-//   jam_tool timepost BASE RUNS    open, post one report-sized message and
-//                                  close, RUNS times; print the median in µs
 // Exit code 0 when all went well.
 #include <algorithm>
 #include <chrono>
@@ -21,7 +18,6 @@
 #include <vector>
 
 #include "common/file_services.h"
-#include "common/version.h"
 #include "msgarea/area_factory.h"
 #include "msgarea/jam/jam_area.h"
 #include "msgarea/jam/jam_dates.h"
@@ -167,62 +163,11 @@ int Fill(const std::string& base, int count) {
   return code == 0 ? 0 : 1;
 }
 
-int ReadAll(JamArea& area) {
-  auto start = std::chrono::steady_clock::now();
-  long messages = 0;
-  size_t chars = 0;
-  for (area.GoToNumber(1); area.PositionValid(); area.GoToNext()) {
-    area.LoadHeader();
-    if (area.status() != 0) return 1;
-    chars += WholeText(area).size();
-    ++messages;
-  }
-  double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  std::printf("%ld messages, %zu characters in %.3f s: %.0f messages per second\n", messages,
-              chars, seconds, seconds > 0 ? static_cast<double>(messages) / seconds : 0.0);
-  return 0;
-}
-
-// What the report program does for one posting, from opening to closing.
-int TimePost(const std::string& base, int runs) {
-  std::string report;
-  for (int i = 0; i < 120; ++i) {
-    report += "2:280/" + std::to_string(i) + "  Some Node Name, Some City, Sysop Name, -Unpublished-\r";
-  }
-  std::vector<double> times;
-  for (int r = 0; r < runs; ++r) {
-    auto start = std::chrono::steady_clock::now();
-    auto area = Open(base);
-    if (!area) return 1;
-    area->BeginMessage();
-    area->SetMessageKind(1);
-    area->MarkLocal(true);
-    area->AppendControlLine("\x01MSGID: 2:280/5.0 218548e1");
-    area->PutOrigAddress({2, 280, 5, 0});
-    area->PutSender("Tarvo");
-    area->PutRecipient("All");
-    area->PutSubject("Nodelist Changes for 12/05/96");
-    area->PutDateText("12/05/96");
-    area->PutTimeText("09:07:03");
-    area->AppendControlLine("\x01PID: Tarvo 0.99");
-    area->AppendText(report);
-    area->AppendLine("");
-    area->AppendLine(std::string("--- Tarvo ") + tarvo::kVersion);
-    area->AppendLine(" * Origin: Bench (2:280/5)");
-    if (area->SaveMessage() != 0) return 1;
-    area->CloseArea();
-    times.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count());
-  }
-  std::sort(times.begin(), times.end());
-  std::printf("%.0f\n", times.empty() ? 0.0 : times[times.size() / 2]);
-  return 0;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc < 3) {
-    std::fprintf(stderr, "usage: jam_tool post|read|create|fill|readall|timepost BASE [COUNT [TAG]]\n");
+    std::fprintf(stderr, "usage: jam_tool post|read|create|fill BASE [COUNT [TAG]]\n");
     return 64;
   }
   std::string mode = argv[1];
@@ -242,11 +187,6 @@ int main(int argc, char** argv) {
   if (mode == "fill") {
     area.reset();
     return Fill(argv[2], count);
-  }
-  if (mode == "readall") return ReadAll(*area);
-  if (mode == "timepost") {
-    area.reset();
-    return TimePost(argv[2], count);
   }
   std::fprintf(stderr, "unknown mode %s\n", mode.c_str());
   return 64;

@@ -34,8 +34,12 @@ void MsgDirArea::AssignPath(const std::string& path) {
   AddTrailingSeparator(dirPath_);
 }
 
+// The directory is listed when its numbers are first needed, not here: a
+// post lists it once, when it saves (a listing of thousands of names is
+// the dearest step of a post).
 uint16_t MsgDirArea::OpenArea() {
-  RescanDirectory();
+  numberMap_.fill(0);
+  scanned_ = false;
   return AreaExists() ? 0 : kMsgStatusNoArea;
 }
 

@@ -167,6 +167,8 @@ class MsgDirArea : public MessageArea {
   void CloseReadFile();
 
   void RescanDirectory();
+  // Lists the directory unless it was listed since the area was opened.
+  void EnsureScanned();
   bool NumberInUse(int32_t n) const;
   void SetNumberBit(int32_t n, bool on);
   std::string MessageFileName(int32_t n) const;
@@ -193,6 +195,7 @@ class MsgDirArea : public MessageArea {
   std::string searchName2_;
   uint8_t messageKind_ = 0;
   std::array<uint8_t, 4001> numberMap_{};
+  bool scanned_ = false;  // numberMap holds a listing (and the saves since)
   // Length of the loaded message file when it was opened.
   uint32_t loadedLength_ = 0;
   // First failed write into the message being built; 0 when none.

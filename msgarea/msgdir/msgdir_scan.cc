@@ -23,6 +23,7 @@ constexpr int32_t kScanEnd = kMaxMsgNumber + 1;
 
 void MsgDirArea::RescanDirectory() {
   numberMap_.fill(0);
+  scanned_ = true;
   // Names only: every run scans, and a directory may hold thousands.
   std::vector<std::string> names;
   platform::ListFileNames(dirPath_ + "*.MSG", &names);
@@ -30,6 +31,10 @@ void MsgDirArea::RescanDirectory() {
     int32_t n = NumberFromFileName(name, kMaxMsgNumber);
     if (n != 0) SetNumberBit(n, true);
   }
+}
+
+void MsgDirArea::EnsureScanned() {
+  if (!scanned_) RescanDirectory();
 }
 
 void MsgDirArea::SetNumberBit(int32_t n, bool on) {
@@ -45,6 +50,7 @@ bool MsgDirArea::NumberInUse(int32_t n) const {
 }
 
 int32_t MsgDirArea::HighestNumber() {
+  EnsureScanned();
   for (size_t i = numberMap_.size(); i-- > 0;) {
     uint8_t byte = numberMap_[i];
     if (byte == 0) continue;
@@ -56,6 +62,7 @@ int32_t MsgDirArea::HighestNumber() {
 }
 
 int32_t MsgDirArea::ActiveCount() {
+  EnsureScanned();
   int32_t count = 0;
   for (uint8_t byte : numberMap_) count += std::popcount(byte);
   return count;
@@ -73,6 +80,7 @@ void MsgDirArea::GoToNumber(int32_t n) {
 }
 
 void MsgDirArea::GoToNext() {
+  EnsureScanned();
   // Positions outside the known range start at its edge: same result, no
   // overflow and no long walk.
   if (current_ < 0) current_ = 0;
@@ -86,6 +94,7 @@ void MsgDirArea::GoToNext() {
 }
 
 void MsgDirArea::GoToPrevious() {
+  EnsureScanned();
   if (current_ > kScanEnd) current_ = kScanEnd;
   // Stepping back from 0 or below leaves no valid position.
   if (current_ <= 1) {

@@ -2,6 +2,7 @@
 
 #include "msgarea/msgdir/msgdir_area.h"
 #include "msgarea/msgdir/msgdir_test_util.h"
+#include "platform/fault.h"
 
 namespace tarvo {
 namespace msgdir {
@@ -86,19 +87,24 @@ TEST_F(MsgDirScanTest, GapIsNotReused) {
 }
 
 TEST_F(MsgDirScanTest, NumbersTakenSinceTheScanAreNeverOverwritten) {
-  // Our scan saw 1 to 3; other programs then stored these (and deleted
-  // what a hole shows). The save lands past the highest number in use.
+  // The area was opened on 1 to 3; other programs then stored these (and
+  // deleted what a hole shows): before the save, or between its listing
+  // of the directory and the link of its file as the next number.
   struct Case {
     std::vector<const char*> theirs;
+    bool atLink;
     int32_t ours;
   };
   const Case cases[] = {
-      {{}, 4},
-      {{"4.MSG"}, 5},              // the number itself taken: the next one
-      {{"4.MSG", "5.MSG", "6.msg"}, 7},
-      {{"5.MSG"}, 6},              // 4 a hole under a taken 5: not reused
-      {{"4.MSG", "9.MSG"}, 10},    // holes further up as well
-      {{"31999.MSG"}, 0},          // no number left: nothing stored
+      {{}, false, 4},
+      {{"4.MSG"}, false, 5},              // the number itself taken: the next one
+      {{"4.MSG", "5.MSG", "6.msg"}, false, 7},
+      {{"5.MSG"}, false, 6},              // 4 a hole under a taken 5: not reused
+      {{"4.MSG", "9.MSG"}, false, 10},    // holes further up as well
+      {{"31999.MSG"}, false, 0},          // no number left: nothing stored
+      {{"4.MSG"}, true, 5},
+      {{"4.msg", "5.MSG", "6.Msg"}, true, 7},
+      {{"5.MSG"}, true, 4},               // the number itself still free: taken
   };
   for (const Case& c : cases) {
     TempDir d;
@@ -108,18 +114,34 @@ TEST_F(MsgDirScanTest, NumbersTakenSinceTheScanAreNeverOverwritten) {
     ASSERT_EQ(0, a->OpenArea());
     a->BeginMessage();
     a->AppendLine("ours");
-    for (const char* name : c.theirs) {
-      RawMessage m;
-      m.text = std::string("text of ") + name + '\0';
-      WriteRawMessage(d.File(name), m);
+    auto store = [&] {
+      for (const char* name : c.theirs) {
+        RawMessage m;
+        m.text = std::string("text of ") + name + '\0';
+        WriteRawMessage(d.File(name), m);
+      }
+    };
+    platform::fault::Plan plan;
+    if (c.atLink) {
+      plan.ops = platform::fault::Bit(platform::fault::Op::kRename);
+      plan.at = 1;
+      plan.action = platform::fault::Action::kCall;
+      plan.call = store;
+    } else {
+      store();
     }
-    const std::string label = testing::PrintToString(c.theirs);
+    const std::string label = testing::PrintToString(c.theirs) + (c.atLink ? " at the link" : "");
+    uint16_t code;
+    {
+      platform::fault::ScopedPlan armed(plan);
+      code = a->SaveMessage();
+    }
     if (c.ours == 0) {
-      EXPECT_EQ(kMsgStatusNumbersUsed, a->SaveMessage()) << label;
+      EXPECT_EQ(kMsgStatusNumbersUsed, code) << label;
       EXPECT_EQ(3 + c.theirs.size(), ListDirectory(d.path()).size()) << label;
       continue;
     }
-    ASSERT_EQ(0, a->SaveMessage()) << label;
+    ASSERT_EQ(0, code) << label;
     EXPECT_EQ(c.ours, a->MessageNumber()) << label;
     EXPECT_EQ(std::string("ours\r") + '\0', TextOf(d.File(std::to_string(c.ours) + ".msg")));
     for (const char* name : c.theirs) {

@@ -1,13 +1,15 @@
 // A message base in the Squish format: B.SQD (base header and frames),
 // B.SQI (index) and B.SQL (last-read numbers). Every change happens under a
-// region lock on byte 0 of the .SQD file; the base header and index are
-// re-read when the lock is taken and written back when it is released.
+// region lock on byte 0 of the .SQD file; the base header and the index
+// records a change needs are re-read when the lock is taken, and every
+// change writes what it changes as it goes.
 #ifndef TARVO_MSGAREA_SQUISH_SQUISH_AREA_H_
 #define TARVO_MSGAREA_SQUISH_SQUISH_AREA_H_
 
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -27,8 +29,9 @@ constexpr uint16_t kSqErrNoIndex = 999;
 constexpr uint16_t kSqErrHeaderLength = 1001;
 // A frame, chain or index entry that does not hold up: nothing was changed.
 constexpr uint16_t kSqErrDamaged = 1002;
-// The index holds 5200 entries, all this area can keep in memory.
-constexpr uint16_t kSqErrIndexFull = 1003;
+// The base can number no further message: its next unique id is the
+// largest the header holds, or its index file would pass 2 GiB.
+constexpr uint16_t kSqErrBaseFull = 1003;
 
 class SquishArea : public MessageArea {
  public:
@@ -192,7 +195,7 @@ class SquishArea : public MessageArea {
   bool AtTextEnd() const;  // textPos lies past the text read or on its NUL
   uint16_t StoreNewFrame();
   uint16_t TakeOutOfFreeChain();
-  uint16_t DeleteEntry(uint16_t entry);
+  uint16_t DeleteEntry(uint32_t entry);
 
   // Changing the base (squish_commit.cc). Every change is written in one
   // order: frames that nothing names yet, the index, the links inside the
@@ -204,10 +207,10 @@ class SquishArea : public MessageArea {
   // Removes the entries at these positions (ascending, 1-based, among the
   // viewCount entries in memory, which may end with a frame just written
   // and linked behind the last one), writes the index from changedFrom on
-  // and commits the result.
-  uint16_t RemoveAndCommit(const std::vector<uint16_t>& positions, uint16_t changedFrom);
-  // Positions that the purge removes from the viewCount entries.
-  std::vector<uint16_t> PurgePositions() const;
+  // and commits the result. Removing needs the whole index in memory.
+  uint16_t RemoveAndCommit(const std::vector<uint32_t>& positions, uint32_t changedFrom);
+  // Positions that the purge removes from count entries.
+  std::vector<uint32_t> PurgePositions(uint32_t count) const;
   // Under the lock, before a change: 0 when the header, chain and index agree
   // (after bringing the header and chain to the index when an interrupted
   // change left them apart), else the code that stops every change.
@@ -216,7 +219,7 @@ class SquishArea : public MessageArea {
   uint16_t TidyChainEnds();
   // The entries a reader may use: the counted ones present in the file,
   // without a tail that only repeats entries named before it.
-  uint16_t ViewCount() const;
+  uint32_t ViewCount();
   static constexpr size_t kNameSize = 35;  // a name field read as text
 
   int32_t HeaderS32(size_t at) const;
@@ -224,9 +227,26 @@ class SquishArea : public MessageArea {
   void SetHeaderS32(size_t at, int32_t v);
   void SetHeaderU32(size_t at, uint32_t v);
   int32_t MessageCount() const { return HeaderS32(kBhMessageCount); }
-  // Number of index entries that may be used (see ViewCount).
-  uint16_t EntryCount() const { return viewCount_; }
-  SquishIndexEntry& Entry(uint16_t n) { return indexTable_[n - 1]; }
+
+  // The index. A change under the lock works on the few entries it needs
+  // (the first, the last two, the one it adds), read one by one: a post
+  // into a base of any size reads and writes a few records. Readers and
+  // the changes that close the index up (purge, delete) load it whole.
+  enum class IndexView : uint8_t { kNone, kTail, kWhole };
+  // Entry n (1-based) of the viewCount ones: from the whole index when it
+  // is loaded, else as read (or changed) since the lock was taken, else
+  // read from the file now.
+  SquishIndexEntry& Entry(uint32_t n);
+  // Number of index entries a reader may use, the whole index loaded.
+  uint32_t EntryCount();
+  void EnsureWholeIndex();
+  // After the lock: the file's record count and the entries that decide
+  // the view, nothing else.
+  void LoadIndexTail();
+  // Reads records first .. first + count - 1 into the tail; 0 or the error.
+  uint16_t ReadIndexRecords(uint32_t first, uint32_t count);
+  // Room for n entries in the whole index; false when memory is short.
+  bool EnsureTableRoom(uint32_t n);
   uint32_t XmsgU32(size_t at) const;
   bool TestAttr(uint32_t mask) const { return (XmsgU32(kXmAttributes) & mask) != 0; }
 
@@ -250,31 +270,21 @@ class SquishArea : public MessageArea {
   std::array<uint8_t, kSquishHeaderRoom> baseHeader_{};
   bool baseHeaderOk_ = false;  // the last ReadBaseHeader read it whole
 
-  std::unique_ptr<SquishIndexEntry[]> indexTable_;
-  uint16_t indexCapacity_ = 0;
-  uint16_t indexRecords_ = 0;  // entries that came from the file or were added
-  uint16_t indexFileRecords_ = 0;  // records in the .SQI file as last read or written
-  uint16_t viewCount_ = 0;
-  uint16_t indexLoadCode_ = 0;  // 0 when the last LoadIndex read the file
+  IndexView indexView_ = IndexView::kNone;
+  std::unique_ptr<SquishIndexEntry[]> indexTable_;  // the whole index
+  uint32_t tableRoom_ = 0;
+  std::map<uint32_t, SquishIndexEntry> indexTail_;  // the entries a change used
+  uint32_t indexRecords_ = 0;  // entries that came from the file or were added
+  uint32_t indexFileRecords_ = 0;  // records in the .SQI file as last read or written
+  uint32_t viewCount_ = 0;
+  uint16_t indexLoadCode_ = 0;  // 0 when the last index read succeeded
   // 0, or the code that stops changes to this base (found at lock time).
   uint16_t baseState_ = 0;
   // A change failed part way: the header and index in memory may differ from
   // the disk and are read again before the next change.
   bool needReload_ = false;
-  uint16_t indexDirtyFrom_ = 1;  // first entry that differs from the file
-  void MarkEntryChanged(uint16_t n) { indexDirtyFrom_ = std::min(indexDirtyFrom_, n); }
-  // The table and both record buffers stay allocated from one LoadIndex to
-  // the next and grow only when a larger capacity is needed. indexRaw holds
-  // the records as last read or written: its first indexKept records encode
-  // the table's entries as long as those were not changed since (before
-  // indexDirtyFrom), so the next load decodes only what differs from them.
-  // indexScratch takes in the next read.
-  uint16_t GrowIndexBuffers(uint32_t capacity);
-  void DecodeChangedRecords(uint16_t records, uint16_t trusted);
-  std::unique_ptr<uint8_t[]> indexRaw_;
-  std::unique_ptr<uint8_t[]> indexScratch_;
-  uint16_t indexAllocated_ = 0;  // entries the table and buffers have room for
-  uint16_t indexKept_ = 0;
+  uint32_t indexDirtyFrom_ = 1;  // first entry that differs from the file
+  void MarkEntryChanged(uint32_t n) { indexDirtyFrom_ = std::min(indexDirtyFrom_, n); }
 
   bool locked_ = false;
 
@@ -293,7 +303,7 @@ class SquishArea : public MessageArea {
   uint32_t takenPrev_ = 0;
   uint32_t takenNext_ = 0;
 
-  uint16_t indexPos_ = 0;
+  uint32_t indexPos_ = 0;
   uint32_t curFrame_ = 0;
   int32_t curUmsgid_ = 0;
 

@@ -26,6 +26,16 @@ bool BeingCreated(uint16_t code) {
   return code == platform::kErrFileNotFound || code == platform::kErrReadPastEnd;
 }
 
+// The data file starts with a header that opening accepts, whole.
+bool HasUsableHeader(const std::string& dataName) {
+  uint8_t head[2] = {0, 0};
+  if (ReadFileBlock(dataName, head, 2) != 0) return false;
+  uint16_t length = GetU16(head);
+  if (length == 0) length = kSquishHeaderSize;
+  int32_t size = FileSizeByName(dataName);
+  return length <= kSquishHeaderRoom && size >= 0 && static_cast<uint32_t>(size) >= length;
+}
+
 }  // namespace
 
 std::unique_ptr<SquishArea> SquishArea::New() {
@@ -83,8 +93,14 @@ uint16_t SquishArea::CreateArea(uint16_t maxMessages, uint16_t keepDays) {
   uint8_t header[kSquishHeaderSize] = {};
   EncodeBaseHeader(fresh, header);
   std::string dataName = FileNameFor(".SQD");
-  // A base that exists is given a fresh header in place; the rest stays.
-  if (FileExists(dataName)) return WriteFileBlock(dataName, header, kSquishHeaderSize);
+  if (FileExists(dataName)) {
+    // A base whose header opens is somebody's base: another program may
+    // have created and filled it since it was found missing, and a fresh
+    // header would drop every message in it. Only a data file without a
+    // usable header is given one in place; the rest stays.
+    if (HasUsableHeader(dataName)) return 0;
+    return WriteFileBlock(dataName, header, kSquishHeaderSize);
+  }
   // The companions come first (created empty, an existing one kept as it
   // is), so that whoever sees the data file finds them.
   uint16_t result = WriteFileBlock(FileNameFor(".SQI"), header, 0);
@@ -111,7 +127,11 @@ uint16_t SquishArea::OpenArea() {
     CloseArea();
     platform::Delay(kLockRetryDelay);
   }
-  LoadIndex();
+  // The index is read when it is first needed: whole by a reader, only its
+  // last records by a change (a post reads and writes a few records).
+  indexView_ = IndexView::kNone;
+  indexTail_.clear();
+  viewCount_ = 0;
   return r;
 }
 

@@ -86,6 +86,28 @@ TEST(SquishBaseTest, CreateOverExistingBaseKeepsEverythingAfterTheHeader) {
   EXPECT_EQ(area->CreateArea(50, 5), kSqErrDataOpen);
 }
 
+// The factory creates a base it found missing; another program may have
+// created it, and posted into it, in between.
+TEST(SquishBaseTest, CreateOverABaseThatOpensLeavesItAsItIs) {
+  TempDir dir;
+  std::string base = dir.File("echo");
+  {
+    std::unique_ptr<MessageArea> first = tarvo::squish::OpenBase(base);
+    ASSERT_TRUE(first);
+    for (const char* text : {"one\r", "two\r"}) ASSERT_EQ(tarvo::squish::Post(*first, "All", text), 0);
+  }
+  std::vector<uint8_t> sqd = ReadFileBytes(base + ".sqd");
+  std::vector<uint8_t> sqi = ReadFileBytes(base + ".sqi");
+  std::unique_ptr<SquishArea> late = SquishArea::New();
+  late->AssignPath(base);
+  EXPECT_EQ(late->CreateArea(200, 10), 0);
+  EXPECT_EQ(ReadFileBytes(base + ".sqd"), sqd);
+  EXPECT_EQ(ReadFileBytes(base + ".sqi"), sqi);
+  ASSERT_EQ(late->OpenArea(), 0);
+  ASSERT_EQ(tarvo::squish::Post(*late, "All", "three\r"), 0);
+  EXPECT_EQ(tarvo::squish::ReadMessages(base).size(), 3u);
+}
+
 TEST(SquishBaseTest, HeaderLengthFieldOnOpen) {
   struct Case {
     uint16_t headerLength;

@@ -46,7 +46,7 @@ uint16_t SquishArea::ReadyToChange() {
   if (!locked_) return kSqErrLockFailed;
   if (needReload_) {
     ReadBaseHeader();
-    LoadIndex();
+    LoadIndexTail();
     freeCacheLoaded_ = false;
     needReload_ = false;
     baseState_ = Reconcile();
@@ -60,15 +60,26 @@ uint16_t SquishArea::Reconcile() {
   if (!baseHeaderOk_ || MessageCount() < 0 || HeaderU32(kBhEndOfData) < headerLength) {
     return kSqErrDamaged;
   }
-  if (!indexTable_) return kSqErrNoIndex;
   if (indexLoadCode_ != 0) return indexLoadCode_;
-  const uint16_t n = viewCount_;
   const uint32_t first = HeaderU32(kBhFirstFrame);
   const uint32_t last = HeaderU32(kBhLastFrame);
-  bool agree = MessageCount() == n &&
-               (n == 0 ? first == 0 && last == 0
-                       : Entry(1).frameOffset == first && Entry(n).frameOffset == last);
-  if (agree) return TidyChainEnds();
+  auto agree = [&] {
+    const uint32_t n = viewCount_;
+    return static_cast<uint32_t>(MessageCount()) == n &&
+           (n == 0 ? first == 0 && last == 0
+                   : Entry(1).frameOffset == first && Entry(n).frameOffset == last);
+  };
+  // The few records the lock read decide the common case; a base to be
+  // brought together is looked at whole.
+  bool agreed = agree();
+  if (indexLoadCode_ != 0) return indexLoadCode_;
+  if (!agreed) {
+    EnsureWholeIndex();
+    if (indexLoadCode_ != 0) return indexLoadCode_;
+    agreed = agree();
+  }
+  if (agreed) return TidyChainEnds();
+  const uint32_t n = viewCount_;
 
   // A change stopped between its index and its header: the index holds
   // the messages as the change meant them, so the chain and the header are
@@ -77,7 +88,7 @@ uint16_t SquishArea::Reconcile() {
   std::set<uint32_t> offsets;
   uint64_t end = HeaderU32(kBhEndOfData);
   int64_t nextId = HeaderS32(kBhNextUmsgid);
-  for (uint16_t i = 1; i <= n; ++i) {
+  for (uint32_t i = 1; i <= n; ++i) {
     uint32_t at = Entry(i).frameOffset;
     if (ReadSoundFrame(at, kSquishFrameMessage, frames[i - 1]) != 0) return kSqErrDamaged;
     if (!offsets.insert(at).second) return kSqErrDamaged;
@@ -85,10 +96,10 @@ uint16_t SquishArea::Reconcile() {
     nextId = std::max<int64_t>(nextId, int64_t{Entry(i).umsgid} + 1);
   }
   bool wrote = false;
-  for (uint16_t i = 1; i <= n; ++i) {
+  for (uint32_t i = 1; i <= n; ++i) {
     SquishFrameHeader& h = frames[i - 1];
-    uint32_t prev = i > 1 ? Entry(static_cast<uint16_t>(i - 1)).frameOffset : 0;
-    uint32_t next = i < n ? Entry(static_cast<uint16_t>(i + 1)).frameOffset : 0;
+    uint32_t prev = i > 1 ? Entry(i - 1).frameOffset : 0;
+    uint32_t next = i < n ? Entry(i + 1).frameOffset : 0;
     if (h.prevFrame == prev && h.nextFrame == next) continue;
     h.prevFrame = prev;
     h.nextFrame = next;
@@ -100,8 +111,8 @@ uint16_t SquishArea::Reconcile() {
     uint16_t code = FlushData();
     if (code != 0) return code;
   }
-  SetHeaderS32(kBhMessageCount, n);
-  SetHeaderS32(kBhHighestMessage, n);
+  SetHeaderS32(kBhMessageCount, static_cast<int32_t>(n));
+  SetHeaderS32(kBhHighestMessage, static_cast<int32_t>(n));
   SetHeaderU32(kBhFirstFrame, n > 0 ? Entry(1).frameOffset : 0);
   SetHeaderU32(kBhLastFrame, n > 0 ? Entry(n).frameOffset : 0);
   SetHeaderU32(kBhEndOfData, static_cast<uint32_t>(std::min<uint64_t>(end, UINT32_MAX)));
@@ -146,19 +157,23 @@ uint16_t SquishArea::TidyChainEnds() {
   return 0;
 }
 
-std::vector<uint16_t> SquishArea::PurgePositions() const {
-  std::vector<uint16_t> positions;
+std::vector<uint32_t> SquishArea::PurgePositions(uint32_t count) const {
+  std::vector<uint32_t> positions;
   int32_t maximum = HeaderS32(kBhMaxMessages);
   int32_t skip = HeaderS32(kBhSkipCount);
-  if (maximum <= skip || maximum <= 0 || skip < 0 || viewCount_ <= maximum) return positions;
-  int32_t excess = viewCount_ - maximum;
-  for (int32_t k = 1; k <= excess; ++k) positions.push_back(static_cast<uint16_t>(skip + k));
+  if (maximum <= skip || maximum <= 0 || skip < 0 || count <= static_cast<uint32_t>(maximum)) {
+    return positions;
+  }
+  uint32_t excess = count - static_cast<uint32_t>(maximum);
+  for (uint32_t k = 1; k <= excess; ++k) positions.push_back(static_cast<uint32_t>(skip) + k);
   return positions;
 }
 
-uint16_t SquishArea::RemoveAndCommit(const std::vector<uint16_t>& positions,
-                                     uint16_t changedFrom) {
-  const uint16_t n = viewCount_;
+uint16_t SquishArea::RemoveAndCommit(const std::vector<uint32_t>& positions,
+                                     uint32_t changedFrom) {
+  const uint32_t n = viewCount_;
+  // Closing up moves every entry behind the first removed one.
+  if (!positions.empty() && indexView_ != IndexView::kWhole) return kSqErrNoIndex;
   std::map<uint32_t, SquishFrameHeader> frames;
   auto load = [&](uint32_t at, uint16_t type) -> uint16_t {
     if (at == 0 || frames.count(at) != 0) return 0;
@@ -176,16 +191,16 @@ uint16_t SquishArea::RemoveAndCommit(const std::vector<uint16_t>& positions,
   };
   std::vector<Run> runs;
   std::vector<uint32_t> removed;
-  std::set<uint16_t> gone(positions.begin(), positions.end());
+  std::set<uint32_t> gone(positions.begin(), positions.end());
   for (size_t k = 0; k < positions.size(); ++k) {
-    uint16_t at = positions[k];
+    uint32_t at = positions[k];
     if (at < 1 || at > n) return kSqErrDamaged;
     removed.push_back(Entry(at).frameOffset);
-    if (gone.count(static_cast<uint16_t>(at - 1)) == 0) {
-      runs.push_back({at > 1 ? Entry(static_cast<uint16_t>(at - 1)).frameOffset : 0, 0});
+    if (gone.count(at - 1) == 0) {
+      runs.push_back({at > 1 ? Entry(at - 1).frameOffset : 0, 0});
     }
-    if (gone.count(static_cast<uint16_t>(at + 1)) == 0) {
-      runs.back().next = at < n ? Entry(static_cast<uint16_t>(at + 1)).frameOffset : 0;
+    if (gone.count(at + 1) == 0) {
+      runs.back().next = at < n ? Entry(at + 1).frameOffset : 0;
     }
   }
   // Everything this change writes must hold up before any of it is written.
@@ -204,12 +219,12 @@ uint16_t SquishArea::RemoveAndCommit(const std::vector<uint16_t>& positions,
 
   // 2. The index, closed up.
   if (!positions.empty()) {
-    uint16_t to = positions.front();
-    for (uint16_t from = positions.front(); from <= n; ++from) {
+    uint32_t to = positions.front();
+    for (uint32_t from = positions.front(); from <= n; ++from) {
       if (gone.count(from) != 0) continue;
       Entry(to++) = Entry(from);
     }
-    viewCount_ = static_cast<uint16_t>(n - positions.size());
+    viewCount_ = n - static_cast<uint32_t>(positions.size());
     indexRecords_ = viewCount_;
     changedFrom = std::min(changedFrom, positions.front());
   }
@@ -236,9 +251,9 @@ uint16_t SquishArea::RemoveAndCommit(const std::vector<uint16_t>& positions,
   }
 
   // 4. The header.
-  const uint16_t count = viewCount_;
-  SetHeaderS32(kBhMessageCount, count);
-  SetHeaderS32(kBhHighestMessage, count);
+  const uint32_t count = viewCount_;
+  SetHeaderS32(kBhMessageCount, static_cast<int32_t>(count));
+  SetHeaderS32(kBhHighestMessage, static_cast<int32_t>(count));
   SetHeaderU32(kBhFirstFrame, count > 0 ? Entry(1).frameOffset : 0);
   SetHeaderU32(kBhLastFrame, count > 0 ? Entry(count).frameOffset : 0);
   code = CommitHeader();

@@ -212,23 +212,41 @@ TEST(SquishDamageTest, TheFreeWalkStopsAfter500Frames) {
   EXPECT_EQ(DecodeHeader(ReadFileBytes(base + ".sqd")).lastFree, frames.back());
 }
 
-TEST(SquishDamageTest, TheIndexHoldsAt5200Entries) {
+// A base takes messages past 5,200 (once the limit of an index held in a
+// fixed table) until the header can number no more. The last unique id
+// the header's next-id field can follow is INT32_MAX - 1; after it every
+// save answers 1003 and writes nothing, deletes or not (ids never return).
+TEST(SquishDamageTest, TheBaseTakesMessagesUntilItsUniqueIdsRunOut) {
   TempDir dir;
   std::string base = dir.File("b");
   std::vector<HandMessage> messages;
-  for (int i = 1; i <= 5150; ++i) messages.push_back({i, "x", "", std::string(1, '\0')});
+  for (int i = 1; i <= 5200; ++i) messages.push_back({i, "x", "", std::string(1, '\0')});
   BuildBase(base, messages);
   auto area = OpenExisting(base);
   ASSERT_TRUE(area);
-  for (int i = 0; i < 50; ++i) ASSERT_EQ(Post(*area, "x", "t\r"), 0) << i;
-  Snapshot full(base);
-  EXPECT_EQ(full.sqi.size(), 5200u * 12);
-  EXPECT_EQ(Post(*area, "x", "t\r"), kSqErrIndexFull);
-  EXPECT_EQ(Snapshot(base), full);
-  // Room again once a message is gone.
-  area->DeleteByUmsgid(1);
-  EXPECT_EQ(Post(*area, "x", "t\r"), 0);
-  EXPECT_EQ(DecodeHeader(ReadFileBytes(base + ".sqd")).messageCount, 5200);
+  ASSERT_EQ(Post(*area, "x", "t\r"), 0);
+  EXPECT_EQ(DecodeHeader(ReadFileBytes(base + ".sqd")).messageCount, 5201);
+  EXPECT_EQ(ReadFileBytes(base + ".sqi").size(), 5201u * 12);
+
+  std::string last = dir.File("last");
+  BuildBase(last, {{INT32_MAX - 3, "x", "", std::string("old\r") + '\0'},
+                   {INT32_MAX - 2, "x", "", std::string("older\r") + '\0'}});
+  area = OpenExisting(last);
+  ASSERT_TRUE(area);
+  ASSERT_EQ(Post(*area, "x", "t\r"), 0);
+  EXPECT_EQ(area->HighestNumber(), INT32_MAX - 1);
+  Snapshot full(last);
+  EXPECT_EQ(Post(*area, "x", "t\r"), kSqErrBaseFull);
+  EXPECT_EQ(Snapshot(last), full);
+  area->ClearStatus();
+  area->DeleteByUmsgid(INT32_MAX - 3);
+  ASSERT_EQ(area->status(), 0);
+  Snapshot deleted(last);
+  EXPECT_EQ(Post(*area, "x", "t\r"), kSqErrBaseFull);
+  EXPECT_EQ(Snapshot(last), deleted);
+  std::vector<int32_t> ids;
+  for (const auto& m : tarvo::squish::ReadMessages(last)) ids.push_back(m.id);
+  EXPECT_EQ(ids, (std::vector<int32_t>{INT32_MAX - 2, INT32_MAX - 1}));
 }
 
 }  // namespace

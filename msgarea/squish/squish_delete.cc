@@ -15,7 +15,11 @@ void SquishArea::PurgeExcess() {
   }
   uint16_t code = ReadyToChange();
   if (code == 0) {
-    std::vector<uint16_t> positions = PurgePositions();
+    EnsureWholeIndex();
+    code = indexLoadCode_;
+  }
+  if (code == 0) {
+    std::vector<uint32_t> positions = PurgePositions(viewCount_);
     if (!positions.empty()) {
       needReload_ = true;
       code = RemoveAndCommit(positions, positions.front());
@@ -37,8 +41,8 @@ void SquishArea::DeleteByUmsgid(int32_t id) {
   if (code != 0) {
     status_ = code;
   } else {
-    uint16_t found = 0;
-    for (uint16_t i = 1; i <= EntryCount() && found == 0; ++i) {
+    uint32_t found = 0;
+    for (uint32_t i = 1; i <= EntryCount() && found == 0; ++i) {
       if (Entry(i).umsgid == id) found = i;
     }
     if (found != 0) DeleteEntry(found);
@@ -48,7 +52,7 @@ void SquishArea::DeleteByUmsgid(int32_t id) {
 
 // Every frame this touches is checked first; a damaged one stops the delete
 // before anything is written.
-uint16_t SquishArea::DeleteEntry(uint16_t entry) {
+uint16_t SquishArea::DeleteEntry(uint32_t entry) {
   needReload_ = true;
   uint16_t code = RemoveAndCommit({entry}, entry);
   if (code != 0) {

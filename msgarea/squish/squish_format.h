@@ -20,8 +20,6 @@ constexpr uint16_t kSquishFrameMessage = 0;
 constexpr uint16_t kSquishFrameFree = 1;
 constexpr size_t kSquishTextSize = 34000;
 constexpr size_t kSquishFreeCacheSize = 500;
-constexpr uint16_t kSquishIndexLimit = 5200;
-constexpr uint16_t kSquishIndexGrowth = 100;
 
 // Offsets in the base header.
 constexpr size_t kBhHeaderLength = 0;

@@ -1,6 +1,7 @@
 // The index in memory and on disk, and the base lock that brackets every
-// change: the header and index are re-read when the lock is taken and
-// written back when it is released.
+// change. Taking the lock reads the base header and the few index records a
+// change needs; readers, and the changes that close the index up, read it
+// whole.
 #include <algorithm>
 #include <cstring>
 #include <map>
@@ -15,99 +16,127 @@
 namespace tarvo {
 
 namespace {
-// Records compared in one memcmp when the index is read again.
-constexpr uint32_t kCompareChunk = 64;
+// Records read or written in one block.
+constexpr uint32_t kRecordChunk = 4096;
 }  // namespace
 
-// The new size takes at least twice the old room, so that a base growing by
-// one message per lock does not reallocate every time. Nothing decoded
-// before survives a reallocation. 0 or kSqErrNoIndex.
-uint16_t SquishArea::GrowIndexBuffers(uint32_t capacity) {
-  uint32_t room = std::max<uint32_t>(capacity, uint32_t{indexAllocated_} * 2u);
-  room = std::min<uint32_t>(room, kSquishIndexLimit);
-  indexTable_.reset();
-  indexRaw_.reset();
-  indexScratch_.reset();
-  indexAllocated_ = 0;
-  indexKept_ = 0;
-  indexTable_.reset(new (std::nothrow) SquishIndexEntry[room]);
-  indexRaw_.reset(new (std::nothrow) uint8_t[room * kSquishIndexRecordSize]);
-  indexScratch_.reset(new (std::nothrow) uint8_t[room * kSquishIndexRecordSize]);
-  if (!indexTable_ || !indexRaw_ || !indexScratch_) {
-    indexTable_.reset();
-    indexRaw_.reset();
-    indexScratch_.reset();
-    return kSqErrNoIndex;
+// The room grows at least twofold, so that a base growing by one message at
+// a time does not reallocate every time; what the table held is kept.
+bool SquishArea::EnsureTableRoom(uint32_t n) {
+  if (n <= tableRoom_) return true;
+  uint32_t room = std::max<uint32_t>(n, tableRoom_ > UINT32_MAX / 2 ? UINT32_MAX : tableRoom_ * 2);
+  std::unique_ptr<SquishIndexEntry[]> table(new (std::nothrow) SquishIndexEntry[room]);
+  if (!table) return false;
+  if (indexTable_) std::copy(indexTable_.get(), indexTable_.get() + tableRoom_, table.get());
+  indexTable_ = std::move(table);
+  tableRoom_ = room;
+  return true;
+}
+
+SquishIndexEntry& SquishArea::Entry(uint32_t n) {
+  if (indexView_ == IndexView::kWhole) return indexTable_[n - 1];
+  auto it = indexTail_.find(n);
+  if (it != indexTail_.end()) return it->second;
+  // Not read since the lock: read now, unless it lies past the file's
+  // records (an entry being added). A failed read leaves it empty and
+  // stops the change (indexLoadCode).
+  if (n <= indexRecords_) ReadIndexRecords(n, 1);
+  return indexTail_[n];
+}
+
+uint32_t SquishArea::EntryCount() {
+  EnsureWholeIndex();
+  return viewCount_;
+}
+
+void SquishArea::EnsureWholeIndex() {
+  if (indexView_ != IndexView::kWhole) LoadIndex();
+}
+
+uint16_t SquishArea::ReadIndexRecords(uint32_t first, uint32_t count) {
+  uint8_t raw[2 * kSquishIndexRecordSize];
+  uint16_t code = 0;
+  uint32_t got = 0;
+  if (count == 0 || count > 2 || first == 0) return 0;
+  if (!indexOpen_ || !SeekFile(indexFile_, (first - 1) * kSquishIndexRecordSize)) {
+    code = kSqErrIndexSeek;
+  } else if (!ReadBlockRetry(indexFile_, raw, count * kSquishIndexRecordSize, got)) {
+    code = lastIoError != 0 ? lastIoError : platform::kErrReadPastEnd;
+  } else if (got < count * kSquishIndexRecordSize) {
+    code = platform::kErrReadPastEnd;
   }
-  indexAllocated_ = static_cast<uint16_t>(room);
+  if (code != 0) {
+    status_ = code;
+    if (indexLoadCode_ == 0) indexLoadCode_ = code;
+    return code;
+  }
+  for (uint32_t i = 0; i < count; ++i) {
+    indexTail_[first + i] = DecodeIndexEntry(raw + size_t{i} * kSquishIndexRecordSize);
+  }
   return 0;
 }
 
-// indexScratch holds the records just read. Those among the first trusted
-// whose bytes are the same as in indexRaw are in the table already; every
-// other one is decoded. indexScratch then becomes indexRaw.
-void SquishArea::DecodeChangedRecords(uint16_t records, uint16_t trusted) {
-  const uint8_t* fresh = indexScratch_.get();
-  const uint8_t* known = indexRaw_.get();
-  for (uint32_t start = 0; start < records; start += kCompareChunk) {
-    uint32_t end = std::min<uint32_t>(start + kCompareChunk, records);
-    size_t at = size_t{start} * kSquishIndexRecordSize;
-    if (end <= trusted &&
-        std::memcmp(fresh + at, known + at, (end - start) * kSquishIndexRecordSize) == 0) {
-      continue;
-    }
-    for (uint32_t i = start; i < end; ++i) {
-      indexTable_[i] = DecodeIndexEntry(fresh + size_t{i} * kSquishIndexRecordSize);
-    }
+void SquishArea::LoadIndexTail() {
+  indexView_ = IndexView::kTail;
+  indexTail_.clear();
+  indexLoadCode_ = 0;
+  int32_t size = indexOpen_ ? BoundFileSize(indexFile_) : -1;
+  if (size < 0) {
+    indexLoadCode_ = platform::kErrReadPastEnd;
+    size = 0;
   }
-  std::swap(indexRaw_, indexScratch_);
+  indexRecords_ = static_cast<uint32_t>(size) / kSquishIndexRecordSize;
+  indexFileRecords_ = indexRecords_;
+  indexDirtyFrom_ = indexRecords_ + 1;
+  viewCount_ = ViewCount();
 }
 
-// The whole file is read on every load (another program may have changed
-// any record since), but only records that differ from the last load or
-// write are decoded again.
+// The whole file is read (another program may have changed any record
+// since), in blocks, into a table that keeps its room from one load to the
+// next.
 void SquishArea::LoadIndex() {
-  uint16_t trusted = std::min<uint16_t>(indexKept_, static_cast<uint16_t>(indexDirtyFrom_ - 1));
-  indexLoadCode_ = platform::kErrReadPastEnd;
-  viewCount_ = 0;
-  indexCapacity_ = 0;
+  indexView_ = IndexView::kWhole;
+  indexTail_.clear();
+  indexLoadCode_ = 0;
   indexRecords_ = 0;
-  indexDirtyFrom_ = 1;
+  viewCount_ = 0;
   int32_t size = indexOpen_ ? BoundFileSize(indexFile_) : -1;
   uint32_t records = size > 0 ? static_cast<uint32_t>(size) / kSquishIndexRecordSize : 0;
-  uint32_t capacity = std::min<uint32_t>(records + kSquishIndexGrowth, kSquishIndexLimit);
-  if (capacity > indexAllocated_) {
-    trusted = 0;
-    if (GrowIndexBuffers(capacity) != 0) {
-      status_ = kSqErrNoIndex;
-      indexLoadCode_ = kSqErrNoIndex;
-      return;
-    }
-  }
-  indexCapacity_ = static_cast<uint16_t>(capacity);
-  if (!SeekFile(indexFile_, 0)) {
-    status_ = kSqErrIndexSeek;
-    indexLoadCode_ = kSqErrIndexSeek;
-    std::fill_n(indexTable_.get(), capacity, SquishIndexEntry());
-    indexKept_ = 0;
+  if (!EnsureTableRoom(records)) {
+    status_ = kSqErrNoIndex;
+    indexLoadCode_ = kSqErrNoIndex;
+    indexView_ = IndexView::kNone;
     return;
   }
-  uint32_t got = 0;
-  if (!ReadBlockRetry(indexFile_, indexScratch_.get(), capacity * kSquishIndexRecordSize, got)) {
-    status_ = lastIoError;
-    // Nothing may be concluded from an index that could not be read.
-    indexLoadCode_ = lastIoError != 0 ? lastIoError : platform::kErrReadPastEnd;
-    got = 0;
-  } else {
-    indexLoadCode_ = 0;
+  if (!indexOpen_ || !SeekFile(indexFile_, 0)) {
+    status_ = kSqErrIndexSeek;
+    indexLoadCode_ = kSqErrIndexSeek;
   }
-  indexRecords_ = static_cast<uint16_t>(got / kSquishIndexRecordSize);
+  std::unique_ptr<uint8_t[]> raw(new (std::nothrow) uint8_t[kRecordChunk * kSquishIndexRecordSize]);
+  if (!raw) {
+    status_ = kSqErrNoIndex;
+    indexLoadCode_ = kSqErrNoIndex;
+  }
+  // Records that were appended since the size was taken wait for the next load.
+  while (indexLoadCode_ == 0 && indexRecords_ < records) {
+    uint32_t want = std::min(kRecordChunk, records - indexRecords_);
+    uint32_t got = 0;
+    if (!ReadBlockRetry(indexFile_, raw.get(), want * kSquishIndexRecordSize, got)) {
+      status_ = lastIoError;
+      // Nothing may be concluded from an index that could not be read.
+      indexLoadCode_ = lastIoError != 0 ? lastIoError : platform::kErrReadPastEnd;
+      indexRecords_ = 0;
+      break;
+    }
+    uint32_t whole = got / kSquishIndexRecordSize;
+    for (uint32_t i = 0; i < whole; ++i) {
+      indexTable_[indexRecords_ + i] = DecodeIndexEntry(raw.get() + size_t{i} * kSquishIndexRecordSize);
+    }
+    indexRecords_ += whole;
+    if (whole < want) break;  // the file was cut meanwhile
+  }
   indexFileRecords_ = indexRecords_;
-  indexDirtyFrom_ = static_cast<uint16_t>(indexRecords_ + 1);
-  DecodeChangedRecords(indexRecords_, trusted);
-  indexKept_ = indexRecords_;
-  // Entries past the records read hold nothing.
-  std::fill(indexTable_.get() + indexRecords_, indexTable_.get() + capacity, SquishIndexEntry());
+  indexDirtyFrom_ = indexRecords_ + 1;
   viewCount_ = ViewCount();
 }
 
@@ -116,16 +145,24 @@ void SquishArea::LoadIndex() {
 // entries named before it (the old tail of an index that was closed up
 // but not yet cut), or fewer records than the count (cut, but the header
 // not yet written). Neither stretch names a message of its own.
-uint16_t SquishArea::ViewCount() const {
+uint32_t SquishArea::ViewCount() {
   int32_t count = MessageCount();
-  if (count <= 0 || !indexTable_) return 0;
-  uint16_t n = static_cast<uint16_t>(std::min<int32_t>(count, indexRecords_));
+  if (count <= 0 || indexLoadCode_ != 0) return 0;
+  uint32_t n = std::min<uint32_t>(static_cast<uint32_t>(count), indexRecords_);
+  if (n == 0) return 0;
+  if (indexView_ == IndexView::kTail && ReadIndexRecords(n > 1 ? n - 1 : 1, n > 1 ? 2 : 1) != 0) {
+    return 0;
+  }
   // Unique ids grow along the index; only where they do not can a stale
   // tail begin, so the common case costs one comparison.
-  if (n < 2 || indexTable_[n - 1].umsgid > indexTable_[n - 2].umsgid) return n;
-  std::map<uint32_t, uint16_t> seen;  // frame offset -> entries naming it
-  for (uint16_t i = 0; i < n; ++i) ++seen[indexTable_[i].frameOffset];
-  uint16_t end = n;
+  if (n < 2 || Entry(n).umsgid > Entry(n - 1).umsgid) return n;
+  if (indexView_ != IndexView::kWhole) {
+    LoadIndex();  // sets the view itself
+    return viewCount_;
+  }
+  std::map<uint32_t, uint32_t> seen;  // frame offset -> entries naming it
+  for (uint32_t i = 0; i < n; ++i) ++seen[indexTable_[i].frameOffset];
+  uint32_t end = n;
   while (end > 1) {
     auto it = seen.find(indexTable_[end - 1].frameOffset);
     if (it->second < 2) break;  // named only here: a message of its own
@@ -141,40 +178,39 @@ void SquishArea::WriteIndex() {
 }
 
 // Writes the entries from the first changed one to viewCount, cuts the file
-// behind them when it holds more, and makes the index durable.
+// behind them when it holds more, and makes the index durable. The records
+// before the first changed entry are on disk as they were read; only the
+// rest is written, then the file is cut behind the last record (never
+// emptied in between, for readers that do not lock).
 uint16_t SquishArea::WriteIndexCode() {
-  if (!indexTable_) return kSqErrNoIndex;
-  uint16_t n = viewCount_;
+  const uint32_t n = viewCount_;
   if (n > indexRecords_) return kSqErrDamaged;
-  // The records before the first changed entry are on disk as they were
-  // read; only the rest is written, then the file is cut behind the last
-  // record (never emptied in between, for readers that do not lock). The
-  // changed entries are encoded into indexRaw, whose earlier records
-  // already hold the unchanged ones, so it encodes all n entries afterwards.
-  uint16_t from = std::min<uint16_t>(indexDirtyFrom_, static_cast<uint16_t>(n + 1));
-  uint32_t changed = static_cast<uint32_t>(n - (from - 1));
-  uint8_t* raw = indexRaw_.get() + size_t{from - 1u} * kSquishIndexRecordSize;
-  for (uint32_t i = 0; i < changed; ++i) {
-    EncodeIndexEntry(indexTable_[from - 1 + i], raw + size_t{i} * kSquishIndexRecordSize);
-  }
-  indexKept_ = std::min<uint16_t>(indexKept_, static_cast<uint16_t>(from - 1));
-  if (changed > 0) {
-    if (!SeekFile(indexFile_, (from - 1u) * kSquishIndexRecordSize)) return kSqErrIndexSeek;
-    if (!WriteBlockRetry(indexFile_, raw, changed * kSquishIndexRecordSize)) {
+  const uint32_t from = std::min(indexDirtyFrom_, n + 1);
+  uint8_t raw[kRecordChunk * kSquishIndexRecordSize / 8];
+  constexpr uint32_t kChunk = sizeof raw / kSquishIndexRecordSize;
+  bool wrote = false;
+  for (uint32_t at = from; at <= n;) {
+    uint32_t count = std::min(kChunk, n + 1 - at);
+    for (uint32_t i = 0; i < count; ++i) {
+      EncodeIndexEntry(Entry(at + i), raw + size_t{i} * kSquishIndexRecordSize);
+    }
+    if (!wrote && !SeekFile(indexFile_, (at - 1) * kSquishIndexRecordSize)) return kSqErrIndexSeek;
+    if (!WriteBlockRetry(indexFile_, raw, count * kSquishIndexRecordSize)) {
       return lastIoError != 0 ? lastIoError : platform::kErrWriteFault;
     }
-    indexFileRecords_ = std::max(indexFileRecords_, n);
+    wrote = true;
+    at += count;
   }
+  if (wrote) indexFileRecords_ = std::max(indexFileRecords_, n);
   if (indexFileRecords_ > n) {
     // After a write the position is behind the last record already.
-    if (changed == 0 && !SeekFile(indexFile_, n * kSquishIndexRecordSize)) return kSqErrIndexSeek;
+    if (!wrote && !SeekFile(indexFile_, n * kSquishIndexRecordSize)) return kSqErrIndexSeek;
     if (TruncateBoundFile(indexFile_) != 0) return kSqErrIndexSeek;
     indexFileRecords_ = n;
   }
   uint16_t code = platform::FlushFile(indexFile_.handle);
   if (code != 0) return code;
-  indexKept_ = n;
-  indexDirtyFrom_ = static_cast<uint16_t>(n + 1);
+  indexDirtyFrom_ = n + 1;
   return 0;
 }
 
@@ -186,7 +222,7 @@ bool SquishArea::LockArea() {
   }
   locked_ = LockRegionRetry(dataFile_, 0, 1) == 0;
   ReadBaseHeader();
-  LoadIndex();
+  LoadIndexTail();
   freeCacheLoaded_ = false;
   needReload_ = false;
   // Only the holder of the lock may bring the base back together.
@@ -216,7 +252,7 @@ uint32_t SquishArea::IndexHash() {
 
 int32_t SquishArea::HighestUmsgid() {
   int32_t highest = 0;
-  for (uint16_t i = 1; i <= EntryCount(); ++i) highest = std::max(highest, Entry(i).umsgid);
+  for (uint32_t i = 1; i <= EntryCount(); ++i) highest = std::max(highest, Entry(i).umsgid);
   return highest;
 }
 

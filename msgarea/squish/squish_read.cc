@@ -20,10 +20,10 @@ void SquishArea::GoToNumber(int32_t n) {
 }
 
 void SquishArea::SetCurrentNumber(int32_t n) { GoToNumber(n); }
-void SquishArea::GoToNext() { indexPos_ = static_cast<uint16_t>(indexPos_ + 1); }
-void SquishArea::GoToPrevious() {
-  indexPos_ = indexPos_ < 2 ? 0 : static_cast<uint16_t>(indexPos_ - 1);
+void SquishArea::GoToNext() {
+  if (indexPos_ < UINT32_MAX) ++indexPos_;
 }
+void SquishArea::GoToPrevious() { indexPos_ = indexPos_ < 2 ? 0 : indexPos_ - 1; }
 
 int32_t SquishArea::MessageNumber() {
   if (indexPos_ < 1 || indexPos_ > EntryCount()) return -1;
@@ -32,7 +32,7 @@ int32_t SquishArea::MessageNumber() {
 
 int32_t SquishArea::CurrentNumber() { return MessageNumber(); }
 bool SquishArea::PositionValid() { return MessageNumber() >= 0; }
-int32_t SquishArea::CurrentPosition() { return indexPos_; }
+int32_t SquishArea::CurrentPosition() { return static_cast<int32_t>(indexPos_); }
 
 int32_t SquishArea::HighestNumber() {
   return static_cast<int32_t>(HeaderU32(kBhNextUmsgid) - 1u);

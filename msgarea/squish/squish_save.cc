@@ -41,14 +41,25 @@ uint16_t SquishArea::StoreNewFrame() {
     status_ = code;
     return code;
   }
-  if (viewCount_ >= indexCapacity_) LoadIndex();  // room for more entries
-  if (!indexTable_) {
+  // A save that purges closes the index up, which takes it whole; any other
+  // adds one record behind the last.
+  if (!PurgePositions(viewCount_ + 1).empty()) {
+    EnsureWholeIndex();
+    if (indexLoadCode_ != 0) {
+      status_ = indexLoadCode_;
+      return status_;
+    }
+  }
+  const uint32_t count = viewCount_;
+  if (indexView_ == IndexView::kWhole && !EnsureTableRoom(count + 1)) {
     status_ = kSqErrNoIndex;
     return status_;
   }
-  const uint16_t count = viewCount_;
-  if (count >= indexCapacity_) {
-    status_ = kSqErrIndexFull;
+  // The header holds the next unique id, so the largest one is never
+  // given; the index file stays readable by the file services (2 GiB - 1).
+  if (HeaderS32(kBhNextUmsgid) == INT32_MAX ||
+      (uint64_t{count} + 1) * kSquishIndexRecordSize > kMaxDataFileSize) {
+    status_ = kSqErrBaseFull;
     return status_;
   }
   // New frames go at the end of the data; a header that puts it past the
@@ -100,7 +111,7 @@ uint16_t SquishArea::StoreNewFrame() {
     return code;
   }
 
-  const uint16_t n = static_cast<uint16_t>(count + 1);
+  const uint32_t n = count + 1;
   int32_t umsgid = HeaderS32(kBhNextUmsgid);
   Entry(n).frameOffset = offset;
   Entry(n).umsgid = umsgid;
@@ -109,7 +120,7 @@ uint16_t SquishArea::StoreNewFrame() {
   viewCount_ = n;
   SetHeaderU32(kBhNextUmsgid, static_cast<uint32_t>(umsgid) + 1u);
   if (!reused) SetHeaderU32(kBhEndOfData, frameHeaderLength + offset + msgLen);
-  code = RemoveAndCommit(PurgePositions(), n);
+  code = RemoveAndCommit(PurgePositions(n), n);
   if (code != 0) {
     status_ = code;
     return code;

@@ -52,8 +52,8 @@ void SquishArea::RewriteHeader() {
     return;
   }
   uint16_t code = ReadyToChange();
-  uint16_t entry = 0;
-  for (uint16_t i = 1; code == 0 && i <= EntryCount() && entry == 0; ++i) {
+  uint32_t entry = 0;
+  for (uint32_t i = 1; code == 0 && i <= EntryCount() && entry == 0; ++i) {
     if (Entry(i).frameOffset == curFrame_ && Entry(i).umsgid == curUmsgid_) entry = i;
   }
   SquishFrameHeader h;

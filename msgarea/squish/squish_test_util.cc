@@ -280,7 +280,7 @@ std::vector<StoredMessage> ReadMessages(const std::string& base) {
   std::unique_ptr<SquishArea> area = OpenExisting(base);
   if (!area) return out;
   area->GoToNumber(0);
-  for (size_t guard = 0; area->PositionValid() && guard < 10000; ++guard) {
+  for (size_t guard = 0; area->PositionValid() && guard < 10000000; ++guard) {
     area->LoadHeader();
     area->RewindText();
     StoredMessage m;

@@ -1,0 +1,255 @@
+#!/usr/bin/env python3
+"""The speed targets, measured in one run, each ratio printed beside its
+target (the minimum and the median of the ratios of alternating pairs).
+
+Usage: bench/targets.py [--only NAME,...] [BUILD_DIR]   (default: build-bench)
+
+  report   a run that builds the report (no output file, no post) against
+           `wc -l` of both editions, on generated editions of 4, 40 and
+           400 MB (SIZES, in MB), the configured net at the start, in the
+           middle and at the end of the first, a middle and the last zone
+  flushes  fdatasync and fsync calls of whole runs (output copy and post
+           into a JAM, a Squish and a *.MSG base, the first run creating
+           it), counted with strace, and how often one descriptor was
+           flushed again with nothing written to it in between
+  msgdir   a post into a *.MSG directory of 30,000 messages against one
+           into an empty directory: in-process and as whole tarvo runs
+  squish   the same for a Squish base of 100,000 messages (SQUISH_MESSAGES)
+           with maximum 0, then reading every message of it
+  jam      the same for a JAM base of 100,000 messages
+
+RUNS pairs per ratio (default 11). Editions and bases are made in a
+temporary directory (TMPDIR) and removed at the end; the 400 MB editions
+need about 1 GB of disk. With REPORTS=DIR the report of every generated
+case is kept in DIR, to compare two builds with cmp.
+"""
+import os
+import re
+import shutil
+import statistics
+import subprocess
+import sys
+import tempfile
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import benchlib  # noqa: E402
+
+RUNS = int(os.environ.get("RUNS", "11"))
+ALL = ("report", "flushes", "msgdir", "squish", "jam")
+
+
+def row(measure, pairs, target):
+    print("  %-52s min %5.2f  median %5.2f   target <= %s   (A median %s, B median %s)" %
+          (measure, pairs.min(), pairs.median(), target, benchlib.ms(statistics.median(pairs.a)),
+           benchlib.ms(statistics.median(pairs.b))))
+    sys.stdout.flush()
+
+
+def tarvo_run(bin_dir, work, cfg, expect=None):
+    return lambda: benchlib.run([os.path.join(bin_dir, "tarvo"), cfg], work, expect)
+
+
+def measure_report(bin_dir, work):
+    print("1. Reading: a report-only run / wc -l of both editions")
+    sizes = [int(s) for s in os.environ.get("SIZES", "4 40 400").split()]
+    keep = os.environ.get("REPORTS")
+    wc = lambda: benchlib.run(["wc", "-l", "NODELIST.100", "NODELIST.107"], work)
+    for size in sizes:
+        nets = benchlib.editions(work, size)
+        for label, zone, net in benchlib.placements(nets):
+            cfg = "Z%dN%d.CFG" % (zone, net)
+            fields = dict(zoneNumber=str(zone), netNumber=str(net), nodelistPath="NODELIST")
+            # The report of the case, checked (and kept), then the timed
+            # runs without the output file.
+            benchlib.configure(bin_dir, os.path.join(work, cfg), outputFile="CHECK.RPT", **fields)
+            tarvo_run(bin_dir, work, cfg)()
+            benchlib.check_report(os.path.join(work, "CHECK.RPT"))
+            if keep:
+                os.makedirs(keep, exist_ok=True)
+                shutil.copy(os.path.join(work, "CHECK.RPT"),
+                            os.path.join(keep, "%dMB-zone%d-net%d.rpt" % (size, zone, net)))
+            benchlib.configure(bin_dir, os.path.join(work, cfg), outputFile="")
+            pairs = benchlib.paired(tarvo_run(bin_dir, work, cfg), wc, RUNS)
+            row("%d MB, %s" % (size, label), pairs, "1.5" if size < 10 else "1.2")
+        for name in ("NODELIST.100", "NODELIST.107", "CHECK.RPT"):
+            os.remove(os.path.join(work, name))
+
+
+SYNCS = ("fdatasync", "fsync")
+WRITES = ("write", "pwrite64", "writev", "pwritev", "pwritev2", "ftruncate", "fallocate")
+CALL = re.compile(r"^(\d+)\s+(\w+)\((-?\d+|AT_FDCWD)?[,)]?(.*)= (-?\d+)")
+
+
+OPENED = re.compile(r'"([^"]*)"')
+
+
+def count_flushes(trace):
+    """Flush calls in an strace -f log; the flushes of a descriptor that
+    nothing was written to since its last flush; and the descriptors
+    flushed more than once while open, by the name they were opened with."""
+    counts = {s: 0 for s in SYNCS}
+    repeated = 0
+    clean = set()  # (pid, fd) flushed and not written since
+    names = {}     # (pid, fd) -> name it was opened with
+    flushes = {}   # (pid, fd) -> flushes since it was opened
+    several = []
+    with open(trace) as f:
+        for line in f:
+            m = CALL.match(line)
+            if not m or int(m.group(5)) < 0:
+                continue
+            pid, call, arg, rest, result = m.groups()
+            key = (pid, arg)
+            if call in SYNCS:
+                counts[call] += 1
+                if key in clean:
+                    repeated += 1
+                clean.add(key)
+                flushes[key] = flushes.get(key, 0) + 1
+            elif call in WRITES:
+                clean.discard(key)
+            elif call == "close":
+                clean.discard(key)
+                if flushes.get(key, 0) > 1:
+                    several.append("%s %dx" % (names.get(key, "?"), flushes[key]))
+                flushes.pop(key, None)
+            elif call in ("openat", "open"):
+                opened = OPENED.search(rest)
+                names[(pid, result)] = opened.group(1) if opened else "?"
+                clean.discard((pid, result))
+                flushes.pop((pid, result), None)
+    for key, n in flushes.items():  # left open until the end
+        if n > 1:
+            several.append("%s %dx" % (names.get(key, "?"), n))
+    return counts, repeated, several
+
+
+def measure_flushes(bin_dir, work):
+    print("2. Flushes of whole runs with output copy and post (strace -f)")
+    if shutil.which("strace") is None:
+        print("  skipped: no strace")
+        return
+    benchlib.example_job(work)
+    trace = os.path.join(work, "trace")
+    for fmt, name, base in ((1, "JAM", "MAIL/NLCHANGE"), (2, "Squish", "SQUISH"),
+                            (0, "*.MSG", "MSGDIR")):
+        cfg = os.path.join(work, "FLUSH%d.CFG" % fmt)
+        benchlib.configure(bin_dir, cfg, **benchlib.posting_fields(fmt, base))
+        for which in ("first run (creates the base)", "second run"):
+            benchlib.run(["strace", "-f", "-qq", "-o", trace, "-e", "signal=none", "-e",
+                          "trace=" + ",".join(SYNCS + WRITES + ("close", "openat")),
+                          os.path.join(bin_dir, "tarvo"), cfg], work, benchlib.POSTED)
+            counts, repeated, several = count_flushes(trace)
+            print("  %-6s %-30s fdatasync %d, fsync %d; flushed again unchanged: %d "
+                  "(target 0)" % (name, which, counts["fdatasync"], counts["fsync"], repeated))
+            if several:
+                print("         flushed more than once while open: " +
+                      ", ".join(several).replace(work + "/", ""))
+
+
+def post_pair(bin_dir, work, spec_a, spec_b):
+    out = subprocess.run([os.path.join(bin_dir, "post_bench"), "pair", str(RUNS), spec_a, spec_b],
+                         cwd=work, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+    if out.returncode != 0:
+        return None, (out.stderr.decode().strip() or "failed").splitlines()[-1]
+    m = re.search(r"ratio min ([\d.]+) median ([\d.]+); (.*)", out.stdout.decode())
+    return (float(m.group(1)), float(m.group(2))), m.group(3)
+
+
+def post_rows(bin_dir, work, number, what, fmt, full, empty, prepare_empty, target):
+    """In-process posts, then whole tarvo runs, into full against empty."""
+    letter = {0: "F", 1: "J", 2: "S"}[fmt]
+    ratios, detail = post_pair(bin_dir, work, letter + full, letter + empty)
+    if ratios is None:
+        print("  %-52s %s" % (what + ", in-process", "refused: " + detail))
+    else:
+        print("  %-52s min %5.2f  median %5.2f   target <= %s   (%s)" %
+              ((what + ", in-process",) + ratios + (target, detail)))
+    benchlib.example_job(work)
+    for cfg, base in (("FULL.CFG", full), ("EMPTY.CFG", empty)):
+        benchlib.configure(bin_dir, os.path.join(work, cfg), **benchlib.posting_fields(fmt, base))
+    try:
+        pairs = benchlib.paired(tarvo_run(bin_dir, work, "FULL.CFG", benchlib.POSTED),
+                                tarvo_run(bin_dir, work, "EMPTY.CFG", benchlib.POSTED), RUNS,
+                                prepare_b=prepare_empty)
+    except SystemExit as e:
+        print("  %-52s refused: %s" % (what + ", whole tarvo runs", e))
+        return
+    row(what + ", whole tarvo runs", pairs, target)
+
+
+def tool(bin_dir, *args, cwd):
+    subprocess.run([os.path.join(bin_dir, "post_bench")] + list(args), cwd=cwd, check=True)
+
+
+def measure_msgdir(bin_dir, work):
+    print("3. *.MSG: a post into 30,000 messages / a post into an empty directory")
+    tool(bin_dir, "fill", "Ffull", "30000", cwd=work)
+
+    def empty():
+        shutil.rmtree(os.path.join(work, "empty"), ignore_errors=True)
+        os.mkdir(os.path.join(work, "empty"))
+
+    post_rows(bin_dir, work, 3, "30,000 messages", 0, "full", "empty", empty, "1.5")
+
+
+def measure_squish(bin_dir, work):
+    count = int(os.environ.get("SQUISH_MESSAGES", "100000"))
+    print("4. Squish: a post into %d messages (maximum 0) / a post into an empty base" % count)
+    tool(bin_dir, "fill", "Sbig", str(count), cwd=work)
+
+    def empty():
+        for ext in (".sqd", ".sqi", ".sql"):
+            if os.path.exists(os.path.join(work, "fresh" + ext)):
+                os.remove(os.path.join(work, "fresh" + ext))
+        tool(bin_dir, "fill", "Sfresh", "0", cwd=work)
+
+    post_rows(bin_dir, work, 4, "%d messages" % count, 2, "big", "fresh", empty, "1.2")
+    tool(bin_dir, "readall", "Sbig", cwd=work)
+
+
+def measure_jam(bin_dir, work):
+    print("JAM: a post into 100,000 messages / a post into an empty base")
+    jam_tool = os.path.join(bin_dir, "jam_tool")
+    subprocess.run([jam_tool, "create", "big"], cwd=work, check=True)
+    subprocess.run([jam_tool, "fill", "big", "100000"], cwd=work, check=True)
+
+    def empty():
+        for ext in (".jhr", ".jdt", ".jdx", ".jlr"):
+            if os.path.exists(os.path.join(work, "fresh" + ext)):
+                os.remove(os.path.join(work, "fresh" + ext))
+        subprocess.run([jam_tool, "create", "fresh"], cwd=work, check=True)
+
+    post_rows(bin_dir, work, 0, "100,000 messages", 1, "big", "fresh", empty, "1.2")
+    tool(bin_dir, "readall", "Jbig", cwd=work)
+
+
+def main():
+    args = sys.argv[1:]
+    only = ALL
+    if len(args) >= 2 and args[0] == "--only":
+        only = tuple(args[1].split(","))
+        args = args[2:]
+        unknown = [n for n in only if n not in ALL]
+        if unknown:
+            sys.exit("unknown measure %s; known: %s" % (", ".join(unknown), ", ".join(ALL)))
+    bin_dir = benchlib.build(args[0] if args else os.path.join(benchlib.SRC, "build-bench"),
+                             ["tarvo", "tarvocfg", "post_bench", "jam_tool"])
+    print("pairs per ratio: %d" % RUNS)
+    measures = dict(report=measure_report, flushes=measure_flushes, msgdir=measure_msgdir,
+                    squish=measure_squish, jam=measure_jam)
+    for name in ALL:
+        if name not in only:
+            continue
+        # A directory of its own for each measure: a dot-free name, as a
+        # base name ends at its first dot.
+        work = tempfile.mkdtemp(prefix="tarvobench")
+        benchlib.private_state(work)
+        try:
+            measures[name](bin_dir, work)
+        finally:
+            shutil.rmtree(work, ignore_errors=True)
+
+
+if __name__ == "__main__":
+    main()
