@@ -5,8 +5,8 @@
 
 #include <memory>
 
-#include "msgarea/message_area.h"
 #include "config/config_record.h"
+#include "msgarea/message_area.h"
 #include "report/run_context.h"
 #include "report/work_file.h"
 

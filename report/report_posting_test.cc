@@ -10,11 +10,11 @@
 
 #include "common/encoding.h"
 #include "common/file_services.h"
+#include "config/config_record.h"
 #include "msgarea/area_factory.h"
 #include "msgarea/msgdir/msgdir_area.h"
 #include "platform/file.h"
-#include "platform/test_support.h"
-#include "config/config_record.h"
+#include "platform/platform_test_util.h"
 #include "report/posting_test_util.h"
 #include "report/work_file.h"
 

@@ -10,11 +10,11 @@
 #include <vector>
 
 #include "common/version.h"
+#include "config/config_record.h"
 #include "msgarea/message_area.h"
 #include "platform/console.h"
 #include "platform/errors.h"
 #include "report/command_line.h"
-#include "config/config_record.h"
 #include "report/edition.h"
 #include "report/node_table.h"
 #include "report/reported_pairs.h"

@@ -13,8 +13,8 @@
 #include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/errors.h"
+#include "platform/platform_test_util.h"
 #include "platform/screen.h"
-#include "platform/test_support.h"
 #include "report/report_writer.h"
 #include "report/run_context.h"
 

@@ -7,9 +7,9 @@
 #include <cstdint>
 #include <string>
 
+#include "config/config_record.h"
 #include "platform/console.h"
 #include "platform/key_source.h"
-#include "config/config_record.h"
 
 namespace tarvo {
 

@@ -4,8 +4,8 @@
 #include <cstdint>
 
 #include "common/text.h"
-#include "platform/dir.h"
 #include "config/config_record.h"
+#include "platform/dir.h"
 #include "setup/config_file.h"
 #include "setup/config_screens.h"
 #include "tui/attributes.h"
