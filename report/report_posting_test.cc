@@ -302,6 +302,9 @@ TEST(WriteReportBodyTest, CharactersAsTheyReachTheMessage) {
   ASSERT_EQ(0, work.Create());
   ASSERT_EQ(0, platform::WriteFile(work.handle(), report.data(),
                                    static_cast<uint32_t>(report.size())));
+  // The text comes from the run's own file, not from what has its name now.
+  ASSERT_EQ(0, platform::EraseFile(kWorkFileName));
+  WriteFileText(dir.File(kWorkFileName), "not this run's report\r\n");
   std::unique_ptr<MsgDirArea> area = MsgDirArea::New();
   area->AssignPath(dir.File("area"));
   ASSERT_EQ(0, area->CreateArea(200, 10));
