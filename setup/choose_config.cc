@@ -7,12 +7,13 @@
 
 namespace tarvo {
 
-void ChooseConfigFile(platform::Console& console, platform::KeySource& keys) {
-  pickerTop = 9;
+void ChooseConfigFile(platform::Console& console, platform::KeySource& keys,
+                      SessionState& session) {
+  session.picker.pickerTop = 9;
   std::string name;
   uint16_t status = 0;  // the name says all the menu needs
-  PickFile(console, keys, "*.CFG", &name, &status);
-  if (!name.empty()) EditConfig(console, keys, name);
+  PickFile(console, keys, session.video, session.mouse, session.picker, "*.CFG", &name, &status);
+  if (!name.empty()) EditConfig(console, keys, session.video, name);
 }
 
 }  // namespace tarvo

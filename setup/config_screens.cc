@@ -24,33 +24,31 @@ constexpr uint8_t kDimmedForeground = 8;
 constexpr uint8_t kAddressMax = 19;
 constexpr uint8_t kNodelistPathTyped = 78;  // one short of what the record holds
 
-struct Frame {
-  int left, top, right, bottom;
-  std::string title;
-  WindowRect Interior() const { return {left + 1, top + 1, right - 1, bottom - 1}; }
-};
+// A row's field in the screens' colours: 15 on 1 while it is edited, the
+// value's colour afterwards.
+EditorOptions FieldOptions() {
+  EditorOptions options;
+  options.editForeground = 15;
+  options.editBackground = 1;
+  options.normalForeground = kValueForeground;
+  options.normalBackground = 0;
+  return options;
+}
 
 // How a row's value is typed and kept.
 struct FieldRule {
   uint8_t maxLen = 0;    // characters typed
   size_t storeMax = 0;   // characters kept (colour codes can make more)
-  uint8_t viewWidth = 0;
-  bool upperCase = false;
-  bool showColorCodes = false;
-  bool numericOnly = false;
-  bool addressChars = false;
-  bool appendSeparator = false;
-  int32_t minValue = -1;
-  int32_t maxValue = -1;
+  EditorOptions options = FieldOptions();
 };
 
 FieldRule TextRule(uint8_t maxLen, size_t storeMax, bool upperCase, bool showColorCodes) {
   FieldRule rule;
   rule.maxLen = maxLen;
   rule.storeMax = storeMax;
-  rule.viewWidth = kTextShown;
-  rule.upperCase = upperCase;
-  rule.showColorCodes = showColorCodes;
+  rule.options.viewWidth = kTextShown;
+  rule.options.upperCase = upperCase;
+  rule.options.showColorCodes = showColorCodes;
   return rule;
 }
 
@@ -58,23 +56,11 @@ FieldRule NumberRule() {
   FieldRule rule;
   rule.maxLen = kNumberTextMax;
   rule.storeMax = kNumberTextMax;
-  rule.numericOnly = true;
-  rule.showColorCodes = true;
-  rule.minValue = 1;
-  rule.maxValue = 32767;
+  rule.options.numericOnly = true;
+  rule.options.showColorCodes = true;
+  rule.options.minValue = 1;
+  rule.options.maxValue = 32767;
   return rule;
-}
-
-// The kind options of every row; what one row sets never reaches the next.
-void SetKindOptions(const FieldRule& rule) {
-  editorOptions.upperCase = rule.upperCase;
-  editorOptions.viewWidth = rule.viewWidth;
-  editorOptions.showColorCodes = rule.showColorCodes;
-  editorOptions.numericOnly = rule.numericOnly;
-  editorOptions.addressChars = rule.addressChars;
-  editorOptions.appendSeparator = rule.appendSeparator;
-  editorOptions.minValue = rule.minValue;
-  editorOptions.maxValue = rule.maxValue;
 }
 
 // A value in the value column. Cells are written directly, so a stored
@@ -103,21 +89,15 @@ void WriteLabel(platform::Console& console, const WindowRect& interior, int row,
 // The field edit of a row: the label unhighlighted with ">" after it, the
 // value edited in the value column. Answers the edited text.
 std::string EditValue(platform::Console& console, platform::KeySource& keys,
-                      const WindowRect& interior, int row, const std::string& label,
-                      const std::string& value, const FieldRule& rule) {
+                      const VideoState& video, const WindowRect& interior, int row,
+                      const std::string& label, const std::string& value, const FieldRule& rule) {
   WriteLabel(console, interior, row, label, 7);
   console.GotoXY(kMarkColumn, row);
   SetColors(console, 9, 0);
   console.Write(">");
   console.GotoXY(kValueColumn, row);
-  editorOptions.editForeground = 15;
-  editorOptions.editBackground = 1;
-  editorOptions.normalForeground = kValueForeground;
-  editorOptions.normalBackground = 0;
-  SetKindOptions(rule);
   std::string text = value;
-  EditField(console, keys, text, rule.maxLen);
-  SetKindOptions(FieldRule{});
+  EditField(console, keys, video, rule.options, text, rule.maxLen);
   return text;
 }
 
@@ -129,10 +109,9 @@ struct Row {
 };
 
 // Opens the window, writes the values, runs the menu until Esc.
-void RunScreen(platform::Console& console, platform::KeySource& keys, const Frame& frame,
+void RunScreen(platform::Console& console, platform::KeySource& keys, const WindowFrame& frame,
                RegionBuffer& buffer, const std::vector<Row>& rows, MenuHooks hooks) {
-  OpenWindow(console, buffer, frame.left, frame.top, frame.right, frame.bottom, 3, 0, 8,
-             frame.title, true);
+  OpenWindow(console, buffer, frame);
   const WindowRect interior = frame.Interior();
   std::vector<MenuItem> items;
   for (size_t i = 0; i < rows.size(); ++i) {
@@ -147,9 +126,14 @@ void RunScreen(platform::Console& console, platform::KeySource& keys, const Fram
 // Builds the rows' actions over one record and one changed flag.
 class RowMaker {
  public:
-  RowMaker(platform::Console& console, platform::KeySource& keys, ConfigRecord& record,
-           const WindowRect& interior, bool& changed)
-      : console_(console), keys_(keys), record_(record), interior_(interior), changed_(changed) {}
+  RowMaker(platform::Console& console, platform::KeySource& keys, const VideoState& video,
+           ConfigRecord& record, const WindowRect& interior, bool& changed)
+      : console_(console),
+        keys_(keys),
+        video_(video),
+        record_(record),
+        interior_(interior),
+        changed_(changed) {}
 
   Row Text(MenuItem item, std::string ConfigRecord::*field, FieldRule rule,
            std::function<void(FieldRule&)> adjust = nullptr) {
@@ -159,7 +143,7 @@ class RowMaker {
       FieldRule s = rule;
       if (adjust) adjust(s);
       std::string& stored = record_.*field;
-      const std::string text = EditValue(console_, keys_, interior_, r, label, stored, s);
+      const std::string text = EditValue(console_, keys_, video_, interior_, r, label, stored, s);
       if (text != stored) {
         changed_ = true;
         stored = text.substr(0, s.storeMax);
@@ -186,10 +170,10 @@ class RowMaker {
     row.enter = [this, label = item.label, field, shown = row.shown](int r) {
       FieldRule rule;
       rule.maxLen = kAddressMax;
-      rule.addressChars = true;
+      rule.options.addressChars = true;
       FidoAddress& stored = record_.*field;
       const std::string text =
-          EditValue(console_, keys_, interior_, r, label, AddressFieldText(stored), rule);
+          EditValue(console_, keys_, video_, interior_, r, label, AddressFieldText(stored), rule);
       FidoAddress parsed;
       if (text.empty()) {
         stored = FidoAddress{};
@@ -219,6 +203,7 @@ class RowMaker {
  private:
   platform::Console& console_;
   platform::KeySource& keys_;
+  const VideoState& video_;
   ConfigRecord& record_;
   const WindowRect interior_;
   bool& changed_;
@@ -253,10 +238,12 @@ std::string MessageTypeName(uint8_t type) {
   }
 }
 
-bool EditMessageBase(platform::Console& console, platform::KeySource& keys, ConfigRecord& record) {
-  const Frame frame{12, 11, 72, 23, "Edit Message Base"};
+bool EditMessageBase(platform::Console& console, platform::KeySource& keys,
+                     const VideoState& video, ConfigRecord& record) {
+  const WindowFrame frame{.left = 12, .top = 11, .right = 72, .bottom = 23,
+                          .title = "Edit Message Base"};
   bool changed = false;
-  RowMaker make(console, keys, record, frame.Interior(), changed);
+  RowMaker make(console, keys, video, record, frame.Interior(), changed);
   const std::vector<Row> rows = {
       make.Cycle({"Message Format      :", "JAM, Squish, or *.MSG"}, &ConfigRecord::messageFormat,
                  MessageFormatName),
@@ -264,7 +251,7 @@ bool EditMessageBase(platform::Console& console, platform::KeySource& keys, Conf
                  "For *.MSG this is the PATH, for JAM/Squish this is PATH\\FILENAME"},
                 &ConfigRecord::messageBase, TextRule(kPathMax, kPathMax, true, true),
                 // A *.MSG base is a directory: it gets its separator.
-                [&record](FieldRule& s) { s.appendSeparator = record.messageFormat == 0; }),
+                [&record](FieldRule& s) { s.options.appendSeparator = record.messageFormat == 0; }),
       make.Cycle({"Message Base Type   :", "Local, Echomail, or Netmail"},
                  &ConfigRecord::messageType, MessageTypeName),
       make.Text({"Message From        :", "Name placed in the FROM field of the message"},
@@ -288,10 +275,12 @@ bool EditMessageBase(platform::Console& console, platform::KeySource& keys, Conf
   return changed;
 }
 
-bool EditFilenames(platform::Console& console, platform::KeySource& keys, ConfigRecord& record) {
-  const Frame frame{12, 11, 72, 21, "Edit Filenames"};
+bool EditFilenames(platform::Console& console, platform::KeySource& keys, const VideoState& video,
+                   ConfigRecord& record) {
+  const WindowFrame frame{.left = 12, .top = 11, .right = 72, .bottom = 21,
+                          .title = "Edit Filenames"};
   bool changed = false;
-  RowMaker make(console, keys, record, frame.Interior(), changed);
+  RowMaker make(console, keys, video, record, frame.Interior(), changed);
   const FieldRule rule = TextRule(kPathMax, kPathMax, true, true);
   const std::vector<Row> rows = {
       make.Text({"Top File            :", "This file is placed at the top of the report"},
@@ -320,22 +309,24 @@ bool EditFilenames(platform::Console& console, platform::KeySource& keys, Config
 }
 
 bool RunEditConfigScreen(platform::Console& console, platform::KeySource& keys,
-                         ConfigRecord& record, const std::string& fileName) {
-  Frame frame{10, 9, 70, 19, kEditConfigTitle};
+                         const VideoState& video, ConfigRecord& record,
+                         const std::string& fileName) {
+  WindowFrame frame{.left = 10, .top = 9, .right = 70, .bottom = 19, .title = kEditConfigTitle};
   if (!fileName.empty()) frame.title += " (" + fileName + ")";
+  WindowFrame dimmed = frame;
+  dimmed.fg = kDimmedForeground;
   const WindowRect interior = frame.Interior();
   bool changed = false;
-  RowMaker make(console, keys, record, interior, changed);
+  RowMaker make(console, keys, video, record, interior, changed);
   RegionBuffer buffer;
 
   // A sub-screen opens over this one, whose frame is dimmed meanwhile.
-  auto subScreen = [&](bool (*run)(platform::Console&, platform::KeySource&, ConfigRecord&)) {
+  auto subScreen = [&](bool (*run)(platform::Console&, platform::KeySource&, const VideoState&,
+                                   ConfigRecord&)) {
     return [&, run](int) {
-      DimWindowFrame(console, buffer, frame.left, frame.top, frame.right, frame.bottom,
-                     8, 0, 8, frame.title, true);
-      if (run(console, keys, record)) changed = true;
-      ActivateWindowFrame(console, buffer, frame.left, frame.top, frame.right,
-                          frame.bottom, 3, 0, 8, frame.title, true);
+      DimWindowFrame(console, dimmed);
+      if (run(console, keys, video, record)) changed = true;
+      ActivateWindowFrame(console, frame);
       console.Window(interior.left, interior.top, interior.right, interior.bottom);
     };
   };

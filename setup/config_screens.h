@@ -10,15 +10,19 @@
 #include "config/config_record.h"
 #include "platform/console.h"
 #include "platform/key_source.h"
+#include "tui/video.h"
 
 namespace tarvo {
 
 // "Edit Config", titled with the file name when there is one; the
 // sub-screens' changes count as its own.
 bool RunEditConfigScreen(platform::Console& console, platform::KeySource& keys,
-                         ConfigRecord& record, const std::string& fileName);
-bool EditMessageBase(platform::Console& console, platform::KeySource& keys, ConfigRecord& record);
-bool EditFilenames(platform::Console& console, platform::KeySource& keys, ConfigRecord& record);
+                         const VideoState& video, ConfigRecord& record,
+                         const std::string& fileName);
+bool EditMessageBase(platform::Console& console, platform::KeySource& keys,
+                     const VideoState& video, ConfigRecord& record);
+bool EditFilenames(platform::Console& console, platform::KeySource& keys, const VideoState& video,
+                   ConfigRecord& record);
 
 // The names the screens show for the two cycled bytes ("ERROR!" padded
 // for a value no cycle gives).

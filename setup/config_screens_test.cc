@@ -8,7 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "setup/address_field.h"
-#include "setup/recording_keys.h"
+#include "setup/setup_test_util.h"
 #include "tui/tui_test_util.h"
 
 namespace tarvo {
@@ -58,13 +58,14 @@ struct ScreenRun {
   platform::Screen screen;
   platform::Console console{&screen};
   RecordingKeys keys{&screen};
+  const VideoState video = InitVideo();
   bool changed = false;
 
   void EditConfig(ConfigRecord& record, const std::vector<std::string>& k,
                   const std::string& fileName = "") {
     keys.Keys(k);
     keys.Push(kEsc);  // leaves Edit Config
-    changed = RunEditConfigScreen(console, keys, record, fileName);
+    changed = RunEditConfigScreen(console, keys, video, record, fileName);
     EXPECT_EQ(keys.pending(), 0u);
     EXPECT_EQ(keys.readsPastEnd(), 0);
   }
@@ -242,6 +243,32 @@ TEST(ConfigScreensTest, RowActions) {
     EXPECT_EQ(Bytes(record), Bytes(expected));
     EXPECT_EQ(run.changed, c.changed);
   }
+}
+
+// A field's rules end with its edit. In one run: a ranged number field,
+// then a text field that takes letters and a value outside the range; a
+// path that gets its separator and upper case, then a name that gets
+// neither; an address, then a text with letters and a comma.
+TEST(ConfigScreensTest, AFieldsRulesDoNotReachTheNextField) {
+  ConfigRecord record = NewRecord();
+  record.zoneNumber = "2";
+  record.sendMessage = 1;
+  ScreenRun run;
+  run.EditConfig(record, Cat({Item(2), Clear(1), {"250", kEnter},  // the zone
+                              {"Up", kEnter, "Net 0", kEnter},     // the description
+                              Item(6),                             // Edit Message Base
+                              Item(2), {"mail", kEnter},           // a *.MSG path
+                              {"Down", "Down", kEnter, "Tarvo", kEnter},  // Message From
+                              Cat({Times(4, "Down"), {kEnter}}),    // Origin Address
+                              Clear(7), {"2:250/1", kEnter},
+                              {"Up", kEnter, "Hi, all", kEnter},   // Origin Line
+                              {kEsc}}));
+  EXPECT_EQ(record.zoneNumber, "250");
+  EXPECT_EQ(record.description, "Net 0");
+  EXPECT_EQ(record.messageBase, "MAIL/");
+  EXPECT_EQ(record.messageFrom, "Tarvo");
+  EXPECT_EQ(record.originAddress, (FidoAddress{2, 250, 1, 0}));
+  EXPECT_EQ(record.originLine, "Hi, all");
 }
 
 // Ctrl+P makes a text five characters longer than it may be typed; what

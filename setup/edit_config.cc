@@ -26,27 +26,23 @@ constexpr size_t kMessageMax = 73;
 
 // The name typed in the file-name window, with ".CFG"; asked again until
 // one is given and, when that file exists, overwriting it is confirmed.
-std::string AskNewFileName(platform::Console& console, platform::KeySource& keys) {
+std::string AskNewFileName(platform::Console& console, platform::KeySource& keys,
+                           const VideoState& video) {
+  EditorOptions options;
+  options.editForeground = 15;
+  options.editBackground = 1;
+  options.normalForeground = 3;
+  options.normalBackground = 0;
+  options.upperCase = true;
+  options.showColorCodes = true;
   for (;;) {
     RegionBuffer buffer;
-    OpenWindow(console, buffer, 27, 12, 54, 14, 3, 0, 8, "", true);
+    OpenWindow(console, buffer, {.left = 27, .top = 12, .right = 54, .bottom = 14});
     console.GotoXY(2, 1);
     SetColors(console, 7, 0);
     console.Write("Filename  : ");
-    editorOptions.editForeground = 15;
-    editorOptions.editBackground = 1;
-    editorOptions.normalForeground = 3;
-    editorOptions.normalBackground = 0;
-    editorOptions.upperCase = true;
-    editorOptions.viewWidth = 0;
-    editorOptions.numericOnly = false;
-    editorOptions.showColorCodes = true;
     std::string text;
-    EditField(console, keys, text, kFileNameMax);
-    // The screens' rows set what they need; none finds these left on.
-    editorOptions.upperCase = false;
-    editorOptions.viewWidth = 0;
-    editorOptions.showColorCodes = false;
+    EditField(console, keys, video, options, text, kFileNameMax);
     CloseWindow(console, buffer);
     if (text.empty()) continue;
     const std::string name = text + ".CFG";
@@ -59,11 +55,11 @@ std::string AskNewFileName(platform::Console& console, platform::KeySource& keys
 // old file as it was and asks again, so the edits go only on a No. A save
 // whose last flush failed has put the new file in place: it says that it
 // may not survive a power loss, and asks nothing more.
-void SaveChanges(platform::Console& console, platform::KeySource& keys, const ConfigRecord& record,
-                 const std::string& fileName) {
+void SaveChanges(platform::Console& console, platform::KeySource& keys, const VideoState& video,
+                 const ConfigRecord& record, const std::string& fileName) {
   for (;;) {
     if (!AskYesNo(console, keys, "Save Changes? ")) return;
-    const std::string target = fileName.empty() ? AskNewFileName(console, keys) : fileName;
+    const std::string target = fileName.empty() ? AskNewFileName(console, keys, video) : fileName;
     const ReplaceOutcome saved = SaveConfigFile(target, record);
     if (saved.error == 0) return;
     if (saved.written) {
@@ -95,7 +91,7 @@ bool ConfigFileExists(const std::string& name) {
   return false;
 }
 
-void EditConfig(platform::Console& console, platform::KeySource& keys,
+void EditConfig(platform::Console& console, platform::KeySource& keys, const VideoState& video,
                 const std::string& fileName) {
   ConfigRecord record;
   if (fileName.empty()) {
@@ -111,8 +107,8 @@ void EditConfig(platform::Console& console, platform::KeySource& keys,
       return;
     }
   }
-  if (RunEditConfigScreen(console, keys, record, fileName)) {
-    SaveChanges(console, keys, record, fileName);
+  if (RunEditConfigScreen(console, keys, video, record, fileName)) {
+    SaveChanges(console, keys, video, record, fileName);
   }
 }
 

@@ -7,6 +7,7 @@
 
 #include "platform/console.h"
 #include "platform/key_source.h"
+#include "tui/video.h"
 
 namespace tarvo {
 
@@ -14,7 +15,7 @@ namespace tarvo {
 // ".CFG" appended. Otherwise the file is read first ("Error opening ..."
 // or "Error reading ..." for three seconds when that fails, and nothing
 // more) and a change is written back to it.
-void EditConfig(platform::Console& console, platform::KeySource& keys,
+void EditConfig(platform::Console& console, platform::KeySource& keys, const VideoState& video,
                 const std::string& fileName);
 
 // Whether a directory entry of any kind (hidden ones and directories

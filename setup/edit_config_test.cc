@@ -12,7 +12,7 @@
 #include "platform/clock.h"
 #include "platform/fault.h"
 #include "platform/platform_test_util.h"
-#include "setup/recording_keys.h"
+#include "setup/setup_test_util.h"
 #include "tui/tui_test_util.h"
 
 namespace tarvo {
@@ -54,7 +54,7 @@ class EditConfigTest : public testing::Test {
 
   void Edit(const std::string& fileName, const std::vector<std::string>& k) {
     keys.Keys(k);
-    EditConfig(console, keys, fileName);
+    EditConfig(console, keys, video, fileName);
     EXPECT_EQ(keys.pending(), 0u);
     EXPECT_EQ(keys.readsPastEnd(), 0);
   }
@@ -72,6 +72,7 @@ class EditConfigTest : public testing::Test {
   platform::Screen screen;
   platform::Console console{&screen};
   RecordingKeys keys{&screen};
+  const VideoState video = InitVideo();
   // Row 13 of each message while it is shown, and its time.
   std::vector<std::string> messages;
   std::vector<uint32_t> pauses;
@@ -158,7 +159,7 @@ TEST_F(EditConfigTest, AnExistingFileIsOverwrittenOnlyWhenConfirmed) {
     k.Keys(kSetZone);
     k.Push(kEnter);
     k.Keys(c.keys);
-    EditConfig(console, k, "");
+    EditConfig(console, k, video, "");
     EXPECT_EQ(k.pending(), 0u);
     EXPECT_EQ(k.readsPastEnd(), 0);
     int asked = 0;
@@ -240,7 +241,7 @@ TEST_F(EditConfigTest, AFileThatCannotBeReadWholeIsNotEdited) {
       plan.error = 5;
       plan.ops = platform::fault::Bit(platform::fault::Op::kRead);
       platform::fault::ScopedPlan fail(plan);
-      EditConfig(console, k, path);
+      EditConfig(console, k, video, path);
     }
     EXPECT_EQ(k.pending(), 3u);
     ASSERT_EQ(messages.size(), 1u);
@@ -286,7 +287,7 @@ TEST_F(EditConfigTest, AFailedSaveSaysSoAndAsksAgain) {
     platform::fault::ScopedPlan fail(plan);
     again.Keys(kSetZone);
     again.Keys({kEnter, "new", kEnter, kEnter, "new", kEnter, "n"});
-    EditConfig(console, again, "");
+    EditConfig(console, again, video, "");
   }
   EXPECT_EQ(again.pending(), 0u);
   ASSERT_EQ(messages.size(), 2u);

@@ -14,8 +14,7 @@
 namespace tarvo {
 namespace {
 
-constexpr const char kMenuTitle[] = "Tarvo Main Menu";
-constexpr int kLeft = 26, kTop = 10, kRight = 54, kBottom = 16;
+constexpr uint8_t kDimmedForeground = 8;  // while a window over the menu has control
 
 enum MainMenuItem { kCreateNew = 1, kEditExisting = 2, kAbout = 3 };
 
@@ -38,18 +37,22 @@ void StatusLine(platform::Console& console, const std::string& text) {
 
 }  // namespace
 
-void RunMainMenu(platform::Console& console, platform::KeySource& keys) {
+void RunMainMenu(platform::Console& console, platform::KeySource& keys, SessionState& session) {
+  const WindowFrame menu{.left = 26, .top = 10, .right = 54, .bottom = 16,
+                         .title = "Tarvo Main Menu"};
+  WindowFrame dimmed = menu;
+  dimmed.fg = kDimmedForeground;
   RegionBuffer menuBuffer;
-  OpenWindow(console, menuBuffer, kLeft, kTop, kRight, kBottom, 3, 0, 8, kMenuTitle, true);
+  OpenWindow(console, menuBuffer, menu);
   MenuHooks hooks;
   hooks.action = [&](int item) {
-    DimWindowFrame(console, menuBuffer, kLeft, kTop, kRight, kBottom, 8, 0, 8, kMenuTitle, true);
+    DimWindowFrame(console, dimmed);
     switch (item) {
       case kCreateNew:
-        EditConfig(console, keys, "");
+        EditConfig(console, keys, session.video, "");
         break;
       case kEditExisting:
-        ChooseConfigFile(console, keys);
+        ChooseConfigFile(console, keys, session);
         break;
       case kAbout:
         ShowAbout(console, keys);
@@ -57,18 +60,17 @@ void RunMainMenu(platform::Console& console, platform::KeySource& keys) {
       default:
         break;
     }
-    ActivateWindowFrame(console, menuBuffer, kLeft, kTop, kRight, kBottom, 3, 0, 8, kMenuTitle,
-                        true);
+    ActivateWindowFrame(console, menu);
   };
-  VerticalMenu(console, keys, MainMenuItems(),
-               WindowRect{kLeft + 1, kTop + 1, kRight - 1, kBottom - 1}, hooks);
+  VerticalMenu(console, keys, MainMenuItems(), menu.Interior(), hooks);
   CloseWindow(console, menuBuffer);
 }
 
 void ShowAbout(platform::Console& console, platform::KeySource& keys) {
   StatusLine(console, "Press any key to continue...");
   RegionBuffer buffer;
-  OpenWindow(console, buffer, 5, 8, 76, 20, 3, 0, 8, "About Tarvo", true);
+  OpenWindow(console, buffer,
+             {.left = 5, .top = 8, .right = 76, .bottom = 20, .title = "About Tarvo"});
   SetColors(console, 14, 0);
   console.GotoXY(2, 2);
   console.Write("             Tarvo - Nodelist Change Report Generator");

@@ -4,12 +4,13 @@
 
 #include "platform/console.h"
 #include "platform/key_source.h"
+#include "setup/session_state.h"
 
 namespace tarvo {
 
 // The menu in its window over the title screen; returns, the window
 // closed, when Esc is pressed.
-void RunMainMenu(platform::Console& console, platform::KeySource& keys);
+void RunMainMenu(platform::Console& console, platform::KeySource& keys, SessionState& session);
 // The About box; any key closes it, and keys typed ahead go with it.
 void ShowAbout(platform::Console& console, platform::KeySource& keys);
 

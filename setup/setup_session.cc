@@ -6,6 +6,7 @@
 #include "platform/fullscreen.h"
 #include "platform/terminal_output.h"
 #include "setup/main_menu.h"
+#include "setup/session_state.h"
 #include "tui/attributes.h"
 #include "tui/bevel_box.h"
 #include "tui/file_picker.h"
@@ -37,16 +38,17 @@ void DrawTitleScreen(platform::Console& console) {
 
 void RunSetupSession(platform::Console& console, platform::KeySource& keys,
                      platform::MouseSource* mouse) {
-  InitVideo();
-  InitMouse(mouse);
-  InitFilePicker();
+  SessionState session;
+  session.video = InitVideo();
+  session.mouse = InitMouse(mouse);
+  session.picker = InitFilePicker(session.video, session.mouse);
   ShowCursor(console, false);
   const int startRow = console.CursorRow();
   RegionBuffer startScreen;
   SaveRegion(console, startScreen, 1, 1, platform::kScreenColumns, platform::kScreenRows);
 
   DrawTitleScreen(console);
-  RunMainMenu(console, keys);
+  RunMainMenu(console, keys, session);
 
   RestoreRegion(console, startScreen);
   SetCursorPos(console, 1, startRow);

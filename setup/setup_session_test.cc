@@ -9,7 +9,7 @@
 #include "platform/dir.h"
 #include "platform/platform_test_util.h"
 #include "setup/main_menu.h"
-#include "setup/recording_keys.h"
+#include "setup/setup_test_util.h"
 #include "tui/tui_test_util.h"
 
 namespace tarvo {

@@ -19,7 +19,7 @@ void ShowMessage(platform::Console& console, platform::KeySource& keys, const st
   SetColors(console, 12, 0);
   const int h = static_cast<int>(text.size()) / 2;
   RegionBuffer buffer;
-  OpenWindow(console, buffer, 37 - h, 12, h + 43, 14, 3, 0, 8, "", true);
+  OpenWindow(console, buffer, {.left = 37 - h, .top = 12, .right = h + 43, .bottom = 14});
   console.GotoXY(2, 1);
   SetTextColor(console, 12);
   console.Write(text);
@@ -32,7 +32,7 @@ void ShowMessage(platform::Console& console, platform::KeySource& keys, const st
 bool AskYesNo(platform::Console& console, platform::KeySource& keys, const std::string& question) {
   const int h = static_cast<int>(question.size()) / 2;
   RegionBuffer buffer;
-  OpenWindow(console, buffer, 37 - h, 12, h + 44, 14, 3, 0, 8, "", true);
+  OpenWindow(console, buffer, {.left = 37 - h, .top = 12, .right = h + 44, .bottom = 14});
   console.GotoXY(2, 1);
   SetColors(console, 12, 0);
   console.Write(question);

@@ -11,8 +11,6 @@
 
 namespace tarvo {
 
-EditorOptions editorOptions;
-
 namespace {
 
 constexpr char kFill = static_cast<char>(0xB0);  // light shade: an empty column
@@ -23,30 +21,25 @@ bool IsWordDelimiter(char c) { return c == ' ' || c == '.' || platform::IsSepara
 
 char UpperAscii(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 
-void SetEditCursor(platform::Console& console) {
-  if (editorOptions.insertMode) {
-    InsertCursor(console);
-  } else {
-    OverwriteCursor(console);
-  }
-}
-
 // One call of EditField. Positions in the text (pos, first) count from 1;
 // the field's cells are absolute screen columns col .. col + width - 1 of
 // row, and nothing is ever written outside them.
 class FieldEdit {
  public:
-  FieldEdit(platform::Console& console, platform::KeySource& keys, std::string& text,
-            uint8_t maxLen)
+  FieldEdit(platform::Console& console, platform::KeySource& keys, const VideoState& video,
+            const EditorOptions& options, std::string& text, uint8_t maxLen)
       : console_(console),
         keys_(keys),
+        video_(video),
+        options_(options),
         text_(text),
         entryText_(text),
         maxLen_(maxLen),
         col_(console.CursorColumn()),
         row_(console.CursorRow()),
-        width_(editorOptions.viewWidth != 0 ? editorOptions.viewWidth : maxLen),
-        scrolling_(editorOptions.viewWidth != 0 && editorOptions.viewWidth < maxLen) {}
+        width_(options.viewWidth != 0 ? options.viewWidth : maxLen),
+        scrolling_(options.viewWidth != 0 && options.viewWidth < maxLen),
+        insertMode_(options.insertMode) {}
 
   void Run();
 
@@ -58,6 +51,8 @@ class FieldEdit {
   void DrawFrom(int from);
   // Brings the view up to date with pos and puts the cursor on it.
   void UpdateView();
+  // The cursor's shape for the insert mode in force.
+  void SetEditCursor();
   void TypeChar(char c);
   bool Accepts(char c) const;
   void InsertColorCode();
@@ -69,15 +64,26 @@ class FieldEdit {
 
   platform::Console& console_;
   platform::KeySource& keys_;
+  const VideoState& video_;
+  const EditorOptions& options_;
   std::string& text_;
   const std::string entryText_;
   const int maxLen_;
   const int col_, row_;
   const int width_;
   const bool scrolling_;
+  bool insertMode_;  // Ins toggles it for this edit only
   int pos_ = 1;
   int first_ = 1;
 };
+
+void FieldEdit::SetEditCursor() {
+  if (insertMode_) {
+    InsertCursor(console_, video_);
+  } else {
+    OverwriteCursor(console_, video_);
+  }
+}
 
 void FieldEdit::Put(int offset, std::string_view s, uint8_t attr) {
   const int column = col_ + offset;
@@ -111,11 +117,11 @@ void FieldEdit::UpdateView() {
 }
 
 bool FieldEdit::Accepts(char c) const {
-  if (editorOptions.numericOnly) {
-    if (c == '-') return pos_ == 1 && editorOptions.minValue < 0;
+  if (options_.numericOnly) {
+    if (c == '-') return pos_ == 1 && options_.minValue < 0;
     return c >= '0' && c <= '9';
   }
-  if (editorOptions.addressChars) return c >= '.' && c <= ':';
+  if (options_.addressChars) return c >= '.' && c <= ':';
   return true;
 }
 
@@ -124,10 +130,10 @@ void FieldEdit::TypeChar(char c) {
   // Only a character the field takes makes room; a refused one leaves the
   // text as it was.
   if (!Accepts(c)) return;
-  if (editorOptions.upperCase && !editorOptions.numericOnly && !editorOptions.addressChars) {
+  if (options_.upperCase && !options_.numericOnly && !options_.addressChars) {
     c = UpperAscii(c);
   }
-  if (editorOptions.insertMode && pos_ != maxLen_) {
+  if (insertMode_ && pos_ != maxLen_) {
     if (length() >= maxLen_) text_.pop_back();  // the last character is pushed out
     text_.insert(static_cast<size_t>(pos_ - 1), 1, c);
   } else if (pos_ <= length()) {
@@ -140,10 +146,10 @@ void FieldEdit::TypeChar(char c) {
 }
 
 void FieldEdit::InsertColorCode() {
-  const std::string sequence = ReadColorSequence(console_, keys_);
+  const std::string sequence = ReadColorSequence(console_, keys_, video_);
   ShowCursor(console_, true);
-  SetEditCursor(console_);
-  SetColors(console_, editorOptions.editForeground, editorOptions.editBackground);
+  SetEditCursor();
+  SetColors(console_, options_.editForeground, options_.editBackground);
   if (sequence.empty() || pos_ == maxLen_) return;
   const std::string code = kCodeMark + sequence + kCodeMark;
   // The code may take the text past maxLen, never past a string's capacity.
@@ -169,11 +175,10 @@ void FieldEdit::MoveWordRight() {
 
 void FieldEdit::Run() {
   const uint8_t entryAttr = console_.TextAttr();
-  const bool entryInsertMode = editorOptions.insertMode;
 
   ShowCursor(console_, true);
-  SetEditCursor(console_);
-  SetColors(console_, editorOptions.editForeground, editorOptions.editBackground);
+  SetEditCursor();
+  SetColors(console_, options_.editForeground, options_.editBackground);
   DrawFrom(1);
 
   bool escaped = false;
@@ -195,8 +200,8 @@ void FieldEdit::Run() {
           pos_ = length() + 1;
           break;
         case platform::kScanIns:
-          editorOptions.insertMode = !editorOptions.insertMode;
-          SetEditCursor(console_);
+          insertMode_ = !insertMode_;
+          SetEditCursor();
           break;
         case platform::kScanDel:
           if (pos_ <= length()) {
@@ -248,7 +253,7 @@ void FieldEdit::Run() {
         InsertColorCode();
         break;
       case platform::kKeyEsc:
-        text_ = editorOptions.escClears ? std::string() : entryText_;
+        text_ = options_.escClears ? std::string() : entryText_;
         escaped = true;
         done = true;
         break;
@@ -264,21 +269,20 @@ void FieldEdit::Run() {
   Finish(escaped);
   console_.SetCursor(col_, row_);
   console_.SetTextAttr(entryAttr);
-  editorOptions.insertMode = entryInsertMode;
   ShowCursor(console_, false);
 }
 
 void FieldEdit::Finish(bool escaped) {
-  if (!escaped && editorOptions.appendSeparator) AddTrailingSeparator(text_);
-  if (editorOptions.numericOnly && !(editorOptions.minValue == -1 && editorOptions.maxValue == -1)) {
-    if (TextToLong(text_) < editorOptions.minValue) text_ = entryText_;
-    if (TextToLong(text_) > editorOptions.maxValue) text_ = entryText_;
+  if (!escaped && options_.appendSeparator) AddTrailingSeparator(text_);
+  if (options_.numericOnly && !(options_.minValue == -1 && options_.maxValue == -1)) {
+    if (TextToLong(text_) < options_.minValue) text_ = entryText_;
+    if (TextToLong(text_) > options_.maxValue) text_ = entryText_;
   }
 
-  SetColors(console_, editorOptions.normalForeground, editorOptions.normalBackground);
+  SetColors(console_, options_.normalForeground, options_.normalBackground);
   const uint8_t normal = console_.TextAttr();
   Put(0, std::string(static_cast<size_t>(std::max(width_, 0)), ' '), normal);
-  if (editorOptions.showColorCodes) {
+  if (options_.showColorCodes) {
     int offset = 0;
     ForEachColorRun(PadVisible(text_, width_), normal,
                     [this, &offset](std::string_view run, uint8_t attr) {
@@ -294,43 +298,40 @@ void FieldEdit::Finish(bool escaped) {
 
 }  // namespace
 
-void EditField(platform::Console& console, platform::KeySource& keys, std::string& text,
-               uint8_t maxLen) {
-  FieldEdit(console, keys, text, maxLen).Run();
+void EditField(platform::Console& console, platform::KeySource& keys, const VideoState& video,
+               const EditorOptions& options, std::string& text, uint8_t maxLen) {
+  FieldEdit(console, keys, video, options, text, maxLen).Run();
 }
 
-std::string ReadColorSequence(platform::Console& console, platform::KeySource& keys) {
+std::string ReadColorSequence(platform::Console& console, platform::KeySource& keys,
+                              const VideoState& video) {
   const int windowLeft = console.WindowLeft(), windowTop = console.WindowTop();
   const int windowRight = console.WindowRight(), windowBottom = console.WindowBottom();
   const int cursorColumn = console.CursorColumn(), cursorRow = console.CursorRow();
-  const EditorOptions saved = editorOptions;
-  // The dialog's own field: the caller's range, separator, case and redraw
-  // options are not for three colour digits.
-  editorOptions = EditorOptions{};
-  editorOptions.insertMode = false;
-  editorOptions.escClears = true;
-  editorOptions.editForeground = 15;
-  editorOptions.editBackground = 1;
-  editorOptions.normalForeground = 3;
-  editorOptions.normalBackground = 0;
+  // The dialog's own field: three colour digits typed over the default.
+  EditorOptions options;
+  options.insertMode = false;
+  options.escClears = true;
+  options.editForeground = 15;
+  options.editBackground = 1;
+  options.normalForeground = 3;
+  options.normalBackground = 0;
+  options.numericOnly = true;
 
   SetColors(console, 3, 0);
   RegionBuffer buffer;
-  OpenWindow(console, buffer, 28, 11, 52, 15, 3, 0, 8, "Color", true);
+  OpenWindow(console, buffer, {.left = 28, .top = 11, .right = 52, .bottom = 15, .title = "Color"});
   console.GotoXY(2, 2);
   console.Write("Enter Sequence:");
   console.GotoXY(2, 3);
   SetColors(console, 9, 0);
   console.Write(">");
-  editorOptions.numericOnly = true;
-  editorOptions.addressChars = false;
   std::string text = "070";
-  EditField(console, keys, text, 3);
+  EditField(console, keys, video, options, text, 3);
   CloseWindow(console, buffer);
 
   console.Window(windowLeft, windowTop, windowRight, windowBottom);
   console.SetCursor(cursorColumn, cursorRow);
-  editorOptions = saved;
   return text;
 }
 

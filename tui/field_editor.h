@@ -11,11 +11,12 @@
 
 #include "platform/console.h"
 #include "platform/key_source.h"
+#include "tui/video.h"
 
 namespace tarvo {
 
-// The editor's options. A caller sets the ones it needs right before
-// EditField and resets them afterwards.
+// The options of one field: the caller gives each EditField its own, so
+// nothing one field sets reaches the next.
 struct EditorOptions {
   uint8_t editForeground = 0;  // while the field is edited
   uint8_t editBackground = 0;
@@ -26,7 +27,7 @@ struct EditorOptions {
   bool addressChars = false;  // "." to ":" only; numericOnly wins
   // Columns of the field; 0 means maxLen. Fewer than maxLen scrolls.
   uint8_t viewWidth = 0;
-  // Toggled by Ins for one edit; back to its value at entry afterwards.
+  // Where the edit starts; Ins toggles it for that edit only.
   bool insertMode = true;
   // An accepted, non-empty value gets a separator unless it ends in one:
   // "\" when it is written with "\" and no "/", else "/".
@@ -36,25 +37,22 @@ struct EditorOptions {
   // The range of a numericOnly field; both -1 is none.
   int32_t minValue = -1;
   int32_t maxValue = -1;
-
-  bool operator==(const EditorOptions&) const = default;
 };
-
-extern EditorOptions editorOptions;
 
 // Edits text at the console cursor, which marks the field's first column.
 // Esc restores the value at entry (or empties it with escClears), Enter
 // accepts; a number outside the range goes back to the value at entry.
-// Afterwards the cursor, the text attribute and insertMode are as they
-// were at entry and the cursor is hidden. Nothing is drawn outside the
-// field's columns, however long the text.
-void EditField(platform::Console& console, platform::KeySource& keys, std::string& text,
-               uint8_t maxLen);
+// Afterwards the cursor and the text attribute are as they were at entry
+// and the cursor is hidden. Nothing is drawn outside the field's columns,
+// however long the text. video gives the cursor's shapes.
+void EditField(platform::Console& console, platform::KeySource& keys, const VideoState& video,
+               const EditorOptions& options, std::string& text, uint8_t maxLen);
 
 // The "Color" window of Ctrl+P: three digits typed over "070". Returns
-// them, or the empty string after Esc. The console window, cursor and
-// editor options are as they were afterwards.
-std::string ReadColorSequence(platform::Console& console, platform::KeySource& keys);
+// them, or the empty string after Esc. The console window and cursor are
+// as they were afterwards.
+std::string ReadColorSequence(platform::Console& console, platform::KeySource& keys,
+                              const VideoState& video);
 
 // The decimal value of text, or of its part before the first character
 // that is not part of a number; 0 for an empty text.

@@ -69,13 +69,16 @@ class ScriptedKeys : public platform::KeySource {
   bool taken_ = false;
 };
 
+const VideoState kVideo;  // a colour adapter
+
 // The setup screens' field colours: 15 on 1 while editing, 3 on 0 after.
-void SetFieldColours() {
-  editorOptions = EditorOptions{};
-  editorOptions.editForeground = 15;
-  editorOptions.editBackground = 1;
-  editorOptions.normalForeground = 3;
-  editorOptions.normalBackground = 0;
+EditorOptions FieldColours() {
+  EditorOptions options;
+  options.editForeground = 15;
+  options.editBackground = 1;
+  options.normalForeground = 3;
+  options.normalBackground = 0;
+  return options;
 }
 
 struct EditRun {
@@ -89,8 +92,9 @@ struct EditRun {
 
 // Edits text in a field whose first column is (col, row) on a screen of
 // distinct cells; the field is width columns wide.
-EditRun Edit(std::string text, uint8_t maxLen, const std::string& keys, int width = 0, int col = 10,
-         int row = 5, const std::string& then = kEnter) {
+EditRun Edit(const EditorOptions& options, std::string text, uint8_t maxLen,
+             const std::string& keys, int width = 0, int col = 10, int row = 5,
+             const std::string& then = kEnter) {
   platform::Screen screen;
   platform::Console console(&screen);
   FillDistinct(screen);
@@ -98,8 +102,8 @@ EditRun Edit(std::string text, uint8_t maxLen, const std::string& keys, int widt
   run.before = screen;
   console.SetCursor(col, row);
   ScriptedKeys script(console, keys, then);
-  EditField(console, script, text, maxLen);
-  if (width == 0) width = editorOptions.viewWidth != 0 ? editorOptions.viewWidth : maxLen;
+  EditField(console, script, kVideo, options, text, maxLen);
+  if (width == 0) width = options.viewWidth != 0 ? options.viewWidth : maxLen;
   const int last = std::min(col + width - 1, platform::kScreenColumns);
   run.text = text;
   run.seen = script.seen;
@@ -125,7 +129,7 @@ void ExpectOnlyFieldWritten(const platform::Screen& before, const platform::Scre
 
 struct Case {
   const char* name;
-  std::function<void()> options;  // beyond the field colours
+  std::function<void(EditorOptions&)> options;  // beyond the field colours
   std::string entry;
   uint8_t maxLen;
   std::string keys;
@@ -139,16 +143,14 @@ struct Case {
 void RunCases(const Case* cases, size_t count) {
   for (size_t i = 0; i < count; ++i) {
     const Case& c = cases[i];
-    SetFieldColours();
-    if (c.options) c.options();
-    const EditorOptions options = editorOptions;
-    const EditRun run = Edit(c.entry, c.maxLen, c.keys, 0, 10, 5, c.then);
+    EditorOptions options = FieldColours();
+    if (c.options) c.options(options);
+    const EditRun run = Edit(options, c.entry, c.maxLen, c.keys, 0, 10, 5, c.then);
     EXPECT_EQ(run.during, c.during) << c.name;
     EXPECT_EQ(run.cursor, c.cursor) << c.name;
     EXPECT_EQ(run.text, c.text) << c.name;
     EXPECT_EQ(run.after, c.after) << c.name;
     EXPECT_EQ(run.readsPastEnd, 0) << c.name;
-    EXPECT_EQ(editorOptions.insertMode, options.insertMode) << c.name;
     const int width = options.viewWidth != 0 ? options.viewWidth : c.maxLen;
     ExpectOnlyFieldWritten(run.before, run.seen, 10, 5, width, c.name);
     ExpectOnlyFieldWritten(run.before, run.final, 10, 5, width, c.name);
@@ -156,9 +158,9 @@ void RunCases(const Case* cases, size_t count) {
 }
 
 TEST(FieldEditorTest, TextFieldKeys) {
-  auto overwrite = [] { editorOptions.insertMode = false; };
-  auto upper = [] { editorOptions.upperCase = true; };
-  auto clears = [] { editorOptions.escClears = true; };
+  auto overwrite = [](EditorOptions& o) { o.insertMode = false; };
+  auto upper = [](EditorOptions& o) { o.upperCase = true; };
+  auto clears = [](EditorOptions& o) { o.escClears = true; };
   const Case cases[] = {
       {"insert into a full text pushes the last character out", nullptr, "ABCDE", 5, "X",
        "XABCD", 2, "XABCD", "XABCD"},
@@ -216,21 +218,21 @@ TEST(FieldEditorTest, WordMovesStopAfterSpacesDotsAndSeparators) {
 }
 
 TEST(FieldEditorTest, NumberAndAddressFields) {
-  auto range = [] {
-    editorOptions.numericOnly = true;
-    editorOptions.minValue = 1;
-    editorOptions.maxValue = 32767;
+  auto range = [](EditorOptions& o) {
+    o.numericOnly = true;
+    o.minValue = 1;
+    o.maxValue = 32767;
   };
-  auto signedRange = [] {
-    editorOptions.numericOnly = true;
-    editorOptions.minValue = -10;
-    editorOptions.maxValue = 10;
+  auto signedRange = [](EditorOptions& o) {
+    o.numericOnly = true;
+    o.minValue = -10;
+    o.maxValue = 10;
   };
-  auto digits = [] { editorOptions.numericOnly = true; };
-  auto address = [] { editorOptions.addressChars = true; };
-  auto both = [] {
-    editorOptions.numericOnly = true;
-    editorOptions.addressChars = true;
+  auto digits = [](EditorOptions& o) { o.numericOnly = true; };
+  auto address = [](EditorOptions& o) { o.addressChars = true; };
+  auto both = [](EditorOptions& o) {
+    o.numericOnly = true;
+    o.addressChars = true;
   };
   const std::string clear = Times(3, kDel);
   const Case cases[] = {
@@ -247,9 +249,9 @@ TEST(FieldEditorTest, NumberAndAddressFields) {
       {"no range: any digits", digits, "", 5, "007", "007░░", 4, "007", "007  "},
       {"- only first and only with a negative minimum", signedRange, "", 5, "-7-", "-7░░░", 3,
        "-7", "-7   "},
-      {"- replaces the first character in overwrite mode", [&] {
-         signedRange();
-         editorOptions.insertMode = false;
+      {"- replaces the first character in overwrite mode", [&](EditorOptions& o) {
+         signedRange(o);
+         o.insertMode = false;
        },
        "7", 5, "-", "-░░░░", 2, "-", "-    "},
       {"- is refused with a minimum of 0 or more", range, "", 5, "-5", "5░░░░", 2, "5",
@@ -263,7 +265,7 @@ TEST(FieldEditorTest, NumberAndAddressFields) {
 }
 
 TEST(FieldEditorTest, ScrollingFieldFollowsTheCursor) {
-  auto view5 = [] { editorOptions.viewWidth = 5; };
+  auto view5 = [](EditorOptions& o) { o.viewWidth = 5; };
   const Case cases[] = {
       {"typed past the view, pos stays on the last column", view5, "", 20, "ABCDEFGH", "EFGH░",
        5, "ABCDEFGH", "ABCDE"},
@@ -280,14 +282,14 @@ TEST(FieldEditorTest, ScrollingFieldFollowsTheCursor) {
        kEnd + Times(5, kLeft) + Times(2, kRight) + kBackspace, "ABDEF", 3, "ABDEF", "ABDEF"},
       {"Del redraws the rest of the view", view5, "ABCDEFGHIJ", 20, kRight + kDel, "ACDEF", 2,
        "ACDEFGHIJ", "ACDEF"},
-      {"a view as wide as maxLen does not scroll", [] { editorOptions.viewWidth = 4; }, "AB",
+      {"a view as wide as maxLen does not scroll", [](EditorOptions& o) { o.viewWidth = 4; }, "AB",
        4, "CDE", "CDEA", 4, "CDEA", "CDEA"},
   };
   RunCases(cases, std::size(cases));
 }
 
 TEST(FieldEditorTest, AppendSeparatorOnAcceptedPaths) {
-  auto separator = [] { editorOptions.appendSeparator = true; };
+  auto separator = [](EditorOptions& o) { o.appendSeparator = true; };
   const Case cases[] = {
       {"without its separator", separator, "/FIDO/MAIL", 20, "", "/FIDO/MAIL░░░░░░░░░░", 1,
        "/FIDO/MAIL/", "/FIDO/MAIL/         "},
@@ -310,10 +312,10 @@ TEST(FieldEditorTest, ColoursCursorAndPlaceAreThoseOfEntryAfterwards) {
   console.Window(5, 3, 60, 20);
   console.GotoXY(6, 2);  // (10, 4) on the screen
   console.SetTextAttr(0x4E);
-  SetFieldColours();
+  const EditorOptions options = FieldColours();
   ScriptedKeys script(console, "ab" + kIns, "c\r");
   std::string text = "xy";
-  EditField(console, script, text, 6);
+  EditField(console, script, kVideo, options, text, 6);
   EXPECT_EQ(text, "abcy");
   EXPECT_EQ(script.cursorColumn, 12);
   EXPECT_EQ(script.cursorRow, 4);
@@ -324,26 +326,25 @@ TEST(FieldEditorTest, ColoursCursorAndPlaceAreThoseOfEntryAfterwards) {
   EXPECT_EQ(console.CursorRow(), 4);
   EXPECT_EQ(console.WindowLeft(), 5);
   EXPECT_EQ(console.TextAttr(), 0x4E);
-  EXPECT_TRUE(editorOptions.insertMode);
   EXPECT_TRUE(screen.CursorHidden());
 
   ScriptedKeys insert(console, "", "\r");
-  EditField(console, insert, text, 6);
+  EditField(console, insert, kVideo, options, text, 6);
   EXPECT_EQ(insert.cursorShape, 0x0407);  // the insert cursor
 }
 
 TEST(FieldEditorTest, ShowColorCodesRedrawsTheCodesAsColours) {
-  SetFieldColours();
-  editorOptions.showColorCodes = true;
-  const EditRun run = Edit("NET %140%250", 20, "");
+  EditorOptions options = FieldColours();
+  options.showColorCodes = true;
+  const EditRun run = Edit(options, "NET %140%250", 20, "");
   EXPECT_EQ(run.during, "NET %140%250░░░░░░░░");
   EXPECT_EQ(run.after, "NET 250             ");
   EXPECT_EQ(RowAttrs(run.final, 5, 10, 29, {{0x03, 'n'}, {0x0E, 'y'}}),
             "nnnnyyyyyyyyyyyyyyyy");
   ExpectOnlyFieldWritten(run.before, run.final, 10, 5, 20, "codes");
 
-  editorOptions.viewWidth = 5;  // a scrolling field shows its view's worth
-  const EditRun scrolled = Edit("NET %140%250", 20, "");
+  options.viewWidth = 5;  // a scrolling field shows its view's worth
+  const EditRun scrolled = Edit(options, "NET %140%250", 20, "");
   EXPECT_EQ(scrolled.after, "NET 2");
   EXPECT_EQ(RowAttrs(scrolled.final, 5, 10, 14, {{0x03, 'n'}, {0x0E, 'y'}}), "nnnny");
 }
@@ -352,9 +353,9 @@ TEST(FieldEditorTest, TextLongerThanTheFieldIsClippedToItsColumns) {
   // Codes inserted with Ctrl+P can make the text longer than maxLen.
   const std::string longText = "NET %140%250 NORTH";
   for (const bool codes : {false, true}) {
-    SetFieldColours();
-    editorOptions.showColorCodes = codes;
-    const EditRun run = Edit(longText, 10, kEnd);
+    EditorOptions options = FieldColours();
+    options.showColorCodes = codes;
+    const EditRun run = Edit(options, longText, 10, kEnd);
     EXPECT_EQ(run.during, "NET %140%2");
     EXPECT_EQ(run.cursor, 11);  // just past the field
     EXPECT_EQ(run.text, longText);
@@ -363,18 +364,16 @@ TEST(FieldEditorTest, TextLongerThanTheFieldIsClippedToItsColumns) {
     ExpectOnlyFieldWritten(run.before, run.final, 10, 5, 10, "long");
   }
   // A field at the right edge of the screen does not run on into the next row.
-  SetFieldColours();
-  const EditRun edge = Edit(longText, 10, "", 0, 75, 5);
+  const EditRun edge = Edit(FieldColours(), longText, 10, "", 0, 75, 5);
   EXPECT_EQ(edge.during, "NET %1");
   EXPECT_EQ(edge.after, "NET %1");
   ExpectOnlyFieldWritten(edge.before, edge.final, 75, 5, 6, "edge");
 }
 
 TEST(FieldEditorTest, ColorDialogOfCtrlP) {
-  SetFieldColours();
   // Taken while the dialog waits for its first key.
-  EditRun open = Edit("NET 250", 20, kEnd + kLeft + kLeft + kLeft + kCtrlP, 0, 10, 5,
-                  kEnter + kEnter);
+  EditRun open = Edit(FieldColours(), "NET 250", 20, kEnd + kLeft + kLeft + kLeft + kCtrlP, 0,
+                      10, 5, kEnter + kEnter);
   EXPECT_EQ(RowText(open.seen, 11, 28, 53), "╒═╡ Color ╞═════════════╕" + RowText(open.before, 11, 53, 53));
   EXPECT_EQ(RowText(open.seen, 13, 29, 51), " Enter Sequence:       ");
   EXPECT_EQ(RowText(open.seen, 14, 29, 51), " >070                  ");
@@ -396,25 +395,21 @@ TEST(FieldEditorTest, ColorDialogOfCtrlP) {
        "ABCDEFGHIJKLMNOPQRS"},
   };
   for (const CtrlPCase& c : cases) {
-    SetFieldColours();
-    const EditRun run = Edit(c.entry, 20, c.keys);
+    const EditRun run = Edit(FieldColours(), c.entry, 20, c.keys);
     EXPECT_EQ(run.text, c.text) << c.name;
     EXPECT_EQ(run.readsPastEnd, 0) << c.name;
     ExpectOnlyFieldWritten(run.before, run.final, 10, 5, 20, c.name);
   }
 
   // The dialog's own field takes none of the caller's range, separator or
-  // case, and the caller's options come back whole.
-  SetFieldColours();
-  editorOptions.appendSeparator = true;
-  editorOptions.upperCase = true;
-  editorOptions.minValue = 100;
-  editorOptions.maxValue = 200;
-  editorOptions.viewWidth = 30;
-  const EditorOptions before = editorOptions;
-  const EditRun path = Edit("/mail", 40, kEnd + kCtrlP + "9" + kEnter);
-  EXPECT_EQ(path.text, "/mail%970%/");
-  EXPECT_TRUE(editorOptions == before);
+  // case, and the caller's field keeps them.
+  EditorOptions path = FieldColours();
+  path.appendSeparator = true;
+  path.upperCase = true;
+  path.minValue = 100;
+  path.maxValue = 200;
+  path.viewWidth = 30;
+  EXPECT_EQ(Edit(path, "/mail", 40, kEnd + kCtrlP + "9" + kEnter).text, "/mail%970%/");
 }
 
 // Keys from a queue, the screen kept as it was at the last read.
@@ -442,7 +437,7 @@ struct QueueRun {
   int readsPastEnd = 0;
 };
 
-QueueRun EditFromQueue(std::string text, uint8_t maxLen,
+QueueRun EditFromQueue(const EditorOptions& options, std::string text, uint8_t maxLen,
                        const std::function<void(platform::KeyQueue&)>& push) {
   platform::Screen screen;
   platform::Console console(&screen);
@@ -450,7 +445,7 @@ QueueRun EditFromQueue(std::string text, uint8_t maxLen,
   console.SetCursor(10, 5);
   WatchedQueue keys(&screen);
   push(keys);
-  EditField(console, keys, text, maxLen);
+  EditField(console, keys, kVideo, options, text, maxLen);
   return {text, keys.seen, keys.readsPastEnd()};
 }
 
@@ -460,39 +455,39 @@ QueueRun EditFromQueue(std::string text, uint8_t maxLen,
 TEST(FieldEditorTest, APasteIsTypedAsItsCharacters) {
   struct PasteCase {
     const char* name;
-    std::function<void()> options;
+    std::function<void(EditorOptions&)> options;
     std::string entry;
     uint8_t maxLen;
     std::string pasted;
     std::string typed;  // the same without what the field drops
     std::string text;
   } cases[] = {
-      {"an upper-case path", [] { editorOptions.upperCase = true; }, "", 40,
+      {"an upper-case path", [](EditorOptions& o) { o.upperCase = true; }, "", 40,
        "first\r\nc:\\fido\tnodelist\n", "firstc:\\fidonodelist", "FIRSTC:\\FIDONODELIST"},
-      {"digits only", [] { editorOptions.numericOnly = true; }, "", 5, "12a-3\r45678", "12a-345678",
-       "12345"},
-      {"address characters", [] { editorOptions.addressChars = true; }, "", 19, "2:250/1 x.5",
-       "2:250/1 x.5", "2:250/1.5"},
-      {"a scrolling field", [] { editorOptions.viewWidth = 10; }, "", 30,
+      {"digits only", [](EditorOptions& o) { o.numericOnly = true; }, "", 5, "12a-3\r45678",
+       "12a-345678", "12345"},
+      {"address characters", [](EditorOptions& o) { o.addressChars = true; }, "", 19,
+       "2:250/1 x.5", "2:250/1 x.5", "2:250/1.5"},
+      {"a scrolling field", [](EditorOptions& o) { o.viewWidth = 10; }, "", 30,
        "ABCDEFGHIJKLMNOPQRSTUVWXYZ", "ABCDEFGHIJKLMNOPQRSTUVWXYZ", "ABCDEFGHIJKLMNOPQRSTUVWXYZ"},
-      {"into a full field", [] {}, "ABCDE", 5, "xyz", "xyz", "xyzAB"},
-      {"in overwrite mode", [] { editorOptions.insertMode = false; }, "ABCDE", 5, "xy", "xy",
-       "xyCDE"},
-      {"nothing but line ends", [] {}, "AB", 5, "\r\n\r\n", "", "AB"},
+      {"into a full field", [](EditorOptions&) {}, "ABCDE", 5, "xyz", "xyz", "xyzAB"},
+      {"in overwrite mode", [](EditorOptions& o) { o.insertMode = false; }, "ABCDE", 5, "xy",
+       "xy", "xyCDE"},
+      {"nothing but line ends", [](EditorOptions&) {}, "AB", 5, "\r\n\r\n", "", "AB"},
   };
   for (const PasteCase& c : cases) {
-    SetFieldColours();
-    c.options();
-    const QueueRun pasted = EditFromQueue(c.entry, c.maxLen, [&](platform::KeyQueue& keys) {
-      keys.PushPaste(c.pasted);
-      keys.Push(kEnter);
-    });
-    SetFieldColours();
-    c.options();
-    const QueueRun typed = EditFromQueue(c.entry, c.maxLen, [&](platform::KeyQueue& keys) {
-      keys.Push(c.typed);
-      keys.Push(kEnter);
-    });
+    EditorOptions options = FieldColours();
+    c.options(options);
+    const QueueRun pasted =
+        EditFromQueue(options, c.entry, c.maxLen, [&](platform::KeyQueue& keys) {
+          keys.PushPaste(c.pasted);
+          keys.Push(kEnter);
+        });
+    const QueueRun typed =
+        EditFromQueue(options, c.entry, c.maxLen, [&](platform::KeyQueue& keys) {
+          keys.Push(c.typed);
+          keys.Push(kEnter);
+        });
     EXPECT_EQ(pasted.text, c.text) << c.name;
     EXPECT_EQ(typed.text, c.text) << c.name;
     EXPECT_EQ(GridBytes(pasted.atLastKey), GridBytes(typed.atLastKey)) << c.name;
@@ -500,8 +495,7 @@ TEST(FieldEditorTest, APasteIsTypedAsItsCharacters) {
   }
 
   // The cursor is behind what was pasted; Esc still gives the old value back.
-  SetFieldColours();
-  EXPECT_EQ(EditFromQueue("AB", 10,
+  EXPECT_EQ(EditFromQueue(FieldColours(), "AB", 10,
                           [](platform::KeyQueue& keys) {
                             keys.Push(kRight);
                             keys.PushPaste("xy");
@@ -509,7 +503,7 @@ TEST(FieldEditorTest, APasteIsTypedAsItsCharacters) {
                           })
                 .text,
             "AxyzB");
-  EXPECT_EQ(EditFromQueue("AB", 10,
+  EXPECT_EQ(EditFromQueue(FieldColours(), "AB", 10,
                           [](platform::KeyQueue& keys) {
                             keys.PushPaste("xy\r");
                             keys.Push(kEsc);

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "common/text.h"
+#include "platform/date_time.h"
 #include "platform/dir.h"
 #include "platform/memory.h"
 #include "tui/mouse.h"
@@ -11,20 +12,6 @@
 #include "tui/windows.h"
 
 namespace tarvo {
-
-int pickerLeft = 0;
-int pickerTop = 0;
-int pickerRows = 0;
-int pickerColumns = 5;
-bool startDetailed = true;
-bool allowEscape = true;
-bool allowViewToggle = true;
-bool restoreScreen = true;
-
-uint8_t pickerFileAttr = 0x07;
-uint8_t pickerHighlightAttr = 0x1F;
-uint8_t pickerNoFilesAttr = 0x13;
-uint8_t pickerReadingAttr = 0x07;
 
 namespace {
 
@@ -49,9 +36,12 @@ struct Entry {
 };
 
 struct Picker {
-  explicit Picker(platform::Console& c) : console(c) {}
+  Picker(platform::Console& c, const VideoState& v, const PickerSettings& s)
+      : console(c), settings(s), screenRows(v.screenRows) {}
 
   platform::Console& console;
+  const PickerSettings& settings;
+  const int screenRows;
   std::string directory;  // ends with a separator
   std::string mask;
   std::vector<Entry> entries;  // in the order the search returned them
@@ -70,24 +60,29 @@ struct Picker {
 
   int count() const { return static_cast<int>(entries.size()); }
   int perPage() const { return rows * columns; }
+  int screenCells() const { return screenRows * platform::kScreenColumns; }
+  // The window, titled with the directory and mask.
+  WindowFrame frame() const {
+    return {.left = left, .top = top, .right = right, .bottom = bottom, .title = directory + mask};
+  }
+  // Wider than five names the window would not fit the screen.
+  int compactColumns() const { return std::clamp(settings.pickerColumns, 1, 5); }
 };
 
-// Wider than five names the window would not fit the screen.
-int CompactColumns() { return std::clamp(pickerColumns, 1, 5); }
-
 void ComputeLayout(Picker& p) {
-  const int width = p.detailed ? 54 : CompactColumns() * kEntryWidth + 1;
-  if (pickerLeft < 1 || pickerLeft > platform::kScreenColumns) {
+  const PickerSettings& s = p.settings;
+  const int width = p.detailed ? 54 : p.compactColumns() * kEntryWidth + 1;
+  if (s.pickerLeft < 1 || s.pickerLeft > platform::kScreenColumns) {
     p.left = (platform::kScreenColumns - width) / 2;
   } else {
-    p.left = std::min(pickerLeft, platform::kScreenColumns - width);
+    p.left = std::min(s.pickerLeft, platform::kScreenColumns - width);
   }
   p.right = p.left + width;
-  p.top = pickerTop >= 1 && pickerTop <= screenRows - 2 ? pickerTop : 5;
-  p.rows = pickerRows >= 1 && pickerRows <= 23 ? pickerRows : 8;
+  p.top = s.pickerTop >= 1 && s.pickerTop <= p.screenRows - 2 ? s.pickerTop : 5;
+  p.rows = s.pickerRows >= 1 && s.pickerRows <= 23 ? s.pickerRows : 8;
   p.bottom = p.top + p.rows + 1;
-  if (p.bottom > screenRows) {
-    p.bottom = screenRows;
+  if (p.bottom > p.screenRows) {
+    p.bottom = p.screenRows;
     p.top = p.bottom - p.rows - 1;
   }
 }
@@ -127,14 +122,12 @@ std::string EntryText(const Entry& e, bool detailed) {
   std::string size = std::to_string(e.size);
   if (size.size() < 8) size = PadLeft(size, ' ', 8);
   text += size + std::string(12 - size.size(), ' ');
-  const unsigned date = e.time >> 16;
-  const int month = static_cast<int>((date >> 5) & 0x0F);
-  if (month >= 1 && month <= 12) text += MonthAbbrev(month) + " ";
-  text += TwoDigits(Digits(date & 0x1F)) + "," + Digits(1980 + (date >> 9)) + "    ";
-  const unsigned hour = (e.time >> 11) & 0x1F;
-  const unsigned minute = (e.time >> 5) & 0x3F;
+  const platform::DateTime t = platform::UnpackDateTime(e.time);
+  if (t.month >= 1 && t.month <= 12) text += MonthAbbrev(t.month) + " ";
+  text += TwoDigits(Digits(t.day)) + "," + Digits(t.year) + "    ";
+  const unsigned hour = t.hour;
   const unsigned shown = hour >= 13 && hour <= 23 ? hour - 12 : hour;
-  text += PadLeft(Digits(shown), ' ', 2) + ":" + TwoDigits(Digits(minute)) +
+  text += PadLeft(Digits(shown), ' ', 2) + ":" + TwoDigits(Digits(t.minute)) +
           (hour > 12 ? "p" : "a") + "  ";
   text += (e.attr & platform::kAttrReadOnly) != 0 ? 'R' : ' ';
   text += (e.attr & platform::kAttrHidden) != 0 ? 'H' : ' ';
@@ -166,13 +159,13 @@ void DrawPage(Picker& p) {
   if (p.last == p.count()) {
     const std::string blanks(static_cast<size_t>(p.right - p.left - 1), ' ');
     for (int row = RowOf(p, p.last); row <= p.bottom - 1; ++row) {
-      WriteInside(p, p.left + 1, row, pickerFileAttr, blanks);
+      WriteInside(p, p.left + 1, row, p.settings.pickerFileAttr, blanks);
     }
   }
   for (int n = p.first; n <= p.last; ++n) {
-    if (n != p.current) DrawEntry(p, n, pickerFileAttr);
+    if (n != p.current) DrawEntry(p, n, p.settings.pickerFileAttr);
   }
-  DrawEntry(p, p.current, pickerHighlightAttr);
+  DrawEntry(p, p.current, p.settings.pickerHighlightAttr);
 }
 
 void SetPage(Picker& p, int first) {
@@ -187,9 +180,9 @@ void SetLastPage(Picker& p) {
 }
 
 void Highlight(Picker& p, int n) {
-  DrawEntry(p, p.current, pickerFileAttr);
+  DrawEntry(p, p.current, p.settings.pickerFileAttr);
   p.current = n;
-  DrawEntry(p, p.current, pickerHighlightAttr);
+  DrawEntry(p, p.current, p.settings.pickerHighlightAttr);
 }
 
 // To an entry at most one row off the page, scrolling one row if needed.
@@ -248,22 +241,22 @@ void PageDown(Picker& p) {
   DrawPage(p);
 }
 
+// The window opens untitled; Retitle puts the path on it.
 void OpenPickerWindow(Picker& p) {
-  OpenWindow(p.console, p.window, p.left, p.top, p.right, p.bottom, 3, 0, 8, "", true);
+  WindowFrame untitled = p.frame();
+  untitled.title.clear();
+  OpenWindow(p.console, p.window, untitled);
   p.windowOpen = true;
 }
 
 // The window's title edge shows the directory and mask, cut at the front
 // with a triangle when too long.
-void Retitle(Picker& p) {
-  RetitleWindow(p.console, p.window, p.left, p.top, p.right, p.bottom, 3, 0, 8,
-                p.directory + p.mask, true);
-}
+void Retitle(Picker& p) { RetitleWindow(p.console, p.frame()); }
 
 void SwitchView(Picker& p) {
   p.detailed = !p.detailed;
-  p.columns = p.detailed ? 1 : CompactColumns();
-  CopyToScreen(p.screenCopy.data(), p.console.screen(), screenRows * platform::kScreenColumns);
+  p.columns = p.detailed ? 1 : p.compactColumns();
+  CopyToScreen(p.screenCopy.data(), p.console.screen(), p.screenCells());
   ComputeLayout(p);
   int first = 1;
   while (first + p.perPage() - 1 < p.current) first += p.perPage();
@@ -276,7 +269,8 @@ void SwitchView(Picker& p) {
 // Reads the listing; false when the heap ran out (what was read stays).
 bool ReadListing(Picker& p) {
   if (p.heapFree < kReadReserve) return false;
-  WriteInside(p, p.left + 2, p.top + 1, static_cast<uint8_t>(pickerReadingAttr | kBlink),
+  WriteInside(p, p.left + 2, p.top + 1,
+              static_cast<uint8_t>(p.settings.pickerReadingAttr | kBlink),
               "Reading files");
   platform::DirSearch search;
   platform::DirEntry found;
@@ -304,7 +298,8 @@ bool LoadAndShow(Picker& p) {
     SetPage(p, 1);
     DrawPage(p);
   } else {
-    WriteInside(p, p.left + 2, p.top + 1, static_cast<uint8_t>(pickerReadingAttr & ~kBlink),
+    WriteInside(p, p.left + 2, p.top + 1,
+                static_cast<uint8_t>(p.settings.pickerReadingAttr & ~kBlink),
                 "No files ... ");
   }
   return complete;
@@ -314,8 +309,8 @@ bool LoadAndShow(Picker& p) {
 // put back after it.
 void Restore(Picker& p) {
   if (p.windowOpen) CloseWindow(p.console, p.window);
-  if (restoreScreen) {
-    CopyToScreen(p.screenCopy.data(), p.console.screen(), screenRows * platform::kScreenColumns);
+  if (p.settings.restoreScreen) {
+    CopyToScreen(p.screenCopy.data(), p.console.screen(), p.screenCells());
   }
   SetCursorPos(p.console, p.cursorColumn, p.cursorRow);
   SetCursorShape(p.console, p.cursorStart, p.cursorEnd);
@@ -323,9 +318,10 @@ void Restore(Picker& p) {
   p.screenCopy.clear();
 }
 
-void RunKeys(Picker& p, platform::KeySource& keys, std::string* result, uint16_t* status) {
+void RunKeys(Picker& p, platform::KeySource& keys, MouseState& mouse, std::string* result,
+             uint16_t* status) {
   for (;;) {
-    const uint8_t code = GetKey(keys);
+    const uint8_t code = GetKey(keys, mouse);
     const int c = p.columns;
     switch (code) {
       case platform::kKeyEnter:
@@ -334,13 +330,13 @@ void RunKeys(Picker& p, platform::KeySource& keys, std::string* result, uint16_t
         return;
       case platform::kKeyEsc:
       case kCodeRightButton:
-        if (allowEscape) {
+        if (p.settings.allowEscape) {
           *status = kPickCancelled;
           return;
         }
         break;
       case ' ':
-        if (allowViewToggle) SwitchView(p);
+        if (p.settings.allowViewToggle) SwitchView(p);
         break;
       case kCodeUp:
       case kCodeMouseUp:
@@ -396,31 +392,28 @@ void RunKeys(Picker& p, platform::KeySource& keys, std::string* result, uint16_t
 
 }  // namespace
 
-void InitFilePicker() {
-  pickerLeft = 0;
-  pickerTop = 0;
-  pickerRows = 0;
-  pickerColumns = 5;
-  startDetailed = true;
-  allowEscape = true;
-  allowViewToggle = true;
-  restoreScreen = true;
-  pickerFileAttr = colorAdapter ? MakeAttr(7, 0) : MakeAttr(15, 0);
-  pickerHighlightAttr = colorAdapter ? MakeAttr(15, 1) : MakeAttr(0, 7);
-  pickerNoFilesAttr = colorAdapter ? MakeAttr(3, 1) : MakeAttr(7, 0);
-  pickerReadingAttr = colorAdapter ? MakeAttr(7, 0) : MakeAttr(15, 0);
-  horizontalThreshold = 3;
+PickerSettings InitFilePicker(const VideoState& video, MouseState& mouse) {
+  PickerSettings settings;
+  if (!video.colorAdapter) {
+    settings.pickerFileAttr = MakeAttr(15, 0);
+    settings.pickerHighlightAttr = MakeAttr(0, 7);
+    settings.pickerNoFilesAttr = MakeAttr(7, 0);
+    settings.pickerReadingAttr = MakeAttr(15, 0);
+  }
+  mouse.horizontalThreshold = 3;
+  return settings;
 }
 
-void PickFile(platform::Console& console, platform::KeySource& keys, const std::string& pattern,
+void PickFile(platform::Console& console, platform::KeySource& keys, const VideoState& video,
+              MouseState& mouse, const PickerSettings& settings, const std::string& pattern,
               std::string* result, uint16_t* status) {
   result->clear();
   *status = kPickChosen;
-  Picker p(console);
-  p.detailed = startDetailed;
-  p.columns = p.detailed ? 1 : CompactColumns();
+  Picker p(console, video, settings);
+  p.detailed = settings.startDetailed;
+  p.columns = p.detailed ? 1 : p.compactColumns();
 
-  const uint32_t screenBytes = static_cast<uint32_t>(screenRows) * platform::kScreenColumns * 2;
+  const uint32_t screenBytes = static_cast<uint32_t>(p.screenCells()) * 2;
   const uint32_t heap = platform::AvailableMemory();
   if (heap < screenBytes) {
     *status = kPickNoMemory;
@@ -428,10 +421,10 @@ void PickFile(platform::Console& console, platform::KeySource& keys, const std::
   }
   p.heapFree = heap - screenBytes;
   p.screenCopy.resize(screenBytes);
-  CopyFromScreen(console.screen(), p.screenCopy.data(), screenRows * platform::kScreenColumns);
+  CopyFromScreen(console.screen(), p.screenCopy.data(), p.screenCells());
   GetCursor(console, &p.cursorColumn, &p.cursorRow, &p.cursorStart, &p.cursorEnd);
   HideCursor(console);
-  DiscardMouseReports();
+  DiscardMouseReports(mouse);
 
   const std::string currentDir = platform::CurrentDirectory();
   if (currentDir.empty()) {
@@ -448,10 +441,11 @@ void PickFile(platform::Console& console, platform::KeySource& keys, const std::
   }
   if (p.count() == 0) {
     *status = kPickNoFiles;
-    WriteInside(p, p.left + 1, p.top + 1, pickerNoFilesAttr, "No files found.... press any key");
-    GetKey(keys);
+    WriteInside(p, p.left + 1, p.top + 1, settings.pickerNoFilesAttr,
+                "No files found.... press any key");
+    GetKey(keys, mouse);
   } else {
-    RunKeys(p, keys, result, status);
+    RunKeys(p, keys, mouse, result, status);
   }
   Restore(p);
 }

@@ -10,29 +10,34 @@
 
 #include "platform/console.h"
 #include "platform/key_source.h"
+#include "tui/mouse.h"
+#include "tui/video.h"
 
 namespace tarvo {
 
-// Settings (module state; InitFilePicker gives the start values, callers
-// change them before PickFile).
-extern int pickerLeft;     // left column of the window; 0 = centred
-extern int pickerTop;      // top row; 0 = row 5
-extern int pickerRows;     // list rows; 0 or above 23 = 8
-extern int pickerColumns;  // names a line in the compact view (1-5)
-extern bool startDetailed;
-extern bool allowEscape;      // Esc and the right button cancel
-extern bool allowViewToggle;  // Space switches the view
-extern bool restoreScreen;    // the saved screen is put back at the end
+// The picker's settings; the caller keeps them and may change them
+// between picks.
+struct PickerSettings {
+  int pickerLeft = 0;     // left column of the window; 0 = centred
+  int pickerTop = 0;      // top row; 0 = row 5
+  int pickerRows = 0;     // list rows; 0 or above 23 = 8
+  int pickerColumns = 5;  // names a line in the compact view (1-5)
+  bool startDetailed = true;
+  bool allowEscape = true;      // Esc and the right button cancel
+  bool allowViewToggle = true;  // Space switches the view
+  bool restoreScreen = true;    // the saved screen is put back at the end
 
-// Colours, chosen by InitFilePicker from colorAdapter.
-extern uint8_t pickerFileAttr;
-extern uint8_t pickerHighlightAttr;
-extern uint8_t pickerNoFilesAttr;  // "No files found.... press any key"
-extern uint8_t pickerReadingAttr;  // "Reading files" blinks, "No files ... " not
+  // Colours: a colour adapter's; InitFilePicker gives a monochrome one's
+  // where the display has no colour.
+  uint8_t pickerFileAttr = 0x07;
+  uint8_t pickerHighlightAttr = 0x1F;
+  uint8_t pickerNoFilesAttr = 0x13;  // "No files found.... press any key"
+  uint8_t pickerReadingAttr = 0x07;  // "Reading files" blinks, "No files ... " not
+};
 
-// At program start, after InitVideo and InitMouse: settings and colours,
-// and the mouse's horizontal threshold of 3.
-void InitFilePicker();
+// At program start, after InitVideo and InitMouse: the settings, with the
+// colours for the adapter, and the mouse's horizontal threshold of 3.
+PickerSettings InitFilePicker(const VideoState& video, MouseState& mouse);
 
 enum PickStatus : uint16_t {
   kPickChosen = 0,
@@ -45,9 +50,11 @@ enum PickStatus : uint16_t {
 // pattern: a mask ("*.CFG"), optionally after a directory ("/fido/", "cfg/
 // *.CFG"); without one, the current directory. *result is the chosen
 // file's directory and whole name, or empty (cancelled, nothing found, any
-// failure). Keys come through GetKey, the mouse with them. The screen and
-// the cursor are as they were afterwards.
-void PickFile(platform::Console& console, platform::KeySource& keys, const std::string& pattern,
+// failure). Keys come through GetKey, mouse's reports with them; video
+// gives the screen's rows. The screen and the cursor are as they were
+// afterwards.
+void PickFile(platform::Console& console, platform::KeySource& keys, const VideoState& video,
+              MouseState& mouse, const PickerSettings& settings, const std::string& pattern,
               std::string* result, uint16_t* status);
 
 }  // namespace tarvo

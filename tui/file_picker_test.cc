@@ -46,10 +46,13 @@ class LookingKeys : public platform::KeyQueue {
 // every cell differs, so that a restore that misses one shows.
 class FilePickerTest : public ::testing::Test {
  protected:
-  FilePickerTest() : cwd_(dir_.path()), console_(&screen_), keys_(&screen_) {
-    InitVideo();
-    InitMouse(nullptr);
-    InitFilePicker();
+  FilePickerTest()
+      : cwd_(dir_.path()),
+        console_(&screen_),
+        keys_(&screen_),
+        video_(InitVideo()),
+        mouse_(InitMouse(nullptr)),
+        settings_(InitFilePicker(video_, mouse_)) {
     FillDistinct(screen_);
     console_.SetCursor(7, 3);
     screen_.SetCursorShape(0x0607);
@@ -68,7 +71,7 @@ class FilePickerTest : public ::testing::Test {
   }
 
   void Pick(const std::string& pattern = "*.CFG") {
-    PickFile(console_, keys_, pattern, &result_, &status_);
+    PickFile(console_, keys_, video_, mouse_, settings_, pattern, &result_, &status_);
   }
 
   void ExpectScreenBack() {
@@ -83,6 +86,9 @@ class FilePickerTest : public ::testing::Test {
   platform::Screen screen_;
   platform::Console console_;
   LookingKeys keys_;
+  VideoState video_;
+  MouseState mouse_;
+  PickerSettings settings_;
   platform::Screen before_;
   std::string here_;
   std::string result_ = "left over";
@@ -218,8 +224,8 @@ TEST_F(FilePickerTest, WindowPlacementOnA25RowScreen) {
                {2, 23, 1, 25}};
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "pickerTop " << c.pickerTop << " rows " << c.pickerRows);
-    pickerTop = c.pickerTop;
-    pickerRows = c.pickerRows;
+    settings_.pickerTop = c.pickerTop;
+    settings_.pickerRows = c.pickerRows;
     keys_.looks.clear();
     keys_.Look();
     keys_.PushKey(platform::kKeyEsc);
@@ -322,7 +328,7 @@ TEST_F(FilePickerTest, KeysMoveOverThreePages) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    pickerRows = c.rows;
+    settings_.pickerRows = c.rows;
     keys_.looks.clear();
     for (uint8_t scan : c.scans) {
       if (scan == ' ') {
@@ -370,9 +376,10 @@ class ArrivingMouse : public platform::MouseSource {
 TEST_F(FilePickerTest, TheMouseMovesChoosesAndCancels) {
   MakeFiles("M", 12);
   ArrivingMouse mouse;
-  ASSERT_TRUE(InitMouse(&mouse));
-  InitFilePicker();
-  startDetailed = false;  // compact: the sideways moves count there
+  mouse_ = InitMouse(&mouse);
+  ASSERT_TRUE(mouse_.mousePresent);
+  settings_ = InitFilePicker(video_, mouse_);
+  settings_.startDetailed = false;  // compact: the sideways moves count there
   // Moved and clicked in the menu before: none of it counts, but the
   // pointer is at (40, 16) now.
   mouse.before.Move(40, 13);
@@ -409,8 +416,8 @@ TEST_F(FilePickerTest, TheMouseMovesChoosesAndCancels) {
 
 TEST_F(FilePickerTest, EscapeAndViewToggleCanBeTurnedOff) {
   MakeFiles("E", 3);
-  allowEscape = false;
-  allowViewToggle = false;
+  settings_.allowEscape = false;
+  settings_.allowViewToggle = false;
   keys_.PushKey(platform::kKeyEsc);
   keys_.PushKey(' ');
   keys_.PushExtended(platform::kScanDown);
@@ -424,7 +431,7 @@ TEST_F(FilePickerTest, EscapeAndViewToggleCanBeTurnedOff) {
 
 TEST_F(FilePickerTest, NoFilesSaysSoAndWaitsForOneKey) {
   MakeFile("NOTES.TXT");
-  pickerTop = 9;
+  settings_.pickerTop = 9;
   keys_.Look();
   keys_.PushKey('x');
   Pick();

@@ -11,17 +11,13 @@
 
 #include "platform/console.h"
 #include "platform/key_source.h"
+#include "tui/windows.h"
 
 namespace tarvo {
 
 struct MenuItem {
   std::string label;
   std::string help;
-};
-
-// A window's interior in absolute screen positions.
-struct WindowRect {
-  int left, top, right, bottom;
 };
 
 struct MenuHooks {
@@ -35,8 +31,9 @@ struct MenuHooks {
   std::function<uint8_t(int item)> labelForeground;
 };
 
-// Item i is on row i + 1 of the interior from column 2; the selection
-// starts at item 1. Returns when Esc is pressed.
+// interior: the menu window's interior, in absolute screen positions.
+// Item i is on row i + 1 of it from column 2; the selection starts at
+// item 1. Returns when Esc is pressed.
 void VerticalMenu(platform::Console& console, platform::KeySource& keys,
                   const std::vector<MenuItem>& items, const WindowRect& interior,
                   const MenuHooks& hooks);

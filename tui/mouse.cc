@@ -2,27 +2,12 @@
 
 namespace tarvo {
 
-bool mousePresent = false;
-uint16_t verticalThreshold = 1;
-uint16_t horizontalThreshold = 1;
-
 namespace {
-
-platform::MouseSource* mouseSource = nullptr;
-
-// The pointer as the reports taken so far leave it.
-struct Pointer {
-  bool known = false;
-  long column = 0;
-  long row = 0;
-  uint8_t held = 0;
-};
-Pointer pointer;
 
 bool InRange(uint8_t v, uint8_t low, uint8_t high) { return v >= low && v <= high; }
 
 // Follows the pointer; answers the buttons that went down.
-uint8_t Track(const platform::MouseEvent& event) {
+uint8_t Track(MousePointer& pointer, const platform::MouseEvent& event) {
   const uint8_t pressed = static_cast<uint8_t>(event.held & ~pointer.held);
   pointer.held = event.held;
   pointer.column = event.column;
@@ -32,8 +17,10 @@ uint8_t Track(const platform::MouseEvent& event) {
 }
 
 // The code one report gives, measured from the centre; false for none.
-bool MouseCode(const platform::MouseEvent& event, Pointer* centre, uint8_t* code) {
-  const uint8_t pressed = Track(event);
+bool MouseCode(MouseState& mouse, const platform::MouseEvent& event, MousePointer* centre,
+               uint8_t* code) {
+  const MousePointer& pointer = mouse.pointer;
+  const uint8_t pressed = Track(mouse.pointer, event);
   // Before the first report nobody knows where the pointer is: the first
   // one only places the centre.
   if (!centre->known) *centre = pointer;
@@ -56,13 +43,13 @@ bool MouseCode(const platform::MouseEvent& event, Pointer* centre, uint8_t* code
   // picker know it.
   const long row = 12 + (pointer.row - centre->row);
   const long column = 39 + (pointer.column - centre->column);
-  if (row - 13 > verticalThreshold) {
+  if (row - 13 > mouse.verticalThreshold) {
     *code = kCodeMouseDown;
-  } else if (13 - row > verticalThreshold) {
+  } else if (13 - row > mouse.verticalThreshold) {
     *code = kCodeMouseUp;
-  } else if (column - 40 > horizontalThreshold) {
+  } else if (column - 40 > mouse.horizontalThreshold) {
     *code = kCodeMouseRight;
-  } else if (40 - column > horizontalThreshold) {
+  } else if (40 - column > mouse.horizontalThreshold) {
     *code = kCodeMouseLeft;
   } else {
     return false;
@@ -72,15 +59,15 @@ bool MouseCode(const platform::MouseEvent& event, Pointer* centre, uint8_t* code
 
 }  // namespace
 
-bool InitMouse(platform::MouseSource* mouse) {
-  mouseSource = mouse;
-  mousePresent = mouse != nullptr && mouse->MouseReports();
-  pointer = Pointer();
-  if (mousePresent) {
-    verticalThreshold = 1;
-    horizontalThreshold = 1;
+MouseState InitMouse(platform::MouseSource* mouse) {
+  MouseState state;
+  state.source = mouse;
+  state.mousePresent = mouse != nullptr && mouse->MouseReports();
+  if (state.mousePresent) {
+    state.verticalThreshold = 1;
+    state.horizontalThreshold = 1;
   }
-  return mousePresent;
+  return state;
 }
 
 bool ExtendedKeyCode(uint8_t scanCode, uint8_t* code) {
@@ -98,24 +85,24 @@ bool ExtendedKeyCode(uint8_t scanCode, uint8_t* code) {
   return false;
 }
 
-void DiscardMouseReports() {
-  if (!mousePresent) return;
+void DiscardMouseReports(MouseState& mouse) {
+  if (!mouse.mousePresent) return;
   platform::MouseEvent event;
-  while (mouseSource->ReadMouse(&event)) Track(event);
+  while (mouse.source->ReadMouse(&event)) Track(mouse.pointer, event);
 }
 
-uint8_t GetKey(platform::KeySource& keys) {
+uint8_t GetKey(platform::KeySource& keys, MouseState& mouse) {
   // Each call measures from where the pointer is when it begins, so one
   // movement gives one arrow and a mouse held still gives nothing.
-  Pointer centre = pointer;
+  MousePointer centre = mouse.pointer;
   for (;;) {
-    if (mousePresent) {
+    if (mouse.mousePresent) {
       platform::MouseEvent event;
       uint8_t code = 0;
-      while (mouseSource->ReadMouse(&event)) {
-        if (MouseCode(event, &centre, &code)) return code;
+      while (mouse.source->ReadMouse(&event)) {
+        if (MouseCode(mouse, event, &centre, &code)) return code;
       }
-      if (!keys.KeyPressed() && mouseSource->WaitForInput()) continue;
+      if (!keys.KeyPressed() && mouse.source->WaitForInput()) continue;
     }
     const uint8_t ch = keys.ReadKey();
     if (ch != 0) return ch;

@@ -32,15 +32,30 @@ enum KeyCode : uint8_t {
   kCodeCtrlHome = 0xF7,
 };
 
-// Module state: whether a mouse reports, and how far the pointer must move
-// beyond the centre (rows, columns) to count as a movement.
-extern bool mousePresent;
-extern uint16_t verticalThreshold;
-extern uint16_t horizontalThreshold;
+// The pointer as the reports taken so far leave it.
+struct MousePointer {
+  bool known = false;  // no report yet
+  long column = 0;
+  long row = 0;
+  uint8_t held = 0;  // the buttons down
+};
 
-// At program start: mouse is the terminal (nullptr: none). Answers
-// mousePresent; with a mouse both thresholds are 1.
-bool InitMouse(platform::MouseSource* mouse);
+// The mouse found at program start and where its reports have left the
+// pointer; the caller keeps it for every GetKey of the program, so that a
+// call measures from where the last one left off.
+struct MouseState {
+  bool mousePresent = false;  // a mouse reports
+  // How far the pointer must move beyond the centre (rows, columns) to
+  // count as a movement.
+  uint16_t verticalThreshold = 1;
+  uint16_t horizontalThreshold = 1;
+  platform::MouseSource* source = nullptr;  // the terminal's reports
+  MousePointer pointer;
+};
+
+// At program start: mouse is the terminal (nullptr: none). With a mouse
+// both thresholds are 1.
+MouseState InitMouse(platform::MouseSource* mouse);
 
 // The extended key with this scan code as a GetKey code; false for one
 // that has none.
@@ -49,11 +64,11 @@ bool ExtendedKeyCode(uint8_t scanCode, uint8_t* code);
 // Reports that came while nobody read the mouse (a menu, a dialog) are
 // old news: they move the pointer and give no code. The file picker drops
 // them when it opens.
-void DiscardMouseReports();
+void DiscardMouseReports(MouseState& mouse);
 
 // The next code; waits for one. A click gives one code however long the
 // button is held; holding the mouse still gives nothing.
-uint8_t GetKey(platform::KeySource& keys);
+uint8_t GetKey(platform::KeySource& keys, MouseState& mouse);
 
 }  // namespace tarvo
 

@@ -6,10 +6,10 @@ namespace tarvo {
 namespace {
 
 // Codes until the keys run out (the queue then answers Esc).
-std::vector<int> CodesUntilEsc(platform::KeyQueue& keys) {
+std::vector<int> CodesUntilEsc(platform::KeyQueue& keys, MouseState& mouse) {
   std::vector<int> codes;
   for (int guard = 0; guard < 100; ++guard) {
-    const uint8_t code = GetKey(keys);
+    const uint8_t code = GetKey(keys, mouse);
     if (code == platform::kKeyEsc && keys.readsPastEnd() > 0) break;
     codes.push_back(code);
   }
@@ -17,11 +17,11 @@ std::vector<int> CodesUntilEsc(platform::KeyQueue& keys) {
 }
 
 TEST(GetKeyTest, WithoutAMouseKeysAreFoldedIntoOneByte) {
-  EXPECT_FALSE(InitMouse(nullptr));
+  EXPECT_FALSE(InitMouse(nullptr).mousePresent);
   platform::MouseQueue silent(false);
   silent.Move(40, 20);  // a terminal without reports: never read
-  EXPECT_FALSE(InitMouse(&silent));
-  EXPECT_FALSE(mousePresent);
+  MouseState mouse = InitMouse(&silent);
+  EXPECT_FALSE(mouse.mousePresent);
 
   platform::KeyQueue keys;
   keys.PushExtended(platform::kScanUp);
@@ -37,7 +37,7 @@ TEST(GetKeyTest, WithoutAMouseKeysAreFoldedIntoOneByte) {
   keys.PushExtended(platform::kScanPgDn);
   keys.PushExtended(0x8C);
   keys.PushExtended(0x8D);  // past the table: dropped
-  EXPECT_EQ(CodesUntilEsc(keys),
+  EXPECT_EQ(CodesUntilEsc(keys, mouse),
             (std::vector<int>{0xC8, 0x0D, 0xBB, 0x91, 'x', 0x9A, 0xF5, 0xF7, 0xD1, 0x92}));
   EXPECT_EQ(silent.pending(), 1u);
 }
@@ -80,21 +80,23 @@ TEST(GetKeyTest, MotionCountsBeyondTheThresholdFromWhereTheCallBegan) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     platform::MouseQueue mouse;
-    ASSERT_TRUE(InitMouse(&mouse));
-    horizontalThreshold = 3;  // as the file picker's start-up sets it
-    EXPECT_EQ(verticalThreshold, 1);
+    MouseState state = InitMouse(&mouse);
+    ASSERT_TRUE(state.mousePresent);
+    state.horizontalThreshold = 3;  // as the file picker's start-up sets it
+    EXPECT_EQ(state.verticalThreshold, 1);
     mouse.Move(40, 13);
     for (const auto& [col, row] : c.moves) mouse.Move(col, row);
     platform::KeyQueue keys;
     keys.PushKey('k');
-    EXPECT_EQ(CodesUntilEsc(keys), c.codes);
+    EXPECT_EQ(CodesUntilEsc(keys, state), c.codes);
   }
 }
 
 TEST(GetKeyTest, AClickGivesOneCodeHoweverLongTheButtonIsHeld) {
   platform::MouseQueue mouse;
-  ASSERT_TRUE(InitMouse(&mouse));
-  horizontalThreshold = 3;
+  MouseState state = InitMouse(&mouse);
+  ASSERT_TRUE(state.mousePresent);
+  state.horizontalThreshold = 3;
   mouse.Move(40, 13);
   mouse.Press(platform::kMouseLeft);
   // Held while the hand shakes a little, then let go.
@@ -109,19 +111,20 @@ TEST(GetKeyTest, AClickGivesOneCodeHoweverLongTheButtonIsHeld) {
   mouse.Release(platform::kMouseLeft);
   platform::KeyQueue keys;
   keys.PushKey(platform::kKeyEnter);
-  EXPECT_EQ(CodesUntilEsc(keys), (std::vector<int>{0x85, 0x84, 0x0D}));
+  EXPECT_EQ(CodesUntilEsc(keys, state), (std::vector<int>{0x85, 0x84, 0x0D}));
   EXPECT_EQ(mouse.pending(), 0u);
 }
 
 TEST(GetKeyTest, MouseReportsComeBeforeAWaitingKey) {
   platform::MouseQueue mouse;
-  ASSERT_TRUE(InitMouse(&mouse));
+  MouseState state = InitMouse(&mouse);
+  ASSERT_TRUE(state.mousePresent);
   mouse.Move(40, 13);
   mouse.Press(platform::kMouseLeft);
   platform::KeyQueue keys;
   keys.PushExtended(platform::kScanDown);
-  EXPECT_EQ(GetKey(keys), 0x85);
-  EXPECT_EQ(GetKey(keys), 0xD0);
+  EXPECT_EQ(GetKey(keys, state), 0x85);
+  EXPECT_EQ(GetKey(keys, state), 0xD0);
   EXPECT_EQ(keys.readsPastEnd(), 0);
 }
 

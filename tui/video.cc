@@ -7,21 +7,15 @@
 
 namespace tarvo {
 
-bool colorAdapter = true;
-bool snowCheck = false;
-uint8_t screenRows = platform::kScreenRows;
-
 namespace {
 
 constexpr int kGridCells = platform::kScreenColumns * platform::kScreenRows;
 
 }  // namespace
 
-void InitVideo() {
-  colorAdapter = true;
-  snowCheck = false;
-  screenRows = platform::kScreenRows;
-}
+// The terminal stands in for a colour adapter of 25 rows that needs no
+// retrace wait.
+VideoState InitVideo() { return VideoState{}; }
 
 uint8_t MakeAttr(uint8_t fg, uint8_t bg) {
   return static_cast<uint8_t>((static_cast<unsigned>(bg) * 16u + fg) & 0xFFu);
@@ -124,16 +118,16 @@ void SetCursorShape(platform::Console& console, uint8_t startLine, uint8_t endLi
   console.screen().SetCursorShape(shape);
 }
 
-void InsertCursor(platform::Console& console) {
-  if (colorAdapter) {
+void InsertCursor(platform::Console& console, const VideoState& video) {
+  if (video.colorAdapter) {
     SetCursorShape(console, 4, 7);
   } else {
     SetCursorShape(console, 8, 13);
   }
 }
 
-void OverwriteCursor(platform::Console& console) {
-  if (colorAdapter) {
+void OverwriteCursor(platform::Console& console, const VideoState& video) {
+  if (video.colorAdapter) {
     SetCursorShape(console, 6, 7);
   } else {
     SetCursorShape(console, 12, 13);

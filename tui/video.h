@@ -14,14 +14,17 @@
 
 namespace tarvo {
 
-// Adapter state, set once by InitVideo. The grid is always the colour
-// text buffer and needs no retrace wait; colorAdapter = false is kept for
-// the monochrome cursor shapes and colours the toolkit still knows.
-extern bool colorAdapter;
-extern bool snowCheck;
-extern uint8_t screenRows;
+// The display as found once at program start by InitVideo; the caller
+// keeps it and hands it to what draws. The grid is always the colour text
+// buffer and needs no retrace wait; colorAdapter = false is kept for the
+// monochrome cursor shapes and colours the toolkit still knows.
+struct VideoState {
+  bool colorAdapter = true;
+  bool snowCheck = false;
+  uint8_t screenRows = platform::kScreenRows;
+};
 
-void InitVideo();
+VideoState InitVideo();
 
 // (bg * 16 + fg) and FFh: a foreground of 128 or more sets blink.
 uint8_t MakeAttr(uint8_t fg, uint8_t bg);
@@ -64,8 +67,10 @@ void GetCursor(const platform::Console& console, int* col, int* row, uint8_t* st
 void SetCursorPos(platform::Console& console, int col, int row);
 // Both 0 hides the cursor.
 void SetCursorShape(platform::Console& console, uint8_t startLine, uint8_t endLine);
-void InsertCursor(platform::Console& console);     // lower half block
-void OverwriteCursor(platform::Console& console);  // underline
+// Lower half block; scan lines 4-7, or 8-13 without a colour adapter.
+void InsertCursor(platform::Console& console, const VideoState& video);
+// Underline; scan lines 6-7, or 12-13 without a colour adapter.
+void OverwriteCursor(platform::Console& console, const VideoState& video);
 void HideCursor(platform::Console& console);
 void ShowCursor(platform::Console& console, bool visible);
 

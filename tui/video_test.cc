@@ -130,23 +130,25 @@ TEST(VideoTest, WholeScreenCopiesRoundTrip) {
 TEST(VideoTest, CursorShapesOnColourAndMonochromeAdapters) {
   platform::Screen screen;
   platform::Console console(&screen);
+  auto hide = [](platform::Console& c, const VideoState&) { HideCursor(c); };
   struct Case {
     bool color;
-    void (*set)(platform::Console&);
+    void (*set)(platform::Console&, const VideoState&);
     uint16_t shape;
   } cases[] = {
       {true, InsertCursor, 0x0407},  {true, OverwriteCursor, 0x0607},
       {false, InsertCursor, 0x080D}, {false, OverwriteCursor, 0x0C0D},
-      {true, HideCursor, 0x2000},
+      {true, hide, 0x2000},
   };
   for (const Case& c : cases) {
-    colorAdapter = c.color;
-    c.set(console);
+    VideoState video;
+    video.colorAdapter = c.color;
+    c.set(console, video);
     EXPECT_EQ(screen.CursorShape(), c.shape) << c.color;
   }
-  InitVideo();
-  EXPECT_TRUE(colorAdapter);
-  EXPECT_EQ(screenRows, 25);
+  const VideoState found = InitVideo();
+  EXPECT_TRUE(found.colorAdapter);
+  EXPECT_EQ(found.screenRows, 25);
 
   ShowCursor(console, false);
   EXPECT_TRUE(screen.CursorHidden());

@@ -6,9 +6,6 @@
 
 namespace tarvo {
 
-uint8_t titleForeground = 14;
-uint8_t titleBackground = 1;
-
 namespace {
 
 constexpr uint8_t kTitleLeftEnd = 0xB5;   // the title block: B5h, a space,
@@ -45,37 +42,38 @@ void DrawTopLine(platform::Console& console, const FrameChars& chars, int left, 
 }
 
 void DrawTitle(platform::Console& console, int left, int top, const std::string& title,
-               uint8_t fg, uint8_t bg, uint8_t titleFg, uint8_t titleBg) {
+               uint8_t fg, uint8_t bg, const TitleColors& titleColors) {
   if (title.empty()) return;
   console.GotoXY(left + 2, top);
   SetTextColor(console, fg);
   WriteChar(console, kTitleLeftEnd);
-  SetColors(console, titleFg, titleBg);
+  SetColors(console, titleColors.titleForeground, titleColors.titleBackground);
   console.Write(" " + title + " ");
   SetColors(console, fg, bg);
   WriteChar(console, kTitleRightEnd);
 }
 
-void SetFrameWindow(platform::Console& console, int16_t style, int left, int top, int right,
-                    int bottom) {
-  if (style <= 0) {
-    console.Window(left, top, right, bottom);
+void SetFrameWindow(platform::Console& console, const WindowFrame& frame) {
+  if (frame.style <= 0) {
+    console.Window(frame.left, frame.top, frame.right, frame.bottom);
   } else {
-    console.Window(left + 1, top + 1, right - 1, bottom - 1);
+    const WindowRect interior = frame.Interior();
+    console.Window(interior.left, interior.top, interior.right, interior.bottom);
   }
 }
 
 // The whole frame, or with topEdgeOnly its top edge alone (corners, line
 // and title), leaving sides, bottom and shadow as they are.
-void DrawFrame(platform::Console& console, int16_t style, int left, int top, int right,
-               int bottom, const std::string& fullTitle, uint8_t fg, uint8_t bg, bool shadow,
-               uint8_t titleFg, uint8_t titleBg, bool topEdgeOnly) {
+void DrawFrame(platform::Console& console, const WindowFrame& frame,
+               const TitleColors& titleColors, bool topEdgeOnly) {
   platform::Screen& screen = console.screen();
-  const std::string title = FitTitle(fullTitle, left, right);
+  const int left = frame.left, top = frame.top, right = frame.right, bottom = frame.bottom;
+  const bool shadow = frame.shadow && !topEdgeOnly;
+  const std::string title = FitTitle(frame.title, left, right);
   WholeScreen(console);
-  SetTextBackground(console, bg);
-  const FrameChars chars = FrameStyleChars(style);
-  SetTextColor(console, fg);
+  SetTextBackground(console, frame.bg);
+  const FrameChars chars = FrameStyleChars(frame.style);
+  SetTextColor(console, frame.fg);
 
   PutCell(console, left, top, chars.topLeft);
   PutCell(console, right, top, chars.topRight);
@@ -97,8 +95,8 @@ void DrawFrame(platform::Console& console, int16_t style, int left, int top, int
       for (int c = left + 1; c <= right + 1; ++c) screen.SetAttr(c, bottom + 1, kShadowAttribute);
     }
   }
-  DrawTitle(console, left, top, title, fg, bg, titleFg, titleBg);
-  SetFrameWindow(console, style, left, top, right, bottom);
+  DrawTitle(console, left, top, title, frame.fg, frame.bg, titleColors);
+  SetFrameWindow(console, frame);
 }
 
 }  // namespace
@@ -126,65 +124,48 @@ std::string FitTitle(const std::string& title, int left, int right) {
   return fitted;
 }
 
-void OpenWindow(platform::Console& console, RegionBuffer& buffer, int left, int top, int right,
-                int bottom, uint8_t fg, uint8_t bg, int16_t style, const std::string& title,
-                bool shadow) {
-  SaveRegion(console, buffer, left, top, right + 1, bottom + 1);
-  console.Window(left, top, right, bottom);
-  SetColors(console, fg, bg);
+void OpenWindow(platform::Console& console, RegionBuffer& buffer, const WindowFrame& frame) {
+  SaveRegion(console, buffer, frame.left, frame.top, frame.right + 1, frame.bottom + 1);
+  console.Window(frame.left, frame.top, frame.right, frame.bottom);
+  SetColors(console, frame.fg, frame.bg);
   console.ClearScreen();
-  DrawWindowFrame(console, style, left, top, right, bottom, title, fg, bg, shadow);
+  DrawWindowFrame(console, frame);
 }
 
 void CloseWindow(platform::Console& console, const RegionBuffer& buffer) {
   RestoreRegion(console, buffer);
 }
 
-void DrawWindowFrame(platform::Console& console, int16_t style, int left, int top, int right,
-                     int bottom, const std::string& title, uint8_t fg, uint8_t bg, bool shadow) {
-  DrawFrame(console, style, left, top, right, bottom, title, fg, bg, shadow, 14, 1, false);
+void DrawWindowFrame(platform::Console& console, const WindowFrame& frame) {
+  DrawFrame(console, frame, TitleColors{14, 1}, false);
 }
 
-void DrawTitledFrame(platform::Console& console, int16_t style, int left, int top, int right,
-                     int bottom, const std::string& title, uint8_t fg, uint8_t bg, bool shadow) {
-  DrawFrame(console, style, left, top, right, bottom, title, fg, bg, shadow, titleForeground,
-            titleBackground, false);
+void DrawTitledFrame(platform::Console& console, const WindowFrame& frame,
+                     const TitleColors& titleColors) {
+  DrawFrame(console, frame, titleColors, false);
 }
 
-void DrawTitleEdge(platform::Console& console, int16_t style, int left, int top, int right,
-                   int bottom, const std::string& title, uint8_t fg, uint8_t bg) {
-  DrawFrame(console, style, left, top, right, bottom, title, fg, bg, false, titleForeground,
-            titleBackground, true);
+void DrawTitleEdge(platform::Console& console, const WindowFrame& frame,
+                   const TitleColors& titleColors) {
+  DrawFrame(console, frame, titleColors, true);
 }
 
-void DimWindowFrame(platform::Console& console, const RegionBuffer& /*buffer*/, int left,
-                    int top, int right, int bottom, uint8_t fg, uint8_t bg, int16_t style,
-                    const std::string& title, bool shadow) {
-  console.Window(left, top, right, bottom);
-  SetColors(console, fg, bg);
-  titleForeground = 7;
-  titleBackground = 0;
-  DrawTitledFrame(console, style, left, top, right, bottom, title, fg, bg, shadow);
-  titleForeground = 14;
-  titleBackground = 1;
+void DimWindowFrame(platform::Console& console, const WindowFrame& frame) {
+  console.Window(frame.left, frame.top, frame.right, frame.bottom);
+  SetColors(console, frame.fg, frame.bg);
+  DrawTitledFrame(console, frame, TitleColors{7, 0});
 }
 
-void ActivateWindowFrame(platform::Console& console, const RegionBuffer& /*buffer*/, int left,
-                         int top, int right, int bottom, uint8_t fg, uint8_t bg, int16_t style,
-                         const std::string& title, bool shadow) {
-  console.Window(left, top, right, bottom);
-  SetColors(console, fg, bg);
-  titleForeground = 14;
-  titleBackground = 1;
-  DrawTitledFrame(console, style, left, top, right, bottom, title, fg, bg, shadow);
+void ActivateWindowFrame(platform::Console& console, const WindowFrame& frame) {
+  console.Window(frame.left, frame.top, frame.right, frame.bottom);
+  SetColors(console, frame.fg, frame.bg);
+  DrawTitledFrame(console, frame, TitleColors{14, 1});
 }
 
-void RetitleWindow(platform::Console& console, const RegionBuffer& /*buffer*/, int left, int top,
-                   int right, int bottom, uint8_t fg, uint8_t bg, int16_t style,
-                   const std::string& title, bool /*shadow*/) {
-  console.Window(left, top, right, bottom);
-  SetColors(console, fg, bg);
-  DrawTitleEdge(console, style, left, top, right, bottom, title, fg, bg);
+void RetitleWindow(platform::Console& console, const WindowFrame& frame) {
+  console.Window(frame.left, frame.top, frame.right, frame.bottom);
+  SetColors(console, frame.fg, frame.bg);
+  DrawTitleEdge(console, frame, TitleColors{14, 1});
 }
 
 }  // namespace tarvo

@@ -32,7 +32,9 @@ TEST(WindowsTest, EveryFrameStyleWithAndWithoutTitleAndShadow) {
       platform::Screen screen;
       platform::Console console(&screen);
       RegionBuffer buffer;
-      OpenWindow(console, buffer, 10, 5, 23, 8, 3, 0, c.style, "", shadow);
+      const WindowFrame frame{.left = 10, .top = 5, .right = 23, .bottom = 8, .style = c.style,
+                              .fg = 3, .bg = 0, .shadow = shadow};
+      OpenWindow(console, buffer, frame);
       SCOPED_TRACE(testing::Message() << "style " << c.style << " shadow " << shadow);
       EXPECT_EQ(RowText(screen, 5, 10, 23), c.top);
       EXPECT_EQ(RowText(screen, 6, 10, 23), c.middle);
@@ -50,7 +52,9 @@ TEST(WindowsTest, EveryFrameStyleWithAndWithoutTitleAndShadow) {
       }
 
       // With a title the block breaks the top edge after one line cell.
-      DrawWindowFrame(console, c.style, 10, 5, 23, 8, "Ab", 3, 0, shadow);
+      WindowFrame titled = frame;
+      titled.title = "Ab";
+      DrawWindowFrame(console, titled);
       EXPECT_EQ(RowText(screen, 5, 12, 17), "╡ Ab ╞");
       EXPECT_EQ(RowAttrs(screen, 5, 10, 18, legend), "fff????ff");
       EXPECT_EQ(screen.Attr(13, 5), 0x1E);  // 14 on 1
@@ -64,9 +68,11 @@ TEST(WindowsTest, ClosingPutsBackTheCellsUnderTheWindowAndItsShadow) {
   FillDistinct(screen);
   const platform::Screen before = screen;
   RegionBuffer outer, inner;
-  OpenWindow(console, outer, 26, 10, 54, 16, 3, 0, 8, "Tarvo Main Menu", true);
+  OpenWindow(console, outer,
+             {.left = 26, .top = 10, .right = 54, .bottom = 16, .title = "Tarvo Main Menu"});
   const platform::Screen withOuter = screen;
-  OpenWindow(console, inner, 5, 8, 76, 20, 3, 0, 8, "About Tarvo", true);
+  OpenWindow(console, inner,
+             {.left = 5, .top = 8, .right = 76, .bottom = 20, .title = "About Tarvo"});
   EXPECT_EQ(screen.Attr(77, 15), 0x08);
   EXPECT_EQ(screen.Char(77, 15), before.Char(77, 15));  // a shadow keeps the character
   CloseWindow(console, inner);
@@ -82,7 +88,9 @@ TEST(WindowsTest, WindowClearsItsAreaAndShowsTheTitleBlock) {
   platform::Console console(&screen);
   FillDistinct(screen);
   RegionBuffer buffer;
-  OpenWindow(console, buffer, 26, 10, 54, 16, 3, 0, 8, "Tarvo Main Menu", true);
+  // The toolkit's own window: style 8 in 3 on 0 with a shadow.
+  OpenWindow(console, buffer,
+             {.left = 26, .top = 10, .right = 54, .bottom = 16, .title = "Tarvo Main Menu"});
   EXPECT_EQ(RowText(screen, 10, 26, 54), "╒═╡ Tarvo Main Menu ╞═══════╕");
   EXPECT_EQ(RowText(screen, 11, 26, 54), "│                           │");
   EXPECT_EQ(RowText(screen, 16, 26, 54), "╘═══════════════════════════╛");
@@ -95,11 +103,15 @@ TEST(WindowsTest, TitleTooLongForTheEdgeKeepsItsEndBehindATriangle) {
   platform::Screen screen;
   platform::Console console(&screen);
   // Room for 20 - 6 = 14 characters.
-  DrawWindowFrame(console, 8, 1, 2, 21, 6, "/HOME/FIDO/NODELIST/", 3, 0, false);
+  auto titled = [](const char* title) {
+    return WindowFrame{.left = 1, .top = 2, .right = 21, .bottom = 6, .title = title,
+                       .shadow = false};
+  };
+  DrawWindowFrame(console, titled("/HOME/FIDO/NODELIST/"));
   EXPECT_EQ(RowText(screen, 2, 1, 21), "╒═╡ ◄IDO/NODELIST/ ╞╕");
-  DrawWindowFrame(console, 8, 1, 2, 21, 6, "/FIDO/NODELIST/", 3, 0, false);
+  DrawWindowFrame(console, titled("/FIDO/NODELIST/"));
   EXPECT_EQ(RowText(screen, 2, 1, 21), "╒═╡ ◄IDO/NODELIST/ ╞╕");
-  DrawWindowFrame(console, 8, 1, 2, 21, 6, "FIDO/NODELIST/", 3, 0, false);
+  DrawWindowFrame(console, titled("FIDO/NODELIST/"));
   EXPECT_EQ(RowText(screen, 2, 1, 21), "╒═╡ FIDO/NODELIST/ ╞╕");
   EXPECT_EQ(FitTitle("abc", 1, 6), "");
   EXPECT_EQ(FitTitle("abc", 1, 8), "\x11");
@@ -109,26 +121,29 @@ TEST(WindowsTest, DimAndActivateRedrawTheFrameWithTheirTitleColours) {
   platform::Screen screen;
   platform::Console console(&screen);
   RegionBuffer buffer;
-  OpenWindow(console, buffer, 26, 10, 54, 16, 3, 0, 8, "Menu", true);
+  const WindowFrame menu{.left = 26, .top = 10, .right = 54, .bottom = 16, .title = "Menu"};
+  OpenWindow(console, buffer, menu);
   console.GotoXY(2, 2);
   console.Write("item");
-  DimWindowFrame(console, buffer, 26, 10, 54, 16, 8, 0, 8, "Menu", true);
+  WindowFrame dimmed = menu;
+  dimmed.fg = 8;
+  DimWindowFrame(console, dimmed);
   const std::map<uint8_t, char> legend = {
       {0x08, 'd'}, {0x07, 'g'}, {0x03, 'f'}, {0x1E, 't'}};
   EXPECT_EQ(RowAttrs(screen, 10, 26, 36, legend), "ddd" "gggggg" "dd");
   EXPECT_EQ(RowAttrs(screen, 13, 26, 26, legend), "d");
-  EXPECT_EQ(titleForeground, 14);
-  EXPECT_EQ(titleBackground, 1);
   EXPECT_EQ(RowText(screen, 12, 27, 31), " item");  // the interior is left alone
 
-  ActivateWindowFrame(console, buffer, 26, 10, 54, 16, 3, 0, 8, "Menu", true);
+  ActivateWindowFrame(console, menu);
   EXPECT_EQ(RowAttrs(screen, 10, 26, 36, legend), "fff" "tttttt" "ff");
   EXPECT_EQ(console.WindowLeft(), 27);
   EXPECT_EQ(console.WindowBottom(), 15);
 
   // A new title redraws the top edge only.
   screen.SetChar(26, 11, 'x');
-  RetitleWindow(console, buffer, 26, 10, 54, 16, 3, 0, 8, "", true);
+  WindowFrame untitled = menu;
+  untitled.title.clear();
+  RetitleWindow(console, untitled);
   EXPECT_EQ(RowText(screen, 10, 26, 54), "╒═══════════════════════════╕");
   EXPECT_EQ(screen.Char(26, 11), 'x');
   EXPECT_EQ(console.WindowLeft(), 27);
