@@ -10,7 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/fault.h"
-#include "platform/test_support.h"
+#include "platform/platform_test_util.h"
 
 namespace tarvo {
 namespace {

@@ -10,7 +10,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/test_support.h"
+#include "platform/platform_test_util.h"
 
 namespace tarvo {
 namespace replace_test {

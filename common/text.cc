@@ -62,11 +62,6 @@ std::string FileNamePart(const std::string& path) {
   return Cut255(std::string(last.base(), path.end()));
 }
 
-std::string DirectoryPart(const std::string& path) {
-  auto last = std::find_if(path.rbegin(), path.rend(), platform::IsSeparator);
-  return std::string(path.begin(), last.base());
-}
-
 std::string TwoDigits(const std::string& s) {
   if (s.size() > 2) return s.substr(s.size() - 2);
   if (s.size() == 1) return "0" + s;

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "platform/date_time.h"
+#include "platform/dir.h"
 
 namespace tarvo {
 
@@ -31,7 +32,7 @@ bool operator==(const FidoAddress& a, const FidoAddress& b);
 std::string UpperText(const std::string& s);
 std::string UnderscoresToBlanks(const std::string& s);
 std::string FileNamePart(const std::string& path);  // after the last '/' or '\'
-std::string DirectoryPart(const std::string& path);  // up to and with the last '/' or '\'
+using platform::DirectoryPart;  // up to and with the last '/' or '\'
 std::string TwoDigits(const std::string& s);
 std::string TodayText();  // MM/DD/YY from the clock
 std::string NowText();    // HH:MM:SS from the clock

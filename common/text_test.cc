@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "platform/test_support.h"
+#include "platform/platform_test_util.h"
 
 namespace tarvo {
 namespace {

@@ -6,6 +6,7 @@
 #include <memory>
 #include <system_error>
 
+#include "common/version.h"
 #include "msgarea/area_factory.h"
 #include "msgarea/message_area.h"
 #include "platform/clock.h"
@@ -202,12 +203,12 @@ uint16_t PostOne(MessageArea& area, uint8_t flags) {
   area.PutSubject(kPostedSubject);
   area.PutDateText("12/05/96");
   area.PutTimeText("09:07:03");
-  area.AppendControlLine("\x01PID: Tarvo 1.00");
+  area.AppendControlLine(std::string("\x01PID: Tarvo ") + kVersion);
   area.AppendLine("New Nodes");
   area.AppendText("A line long enough to be wrapped by a reader with narrow lines");
   area.AppendChar(kSoftCr);
   area.AppendLine(" and its end.");
-  area.AppendLine("--- Tarvo 1.00");
+  area.AppendLine(std::string("--- Tarvo ") + kVersion);
   area.AppendLine(" * Origin: A fuzzed base (2:250/0.1)");
   return area.SaveMessage();
 }

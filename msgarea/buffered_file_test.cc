@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/test_support.h"
+#include "platform/platform_test_util.h"
 
 namespace tarvo {
 namespace {

@@ -202,10 +202,8 @@ uint16_t DirSearch::First(const std::string& pattern, uint8_t attrMask, DirEntry
   state_->entries.clear();
   state_->next = 0;
 
-  size_t cut = pattern.size();
-  while (cut > 0 && !IsSeparator(pattern[cut - 1])) --cut;
-  std::string dirPart = pattern.substr(0, cut);
-  std::string namePattern = pattern.substr(cut);
+  const std::string dirPart = DirectoryPart(pattern);
+  const std::string namePattern = pattern.substr(dirPart.size());
   std::string dir = ResolveCase(dirPart);
   std::string dirForOpen = dir.empty() ? "." : dir;
   std::string prefix = dir;
@@ -218,10 +216,8 @@ uint16_t DirSearch::First(const std::string& pattern, uint8_t attrMask, DirEntry
   if (!HasWildcard(namePattern)) {
     // One name: the same lookup as opening it, without a directory scan.
     std::string full = ResolveCase(prefix + namePattern);
-    size_t slash = full.size();
-    while (slash > 0 && !IsSeparator(full[slash - 1])) --slash;
     DirEntry e;
-    if (MakeEntry(full, full.substr(slash), &e) && MaskAdmits(e.attr, attrMask)) {
+    if (MakeEntry(full, full.substr(DirectoryPart(full).size()), &e) && MaskAdmits(e.attr, attrMask)) {
       state_->entries.push_back(e);
     }
   } else {
@@ -251,10 +247,9 @@ uint16_t DirSearch::Next(DirEntry* entry) {
 
 uint16_t ListFileNames(const std::string& pattern, std::vector<std::string>* names) {
   names->clear();
-  size_t cut = pattern.size();
-  while (cut > 0 && !IsSeparator(pattern[cut - 1])) --cut;
-  std::string dir = ResolveCase(pattern.substr(0, cut));
-  std::string namePattern = pattern.substr(cut);
+  const std::string dirPart = DirectoryPart(pattern);
+  std::string dir = ResolveCase(dirPart);
+  std::string namePattern = pattern.substr(dirPart.size());
   std::string prefix = dir;
   AppendSeparator(prefix);
   DIR* d = opendir(dir.empty() ? "." : dir.c_str());
@@ -279,6 +274,12 @@ uint16_t ListFileNames(const std::string& pattern, std::vector<std::string>* nam
 }
 
 bool IsSeparator(char c) { return c == '/' || c == '\\'; }
+
+std::string DirectoryPart(const std::string& path) {
+  size_t cut = path.size();
+  while (cut > 0 && !IsSeparator(path[cut - 1])) --cut;
+  return path.substr(0, cut);
+}
 
 void AppendSeparator(std::string& path) {
   if (path.empty() || IsSeparator(path.back())) return;
@@ -331,9 +332,7 @@ uint16_t MakePrivateDirectory(const std::string& path) {
 
 uint16_t FindFileEntry(const std::string& path, DirEntry* entry) {
   const std::string full = ResolveCase(path);
-  size_t slash = full.size();
-  while (slash > 0 && !IsSeparator(full[slash - 1])) --slash;
-  if (MakeEntry(full, full.substr(slash), entry) && (entry->attr & kAttrDirectory) == 0) return 0;
+  if (MakeEntry(full, full.substr(DirectoryPart(full).size()), entry) && (entry->attr & kAttrDirectory) == 0) return 0;
   NoteSystemError(ENOENT, kErrFileNotFound);
   return kErrFileNotFound;
 }

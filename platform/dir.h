@@ -52,6 +52,9 @@ uint16_t ListFileNames(const std::string& pattern, std::vector<std::string>* nam
 
 // True for '/' and '\\': records written on other systems still work.
 bool IsSeparator(char c);
+// The path up to and with its last separator ("" when it has none): the
+// directory a name is looked up in. The name is what follows.
+std::string DirectoryPart(const std::string& path);
 // Appends a separator to a path that is not empty and does not end in
 // one: '\\' to a path written with '\\' and no '/', so that it stays in
 // one style, '/' to any other. Every separator the system adds is this one.

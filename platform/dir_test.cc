@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "gtest/gtest.h"
-#include "platform/test_support.h"
+#include "platform/platform_test_util.h"
 
 namespace platform {
 namespace {

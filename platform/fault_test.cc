@@ -8,7 +8,7 @@
 
 #include "platform/errors.h"
 #include "platform/file.h"
-#include "platform/test_support.h"
+#include "platform/platform_test_util.h"
 
 namespace platform {
 namespace {

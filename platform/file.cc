@@ -20,12 +20,6 @@ namespace platform {
 
 namespace {
 
-std::string DirectoryPart(const std::string& path) {
-  size_t cut = path.size();
-  while (cut > 0 && !IsSeparator(path[cut - 1])) --cut;
-  return path.substr(0, cut);
-}
-
 // DOS tells a missing directory (3) from a missing file (2); Linux says
 // ENOENT for both.
 uint16_t OpenError(int err, const std::string& resolved) {

@@ -9,7 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "common/encoding.h"
-#include "platform/test_support.h"
+#include "platform/platform_test_util.h"
 #include "report/posting_test_util.h"
 
 namespace tarvo {

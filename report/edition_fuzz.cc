@@ -14,11 +14,12 @@
 #include <vector>
 
 #include "platform/console.h"
+#include "platform/platform_test_util.h"
 #include "platform/screen.h"
-#include "platform/test_support.h"
 #include "report/nodelist_crc.h"
 #include "report/nodelist_reader.h"
 #include "report/report_run.h"
+#include "report/select_nodelists.h"
 
 namespace {
 

@@ -16,8 +16,8 @@
 #include <gtest/gtest.h>
 
 #include "common/replace_file_test_util.h"
-#include "platform/test_support.h"
-#include "report/config_record.h"
+#include "config/config_record.h"
+#include "platform/platform_test_util.h"
 
 namespace tarvo {
 namespace {

@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "common/text.h"
-#include "platform/test_support.h"
+#include "platform/platform_test_util.h"
 #include "report/edition.h"
 #include "report/nodediff.h"
 #include "report/nodelist_crc.h"

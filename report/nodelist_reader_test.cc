@@ -10,7 +10,7 @@
 
 #include "platform/console.h"
 #include "platform/screen.h"
-#include "platform/test_support.h"
+#include "platform/platform_test_util.h"
 #include "report/plain_reading_test_util.h"
 #include "report/report_run.h"
 

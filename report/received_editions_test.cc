@@ -9,15 +9,16 @@
 
 #include <gtest/gtest.h>
 
+#include "config/config_record.h"
 #include "platform/console.h"
 #include "platform/errors.h"
 #include "platform/fault.h"
+#include "platform/platform_test_util.h"
 #include "platform/screen.h"
-#include "platform/test_support.h"
-#include "report/config_record.h"
 #include "report/nodelist_crc.h"
 #include "report/nodelist_reader.h"
 #include "report/report_run.h"
+#include "report/select_nodelists.h"
 
 namespace tarvo {
 namespace {

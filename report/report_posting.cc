@@ -17,13 +17,6 @@ constexpr uint16_t kMaxColumn = 80;
 constexpr uint32_t kReadChunk = 4096;
 constexpr char kCtrlZ = '\x1A';
 
-// The area stays open until the process ends, as other programs expect of
-// a poster; the message is complete on disk once it is saved.
-std::unique_ptr<MessageArea>& PostedArea() {
-  static std::unique_ptr<MessageArea> area;
-  return area;
-}
-
 }  // namespace
 
 bool OpenReportArea(const ConfigRecord& config, std::unique_ptr<MessageArea>& area,
@@ -36,22 +29,17 @@ bool OpenReportArea(const ConfigRecord& config, std::unique_ptr<MessageArea>& ar
   return OpenOrCreateArea(area, kLetters[config.messageFormat] + config.messageBase, problem);
 }
 
-RunStatus WriteReportBody(MessageArea& area, const std::string& workFile) {
-  platform::Handle handle = platform::kNoHandle;
-  if (platform::OpenFile(workFile, platform::Access::kRead, &handle) != 0) {
-    return RunStatus::GoOn();
-  }
+RunStatus WriteReportBody(MessageArea& area, WorkFile& workFile) {
+  if (workFile.Rewind() != 0) return RunStatus::GoOn();
+  const platform::Handle handle = workFile.handle();
   area.AppendControlLine(std::string(1, kKludge) + kPidText);
   uint16_t column = 0;
   std::vector<char> buffer(kReadChunk);
   bool ended = false;
   while (!ended) {
     uint32_t got = 0;
-    uint16_t rc = platform::ReadFile(handle, buffer.data(), kReadChunk, &got);
-    if (rc != 0) {
-      platform::CloseFile(handle);
-      return RunStatus::FileError(rc, workFile);
-    }
+    const uint16_t rc = platform::ReadFile(handle, buffer.data(), kReadChunk, &got);
+    if (rc != 0) return RunStatus::FileError(rc, kWorkFileName);
     if (got == 0) break;
     for (uint32_t i = 0; i < got && !ended; ++i) {
       char c = buffer[i];
@@ -74,7 +62,7 @@ RunStatus WriteReportBody(MessageArea& area, const std::string& workFile) {
       }
     }
   }
-  return RunStatus::Unguarded(platform::CloseFile(handle), workFile);
+  return RunStatus::GoOn();
 }
 
 RunStatus PostReport(RunContext& ctx) {
@@ -82,7 +70,7 @@ RunStatus PostReport(RunContext& ctx) {
   platform::Console& console = *ctx.console;
   const std::string shown = ShownPath(config.messageBase);
   console.Write("Sending message (" + shown + ") ...");
-  std::unique_ptr<MessageArea>& area = PostedArea();
+  std::unique_ptr<MessageArea>& area = ctx.postedArea;
   platform::ClearLastError();
   std::string problem;
   if (!OpenReportArea(config, area, &problem)) {
@@ -130,7 +118,7 @@ RunStatus PostReport(RunContext& ctx) {
   area->PutDateText(TodayText());
   area->PutTimeText(NowText());
 
-  RunStatus status = WriteReportBody(*area, kWorkFileName);
+  RunStatus status = WriteReportBody(*area, ctx.workFile);
   if (!status.goOn()) {
     // The run ends here: the unsaved message must not stay behind.
     DisposeArea(area);

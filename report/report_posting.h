@@ -5,9 +5,10 @@
 
 #include <memory>
 
+#include "config/config_record.h"
 #include "msgarea/message_area.h"
-#include "report/config_record.h"
 #include "report/run_context.h"
+#include "report/work_file.h"
 
 namespace tarvo {
 
@@ -22,9 +23,10 @@ RunStatus PostReport(RunContext& ctx);
 bool OpenReportArea(const ConfigRecord& config, std::unique_ptr<MessageArea>& area,
                     std::string* problem = nullptr);
 
-// Adds the PID line and the work file's text to the message being built.
-// A work file that does not open adds nothing.
-RunStatus WriteReportBody(MessageArea& area, const std::string& workFile);
+// Adds the PID line and the work file's text, read from its start through
+// the run's open work file, to the message being built. A work file that
+// is not open (or does not go back to its start) adds nothing.
+RunStatus WriteReportBody(MessageArea& area, WorkFile& workFile);
 
 }  // namespace tarvo
 

@@ -9,7 +9,7 @@
 #include "msgarea/jam/jam_area.h"
 #include "msgarea/jam/jam_test_util.h"
 #include "msgarea/jam/name_crc.h"
-#include "platform/test_support.h"
+#include "platform/platform_test_util.h"
 #include "report/posting_test_util.h"
 
 namespace tarvo {

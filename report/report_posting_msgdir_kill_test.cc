@@ -9,10 +9,10 @@
 #include <gtest/gtest.h>
 
 #include "common/file_services.h"
+#include "config/config_record.h"
 #include "msgarea/msgdir/msgdir_area.h"
 #include "msgarea/msgdir/msgdir_test_util.h"
-#include "platform/test_support.h"
-#include "report/config_record.h"
+#include "platform/platform_test_util.h"
 #include "report/posting_test_util.h"
 
 namespace tarvo {

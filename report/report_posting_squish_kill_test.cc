@@ -10,10 +10,10 @@
 
 #include <gtest/gtest.h>
 
+#include "config/config_record.h"
 #include "msgarea/squish/squish_area.h"
 #include "msgarea/squish/squish_test_util.h"
-#include "platform/test_support.h"
-#include "report/config_record.h"
+#include "platform/platform_test_util.h"
 #include "report/posting_test_util.h"
 
 namespace tarvo {

@@ -10,11 +10,13 @@
 
 #include "common/encoding.h"
 #include "common/file_services.h"
+#include "config/config_record.h"
 #include "msgarea/area_factory.h"
 #include "msgarea/msgdir/msgdir_area.h"
-#include "platform/test_support.h"
-#include "report/config_record.h"
+#include "platform/file.h"
+#include "platform/platform_test_util.h"
 #include "report/posting_test_util.h"
+#include "report/work_file.h"
 
 namespace tarvo {
 namespace {
@@ -326,15 +328,23 @@ TEST_F(PostingTest, NulInANodelistEntryReachesEveryBaseAsABlank) {
 // The body writer alone: line ends, soft breaks by column, Ctrl-Z.
 TEST(WriteReportBodyTest, CharactersAsTheyReachTheMessage) {
   TempDir dir;
+  testing_support::ScopedCurrentDir inDir(dir.path());
   const std::string long80(80, 'x');
   const std::string long79(79, 'y');
-  WriteFileText(dir.File("WORK.TMP"), "a\r\n\x8D" + long80 + "\x8D" + long79 + "\x8Dz\r\n\x1A" "after");
+  const std::string report = "a\r\n\x8D" + long80 + "\x8D" + long79 + "\x8Dz\r\n\x1A" "after";
+  WorkFile work;
+  ASSERT_EQ(0, work.Create());
+  ASSERT_EQ(0, platform::WriteFile(work.handle(), report.data(),
+                                   static_cast<uint32_t>(report.size())));
+  // The text comes from the run's own file, not from what has its name now.
+  ASSERT_EQ(0, platform::EraseFile(kWorkFileName));
+  WriteFileText(dir.File(kWorkFileName), "not this run's report\r\n");
   std::unique_ptr<MsgDirArea> area = MsgDirArea::New();
   area->AssignPath(dir.File("area"));
   ASSERT_EQ(0, area->CreateArea(200, 10));
   ASSERT_EQ(0, area->OpenArea());
   area->BeginMessage();
-  ASSERT_TRUE(WriteReportBody(*area, dir.File("WORK.TMP")).goOn());
+  ASSERT_TRUE(WriteReportBody(*area, work).goOn());
   ASSERT_EQ(0, area->SaveMessage());
   std::vector<uint8_t> bytes = ReadFileBytes(dir.File("area/2.msg"));
   ASSERT_GT(bytes.size(), 190u);
@@ -342,8 +352,9 @@ TEST(WriteReportBodyTest, CharactersAsTheyReachTheMessage) {
             std::string(bytes.begin() + 190, bytes.end()));
 
   // Without a work file the message gets neither PID line nor text.
+  work.Delete();
   area->BeginMessage();
-  ASSERT_TRUE(WriteReportBody(*area, dir.File("MISSING.TMP")).goOn());
+  ASSERT_TRUE(WriteReportBody(*area, work).goOn());
   ASSERT_EQ(0, area->SaveMessage());
   EXPECT_EQ(191u, ReadFileBytes(dir.File("area/3.msg")).size());
 }

@@ -6,10 +6,11 @@
 #include "platform/errors.h"
 #include "platform/file.h"
 #include "platform/memory.h"
-#include "report/edition_probe.h"
+#include "report/compare_editions.h"
 #include "report/nodelist_reader.h"
 #include "report/report_posting.h"
 #include "report/report_writer.h"
+#include "report/select_nodelists.h"
 #include "tui/attributes.h"
 #include "tui/bevel_box.h"
 
@@ -93,6 +94,8 @@ RunStatus RunSteps(RunContext& ctx, const CommandLine& line) {
 
   RunStatus status = ReadConfig(ctx, ctx.options.configFile);
   if (!status.goOn()) return status;
+  status = ctx.options.EditionsGiven() ? UseGivenEditions(ctx) : SelectNodelists(ctx);
+  if (!status.goOn()) return status;
   // What was compared, as it was before the reading: an edition replaced
   // meanwhile is a new one.
   ReportedPair pair;
@@ -106,7 +109,8 @@ RunStatus RunSteps(RunContext& ctx, const CommandLine& line) {
   if (!status.goOn()) return status;
   status = LoadNodelist(ctx, ctx.oldEdition, Edition::kOld);
   if (!status.goOn()) return status;
-  status = BuildReport(ctx);
+  const EditionChanges changes = CompareEditions(ctx.oldTable, ctx.newTable);
+  status = BuildReport(ctx, changes);
   if (!status.goOn()) return status;
   if (ctx.options.dryRun) {
     // The report is the output; nothing else is written or posted.
@@ -199,30 +203,6 @@ RunStatus ReadConfig(RunContext& ctx, const std::string& name) {
   ctx.zoneText = ctx.config.zoneNumber.substr(0, 5);
   ctx.netText = ctx.config.netNumber.substr(0, 5);
   console.WriteLine(" Finished.");
-  return ctx.options.EditionsGiven() ? UseGivenEditions(ctx) : SelectNodelists(ctx);
-}
-
-namespace {
-
-// An edition named on the command line: a text file, or an archive that
-// holds one (its member then names it in the report).
-EditionSource GivenEdition(const std::string& path, const std::string& baseName) {
-  EditionSource edition = PlainEdition(path);
-  const ProbeResult probe = ProbeFile(path, baseName);
-  if (probe.kind == ProbeKind::kEdition && probe.archived) {
-    edition.archived = true;
-    edition.member = probe.member;
-    edition.name = DirectoryPart(path) + FileNamePart(probe.member);
-  }
-  return edition;
-}
-
-}  // namespace
-
-RunStatus UseGivenEditions(RunContext& ctx) {
-  const std::string baseName = FileNamePart(ctx.config.nodelistPath);
-  ctx.newEdition = GivenEdition(ctx.options.newEdition, baseName);
-  ctx.oldEdition = GivenEdition(ctx.options.oldEdition, baseName);
   return RunStatus::GoOn();
 }
 

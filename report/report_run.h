@@ -21,11 +21,9 @@ int RunReport(const CommandLine& line, platform::Console& console,
 // The memory figure's node limit: bytes / 178, halves rounded up.
 int16_t ComputeMaxNodes(uint32_t bytes);
 
-// The steps, in run order.
+// Reads the configuration record of the file named into ctx.config, and
+// the zone and net texts from it.
 RunStatus ReadConfig(RunContext& ctx, const std::string& name);
-RunStatus SelectNodelists(RunContext& ctx);
-// --old and --new: the editions named instead of the two newest.
-RunStatus UseGivenEditions(RunContext& ctx);
 
 }  // namespace tarvo
 

@@ -1,13 +1,7 @@
 #include "report/report_writer.h"
 
-#include <algorithm>
-#include <compare>
-#include <cstdint>
-#include <iterator>
-#include <span>
 #include <string_view>
 #include <utility>
-#include <vector>
 
 #include "common/replace_file.h"
 #include "common/text.h"
@@ -33,46 +27,18 @@ std::string EntryLine(const NodeEntry& e) {
          FitWidth(e.sysopName.str(), 30);
 }
 
-// A table's entries ordered by node text, equal nodes in table order.
-// Looking nodes up here gives what a scan of the whole table would, in far
-// less time on big nets.
-class NodeIndex {
- public:
-  explicit NodeIndex(const NodeTable& table) {
-    keys_.reserve(static_cast<size_t>(table.count()));
-    for (int i = 1; i <= table.count(); ++i) keys_.push_back({Key(table.At(i).node), i});
-    std::sort(keys_.begin(), keys_.end());
+// The node, then the new value of each field that differs, each followed
+// by a blank, without labels; cut at 255 characters.
+std::string ChangeLine(const NodeChange& change) {
+  std::string line = FitWidth(change.newEntry->node.str(), 6) + "  ";
+  for (int i = 0; i < kNodeFieldCount; ++i) {
+    const auto field = static_cast<NodeField>(i);
+    if (!change.Changed(field)) continue;
+    line.append(FieldText(*change.newEntry, field));
+    line.push_back(' ');
   }
-
-  struct Entry {
-    uint64_t key;
-    int index;
-    auto operator<=>(const Entry&) const = default;
-  };
-
-  // The entries with this node, in table order.
-  std::span<const Entry> Find(const ShortString<5>& node) const {
-    const uint64_t key = Key(node);
-    const auto first = std::lower_bound(keys_.begin(), keys_.end(), Entry{key, 0});
-    auto last = first;
-    while (last != keys_.end() && last->key == key) ++last;
-    return std::span<const Entry>(first, last);
-  }
-  bool Contains(const ShortString<5>& node) const { return !Find(node).empty(); }
-
- private:
-  // The length and the characters of a node text in one number: equal
-  // texts give equal keys, different texts different ones.
-  static uint64_t Key(const ShortString<5>& node) {
-    uint64_t key = node.length;
-    for (size_t i = 0; i < node.length; ++i) {
-      key = key << 8 | static_cast<uint8_t>(node.chars[i]);
-    }
-    return key;
-  }
-
-  std::vector<Entry> keys_;
-};
+  return "    " + Cut255(line);
+}
 
 // Writes the work file line by line; the first failure sticks and ends the run.
 class ReportOut {
@@ -138,6 +104,60 @@ std::string Ruler(const std::string& title) {
   return title + std::string(76 - title.size(), '-');
 }
 
+// The report's lines, in their order: the header, the top text, the four
+// sections (each only when it has entries), the totals and the signature.
+void WriteReportLines(ReportOut* out, const RunContext& ctx, const EditionChanges& changes) {
+  const ConfigRecord& cfg = ctx.config;
+  if (!cfg.description.empty()) out->Line(CenterLine(cfg.description));
+  out->Line(CenterLine("Zone #" + ctx.zoneText + "  Net #" + ctx.netText));
+  out->Line(CenterLine("Network Changes Report for " + TodayText()));
+  out->Empty(2);
+  out->Insert(cfg.topFile);
+  out->Empty(1);
+
+  const Section newSection{Ruler("-[ NEW NODES ]"), kNodeHeading, kNodeRule, 2,
+                           "Total number of NEW nodes     : ", &cfg.newNodesFile};
+  SectionWriter added(out, newSection);
+  for (const NodeEntry* n : changes.newNodes) added.Add(EntryLine(*n));
+  added.Close();
+
+  const Section deletedSection{Ruler("-[ DELETED NODES ]"), kNodeHeading, kNodeRule, 1,
+                               "Total number of deleted nodes : ", &cfg.deletedNodesFile};
+  SectionWriter deleted(out, deletedSection);
+  for (const NodeEntry* o : changes.deletedNodes) deleted.Add(EntryLine(*o));
+  deleted.Close();
+
+  const Section downSection{Ruler("-[ DOWN NODES ]"), kNodeHeading, kNodeRule, 2,
+                            "Total number of down nodes    : ", &cfg.downNodesFile};
+  SectionWriter down(out, downSection);
+  for (const NodeEntry* n : changes.downNodes) down.Add(EntryLine(*n));
+  down.Close();
+
+  const Section changedSection{Ruler("-[ CHANGED NODES (changed fields listed) ]"),
+                               "    Node    Changes", "    ----    " + std::string(61, '-'), 1,
+                               "Total number of changed nodes : ", &cfg.changedNodesFile};
+  SectionWriter changed(out, changedSection);
+  for (const NodeChange& change : changes.changedNodes) changed.Add(ChangeLine(change));
+  changed.Close();
+
+  if (added.count() == 0 && deleted.count() == 0 && changed.count() == 0) {
+    out->Line("There were no changes to report in the nodelist for NET " + ctx.netText + "!");
+    out->Empty(2);
+  }
+  out->Line(Ruler("-[ TOTAL NODES FOR NET " + ctx.netText + " ]"));
+  out->Empty(1);
+  out->Line("Last nodelist (" + UpperText(FileNamePart(ctx.oldEdition.name)) +
+            ") : " + RightAligned(ctx.oldTable.count(), 3));
+  out->Line("This nodelist (" + UpperText(FileNamePart(ctx.newEdition.name)) +
+            ") : " + RightAligned(ctx.newTable.count(), 3));
+  out->Empty(1);
+  out->Insert(cfg.bottomFile);
+  out->Empty(2);
+  out->Line(std::string("This report was automatically generated by Tarvo ") + kVersion + ".");
+  out->Line(kSignatureCopyright);
+  out->Empty(1);
+}
+
 }  // namespace
 
 RunStatus InsertTextFile(TextFileWriter& out, const std::string& name) {
@@ -165,8 +185,7 @@ RunStatus InsertTextFile(TextFileWriter& out, const std::string& name) {
   return RunStatus::Unguarded(in.Close(), name);
 }
 
-RunStatus BuildReport(RunContext& ctx) {
-  const ConfigRecord& cfg = ctx.config;
+RunStatus BuildReport(RunContext& ctx, const EditionChanges& changes) {
   uint16_t rc = ctx.workFile.Create();
   if (rc == platform::kErrLockViolation) {
     return RunStatus::FileError(rc, kWorkFileName,
@@ -184,90 +203,7 @@ RunStatus BuildReport(RunContext& ctx) {
   ctx.console->Write("Building Report ... ");
 
   ReportOut out(&file, kWorkFileName);
-  if (!cfg.description.empty()) out.Line(CenterLine(cfg.description));
-  out.Line(CenterLine("Zone #" + ctx.zoneText + "  Net #" + ctx.netText));
-  out.Line(CenterLine("Network Changes Report for " + TodayText()));
-  out.Empty(2);
-  out.Insert(cfg.topFile);
-  out.Empty(1);
-
-  const NodeTable& newTable = ctx.newTable;
-  const NodeTable& oldTable = ctx.oldTable;
-  const NodeIndex newIndex(newTable);
-  const NodeIndex oldIndex(oldTable);
-
-  const Section newSection{Ruler("-[ NEW NODES ]"), kNodeHeading, kNodeRule, 2,
-                           "Total number of NEW nodes     : ", &cfg.newNodesFile};
-  SectionWriter added(&out, newSection);
-  for (int i = 1; i <= newTable.count(); ++i) {
-    const NodeEntry& n = newTable.At(i);
-    if (!oldIndex.Contains(n.node)) added.Add(EntryLine(n));
-  }
-  added.Close();
-
-  const Section deletedSection{Ruler("-[ DELETED NODES ]"), kNodeHeading, kNodeRule, 1,
-                               "Total number of deleted nodes : ", &cfg.deletedNodesFile};
-  SectionWriter deleted(&out, deletedSection);
-  for (int i = 1; i <= oldTable.count(); ++i) {
-    const NodeEntry& o = oldTable.At(i);
-    if (!newIndex.Contains(o.node)) deleted.Add(EntryLine(o));
-  }
-  deleted.Close();
-
-  const Section downSection{Ruler("-[ DOWN NODES ]"), kNodeHeading, kNodeRule, 2,
-                            "Total number of down nodes    : ", &cfg.downNodesFile};
-  SectionWriter down(&out, downSection);
-  for (int i = 1; i <= newTable.count(); ++i) {
-    const NodeEntry& n = newTable.At(i);
-    if (n.keyword.view() == "Down") down.Add(EntryLine(n));
-  }
-  down.Close();
-
-  const Section changedSection{Ruler("-[ CHANGED NODES (changed fields listed) ]"),
-                               "    Node    Changes", "    ----    " + std::string(61, '-'), 1,
-                               "Total number of changed nodes : ", &cfg.changedNodesFile};
-  SectionWriter changed(&out, changedSection);
-  for (int i = 1; i <= newTable.count(); ++i) {
-    const NodeEntry& n = newTable.At(i);
-    for (const NodeIndex::Entry& same : oldIndex.Find(n.node)) {
-      const NodeEntry& o = oldTable.At(same.index);
-      const std::pair<std::string_view, std::string_view> fields[] = {
-          {n.keyword.view(), o.keyword.view()},     {n.bbsName.view(), o.bbsName.view()},
-          {n.location.view(), o.location.view()},   {n.sysopName.view(), o.sysopName.view()},
-          {n.phone.view(), o.phone.view()},         {n.speed.view(), o.speed.view()},
-          {n.flags.view(), o.flags.view()}};
-      if (std::all_of(std::begin(fields), std::end(fields),
-                      [](const auto& f) { return f.first == f.second; })) {
-        continue;
-      }
-      // The node, then each field of the new entry that differs.
-      std::string changeLine = FitWidth(n.node.str(), 6) + "  ";
-      for (const auto& [newField, oldField] : fields) {
-        if (newField == oldField) continue;
-        changeLine.append(newField);
-        changeLine.push_back(' ');
-      }
-      changed.Add("    " + Cut255(changeLine));
-    }
-  }
-  changed.Close();
-
-  if (added.count() == 0 && deleted.count() == 0 && changed.count() == 0) {
-    out.Line("There were no changes to report in the nodelist for NET " + ctx.netText + "!");
-    out.Empty(2);
-  }
-  out.Line(Ruler("-[ TOTAL NODES FOR NET " + ctx.netText + " ]"));
-  out.Empty(1);
-  out.Line("Last nodelist (" + UpperText(FileNamePart(ctx.oldEdition.name)) +
-           ") : " + RightAligned(oldTable.count(), 3));
-  out.Line("This nodelist (" + UpperText(FileNamePart(ctx.newEdition.name)) +
-           ") : " + RightAligned(newTable.count(), 3));
-  out.Empty(1);
-  out.Insert(cfg.bottomFile);
-  out.Empty(2);
-  out.Line(std::string("This report was automatically generated by Tarvo ") + kVersion + ".");
-  out.Line(kSignatureCopyright);
-  out.Empty(1);
+  WriteReportLines(&out, ctx, changes);
   if (out.status().isRefused()) {
     ctx.console->WriteLine(" ERROR!");
     NoteFailure(ctx, kExitNoInput,
@@ -355,6 +291,13 @@ const char* OwnFileKind(const RunContext& ctx, const std::string& name) {
   return nullptr;
 }
 
+// The finished report from its start, read through the run's work file.
+uint16_t ReadWorkFile(RunContext& ctx, TextFileReader* work) {
+  const uint16_t rc = ctx.workFile.Rewind();
+  if (rc == 0) work->Attach(ctx.workFile.handle());
+  return rc;
+}
+
 RunStatus ReopenFailed(RunContext& ctx, uint16_t rc) {
   ctx.console->WriteLine("Error re-opening temporary file.");
   NoteFailure(ctx, kExitIoError,
@@ -368,7 +311,7 @@ RunStatus ReopenFailed(RunContext& ctx, uint16_t rc) {
 RunStatus CopyReport(RunContext& ctx) {
   platform::Console& console = *ctx.console;
   TextFileReader work;
-  if (const uint16_t rc = work.Open(kWorkFileName); rc != 0) return ReopenFailed(ctx, rc);
+  if (const uint16_t rc = ReadWorkFile(ctx, &work); rc != 0) return ReopenFailed(ctx, rc);
   const std::string& name = ctx.config.outputFile;
   const std::string shown = ShownPath(name);
   console.Write("Creating " + shown + " (Report File) ...");
@@ -390,7 +333,7 @@ RunStatus CopyReport(RunContext& ctx) {
 
 RunStatus PrintReport(RunContext& ctx) {
   TextFileReader work;
-  if (const uint16_t rc = work.Open(kWorkFileName); rc != 0) return ReopenFailed(ctx, rc);
+  if (const uint16_t rc = ReadWorkFile(ctx, &work); rc != 0) return ReopenFailed(ctx, rc);
   TextFileWriter out;
   out.Attach(platform::kStandardOutput);
   RunStatus readStatus = RunStatus::GoOn();

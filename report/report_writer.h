@@ -1,16 +1,20 @@
-// The change report: comparison of both editions into the work file, and
-// its copy to the output file.
+// The change report: what changed between the editions, formatted into the
+// work file, and its copy to the output file.
 #ifndef TARVO_REPORT_REPORT_WRITER_H_
 #define TARVO_REPORT_REPORT_WRITER_H_
 
 #include <string>
 
+#include "report/compare_editions.h"
 #include "report/run_context.h"
 #include "report/text_file.h"
 
 namespace tarvo {
 
-RunStatus BuildReport(RunContext& ctx);
+// Writes the report of the changes (between ctx's tables) into the work
+// file: the header, the sections, the totals of both editions and the
+// signature.
+RunStatus BuildReport(RunContext& ctx, const EditionChanges& changes);
 // Copies a text file into the report; an empty name or a file that cannot
 // be opened adds nothing. A name that leads to anything but a regular file
 // is refused.

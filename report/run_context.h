@@ -10,10 +10,11 @@
 #include <vector>
 
 #include "common/version.h"
+#include "config/config_record.h"
+#include "msgarea/message_area.h"
 #include "platform/console.h"
 #include "platform/errors.h"
 #include "report/command_line.h"
-#include "report/config_record.h"
 #include "report/edition.h"
 #include "report/node_table.h"
 #include "report/reported_pairs.h"
@@ -113,7 +114,15 @@ struct RunContext {
   NodeTable newTable;
   NodeTable oldTable;
   ReaderState reader;
-  WorkFile workFile;  // held from the report's building to the run's end
+  // Open from the report's building (which creates and locks it) to the
+  // run's end: the copy, the listing and the posting read it back through
+  // this object. Deleted by the run when it is done, closed with the
+  // context when the run ends early.
+  WorkFile workFile;
+  // The area the report is posted into, from its opening by the posting to
+  // the end of the run (as other programs expect of a poster, it is not
+  // closed after the save); disposed with the context.
+  std::unique_ptr<MessageArea> postedArea;
 };
 
 // The orderly end of every run: a line end on the console, the foreground

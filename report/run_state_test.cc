@@ -11,7 +11,7 @@
 
 #include "common/file_services.h"
 #include "platform/clock.h"
-#include "platform/test_support.h"
+#include "platform/platform_test_util.h"
 
 namespace tarvo {
 namespace {

@@ -1,3 +1,5 @@
+#include "report/select_nodelists.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <memory>
@@ -10,7 +12,6 @@
 #include "report/edition.h"
 #include "report/edition_order.h"
 #include "report/edition_probe.h"
-#include "report/report_run.h"
 
 namespace tarvo {
 namespace {
@@ -495,6 +496,19 @@ void Selection::SayHowTiesWent(platform::Console& console) const {
   console.WriteLine(line);
 }
 
+// An edition named on the command line: a text file, or an archive that
+// holds one (its member then names it in the report).
+EditionSource GivenEdition(const std::string& path, const std::string& baseName) {
+  EditionSource edition = PlainEdition(path);
+  const ProbeResult probe = ProbeFile(path, baseName);
+  if (probe.kind == ProbeKind::kEdition && probe.archived) {
+    edition.archived = true;
+    edition.member = probe.member;
+    edition.name = DirectoryPart(path) + FileNamePart(probe.member);
+  }
+  return edition;
+}
+
 }  // namespace
 
 RunStatus SelectNodelists(RunContext& ctx) {
@@ -522,6 +536,13 @@ RunStatus SelectNodelists(RunContext& ctx) {
     ctx.console->WriteLine("ONLY ONE NODELIST AVAILABLE!");
     ctx.onlyOneEdition = true;
   }
+  return RunStatus::GoOn();
+}
+
+RunStatus UseGivenEditions(RunContext& ctx) {
+  const std::string baseName = FileNamePart(ctx.config.nodelistPath);
+  ctx.newEdition = GivenEdition(ctx.options.newEdition, baseName);
+  ctx.oldEdition = GivenEdition(ctx.options.oldEdition, baseName);
   return RunStatus::GoOn();
 }
 

@@ -33,10 +33,17 @@ FileSource::~FileSource() { Close(); }
 
 uint16_t FileSource::Open(const std::string& name) {
   Close();
+  ownsHandle_ = true;
   // Only regular files: a device or FIFO could make a read wait or never end.
   const uint16_t rc = platform::OpenRegularFile(name, &handle_);
   if (rc != 0) handle_ = platform::kNoHandle;
   return rc;
+}
+
+void FileSource::Attach(platform::Handle handle) {
+  Close();
+  handle_ = handle;
+  ownsHandle_ = false;
 }
 
 uint16_t FileSource::Read(char* buffer, uint32_t count, uint32_t* got) {
@@ -45,7 +52,7 @@ uint16_t FileSource::Read(char* buffer, uint32_t count, uint32_t* got) {
 
 uint16_t FileSource::Close() {
   if (handle_ == platform::kNoHandle) return 0;
-  const uint16_t rc = platform::CloseFile(handle_);
+  const uint16_t rc = ownsHandle_ ? platform::CloseFile(handle_) : 0;
   handle_ = platform::kNoHandle;
   return rc;
 }
@@ -76,6 +83,12 @@ uint16_t TextFileReader::Open(const std::string& name) {
 void TextFileReader::Open(std::unique_ptr<ByteSource> source) {
   Reset();
   source_ = std::move(source);
+}
+
+void TextFileReader::Attach(platform::Handle handle) {
+  auto file = std::make_unique<FileSource>();
+  file->Attach(handle);
+  Open(std::move(file));
 }
 
 uint16_t TextFileReader::Fill() {

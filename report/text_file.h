@@ -33,11 +33,15 @@ class FileSource final : public ByteSource {
   FileSource& operator=(const FileSource&) = delete;
 
   uint16_t Open(const std::string& name);
+  // Reads a file the caller has open and keeps open (Close leaves the
+  // handle to it), from its current position.
+  void Attach(platform::Handle handle);
   uint16_t Read(char* buffer, uint32_t count, uint32_t* got) override;
   uint16_t Close() override;
 
  private:
   platform::Handle handle_ = platform::kNoHandle;
+  bool ownsHandle_ = true;
 };
 
 // The CRC-16 sums a line is added to as it is read, each with the line's
@@ -71,6 +75,9 @@ class TextFileReader final : public LineSource {
   uint16_t Open(const std::string& name);
   // Reads from source from its start on.
   void Open(std::unique_ptr<ByteSource> source);
+  // Reads a file the caller has open and keeps open, from its current
+  // position.
+  void Attach(platform::Handle handle);
   // *gotLine is false at the end of the file (nothing read). The view stays
   // valid until the next call.
   uint16_t ReadLine(std::string_view* line, bool* gotLine) {

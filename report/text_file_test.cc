@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/test_support.h"
+#include "platform/platform_test_util.h"
 #include "report/plain_reading_test_util.h"
 
 namespace tarvo {

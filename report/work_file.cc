@@ -41,6 +41,11 @@ uint16_t WorkFile::Create() {
   return platform::kErrLockViolation;
 }
 
+uint16_t WorkFile::Rewind() {
+  if (handle_ == platform::kNoHandle) return platform::kErrInvalidHandle;
+  return platform::SeekFile(handle_, 0);
+}
+
 void WorkFile::Delete() {
   if (handle_ == platform::kNoHandle) return;
   platform::EraseFile(kWorkFileName);

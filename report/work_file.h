@@ -28,7 +28,13 @@ class WorkFile {
   // number: 33 when another run kept the lock for the whole wait.
   uint16_t Create();
   bool IsOpen() const { return handle_ != platform::kNoHandle; }
+  // The run's own open file: what reads the report back (the copy, the
+  // listing, the posting) reads it through this handle after Rewind, never
+  // by name, so it is the file this run locked and wrote.
   platform::Handle handle() const { return handle_; }
+  // To the start of the report; answers a DOS error number (6 when the
+  // work file is not open).
+  uint16_t Rewind();
   // Erases the work file, then gives up the lock; a failure to erase is of
   // no consequence.
   void Delete();

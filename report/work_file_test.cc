@@ -13,8 +13,8 @@
 #include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/errors.h"
+#include "platform/platform_test_util.h"
 #include "platform/screen.h"
-#include "platform/test_support.h"
 #include "report/report_writer.h"
 #include "report/run_context.h"
 
@@ -65,7 +65,7 @@ TEST_F(WorkFileTest, WaitsAMinuteForAnotherRunThenEndsWithAClearError) {
   platform::Screen screen;
   platform::Console console(&screen);
   RunContext ctx(&console);
-  const RunStatus status = BuildReport(ctx);
+  const RunStatus status = BuildReport(ctx, EditionChanges{});
   ASSERT_TRUE(status.isFileError());
   EXPECT_EQ(platform::kErrLockViolation, status.error());
   EXPECT_EQ("TARVO.TMP", status.file());

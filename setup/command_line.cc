@@ -3,9 +3,9 @@
 #include <array>
 
 #include "common/version.h"
+#include "config/config_record.h"
 #include "platform/errors.h"
 #include "platform/terminal_output.h"
-#include "report/config_record.h"
 #include "setup/config_file.h"
 #include "setup/config_text.h"
 

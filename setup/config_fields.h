@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "report/config_record.h"
+#include "config/config_record.h"
 
 namespace tarvo {
 

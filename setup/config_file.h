@@ -10,7 +10,7 @@
 #include <string>
 
 #include "common/replace_file.h"
-#include "report/config_record.h"
+#include "config/config_record.h"
 
 namespace tarvo {
 

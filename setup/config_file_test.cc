@@ -7,7 +7,7 @@
 
 #include "platform/fault.h"
 #include "platform/file.h"
-#include "platform/test_support.h"
+#include "platform/platform_test_util.h"
 
 namespace tarvo {
 namespace {

@@ -7,9 +7,9 @@
 #include <cstdint>
 #include <string>
 
+#include "config/config_record.h"
 #include "platform/console.h"
 #include "platform/key_source.h"
-#include "report/config_record.h"
 #include "tui/video.h"
 
 namespace tarvo {

@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-#include "report/config_record.h"
+#include "config/config_record.h"
 
 namespace tarvo {
 

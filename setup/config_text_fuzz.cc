@@ -7,7 +7,7 @@
 #include <cstring>
 #include <string_view>
 
-#include "report/config_record.h"
+#include "config/config_record.h"
 #include "setup/config_text.h"
 
 namespace {

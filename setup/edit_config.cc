@@ -4,8 +4,8 @@
 #include <cstdint>
 
 #include "common/text.h"
+#include "config/config_record.h"
 #include "platform/dir.h"
-#include "report/config_record.h"
 #include "setup/config_file.h"
 #include "setup/config_screens.h"
 #include "tui/attributes.h"

@@ -8,10 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include "config/config_record.h"
 #include "platform/clock.h"
 #include "platform/fault.h"
-#include "platform/test_support.h"
-#include "report/config_record.h"
+#include "platform/platform_test_util.h"
 #include "setup/setup_test_util.h"
 #include "tui/tui_test_util.h"
 

@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/dir.h"
-#include "platform/test_support.h"
+#include "platform/platform_test_util.h"
 #include "setup/main_menu.h"
 #include "setup/setup_test_util.h"
 #include "tui/tui_test_util.h"

@@ -17,10 +17,10 @@
 #include <gtest/gtest.h>
 
 #include "common/replace_file_test_util.h"
+#include "config/config_record.h"
 #include "platform/clock.h"
-#include "platform/test_support.h"
-#include "platform/tmux_session.h"
-#include "report/config_record.h"
+#include "platform/platform_test_util.h"
+#include "platform/tmux_test_util.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/dir.h"
-#include "platform/test_support.h"
+#include "platform/platform_test_util.h"
 #include "tui/mouse.h"
 #include "tui/tui_test_util.h"
 #include "tui/video.h"

@@ -4,7 +4,7 @@
 
 #include "msgarea/area_factory.h"
 #include "msgarea/jam/jam_test_util.h"
-#include "platform/test_support.h"
+#include "platform/platform_test_util.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 
 #include "msgarea/jam/jam_area.h"
 #include "msgarea/jam/jam_test_util.h"
-#include "msgarea/jam/jam_tool_text.h"
-#include "platform/test_support.h"
+#include "platform/platform_test_util.h"
+#include "tools/jam_tool_text.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 #include "msgarea/jam/jam_area.h"
 #include "msgarea/jam/jam_test_util.h"
-#include "platform/test_support.h"
+#include "platform/platform_test_util.h"
 
 namespace {
 

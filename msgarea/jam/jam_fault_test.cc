@@ -12,7 +12,7 @@
 #include "msgarea/jam/jam_area.h"
 #include "msgarea/jam/jam_test_util.h"
 #include "platform/fault.h"
-#include "platform/test_support.h"
+#include "platform/platform_test_util.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "msgarea/jam/jam_test_util.h"
-#include "platform/test_support.h"
+#include "platform/platform_test_util.h"
 
 namespace {
 

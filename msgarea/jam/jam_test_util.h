@@ -10,7 +10,7 @@
 
 #include "msgarea/jam/jam_area.h"
 #include "platform/clock.h"
-#include "platform/test_support.h"
+#include "platform/platform_test_util.h"
 
 namespace tarvo {
 namespace jam {

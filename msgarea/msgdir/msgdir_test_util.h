@@ -10,7 +10,7 @@
 
 #include "common/encoding.h"
 #include "msgarea/msgdir/msgdir_header.h"
-#include "platform/test_support.h"
+#include "platform/platform_test_util.h"
 
 namespace tarvo {
 namespace msgdir {

@@ -54,11 +54,7 @@ void SquishArea::AssignPath(const std::string& path) {
   if (full.size() > kMaxBasePath) full.resize(kMaxBasePath);
   // The extension goes, from the first dot of the name on. Dots in the
   // directories stay: /home/fido/.mail/net and mail.d/net are real places.
-  size_t nameStart = 0;
-  for (size_t i = 0; i < full.size(); ++i) {
-    if (platform::IsSeparator(full[i])) nameStart = i + 1;
-  }
-  size_t dot = full.find('.', nameStart);
+  const size_t dot = full.find('.', DirectoryPart(full).size());
   if (dot != std::string::npos) full.resize(dot);
   basePath_ = full;
 }
@@ -68,11 +64,8 @@ void SquishArea::AssignPath(const std::string& path) {
 std::string SquishArea::FileNameFor(const char* extension) {
   std::string name = basePath_ + extension;
   if (FileExists(name)) return name;
-  size_t cut = 0;
-  for (size_t i = 0; i < name.size(); ++i) {
-    if (platform::IsSeparator(name[i])) cut = i + 1;
-  }
-  return name.substr(0, cut) + LowerText(name.substr(cut));
+  const std::string directory = DirectoryPart(name);
+  return directory + LowerText(name.substr(directory.size()));
 }
 
 bool SquishArea::AreaExists() { return FileExists(basePath_ + ".SQD"); }

@@ -12,7 +12,7 @@
 #include "msgarea/squish/squish_area.h"
 #include "msgarea/squish/squish_test_util.h"
 #include "platform/fault.h"
-#include "platform/test_support.h"
+#include "platform/platform_test_util.h"
 
 namespace tarvo {
 namespace {

@@ -5,7 +5,7 @@
 #include "msgarea/squish/squish_area.h"
 #include "msgarea/squish/squish_test_util.h"
 #include "platform/clock.h"
-#include "platform/test_support.h"
+#include "platform/platform_test_util.h"
 
 namespace tarvo {
 namespace {

@@ -6,7 +6,7 @@
 #include <sstream>
 
 #include "msgarea/area_factory.h"
-#include "platform/test_support.h"
+#include "platform/platform_test_util.h"
 
 namespace tarvo {
 namespace squish {

@@ -1,7 +1,7 @@
 // The messages jam_tool posts, so that a reader (the tool itself or a test)
 // can tell what each one must hold.
-#ifndef TARVO_MSGAREA_JAM_JAM_TOOL_TEXT_H_
-#define TARVO_MSGAREA_JAM_JAM_TOOL_TEXT_H_
+#ifndef TARVO_TOOLS_JAM_TOOL_TEXT_H_
+#define TARVO_TOOLS_JAM_TOOL_TEXT_H_
 
 #include <string>
 
@@ -36,4 +36,4 @@ inline std::string Body(const std::string& tag, int i) {
 }  // namespace jam
 }  // namespace tarvo
 
-#endif  // TARVO_MSGAREA_JAM_JAM_TOOL_TEXT_H_
+#endif  // TARVO_TOOLS_JAM_TOOL_TEXT_H_

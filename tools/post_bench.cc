@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "common/text.h"
+#include "common/version.h"
 #include "msgarea/area_factory.h"
 #include "msgarea/msgdir/msgdir_test_util.h"
 #include "msgarea/squish/squish_test_util.h"
@@ -66,7 +67,7 @@ bool PostOnce(const std::string& spec, const std::string& report) {
   area->AppendControlLine("\x01PID: Tarvo 0.99");
   area->AppendText(report);
   area->AppendLine("");
-  area->AppendLine("--- Tarvo 1.00");
+  area->AppendLine(std::string("--- Tarvo ") + tarvo::kVersion);
   area->AppendLine(" * Origin: Bench (2:250/0)");
   uint16_t code = area->SaveMessage();
   area->CloseArea();

@@ -21,8 +21,8 @@
 #include "msgarea/area_factory.h"
 #include "msgarea/jam/jam_area.h"
 #include "msgarea/jam/jam_dates.h"
-#include "msgarea/jam/jam_tool_text.h"
 #include "msgarea/jam/name_crc.h"
+#include "tools/jam_tool_text.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-// Test helper: posts N messages into a Squish base, as one of several
+// For the tests: posts N messages into a Squish base, as one of several
 // programs sharing it. Usage: squish_poster BASE COUNT TAG [MAXIMUM]
 // With MAXIMUM, a missing base is created with that purge limit (else as
 // the factory creates it). Exit code 0, or the first non-zero answer of

@@ -1,4 +1,4 @@
-#include "platform/test_support.h"
+#include "platform/platform_test_util.h"
 
 #include <sys/stat.h>
 

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "report/config_record.h"
+#include "config/config_record.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "report/config_record.h"
+#include "config/config_record.h"
 
 #include <algorithm>
 

@@ -1,10 +1,10 @@
-#include "report/config_record.h"
+#include "config/config_record.h"
 
 #include <vector>
 
 #include <gtest/gtest.h>
 
-#include "platform/test_support.h"
+#include "platform/platform_test_util.h"
 
 namespace tarvo {
 namespace {

@@ -1,7 +1,7 @@
 // The configuration record: the raw 1076-byte image of one report job, as
 // the setup program writes it and the report program reads it.
-#ifndef TARVO_REPORT_CONFIG_RECORD_H_
-#define TARVO_REPORT_CONFIG_RECORD_H_
+#ifndef TARVO_CONFIG_CONFIG_RECORD_H_
+#define TARVO_CONFIG_CONFIG_RECORD_H_
 
 #include <array>
 #include <cstddef>
@@ -57,4 +57,4 @@ void EncodeConfigRecord(const ConfigRecord& record, uint8_t* bytes);
 
 }  // namespace tarvo
 
-#endif  // TARVO_REPORT_CONFIG_RECORD_H_
+#endif  // TARVO_CONFIG_CONFIG_RECORD_H_

@@ -1,0 +1,167 @@
+// The comparison of two editions over hand-made tables, without files.
+#include "report/compare_editions.h"
+
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+namespace tarvo {
+namespace {
+
+struct Row {
+  std::string keyword, node, bbsName, location, sysopName, phone, speed, flags;
+};
+
+Row Plain(const std::string& node) {
+  return {"", node, "Some BBS", "Somewhere", "A Sysop", "44-1-555", "9600", "CM,XA"};
+}
+
+Row WithKeyword(const std::string& keyword, Row row) {
+  row.keyword = keyword;
+  return row;
+}
+
+// A node table over entries of its own.
+class Table {
+ public:
+  Table(std::initializer_list<Row> rows) {
+    entries_.reserve(rows.size());
+    for (const Row& r : rows) {
+      NodeEntry& e = entries_.emplace_back();
+      e.Clear();
+      e.keyword.Assign(r.keyword);
+      e.node.Assign(r.node);
+      e.bbsName.Assign(r.bbsName);
+      e.location.Assign(r.location);
+      e.sysopName.Assign(r.sysopName);
+      e.phone.Assign(r.phone);
+      e.speed.Assign(r.speed);
+      e.flags.Assign(r.flags);
+    }
+    for (size_t i = 0; i < entries_.size(); ++i) {
+      table_.Store(static_cast<int>(i + 1), &entries_[i]);
+    }
+  }
+  const NodeTable& table() const { return table_; }
+  // The table index (from 1) of one of its entries.
+  int IndexOf(const NodeEntry* e) const { return static_cast<int>(e - entries_.data()) + 1; }
+  std::vector<int> Indexes(const std::vector<const NodeEntry*>& list) const {
+    std::vector<int> out;
+    for (const NodeEntry* e : list) out.push_back(IndexOf(e));
+    return out;
+  }
+
+ private:
+  std::vector<NodeEntry> entries_;
+  NodeTable table_;
+};
+
+uint8_t Bit(NodeField field) { return static_cast<uint8_t>(1u << static_cast<unsigned>(field)); }
+
+struct Change {
+  int newIndex, oldIndex;
+  uint8_t fields;
+  bool operator==(const Change&) const = default;
+};
+
+std::vector<Change> Changes(const Table& oldT, const Table& newT, const EditionChanges& c) {
+  std::vector<Change> out;
+  for (const NodeChange& n : c.changedNodes) {
+    out.push_back({newT.IndexOf(n.newEntry), oldT.IndexOf(n.oldEntry), n.fields});
+  }
+  return out;
+}
+
+TEST(CompareEditionsTest, EachFieldThatDiffersMakesTheNodeChanged) {
+  const struct {
+    NodeField field;
+    const char* newValue;
+  } cases[] = {
+      {NodeField::kKeyword, "Hold"},      {NodeField::kKeyword, "Down"},
+      {NodeField::kBbsName, "Some bbs"},  // case counts
+      {NodeField::kLocation, "Elsewhere"}, {NodeField::kSysopName, "B Sysop"},
+      {NodeField::kPhone, "-Unpublished-"}, {NodeField::kSpeed, "33600"},
+      {NodeField::kFlags, "CM,XA "},  // so does a trailing blank
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.newValue));
+    Row changed = Plain("1");
+    std::string* fields[] = {&changed.keyword, &changed.bbsName,   &changed.location,
+                             &changed.sysopName, &changed.phone, &changed.speed,
+                             &changed.flags};
+    *fields[static_cast<int>(c.field)] = c.newValue;
+    const Table oldT{Plain("0"), Plain("1")};
+    const Table newT{Plain("0"), changed};
+    const EditionChanges result = CompareEditions(oldT.table(), newT.table());
+    EXPECT_TRUE(result.newNodes.empty());
+    EXPECT_TRUE(result.deletedNodes.empty());
+    EXPECT_EQ(Changes(oldT, newT, result), (std::vector<Change>{{2, 2, Bit(c.field)}}));
+    ASSERT_EQ(result.changedNodes.size(), 1u);
+    EXPECT_TRUE(result.changedNodes[0].Changed(c.field));
+    EXPECT_EQ(FieldText(*result.changedNodes[0].newEntry, c.field), c.newValue);
+  }
+
+  // Every field at once; and an entry that is the same, field for field.
+  const Table oldT{Plain("1"), Plain("2")};
+  const Table newT{{"Pvt", "1", "B", "L", "S", "P", "300", "F"}, Plain("2")};
+  EXPECT_EQ(Changes(oldT, newT, CompareEditions(oldT.table(), newT.table())),
+            (std::vector<Change>{{1, 1, 0x7F}}));
+}
+
+TEST(CompareEditionsTest, NewDeletedDownAndChangedInTableOrder) {
+  const Table oldT{
+      WithKeyword("Host", Plain("0")),  // 1
+      Plain("1"),                        // 2
+      Plain("2"),                        // 3: gone
+      Plain("3"),                        // 4: goes down
+      WithKeyword("Down", Plain("4")),   // 5: stays down
+      Plain("9"),                        // 6: node 9 twice
+      {"", "9", "Other BBS", "Somewhere", "A Sysop", "44-1-555", "9600", "CM,XA"},  // 7
+      Plain("01"),                       // 8: not node 1
+  };
+  const Table newT{
+      WithKeyword("Down", Plain("7")),  // 1: new, and down
+      WithKeyword("Host", Plain("0")),  // 2
+      WithKeyword("Down", Plain("3")),  // 3
+      Plain("1"),                        // 4
+      WithKeyword("Down", Plain("4")),  // 5
+      WithKeyword("down", Plain("5")),  // 6: new; the keyword is not "Down"
+      Plain("9"),                        // 7
+      WithKeyword("DOWN", Plain("01")),  // 8
+  };
+  const EditionChanges result = CompareEditions(oldT.table(), newT.table());
+  EXPECT_EQ(newT.Indexes(result.newNodes), (std::vector<int>{1, 6}));
+  EXPECT_EQ(oldT.Indexes(result.deletedNodes), (std::vector<int>{3}));
+  EXPECT_EQ(newT.Indexes(result.downNodes), (std::vector<int>{1, 3, 5}));
+  // Node 9 is compared with both old entries, in their order; only the
+  // second differs.
+  EXPECT_EQ(Changes(oldT, newT, result),
+            (std::vector<Change>{{3, 4, Bit(NodeField::kKeyword)},
+                                 {7, 7, Bit(NodeField::kBbsName)},
+                                 {8, 8, Bit(NodeField::kKeyword)}}));
+}
+
+TEST(CompareEditionsTest, NodesMatchByTheirExactTextAndEmptyTablesByNone) {
+  const Table one{Plain("1")};
+  const Table zeroOne{Plain("01")};
+  EditionChanges result = CompareEditions(one.table(), zeroOne.table());
+  EXPECT_EQ(zeroOne.Indexes(result.newNodes), (std::vector<int>{1}));
+  EXPECT_EQ(one.Indexes(result.deletedNodes), (std::vector<int>{1}));
+  EXPECT_TRUE(result.changedNodes.empty());
+
+  const Table none{};
+  const Table some{Plain("1")};
+  result = CompareEditions(none.table(), none.table());
+  EXPECT_TRUE(result.newNodes.empty() && result.deletedNodes.empty() &&
+              result.downNodes.empty() && result.changedNodes.empty());
+  result = CompareEditions(none.table(), some.table());
+  EXPECT_EQ(some.Indexes(result.newNodes), (std::vector<int>{1}));
+  result = CompareEditions(some.table(), none.table());
+  EXPECT_EQ(some.Indexes(result.deletedNodes), (std::vector<int>{1}));
+  EXPECT_TRUE(result.changedNodes.empty());
+}
+
+}  // namespace
+}  // namespace tarvo
