@@ -43,9 +43,12 @@ class NodediffApplier final : public LineSource {
   uint16_t ReadLine(std::string_view* line, bool* gotLine) {
     return ReadLine(line, gotLine, nullptr);
   }
-  // The nodelist reader's shortcut over lines outside the net; a result has
-  // no blocks to search, so it stops at once (which the shortcut allows).
-  uint16_t SkipToLineStarting(std::string_view, std::string_view) { return 0; }
+  // The nodelist reader's shortcuts over lines outside the net; a result has
+  // no blocks to search, so it stops at once (which the shortcut allows) and
+  // shows nothing ahead.
+  uint16_t SkipToLineStarting(std::string_view, std::string_view = {}) { return 0; }
+  std::string_view Ahead() const { return {}; }
+  void PassOver(size_t) {}
   // Reads the rest of the result and checks it against the CRC its first
   // line states (made with sum). Answers 0, 13 for a fault of the
   // nodediff, or the error of reading one of the files.

@@ -20,7 +20,7 @@
 #include "report/edition.h"
 #include "report/nodediff.h"
 #include "report/nodelist_crc.h"
-#include "report/text_fuzz_util.h"
+#include "report/plain_reading_test_util.h"
 
 namespace {
 
@@ -91,7 +91,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   edition.base = std::make_shared<tarvo::EditionSource>(tarvo::PlainEdition(dir.File("OLD")));
 
   std::vector<std::string_view> expected;
-  const Verdict verdict = PlainApply(tarvo::WholeLines(oldText), tarvo::WholeLines(diffText), &expected);
+  const Verdict verdict = PlainApply(tarvo::plain_reading::WholeLines(oldText), tarvo::plain_reading::WholeLines(diffText), &expected);
 
   // The lines as the nodelist reader gets them: up to the fault, if any.
   tarvo::EditionReader reader;

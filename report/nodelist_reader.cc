@@ -43,6 +43,25 @@ bool MayMoveState(std::string_view line) {
   return keyword == "Host" || keyword == "Zone";
 }
 
+// A Host line of another net, told by the start of its line alone: "Host,"
+// and a second field that is not the net's number (it differs in it, or
+// goes on past it). Anything else, a line that the block's end cuts short
+// included, is read whole: the semicolon rule and the rest of the fields
+// only matter for the net's own Host line.
+constexpr std::string_view kHostField = "Host,";
+bool OtherNetsHost(std::string_view head, std::string_view netText) {
+  const size_t numberAt = kHostField.size();
+  // (A net number that reached past the 255 characters kept of a line
+  // would be compared as cut; none is that long.)
+  if (head.size() <= numberAt + netText.size() || numberAt + netText.size() >= kMaxString ||
+      head.substr(0, numberAt) != kHostField) {
+    return false;
+  }
+  const char after = head[numberAt + netText.size()];
+  const bool fieldEnds = after == ',' || after == '\r' || after == '\n' || after == '\x1A';
+  return !fieldEnds || head.substr(numberAt, netText.size()) != netText;
+}
+
 std::string NetText(const RunContext& ctx) { return ctx.zoneText + ":" + ctx.netText; }
 
 RunStatus LimitReached(RunContext& ctx, const std::string& name, Edition edition, int limit) {
@@ -112,7 +131,8 @@ namespace {
 
 // The net's entries from the edition's lines, into its table. Lines is a
 // TextFileReader (an edition read as it is, the fast path) or a
-// NodediffApplier; both answer ReadLine and SkipToLineStarting.
+// NodediffApplier; both answer ReadLine, SkipToLineStarting, Ahead and
+// PassOver.
 template <class Lines>
 RunStatus ReadNet(RunContext& ctx, Lines& lines, const std::string& file, Edition edition) {
   const bool isNew = edition == Edition::kNew;
@@ -129,7 +149,15 @@ RunStatus ReadNet(RunContext& ctx, Lines& lines, const std::string& file, Editio
   while (!state.netDone) {
     bool gotLine = false;
     uint16_t rc = 0;
-    if (!state.inNet) rc = lines.SkipToLineStarting("Host", "Zone");
+    if (!state.inNet) {
+      // Outside the zone only a Zone line can change anything; inside it,
+      // before the net, a Zone line or the net's Host line.
+      rc = state.inZone ? lines.SkipToLineStarting("Host", "Zone") : lines.SkipToLineStarting("Zone");
+      if (rc == 0 && state.inZone && OtherNetsHost(lines.Ahead(), ctx.netText)) {
+        lines.PassOver(kHostField.size());
+        continue;
+      }
+    }
     if (rc == 0) rc = lines.ReadLine(&line, &gotLine);
     if (rc != 0) return RunStatus::FileError(rc, file);
     if (!gotLine) break;
@@ -145,10 +173,16 @@ RunStatus ReadNet(RunContext& ctx, Lines& lines, const std::string& file, Editio
     ++counter;
     if (counter == limit) return LimitReached(ctx, file, edition, limit);
   }
+  if (isNew) ctx.oldLimit = static_cast<int16_t>(ctx.maxNodes - table.count());
   return RunStatus::GoOn();
 }
 
 }  // namespace
+
+RunStatus ReadNetEntries(RunContext& ctx, TextFileReader& text, const std::string& file,
+                         Edition edition) {
+  return ReadNet(ctx, text, file, edition);
+}
 
 RunStatus LoadNodelist(RunContext& ctx, const EditionSource& source, Edition edition) {
   platform::Console& console = *ctx.console;
@@ -165,7 +199,7 @@ RunStatus LoadNodelist(RunContext& ctx, const EditionSource& source, Edition edi
   }
 
   RunStatus status = reader.text() != nullptr
-                         ? ReadNet(ctx, *reader.text(), source.file, edition)
+                         ? ReadNetEntries(ctx, *reader.text(), source.file, edition)
                          : ReadNet(ctx, *reader.nodediff(), source.file, edition);
   if (!status.goOn()) return status;
   const uint16_t rc = reader.Close();
@@ -185,7 +219,6 @@ RunStatus LoadNodelist(RunContext& ctx, const EditionSource& source, Edition edi
   if (table.count() == 0) {
     console.WriteLine("Net " + NetText(ctx) + " not found in " + ShownPath(source.name));
   }
-  if (isNew) ctx.oldLimit = static_cast<int16_t>(ctx.maxNodes - table.count());
   return RunStatus::GoOn();
 }
 

@@ -7,6 +7,7 @@
 
 #include "report/edition.h"
 #include "report/node_table.h"
+#include "report/text_file.h"
 #include "report/run_context.h"
 
 namespace tarvo {
@@ -17,6 +18,12 @@ enum class Edition { kNew, kOld };
 // reader's zone/net state; answers true when the line is to be skipped.
 bool ParseNodelistLine(std::string_view line, std::string_view zoneText,
                        std::string_view netText, ReaderState* state, NodeEntry* entry);
+
+// The configured net's entries from an edition's text into its table (and,
+// after the new edition, the old one's limit): the reading of LoadNodelist
+// without its progress lines. file names the text in an error.
+RunStatus ReadNetEntries(RunContext& ctx, TextFileReader& text, const std::string& file,
+                         Edition edition);
 
 // Reads the configured net of one edition into its table, from the edition's
 // text file, archive member or nodediff.

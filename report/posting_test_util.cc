@@ -88,14 +88,27 @@ PostingRun::PostingRun() {
   WriteFileText(dir.File("TOP.TXT"), "\x8D" "Soft start\r\n");
 }
 
-RunResult PostingRun::Run() {
+void PostingRun::WriteConfig() {
   std::vector<uint8_t> bytes(kConfigRecordSize);
   EncodeConfigRecord(config, bytes.data());
   WriteFileBytes(dir.File("NET.CFG"), bytes);
+}
+
+RunResult PostingRun::Run() {
+  WriteConfig();
   before = LocalNow();
   RunResult r = RunProgram(testing_support::BinDir() + "/tarvo", {"NET.CFG"}, dir.path());
   after = LocalNow();
   return r;
+}
+
+uint64_t PostingRun::CountedOps(const std::string& ops) {
+  WriteConfig();
+  const RunResult r = RunProgram(testing_support::BinDir() + "/tarvo_fault",
+                                 {ops + "@count", "NET.CFG"}, dir.path());
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  const size_t at = r.err.rfind("fault-ops ");
+  return at == std::string::npos ? 0 : std::stoull(r.err.substr(at + 10));
 }
 
 uint32_t PostingRun::LastSerial() {

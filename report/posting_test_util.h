@@ -40,6 +40,9 @@ class PostingRun : public ::testing::Test {
   // Writes NET.CFG from config and runs tarvo on it; before and after hold
   // the local time around the run.
   testing_support::RunResult Run();
+  // Writes NET.CFG and runs tarvo_fault on it, counting the file operations
+  // named in ops ("flush", "write,rename"); answers their count.
+  uint64_t CountedOps(const std::string& ops);
 
   // The report as message text: CR LF line ends become CR, and a soft
   // line break at the start of a line gets its blank.
@@ -56,6 +59,8 @@ class PostingRun : public ::testing::Test {
   uint32_t LastSerial();
 
   bool CrossedMidnight() const { return before.tm_mday != after.tm_mday; }
+
+  void WriteConfig();
 
   testing_support::TempDir dir;
   ConfigRecord config;

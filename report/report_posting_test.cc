@@ -98,6 +98,40 @@ class PostingTest : public posting_test::PostingRun {
 
 };
 
+// The flushes of whole runs, as docs/flushes.md lists them: none for the
+// report alone (the work file is deleted at the end) once the user's state
+// is there and the pair is recorded, the output copy's file and directory,
+// the MSGID serial and each format's save, and at the first post the
+// base's creation (here with the directory "mail" it makes). A flush
+// more, or one left out, shows here.
+TEST_F(PostingTest, RunsFlushWhatDurabilityNeeds) {
+  TempDir state;
+  const std::string home = state.File("home");
+  testing_support::ScopedEnvironment xdg("XDG_STATE_HOME", home.c_str());
+  config.sendMessage = 0;
+  config.outputFile = "";
+  // The state directory and its parent made, the serial file's name, the
+  // pair reported (the file, its name).
+  EXPECT_EQ(CountedOps("flush"), 2u + 1 + 2) << "the report alone, the user's first run";
+  EXPECT_EQ(CountedOps("flush"), 0u) << "the report alone";
+  config.outputFile = "NET.RPT";
+  EXPECT_EQ(CountedOps("flush"), 2u) << "with the output copy";
+  EXPECT_EQ(CountedOps("flush"), 2u) << "the output copy replaced";
+  config.sendMessage = 1;
+  config.messageType = 1;  // echomail: a MSGID, and so the serial
+  const struct {
+    uint8_t format;
+    const char* name;
+    uint64_t creation, save;
+  } formats[] = {{0, "*.MSG", 2, 2}, {1, "JAM", 4, 5}, {2, "Squish", 4, 3}};
+  for (const auto& f : formats) {
+    config.messageFormat = f.format;
+    config.messageBase = std::string("mail") + static_cast<char>('0' + f.format) + "/area";
+    EXPECT_EQ(CountedOps("flush"), 2 + f.creation + 1 + f.save) << f.name << ", creating the base";
+    EXPECT_EQ(CountedOps("flush"), 2 + 1 + f.save) << f.name << ", a second post";
+  }
+}
+
 TEST_F(PostingTest, LocalMessage) {
   config.messageType = 0;
   config.messageSubject = "";  // the default subject

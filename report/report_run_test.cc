@@ -191,6 +191,52 @@ TEST_F(TarvoRunTest, RegionLineEndsTheLastNetOfItsRegion) {
   EXPECT_EQ(Report(), Expected(ReadFileText(SourceDir() + "/report/testdata/net469_122_351.txt")));
 }
 
+// Reports of the real editions of three networks, byte for byte: the first
+// and the last net of a file, the last of a zone, the first of a zone two
+// editions apart, a network of one zone and its last net.
+TEST_F(TarvoRunTest, RealEditionsGiveTheirReports) {
+  struct Case {
+    const char* network;
+    const char* newer;
+    const char* older;
+    const char* zone;
+    const char* net;
+  } cases[] = {
+      {"fidonet", "NODELIST.353", "NODELIST.351", "1", "102"},
+      {"fidonet", "NODELIST.353", "NODELIST.351", "1", "396"},
+      {"fidonet", "NODELIST.353", "NODELIST.351", "2", "5030"},
+      {"fidonet", "NODELIST.353", "NODELIST.351", "4", "930"},
+      {"fidonet", "NODELIST.351", "NODELIST.122", "2", "201"},
+      {"fsxnet", "FSXNET.135", "FSXNET.128", "21", "1"},
+      {"fsxnet", "FSXNET.135", "FSXNET.128", "21", "5"},
+      {"tqwnet", "tqwnet.030", "tqwnet.023", "1337", "3"},
+      {"tqwnet", "tqwnet.023", "tqwnet.002", "1337", "1"},
+  };
+  for (const Case& c : cases) {
+    TempDir job;
+    const std::string newer = c.newer;
+    const std::string older = c.older;
+    CopyFile(TestDataDir() + "/nodelists/" + c.network + "/" + older, job.File(older));
+    CopyFile(TestDataDir() + "/nodelists/" + c.network + "/" + newer, job.File(newer));
+    SetFileTime(job.File(older), 2026, 1, 1);
+    SetFileTime(job.File(newer), 2026, 1, 8);
+    config.nodelistPath = newer.substr(0, newer.find('.'));
+    config.zoneNumber = c.zone;
+    config.netNumber = c.net;
+    std::vector<uint8_t> bytes(kConfigRecordSize);
+    EncodeConfigRecord(config, bytes.data());
+    WriteFileBytes(job.File("NET.CFG"), bytes);
+    const RunResult r = RunProgram(BinDir() + "/tarvo", {"NET.CFG"}, job.path());
+    // fidonet_353_351_1-102.txt: the network, the two editions' extensions, the net.
+    const std::string golden = std::string(c.network) + "_" + newer.substr(newer.size() - 3) + "_" +
+                               older.substr(older.size() - 3) + "_" + c.zone + "-" + c.net + ".txt";
+    EXPECT_EQ(r.exitCode, 0) << golden;
+    EXPECT_EQ(ReadFileText(job.File("NET.RPT")),
+              Expected(ReadFileText(SourceDir() + "/report/testdata/real/" + golden)))
+        << golden;
+  }
+}
+
 // The start of a ZIP archive as a nodelist hub ships it (a local header,
 // with its NUL bytes) and then noise where the packed member should be.
 std::vector<uint8_t> ZipArchive(const std::string& member) {

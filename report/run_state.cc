@@ -80,14 +80,28 @@ StateLock::~StateLock() {
 }
 
 uint16_t StateLock::Acquire(const StateFiles& files, uint32_t offset, int rounds) {
-  if (files.perUser() && !MakeDirectoryPath(files.directory, DirectoryAccess::kOwnerOnly)) {
-    // Once more, for the reason it cannot be made.
-    const uint16_t rc = platform::MakePrivateDirectory(files.directory);
-    if (rc != 0) return rc;
+  if (files.perUser() && !DirectoryExists(files.directory)) {
+    // Made once for the user; its name, and those of the parents made with
+    // it, must survive a power cut with the files that go into it.
+    std::vector<std::string> parents = ParentsOfMissingDirectories(files.directory);
+    if (!MakeDirectoryPath(files.directory, DirectoryAccess::kOwnerOnly)) {
+      // Once more, for the reason it cannot be made.
+      const uint16_t rc = platform::MakePrivateDirectory(files.directory);
+      if (rc != 0) return rc;
+    }
+    if (const uint16_t rc = FlushDirectories(parents)) return rc;
   }
+  platform::FileStatus seen;
+  const bool created = platform::StatusOfName(files.serialFile, &seen) != 0;
   DosFile file;
   AssignFile(file, files.serialFile);
   uint16_t rc = platform::CreateOrOpenNoFollow(files.serialFile, &file.handle);
+  // A new serial file's name is flushed once, so the serial it is about to
+  // hold cannot lose its file to a power cut.
+  if (rc == 0 && created) {
+    rc = platform::FlushDirectory(files.directory);
+    if (rc != 0) platform::CloseFile(file.handle);
+  }
   if (rc != 0) return rc;
   rc = LockRegionWait(file, offset, 1, rounds);
   if (rc != 0) {

@@ -3,36 +3,25 @@
 #include <cstring>
 
 #include "common/text.h"
+#include "report/line_search.h"
 #include "report/nodelist_crc.h"
 
 namespace tarvo {
 namespace {
 
 constexpr size_t kBufferSize = 65536;
-constexpr char kCtrlZ = 0x1A;
-
-// The first c in [begin, end) of buffer, or end.
-size_t Find(const char* buffer, size_t begin, size_t end, char c) {
-  const void* hit = std::memchr(buffer + begin, c, end - begin);
-  return hit != nullptr ? static_cast<size_t>(static_cast<const char*>(hit) - buffer) : end;
-}
-
-// The first place in [begin, end) of buffer where text starts, or end.
-// Finding the first character with memchr beats a general substring search
-// for the short, fairly rare keywords looked for here.
-size_t FindText(const char* buffer, size_t begin, size_t end, std::string_view text) {
-  if (text.empty()) return begin;
-  while (end - begin >= text.size()) {
-    const void* first = std::memchr(buffer + begin, text[0], end - begin - text.size() + 1);
-    if (first == nullptr) break;
-    const size_t at = static_cast<size_t>(static_cast<const char*>(first) - buffer);
-    if (std::memcmp(buffer + at + 1, text.data() + 1, text.size() - 1) == 0) return at;
-    begin = at + 1;
-  }
-  return end;
-}
+// Bytes of the buffer before the block: one is read, the rest keeps the
+// block's start on a cache line.
+constexpr size_t kLead = 64;
 
 bool IsLineEnd(char c) { return c == '\r' || c == '\n'; }
+
+// Whether text starts with prefix, or is the start of it (cut by the end of
+// the bytes at hand).
+bool StartsOrIsCut(std::string_view text, std::string_view prefix) {
+  return text.size() >= prefix.size() ? text.substr(0, prefix.size()) == prefix
+                                      : prefix.substr(0, text.size()) == text;
+}
 
 void AddToCrcs(const CrcChain* crcs, std::string_view bytes) {
   for (; crcs != nullptr; crcs = crcs->next) *crcs->crc = UpdateNodelistCrc(*crcs->crc, bytes);
@@ -74,12 +63,13 @@ void TextFileReader::Reset() {
   Close();
   position_ = 0;
   filled_ = 0;
-  lfKnown_ = false;
   ended_ = false;
   afterCr_ = false;
-  hitA_.known = false;
-  hitB_.known = false;
-  if (buffer_ == nullptr) buffer_ = std::make_unique_for_overwrite<char[]>(blockSize_);
+  if (buffer_ == nullptr) {
+    buffer_ = std::make_unique<char[]>(kLead + blockSize_ + kSearchSlack);
+    data_ = buffer_.get() + kLead;
+  }
+  data_[-1] = '\n';  // the text's first byte starts a line
 }
 
 uint16_t TextFileReader::Open(const std::string& name) {
@@ -102,30 +92,20 @@ void TextFileReader::Attach(platform::Handle handle) {
 }
 
 uint16_t TextFileReader::Fill() {
+  if (filled_ > 0) data_[-1] = data_[filled_ - 1];
   position_ = 0;
   filled_ = 0;
-  lfKnown_ = false;
-  hitA_.known = false;
-  hitB_.known = false;
   if (ended_) return 0;
   uint32_t got = 0;
-  const uint16_t rc = source_->Read(buffer_.get(), static_cast<uint32_t>(blockSize_), &got);
+  const uint16_t rc = source_->Read(data_, static_cast<uint32_t>(blockSize_), &got);
   if (rc != 0) return rc;
-  filled_ = Find(buffer_.get(), 0, got, kCtrlZ);
-  if (got == 0 || filled_ < got) ended_ = true;
+  filled_ = got;
+  if (got == 0) ended_ = true;
   return 0;
 }
 
 uint16_t TextFileReader::Ensure() {
   return position_ < filled_ ? 0 : Fill();
-}
-
-size_t TextFileReader::LineEnd() {
-  if (!lfKnown_ || nextLf_ < position_) {
-    nextLf_ = Find(buffer_.get(), position_, filled_, '\n');
-    lfKnown_ = true;
-  }
-  return Find(buffer_.get(), position_, nextLf_, '\r');
 }
 
 uint16_t TextFileReader::ReadLine(std::string_view* line, bool* gotLine,
@@ -134,20 +114,22 @@ uint16_t TextFileReader::ReadLine(std::string_view* line, bool* gotLine,
   *gotLine = false;
   uint16_t rc = Ensure();
   if (rc != 0) return rc;
-  if (afterCr_ && position_ < filled_ && buffer_[position_] == '\n') {
+  if (afterCr_ && position_ < filled_ && data_[position_] == '\n') {
     ++position_;
     rc = Ensure();
     if (rc != 0) return rc;
   }
   afterCr_ = false;
+  if (position_ < filled_ && data_[position_] == kCtrlZ) EndAt(position_);
   if (position_ == filled_) return 0;
   *gotLine = true;
 
   longLine_.clear();
   bool spansBlocks = false;
   while (true) {
-    const size_t end = LineEnd();
-    const char* begin = buffer_.get() + position_;
+    const size_t end = FindLineEnd(data_, position_, filled_);
+    if (end < filled_ && data_[end] == kCtrlZ) EndAt(end);
+    const char* begin = data_ + position_;
     const size_t length = end - position_;
     if (crcs != nullptr) AddToCrcs(crcs, std::string_view(begin, length));
     if (end == filled_) {
@@ -160,7 +142,7 @@ uint16_t TextFileReader::ReadLine(std::string_view* line, bool* gotLine,
       if (filled_ == 0) break;
       continue;
     }
-    afterCr_ = buffer_[end] == '\r';
+    afterCr_ = data_[end] == '\r';
     position_ = end + 1;
     if (crcs != nullptr) AddToCrcs(crcs, "\r\n");
     if (!spansBlocks) {
@@ -177,15 +159,6 @@ uint16_t TextFileReader::ReadLine(std::string_view* line, bool* gotLine,
   return 0;
 }
 
-size_t TextFileReader::NextHit(PrefixHit* hit, std::string_view prefix, size_t from) {
-  if (!hit->known || hit->prefix != prefix || hit->at < from) {
-    hit->prefix = prefix;
-    hit->at = FindText(buffer_.get(), from, filled_, prefix);
-    hit->known = true;
-  }
-  return hit->at;
-}
-
 uint16_t TextFileReader::ReadLine(std::string* line, bool* gotLine) {
   std::string_view view;
   const uint16_t rc = ReadLine(&view, gotLine);
@@ -194,53 +167,43 @@ uint16_t TextFileReader::ReadLine(std::string* line, bool* gotLine) {
 }
 
 uint16_t TextFileReader::SkipToLineStarting(std::string_view prefixA, std::string_view prefixB) {
-  uint16_t rc = Ensure();
-  if (rc != 0) return rc;
-  if (afterCr_ && position_ < filled_ && buffer_[position_] == '\n') {
-    ++position_;
-    afterCr_ = false;
-    rc = Ensure();
-    if (rc != 0) return rc;
-  }
-  afterCr_ = false;
-  if (position_ >= filled_) return 0;
-
-  // position_ is a line start; so is every place right after a CR or LF
-  // that holds neither (the LF of a CR LF belongs to its CR).
-  const char* buffer = buffer_.get();
-  size_t from = position_;
+  if (prefixB.empty()) prefixB = prefixA;
   while (true) {
-    const size_t nextA = NextHit(&hitA_, prefixA, from);
-    const size_t nextB = NextHit(&hitB_, prefixB, from);
-    const size_t hit = nextA < nextB ? nextA : nextB;
-    if (hit == filled_) break;
-    if (hit == position_ || IsLineEnd(buffer[hit - 1])) {
-      position_ = hit;
-      return 0;
+    const uint16_t rc = Ensure();
+    if (rc != 0) return rc;
+    afterCr_ = false;  // the LF of a CR LF starts no line, so the search passes it
+    if (position_ >= filled_) return 0;
+    for (size_t from = position_;;) {
+      const size_t at = FindLineStart(data_, from, filled_, prefixA[0], prefixB[0]);
+      if (at == filled_) break;
+      if (data_[at] == kCtrlZ) {
+        EndAt(at);
+        position_ = at;
+        return 0;
+      }
+      // A prefix that the block's end cuts stops the search too: ReadLine
+      // takes its line across.
+      const char* start = data_ + at;
+      const std::string_view rest(start, filled_ - at);
+      if (IsLineEnd(start[-1]) && (StartsOrIsCut(rest, prefixA) || StartsOrIsCut(rest, prefixB))) {
+        position_ = at;
+        return 0;
+      }
+      from = at + 1;
     }
-    from = hit + 1;
+    position_ = filled_;
   }
-  // None in this block: stop at its last line start, whose line (and a
-  // prefix cut by the block's end) ReadLine takes across into the next.
-  size_t last = filled_;
-  while (last > position_ && !IsLineEnd(buffer[last - 1])) --last;
-  if (last == filled_) afterCr_ = buffer[filled_ - 1] == '\r';
-  if (last > position_) position_ = last;
-  return 0;
 }
 
 uint16_t TextFileReader::ReadRest() {
   // Past a Ctrl-Z too: the source's end is what counts here.
   uint32_t got = 1;
   while (got > 0) {
-    const uint16_t rc = source_->Read(buffer_.get(), static_cast<uint32_t>(blockSize_), &got);
+    const uint16_t rc = source_->Read(data_, static_cast<uint32_t>(blockSize_), &got);
     if (rc != 0) return rc;
   }
   position_ = 0;
   filled_ = 0;
-  lfKnown_ = false;
-  hitA_.known = false;
-  hitB_.known = false;
   ended_ = true;
   return 0;
 }

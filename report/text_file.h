@@ -85,11 +85,26 @@ class TextFileReader final : public LineSource {
   }
   uint16_t ReadLine(std::string_view* line, bool* gotLine, const CrcChain* crcs) override;
   uint16_t ReadLine(std::string* line, bool* gotLine);
-  // Passes over whole lines that do not begin with prefixA or prefixB and
-  // stops at a line start, so that the next ReadLine answers the first line
-  // that does. It may stop earlier (at a line that runs into the next
-  // block), never later; callers still look at what ReadLine answers.
-  uint16_t SkipToLineStarting(std::string_view prefixA, std::string_view prefixB);
+  // Passes over whole lines that do not begin with prefixA or prefixB
+  // (neither empty; without prefixB, prefixA alone) and stops
+  // at a line start, so that the next ReadLine answers the first line that
+  // does. It may stop earlier (at a line whose beginning the block's end
+  // cuts), never later; callers still look at what ReadLine answers. The
+  // reading may be inside a line (PassOver): the search goes on from there.
+  uint16_t SkipToLineStarting(std::string_view prefixA, std::string_view prefixB = {});
+  // The bytes from the reading position to the end of the block in hand: a
+  // line may go on past them, and a Ctrl-Z among them has not been seen yet
+  // (the text ends before it).
+  std::string_view Ahead() const {
+    return std::string_view(data_ + position_, filled_ - position_);
+  }
+  // Moves the reading count bytes on inside the line, over bytes of Ahead()
+  // that hold no line end and no Ctrl-Z. A SkipToLineStarting comes next
+  // (a ReadLine would answer the rest of the line).
+  void PassOver(size_t count) {
+    position_ += count;
+    afterCr_ = false;
+  }
   // Reads the rest of the source, past a Ctrl-Z too, without looking at
   // its lines (so a source that checks its data at the end, an archive
   // member, does). The text has ended afterwards.
@@ -98,35 +113,28 @@ class TextFileReader final : public LineSource {
 
  private:
   void Reset();
-  // Reads the next block; a Ctrl-Z in it ends the file there.
+  // Reads the next block; a Ctrl-Z in it is found by the searches.
   uint16_t Fill();
   // Makes sure a byte is at position_ unless the file has ended.
   uint16_t Ensure();
-  // The position of the first CR or LF at or after position_, or filled_.
-  size_t LineEnd();
-
-  // Where a prefix next occurs in the block, searched again only once the
-  // reading has passed it (so one rare prefix costs one scan per block).
-  struct PrefixHit {
-    std::string_view prefix;
-    size_t at = 0;
-    bool known = false;
-  };
-  size_t NextHit(PrefixHit* hit, std::string_view prefix, size_t from);
+  // The text ends at a Ctrl-Z at position at of the block.
+  void EndAt(size_t at) {
+    filled_ = at;
+    ended_ = true;
+  }
 
   const size_t blockSize_;
   std::unique_ptr<ByteSource> source_;
+  // The block with room around it for the searches: data_[-1] is the byte
+  // before the block (the previous block's last, or a line end before the
+  // text's first), and kSearchSlack bytes follow it.
   std::unique_ptr<char[]> buffer_;
-  size_t filled_ = 0;  // valid bytes in buffer_
+  char* data_ = nullptr;
+  size_t filled_ = 0;  // valid bytes in the block
   size_t position_ = 0;
-  // The first LF at or after the position it was searched from (filled_
-  // when the block has none); searched again once position_ passes it.
-  size_t nextLf_ = 0;
-  bool lfKnown_ = false;
-  bool ended_ = false;      // no more blocks: end of file or Ctrl-Z read
+  bool ended_ = false;      // no more blocks: end of file or Ctrl-Z seen
   bool afterCr_ = false;    // the last line ended at CR: an LF next belongs to it
   std::string longLine_;    // a line that runs across blocks
-  PrefixHit hitA_, hitB_;
 };
 
 class TextFileWriter {

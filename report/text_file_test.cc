@@ -1,11 +1,13 @@
 #include "report/text_file.h"
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "platform/platform_test_util.h"
+#include "report/plain_reading_test_util.h"
 
 namespace tarvo {
 namespace {
@@ -96,18 +98,20 @@ bool StartsWithHostOrZone(const std::string& line) {
 }
 
 // Skipping must find exactly the lines a full read finds, whatever the line
-// ends, line lengths and block edges, and answer no line a full read does
-// not (the files hold no empty lines, so an empty one would be made up).
+// ends, line lengths and block edges (blocks of the reader's size, and of
+// one byte up), and answer no line a full read does not (the files hold no
+// empty lines, so an empty one would be made up).
 TEST(TextFileReaderTest, SkippingFindsEveryLineWithThePrefixes) {
   testing_support::TempDir dir;
   const std::string path = dir.File("t.txt");
-  constexpr size_t kBlock = 65536;  // the reader's buffer
+  constexpr size_t kBlock = TextFileReader::kBlockSize;
   // Block edges inside a CR LF, inside a prefix, and right before one.
   const std::vector<std::string> fixed = {
       std::string(kBlock - 1, 'a') + "\r\nHost,1\r\nZone,2\r\n",
       std::string(kBlock - 2, 'a') + "\nHost,1\nHost,2\n",
       std::string(kBlock - 1, 'a') + "\nHost,1\rHost,2\r",
       "Zone,1\n" + std::string(kBlock, 'a') + "\r\nb\nZone,3",
+      "Host,0\r\na\tHost,1\r\n\x0bZone\r\nZone\x1AHost,2\r\n",
   };
   for (uint32_t seed = 1; seed <= 6 + fixed.size(); ++seed) {
     const std::string bytes = seed > 6 ? fixed[seed - 7] : RandomLines(seed);
@@ -117,20 +121,26 @@ TEST(TextFileReaderTest, SkippingFindsEveryLineWithThePrefixes) {
     for (const std::string& line : ReadAll(path)) {
       if (StartsWithHostOrZone(line)) expected.push_back(line);
     }
-    TextFileReader reader;
-    ASSERT_EQ(reader.Open(path), 0);
-    std::vector<std::string> found;
-    std::string line;
-    bool got = true;
-    while (got) {
-      ASSERT_EQ(reader.SkipToLineStarting("Host", "Zone"), 0);
-      ASSERT_EQ(reader.ReadLine(&line, &got), 0);
-      if (got) {
-        EXPECT_FALSE(line.empty()) << "seed " << seed;
+    for (size_t block : {size_t{1}, size_t{3}, size_t{64}, kBlock}) {
+      TextFileReader reader(block);
+      if (block == kBlock) {
+        ASSERT_EQ(reader.Open(path), 0);
+      } else {
+        reader.Open(std::make_unique<plain_reading::MemorySource>(bytes));
       }
-      if (got && StartsWithHostOrZone(line)) found.push_back(line);
+      std::vector<std::string> found;
+      std::string line;
+      bool got = true;
+      while (got) {
+        ASSERT_EQ(reader.SkipToLineStarting("Host", "Zone"), 0);
+        ASSERT_EQ(reader.ReadLine(&line, &got), 0);
+        if (got) {
+          EXPECT_FALSE(line.empty()) << "seed " << seed << " block " << block;
+        }
+        if (got && StartsWithHostOrZone(line)) found.push_back(line);
+      }
+      EXPECT_EQ(found, expected) << "seed " << seed << " block " << block;
     }
-    EXPECT_EQ(found, expected) << "seed " << seed;
     EXPECT_GE(expected.size(), seed > 6 ? 2u : 20u);
   }
 }
