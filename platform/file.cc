@@ -546,14 +546,80 @@ uint16_t UniqueFileName(const std::string& directory, std::string* name) {
     char generated[9];
     std::snprintf(generated, sizeof generated, "%08X", value);
     std::string candidate = prefix + generated;
-    Handle h;
-    code = CreateNewFile(candidate, &h);
+    File file;
+    code = CreateNewFile(candidate, &file);
     if (code != 0) continue;
-    CloseFile(h);
+    file.Close();
     code = EraseFile(candidate);
     if (code == 0) *name = candidate;
   }
   return code;
+}
+
+File& File::operator=(File&& other) noexcept {
+  if (this != &other) {
+    Close();
+    handle_ = other.handle_;
+    other.handle_ = kNoHandle;
+  }
+  return *this;
+}
+
+uint16_t File::Close() {
+  if (handle_ == kNoHandle) return kErrInvalidHandle;
+  const Handle handle = handle_;
+  handle_ = kNoHandle;
+  return CloseFile(handle);
+}
+
+namespace {
+
+// An open through a handle, into a File.
+template <typename Open>
+uint16_t OpenInto(File* file, Open open) {
+  file->Close();
+  Handle handle = kNoHandle;
+  const uint16_t error = open(&handle);
+  if (error == 0) *file = File(handle);
+  return error;
+}
+
+}  // namespace
+
+uint16_t OpenFile(const std::string& path, Access access, File* file) {
+  return OpenInto(file, [&](Handle* h) { return OpenFile(path, access, h); });
+}
+
+uint16_t CreateFile(const std::string& path, File* file) {
+  return OpenInto(file, [&](Handle* h) { return CreateFile(path, h); });
+}
+
+uint16_t CreateOrOpenFile(const std::string& path, File* file) {
+  return OpenInto(file, [&](Handle* h) { return CreateOrOpenFile(path, h); });
+}
+
+uint16_t CreateNewFile(const std::string& path, File* file) {
+  return OpenInto(file, [&](Handle* h) { return CreateNewFile(path, h); });
+}
+
+uint16_t CreateOrOpenNoFollow(const std::string& path, File* file) {
+  return OpenInto(file, [&](Handle* h) { return CreateOrOpenNoFollow(path, h); });
+}
+
+uint16_t OpenRegularFile(const std::string& path, File* file) {
+  return OpenInto(file, [&](Handle* h) { return OpenRegularFile(path, h); });
+}
+
+uint16_t OpenForWriting(const std::string& path, File* file) {
+  return OpenInto(file, [&](Handle* h) { return OpenForWriting(path, h); });
+}
+
+uint16_t CreateMemoryFile(File* file) {
+  return OpenInto(file, [&](Handle* h) { return CreateMemoryFile(h); });
+}
+
+uint16_t CreateUnnamedFile(const std::string& directory, File* file) {
+  return OpenInto(file, [&](Handle* h) { return CreateUnnamedFile(directory, h); });
 }
 
 }  // namespace platform

@@ -17,6 +17,7 @@ namespace {
 
 using testing_support::FileExistsExactly;
 using testing_support::ListDirectory;
+using testing_support::OpenDescriptors;
 using testing_support::ReadFileText;
 using testing_support::TempDir;
 using testing_support::WriteFileText;
@@ -45,6 +46,42 @@ TEST(FileTest, WriteSeekReadSizeTruncate) {
   EXPECT_EQ("012", ReadFileText(tmp.File("data.bin")));
   EXPECT_EQ(6, CloseFile(h));
   EXPECT_EQ(6, CloseFile(kNoHandle));
+}
+
+// A File closes what it holds when it goes, once: moving hands the
+// descriptor on, an open into a File that holds one closes that first, and
+// a failed open leaves it holding nothing.
+TEST(FileTest, AFileClosesItsHandleOnceWhenItGoes) {
+  TempDir tmp;
+  WriteFileText(tmp.File("a"), "a");
+  WriteFileText(tmp.File("b"), "b");
+  const std::vector<std::string> before = OpenDescriptors();
+  {
+    File a;
+    EXPECT_FALSE(a.IsOpen());
+    ASSERT_EQ(0, OpenFile(tmp.File("a"), Access::kRead, &a));
+    const Handle held = a.handle();
+    File moved(std::move(a));
+    EXPECT_FALSE(a.IsOpen());
+    EXPECT_EQ(held, moved.handle());
+    File assigned;
+    ASSERT_EQ(0, OpenFile(tmp.File("b"), Access::kRead, &assigned));
+    assigned = std::move(moved);  // b is closed, a taken over
+    EXPECT_EQ(held, assigned.handle());
+    EXPECT_EQ(before.size() + 1, OpenDescriptors().size());
+    ASSERT_EQ(0, OpenFile(tmp.File("b"), Access::kRead, &assigned));  // a closed first
+    EXPECT_EQ(before.size() + 1, OpenDescriptors().size());
+    EXPECT_EQ(2, OpenFile(tmp.File("missing"), Access::kRead, &assigned));
+    EXPECT_FALSE(assigned.IsOpen());
+    EXPECT_EQ(before, OpenDescriptors());
+    ASSERT_EQ(0, CreateMemoryFile(&assigned));
+  }
+  EXPECT_EQ(before, OpenDescriptors());
+  File file;
+  ASSERT_EQ(0, OpenFile(tmp.File("a"), Access::kRead, &file));
+  EXPECT_EQ(0, file.Close());
+  EXPECT_EQ(6, file.Close());  // nothing open any more
+  EXPECT_EQ(before, OpenDescriptors());
 }
 
 TEST(FileTest, OpenErrors) {
