@@ -29,33 +29,27 @@ std::string Chars(const std::string& s, size_t from, size_t count) {
 }
 
 uint16_t SeekTo(DosFile& file, uint32_t position) {
-  return tarvo::SeekFile(file, position) ? 0 : kErrSeek;
+  return tarvo::SeekFile(file, position) == 0 ? 0 : kErrSeek;
 }
 
-uint16_t SizeOf(DosFile& file, uint32_t* size) {
-  int32_t n = BoundFileSize(file);
-  if (n < 0) {
-    *size = 0;
-    return platform::kErrInvalidHandle;
-  }
-  *size = static_cast<uint32_t>(n);
-  return 0;
-}
+uint16_t SizeOf(DosFile& file, uint32_t* size) { return BoundFileSize(file, size); }
 
 uint16_t ReadExactly(DosFile& file, void* buffer, uint32_t count) {
   uint32_t got = 0;
-  if (!ReadBlockRetry(file, buffer, count, got)) return lastIoError;
+  if (uint16_t code = ReadBlockRetry(file, buffer, count, got)) return code;
   return got == count ? 0 : platform::kErrReadPastEnd;
 }
 
 uint16_t WriteAll(DosFile& file, const void* buffer, uint32_t count) {
   if (count == 0) return 0;
-  return WriteBlockRetry(file, buffer, count) ? 0 : lastIoError;
+  return WriteBlockRetry(file, buffer, count);
 }
 
-uint16_t Flush(DosFile& file) { return platform::FlushFile(file.handle); }
+uint16_t Flush(DosFile& file) { return platform::FlushFile(file.handle()); }
 
-uint16_t Truncate(DosFile& file, uint32_t size) { return platform::TruncateFile(file.handle, size); }
+uint16_t Truncate(DosFile& file, uint32_t size) {
+  return platform::TruncateFile(file.handle(), size);
+}
 
 
 }  // namespace jam
@@ -166,19 +160,17 @@ uint16_t JamArea::OpenArea() {
     s.countsKnown = false;
     code = 0;
     bool incomplete = false;
-    if (!AssignFile(s.headerFile, s.basePath + ".JHR") ||
-        !AssignFile(s.textFile, s.basePath + ".JDT") ||
-        !AssignFile(s.indexFile, s.basePath + ".JDX")) {
-      code = lastIoError;
-    }
+    AssignFile(s.headerFile, s.basePath + ".JHR");
+    AssignFile(s.textFile, s.basePath + ".JDT");
+    AssignFile(s.indexFile, s.basePath + ".JDX");
     fileMode = kModeReadWriteDenyNone;
-    if (code == 0 && !OpenRetry(s.headerFile, 1)) code = lastIoError;
+    code = OpenRetry(s.headerFile, 1);
     if (code == 0) {
       code = ReadBaseHeader();
       incomplete = code == platform::kErrReadPastEnd;
     }
-    if (code == 0 && !OpenRetry(s.textFile, 1)) code = lastIoError;
-    if (code == 0 && !OpenRetry(s.indexFile, kJamIndexRecordSize)) code = lastIoError;
+    if (code == 0) code = OpenRetry(s.textFile, 1);
+    if (code == 0) code = OpenRetry(s.indexFile, kJamIndexRecordSize);
     if (code == platform::kErrFileNotFound) incomplete = true;
     if (!incomplete || tries >= kOpenTries) break;
     platform::Delay(kLockRetryDelay);
@@ -296,7 +288,7 @@ uint16_t JamArea::CountActive(bool readHeaders, uint32_t* active) {
   uint16_t code = SeekTo(s.indexFile, 0);
   while (code == 0) {
     uint32_t got = 0;
-    if (!ReadBlockRetry(s.indexFile, records.get(), kBlock, got)) return lastIoError;
+    if (uint16_t failed = ReadBlockRetry(s.indexFile, records.get(), kBlock, got)) return failed;
     constexpr uint32_t kRecord = kJamIndexRecordSize;
     got -= got % kRecord;
     if (got == 0) break;
@@ -318,9 +310,7 @@ uint16_t JamArea::CountActive(bool readHeaders, uint32_t* active) {
       if (at < windowStart || at - windowStart + kJamMsgHeaderSize > windowCount) {
         windowStart = at;
         code = SeekTo(s.headerFile, at);
-        if (code == 0 && !ReadBlockRetry(s.headerFile, window.get(), kBlock, windowCount)) {
-          code = lastIoError;
-        }
+        if (code == 0) code = ReadBlockRetry(s.headerFile, window.get(), kBlock, windowCount);
         if (code != 0 || windowCount < kJamMsgHeaderSize) {
           windowCount = 0;
           continue;  // no whole header there

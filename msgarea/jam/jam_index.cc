@@ -19,10 +19,9 @@ uint16_t JamArea::ReloadIndexCache() {
   uint16_t code = SeekTo(s.indexFile, static_cast<uint32_t>(offset));
   if (code != 0) return code;
   uint32_t got = 0;
-  if (!ReadBlockRetry(s.indexFile, indexCache_.get(),
-                      kJamIndexCacheRecords * kJamIndexRecordSize, got)) {
-    return lastIoError;
-  }
+  code = ReadBlockRetry(s.indexFile, indexCache_.get(), kJamIndexCacheRecords * kJamIndexRecordSize,
+                        got);
+  if (code != 0) return code;
   s.cacheCount = static_cast<uint16_t>(got / kJamIndexRecordSize);
   return 0;
 }

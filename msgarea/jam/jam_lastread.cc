@@ -13,16 +13,11 @@ constexpr uint32_t kBatchRecords = 100;
 }  // namespace
 
 bool JamArea::OpenLastRead(DosFile& file) {
-  if (!AssignFile(file, state_->basePath + ".JLR")) {
-    status_ = lastIoError;
-    return false;
-  }
+  AssignFile(file, state_->basePath + ".JLR");
   fileMode = kModeReadWriteDenyNone;
-  if (!OpenRetry(file, kJamLastReadSize)) {
-    status_ = lastIoError;
-    return false;
-  }
-  return true;
+  const uint16_t code = OpenRetry(file, kJamLastReadSize);
+  if (code != 0) status_ = code;
+  return code == 0;
 }
 
 // The last record of the first batch that holds the user, or -1.
@@ -32,7 +27,7 @@ int32_t JamArea::FindLastReadRecord(DosFile& file, uint32_t userId) {
   int32_t first = 0;
   for (;;) {
     uint32_t got = 0;
-    if (!ReadBlockRetry(file, batch, sizeof batch, got)) return -1;
+    if (ReadBlockRetry(file, batch, sizeof batch, got) != 0) return -1;
     uint32_t records = got / static_cast<uint32_t>(kJamLastReadSize);
     int32_t match = -1;
     for (uint32_t i = 0; i < records; ++i) {

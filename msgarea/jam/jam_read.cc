@@ -48,9 +48,7 @@ uint16_t JamArea::ReadHeaderAt(uint32_t offset, uint32_t* got) {
   *got = 0;
   std::memset(headerBuf_.get(), 0, kJamHeaderBufSize);
   uint16_t code = SeekTo(s.headerFile, offset);
-  if (code == 0 && !ReadBlockRetry(s.headerFile, headerBuf_.get(), kJamHeaderBufSize, *got)) {
-    code = lastIoError;
-  }
+  if (code == 0) code = ReadBlockRetry(s.headerFile, headerBuf_.get(), kJamHeaderBufSize, *got);
   if (code == 0 && *got < kJamMsgHeaderSize) code = platform::kErrReadPastEnd;
   if (code != 0) {
     std::memset(headerBuf_.get(), 0, kJamHeaderBufSize);
@@ -192,9 +190,7 @@ char JamArea::ReadTextChar() {
     s.bufCount = 0;
     uint16_t code = SeekTo(s.textFile, static_cast<uint32_t>(s.bufStart));
     uint32_t got = 0;
-    if (code == 0 && !ReadBlockRetry(s.textFile, textBuffer_.get(), kJamTextBufSize, got)) {
-      code = lastIoError;
-    }
+    if (code == 0) code = ReadBlockRetry(s.textFile, textBuffer_.get(), kJamTextBufSize, got);
     if (code == 0) s.bufCount = static_cast<uint16_t>(got);
     if (code != 0) status_ = code;
     if (!inWindow()) {

@@ -173,10 +173,8 @@ uint16_t JamArea::StoreText() {
     s.bufCount = 0;
     while (code == 0) {
       uint32_t got = 0;
-      if (!ReadBlockRetry(s.spillFile, textBuffer_.get(), kJamTextBufSize, got)) {
-        code = lastIoError;
-        break;
-      }
+      code = ReadBlockRetry(s.spillFile, textBuffer_.get(), kJamTextBufSize, got);
+      if (code != 0) break;
       if (got == 0) break;
       code = WriteAll(s.textFile, textBuffer_.get(), got);
       s.bufStart = static_cast<int32_t>(offset + copied);

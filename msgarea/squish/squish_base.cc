@@ -138,12 +138,14 @@ uint16_t SquishArea::OpenDataFile() {
   if (dataOpen_) return 0;
   AssignFile(dataFile_, FileNameFor(".SQD"));
   fileMode = kModeReadWriteDenyNone;
-  if (!OpenRetry(dataFile_, 1)) return lastIoError;
+  if (uint16_t code = OpenRetry(dataFile_, 1)) return code;
   dataOpen_ = true;
   uint32_t got = 0;
   uint16_t r = 0;
-  if (!SeekFile(dataFile_, 0) || !ReadBlockRetry(dataFile_, baseHeader_.data(), 2, got)) {
-    r = lastIoError != 0 ? lastIoError : platform::kErrInvalidHandle;
+  if (SeekFile(dataFile_, 0) != 0) {
+    r = platform::kErrInvalidHandle;
+  } else if ((r = ReadBlockRetry(dataFile_, baseHeader_.data(), 2, got)) != 0) {
+    // the read's own number
   } else if (got < 2) {
     r = platform::kErrReadPastEnd;
   } else {
@@ -167,7 +169,9 @@ uint16_t SquishArea::OpenIndexFile() {
   if (indexOpen_) return 0;
   AssignFile(indexFile_, FileNameFor(".SQI"));
   fileMode = kModeReadWriteDenyNone;
-  if (!OpenRetry(indexFile_, static_cast<uint16_t>(kSquishIndexRecordSize))) return lastIoError;
+  if (uint16_t code = OpenRetry(indexFile_, static_cast<uint16_t>(kSquishIndexRecordSize))) {
+    return code;
+  }
   indexOpen_ = true;
   return 0;
 }
@@ -186,12 +190,12 @@ void SquishArea::CloseIndexFile() {
 void SquishArea::ReadBaseHeader() {
   uint32_t got = 0;
   baseHeaderOk_ = false;
-  if (!SeekFile(dataFile_, 0)) {
+  if (SeekFile(dataFile_, 0) != 0) {
     status_ = platform::kErrInvalidHandle;
     return;
   }
-  if (!ReadBlockRetry(dataFile_, baseHeader_.data(), headerLength, got)) {
-    status_ = lastIoError;
+  if (uint16_t code = ReadBlockRetry(dataFile_, baseHeader_.data(), headerLength, got)) {
+    status_ = code;
     return;
   }
   if (got < headerLength) {
@@ -206,11 +210,11 @@ void SquishArea::ReadBaseHeader() {
 }
 
 void SquishArea::WriteBaseHeader() {
-  if (!SeekFile(dataFile_, 0)) {
+  if (SeekFile(dataFile_, 0) != 0) {
     status_ = platform::kErrInvalidHandle;
     return;
   }
-  if (!WriteBlockRetry(dataFile_, baseHeader_.data(), headerLength)) status_ = lastIoError;
+  if (uint16_t code = WriteBlockRetry(dataFile_, baseHeader_.data(), headerLength)) status_ = code;
 }
 
 uint32_t SquishArea::FirstFrame() { return HeaderU32(kBhFirstFrame); }

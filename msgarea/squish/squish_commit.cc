@@ -26,14 +26,11 @@
 
 namespace tarvo {
 
-uint16_t SquishArea::FlushData() { return platform::FlushFile(dataFile_.handle); }
+uint16_t SquishArea::FlushData() { return platform::FlushFile(dataFile_.handle()); }
 
 uint16_t SquishArea::WriteBaseHeaderCode() {
-  if (!SeekFile(dataFile_, 0)) return platform::kErrInvalidHandle;
-  if (!WriteBlockRetry(dataFile_, baseHeader_.data(), headerLength)) {
-    return lastIoError != 0 ? lastIoError : platform::kErrWriteFault;
-  }
-  return 0;
+  if (SeekFile(dataFile_, 0) != 0) return platform::kErrInvalidHandle;
+  return WriteBlockRetry(dataFile_, baseHeader_.data(), headerLength);
 }
 
 uint16_t SquishArea::CommitHeader() {

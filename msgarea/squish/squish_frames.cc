@@ -11,7 +11,7 @@ namespace {
 
 uint16_t SeekCode(DosFile& file, uint64_t position) {
   if (position > UINT32_MAX) return kSqErrDamaged;
-  return SeekFile(file, static_cast<uint32_t>(position)) ? 0 : platform::kErrInvalidHandle;
+  return SeekFile(file, static_cast<uint32_t>(position)) == 0 ? 0 : platform::kErrInvalidHandle;
 }
 
 // A record read short is an error here: it lies (partly) past the end.
@@ -19,21 +19,22 @@ uint16_t ReadExact(DosFile& file, uint64_t position, uint8_t* buffer, uint32_t c
   uint16_t code = SeekCode(file, position);
   if (code != 0) return code;
   uint32_t got = 0;
-  if (!ReadBlockRetry(file, buffer, count, got)) return lastIoError;
+  if (uint16_t failed = ReadBlockRetry(file, buffer, count, got)) return failed;
   return got < count ? platform::kErrReadPastEnd : 0;
 }
 
 uint16_t WriteExact(DosFile& file, uint64_t position, const uint8_t* buffer, uint32_t count) {
   uint16_t code = SeekCode(file, position);
   if (code != 0) return code;
-  return WriteBlockRetry(file, buffer, count) ? 0 : lastIoError;
+  return WriteBlockRetry(file, buffer, count);
 }
 
 }  // namespace
 
 uint32_t SquishArea::DataFileSize() {
-  int32_t size = BoundFileSize(dataFile_);
-  return size < 0 ? 0 : static_cast<uint32_t>(size);
+  uint32_t size = 0;
+  BoundFileSize(dataFile_, &size);  // 0 when it cannot be had
+  return size;
 }
 
 void SquishArea::LoadFrameHeader(uint32_t offset) { ReadFrameHeaderAt(frameHeader_, offset); }
@@ -151,7 +152,7 @@ uint16_t SquishArea::ReadTextCode(uint32_t offset, uint32_t count, uint32_t& got
   got = 0;
   uint16_t code = SeekCode(dataFile_, uint64_t{offset} + frameHeaderLength + kSquishXmsgSize);
   if (code != 0) return code;
-  return ReadBlockRetry(dataFile_, textBuf_.data(), count, got) ? 0 : lastIoError;
+  return ReadBlockRetry(dataFile_, textBuf_.data(), count, got);
 }
 
 }  // namespace tarvo
