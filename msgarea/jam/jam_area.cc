@@ -16,41 +16,12 @@
 
 namespace tarvo {
 
-using jam::ReadExactly;
-using jam::SeekTo;
-using jam::SizeOf;
-using jam::WriteAll;
-
 namespace jam {
 
 std::string Chars(const std::string& s, size_t from, size_t count) {
   if (from >= s.size()) return {};
   return s.substr(from, count);
 }
-
-uint16_t SeekTo(DosFile& file, uint32_t position) {
-  return tarvo::SeekFile(file, position) == 0 ? 0 : kErrSeek;
-}
-
-uint16_t SizeOf(DosFile& file, uint32_t* size) { return BoundFileSize(file, size); }
-
-uint16_t ReadExactly(DosFile& file, void* buffer, uint32_t count) {
-  uint32_t got = 0;
-  if (uint16_t code = ReadBlockRetry(file, buffer, count, got)) return code;
-  return got == count ? 0 : platform::kErrReadPastEnd;
-}
-
-uint16_t WriteAll(DosFile& file, const void* buffer, uint32_t count) {
-  if (count == 0) return 0;
-  return WriteBlockRetry(file, buffer, count);
-}
-
-uint16_t Flush(DosFile& file) { return platform::FlushFile(file.handle()); }
-
-uint16_t Truncate(DosFile& file, uint32_t size) {
-  return platform::TruncateFile(file.handle(), size);
-}
-
 
 }  // namespace jam
 
@@ -184,8 +155,7 @@ uint16_t JamArea::OpenArea() {
 
 uint16_t JamArea::ReadBaseHeader() {
   uint8_t buf[kJamBaseHeaderSize];
-  uint16_t code = SeekTo(state_->headerFile, 0);
-  if (code == 0) code = ReadExactly(state_->headerFile, buf, kJamBaseHeaderSize);
+  uint16_t code = ReadBlockAt(state_->headerFile, 0, buf, kJamBaseHeaderSize);
   if (code == 0) DecodeBaseHeader(buf, &state_->baseHeader);
   return code;
 }
@@ -229,16 +199,15 @@ uint16_t JamArea::WriteBaseHeader() {
   JamState& s = *state_;
   uint8_t buf[kJamBaseHeaderSize];
   EncodeBaseHeader(s.baseHeader, buf);
-  uint16_t code = SeekTo(s.headerFile, 0);
-  if (code == 0) code = WriteAll(s.headerFile, buf, kJamBaseHeaderSize);
-  if (code == 0) code = jam::Flush(s.headerFile);
+  uint16_t code = WriteBlockAt(s.headerFile, 0, buf, kJamBaseHeaderSize);
+  if (code == 0) code = platform::FlushFile(s.headerFile.handle());
   return code;
 }
 
 void JamArea::RememberCounts() {
   JamState& s = *state_;
   uint32_t size = 0;
-  s.countsKnown = SizeOf(s.indexFile, &size) == 0;
+  s.countsKnown = BoundFileSize(s.indexFile, &size) == 0;
   s.knownRecords = size / static_cast<uint32_t>(kJamIndexRecordSize);
   s.knownActive = s.baseHeader.activeMsgs;
   s.knownMod = s.baseHeader.modCounter;
@@ -252,7 +221,7 @@ void JamArea::RememberCounts() {
 uint16_t JamArea::CheckCounters() {
   JamState& s = *state_;
   uint32_t size = 0;
-  uint16_t code = SizeOf(s.indexFile, &size);
+  uint16_t code = BoundFileSize(s.indexFile, &size);
   if (code != 0) return code;
   const JamBaseHeader& b = s.baseHeader;
   if (s.countsKnown && size / kJamIndexRecordSize == s.knownRecords &&
@@ -285,7 +254,7 @@ uint16_t JamArea::CountActive(bool readHeaders, uint32_t* active) {
   if (!records || (readHeaders && !window)) return platform::kErrNoMemory;
   uint32_t windowStart = 0;
   uint32_t windowCount = 0;
-  uint16_t code = SeekTo(s.indexFile, 0);
+  uint16_t code = SeekFile(s.indexFile, 0);
   while (code == 0) {
     uint32_t got = 0;
     if (uint16_t failed = ReadBlockRetry(s.indexFile, records.get(), kBlock, got)) return failed;
@@ -309,7 +278,7 @@ uint16_t JamArea::CountActive(bool readHeaders, uint32_t* active) {
       if (at < kJamBaseHeaderSize) continue;
       if (at < windowStart || at - windowStart + kJamMsgHeaderSize > windowCount) {
         windowStart = at;
-        code = SeekTo(s.headerFile, at);
+        code = SeekFile(s.headerFile, at);
         if (code == 0) code = ReadBlockRetry(s.headerFile, window.get(), kBlock, windowCount);
         if (code != 0 || windowCount < kJamMsgHeaderSize) {
           windowCount = 0;
@@ -331,7 +300,7 @@ int64_t JamArea::BaseNumber() const { return state_->baseHeader.baseMsgNum; }
 
 int64_t JamArea::Highest() {
   uint32_t size = 0;
-  SizeOf(state_->indexFile, &size);
+  BoundFileSize(state_->indexFile, &size);
   const int64_t highest = static_cast<int64_t>(size / kJamIndexRecordSize) + BaseNumber() - 1;
   // Message numbers are 32-bit; a damaged base number may put messages past
   // them. Those are out of reach, and one number stays free above the last

@@ -228,16 +228,6 @@ namespace jam {
 
 // Characters from (0-based) position `from`, at most `count`; empty past the end.
 std::string Chars(const std::string& s, size_t from, size_t count = std::string::npos);
-// A failed seek: DOS "seek error".
-constexpr uint16_t kErrSeek = 25;
-uint16_t SeekTo(DosFile& file, uint32_t position);
-// The file's size, or an error number.
-uint16_t SizeOf(DosFile& file, uint32_t* size);
-uint16_t ReadExactly(DosFile& file, void* buffer, uint32_t count);
-uint16_t WriteAll(DosFile& file, const void* buffer, uint32_t count);
-// Makes what was written to the file durable.
-uint16_t Flush(DosFile& file);
-uint16_t Truncate(DosFile& file, uint32_t size);
 
 }  // namespace jam
 

@@ -14,7 +14,6 @@
 namespace tarvo {
 
 using jam::Chars;
-using jam::WriteAll;
 
 namespace {
 
@@ -122,7 +121,7 @@ void JamArea::SpillText() {
     s.spillError = platform::CreateUnnamedFile("", &s.spillFile.file);
     s.spillFile.recordSize = 1;
   }
-  if (s.spillError == 0) s.spillError = WriteAll(s.spillFile, textBuffer_.get(), count);
+  if (s.spillError == 0) s.spillError = WriteBlockRetry(s.spillFile, textBuffer_.get(), count);
   if (s.spillError != 0) status_ = s.spillError;
   s.bufStart = s.textPos;
 }
