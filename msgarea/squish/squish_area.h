@@ -24,6 +24,8 @@ namespace tarvo {
 constexpr uint16_t kSqErrLockFailed = 5;
 constexpr uint16_t kSqErrIndexOpen = 100;
 constexpr uint16_t kSqErrDataOpen = 176;  // CreateArea while the base is open
+// A seek or cut of the index file failed; a seek in the data file answers
+// the file layer's number, as every seek of the JAM and *.MSG areas does.
 constexpr uint16_t kSqErrIndexSeek = 300;
 constexpr uint16_t kSqErrNoIndex = 999;
 constexpr uint16_t kSqErrHeaderLength = 1001;

@@ -140,15 +140,8 @@ uint16_t SquishArea::OpenDataFile() {
   fileMode = kModeReadWriteDenyNone;
   if (uint16_t code = OpenRetry(dataFile_, 1)) return code;
   dataOpen_ = true;
-  uint32_t got = 0;
-  uint16_t r = 0;
-  if (SeekFile(dataFile_, 0) != 0) {
-    r = platform::kErrInvalidHandle;
-  } else if ((r = ReadBlockRetry(dataFile_, baseHeader_.data(), 2, got)) != 0) {
-    // the read's own number
-  } else if (got < 2) {
-    r = platform::kErrReadPastEnd;
-  } else {
+  uint16_t r = ReadBlockAt(dataFile_, 0, baseHeader_.data(), 2);
+  if (r == 0) {
     if (GetU16(baseHeader_.data()) == 0) PutU16(baseHeader_.data(), headerLength);
     uint16_t length = GetU16(baseHeader_.data());
     if (length > kSquishHeaderRoom) {
@@ -188,18 +181,9 @@ void SquishArea::CloseIndexFile() {
 }
 
 void SquishArea::ReadBaseHeader() {
-  uint32_t got = 0;
   baseHeaderOk_ = false;
-  if (SeekFile(dataFile_, 0) != 0) {
-    status_ = platform::kErrInvalidHandle;
-    return;
-  }
-  if (uint16_t code = ReadBlockRetry(dataFile_, baseHeader_.data(), headerLength, got)) {
+  if (uint16_t code = ReadBlockAt(dataFile_, 0, baseHeader_.data(), headerLength)) {
     status_ = code;
-    return;
-  }
-  if (got < headerLength) {
-    status_ = platform::kErrReadPastEnd;
     return;
   }
   baseHeaderOk_ = true;
@@ -210,11 +194,7 @@ void SquishArea::ReadBaseHeader() {
 }
 
 void SquishArea::WriteBaseHeader() {
-  if (SeekFile(dataFile_, 0) != 0) {
-    status_ = platform::kErrInvalidHandle;
-    return;
-  }
-  if (uint16_t code = WriteBlockRetry(dataFile_, baseHeader_.data(), headerLength)) status_ = code;
+  if (uint16_t code = WriteBaseHeaderCode()) status_ = code;
 }
 
 uint32_t SquishArea::FirstFrame() { return HeaderU32(kBhFirstFrame); }

@@ -29,8 +29,7 @@ namespace tarvo {
 uint16_t SquishArea::FlushData() { return platform::FlushFile(dataFile_.handle()); }
 
 uint16_t SquishArea::WriteBaseHeaderCode() {
-  if (SeekFile(dataFile_, 0) != 0) return platform::kErrInvalidHandle;
-  return WriteBlockRetry(dataFile_, baseHeader_.data(), headerLength);
+  return WriteBlockAt(dataFile_, 0, baseHeader_.data(), headerLength);
 }
 
 uint16_t SquishArea::CommitHeader() {
