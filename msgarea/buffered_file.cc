@@ -8,8 +8,8 @@ namespace tarvo {
 BufferedFile::BufferedFile(uint16_t bufferSize) : buffer_(bufferSize, 0), windowSize_(bufferSize) {}
 
 BufferedFile::~BufferedFile() {
-  // Pending bytes go out if they can; the handle is released either way.
-  if (isOpen_ && !Close()) CloseBoundFile(file_);
+  // Pending bytes go out if they can; the file closes with file_ either way.
+  if (isOpen_) Close();
 }
 
 bool BufferedFile::Open(const std::string& name, uint8_t mode) {
