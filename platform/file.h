@@ -49,20 +49,15 @@ class File {
 // nothing.
 
 // Opens an existing file; never denies other programs.
-uint16_t OpenFile(const std::string& path, Access access, Handle* handle);
 uint16_t OpenFile(const std::string& path, Access access, File* file);
 // Creates the file (or truncates an existing one) for read/write.
-uint16_t CreateFile(const std::string& path, Handle* handle);
 uint16_t CreateFile(const std::string& path, File* file);
 // Opens the file read/write, creating it empty when it is missing; an
 // existing file keeps its content (no window in which another program's new
 // file could be cut).
-uint16_t CreateOrOpenFile(const std::string& path, Handle* handle);
 uint16_t CreateOrOpenFile(const std::string& path, File* file);
 // Creates a file that must not exist yet (80 when it does).
-uint16_t CreateNewFile(const std::string& path, Handle* handle);
 uint16_t CreateNewFile(const std::string& path, File* file);
-uint16_t CloseFile(Handle handle);
 
 // Reads up to count bytes at the file position; fewer at the end is no error.
 uint16_t ReadFile(Handle handle, void* buffer, uint32_t count, uint32_t* got);
@@ -87,12 +82,10 @@ uint16_t ReplaceFile(const std::string& from, const std::string& to);
 // path whose last component is a symbolic link, a name with more than one
 // hard link, or anything but a regular file is refused (5), never written
 // through.
-uint16_t CreateOrOpenNoFollow(const std::string& path, Handle* handle);
 uint16_t CreateOrOpenNoFollow(const std::string& path, File* file);
 
 // Opens an existing regular file for reading; a device, FIFO, socket or
 // directory answers 5 (a read from it could wait or never end).
-uint16_t OpenRegularFile(const std::string& path, Handle* handle);
 uint16_t OpenRegularFile(const std::string& path, File* file);
 
 // What is at a name, or behind an open file.
@@ -134,7 +127,6 @@ bool MayChangeDirectory(const std::string& directory);
 // following a last symbolic link, and without waiting: a FIFO that nobody
 // reads answers 5 at once (the handle then blocks while a reader is slow).
 // A terminal opened so never becomes the controlling one.
-uint16_t OpenForWriting(const std::string& path, Handle* handle);
 uint16_t OpenForWriting(const std::string& path, File* file);
 
 // Gives the file behind handle the owner and group of like (where they
@@ -150,7 +142,6 @@ uint16_t ReserveFileSpace(Handle handle, uint32_t length);
 
 // A file in memory only, read/write, gone when closed: a place to build
 // content whose length must be known before it is written elsewhere.
-uint16_t CreateMemoryFile(Handle* handle);
 uint16_t CreateMemoryFile(File* file);
 
 // For the object's lifetime a write to a FIFO whose reader has gone
@@ -177,7 +168,6 @@ uint16_t FlushDirectory(const std::string& directory);
 // open read/write: a kill before LinkUnnamedFile leaves nothing behind.
 // Where the file system cannot make one (no O_TMPFILE) it is a hidden named
 // file, erased again when the handle is closed unlinked.
-uint16_t CreateUnnamedFile(const std::string& directory, Handle* handle);
 uint16_t CreateUnnamedFile(const std::string& directory, File* file);
 // Gives an unnamed file its name, never replacing an existing file (80 when
 // the name is taken). The handle stays open.
