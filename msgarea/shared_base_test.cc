@@ -23,17 +23,15 @@ namespace fault = platform::fault;
 using testing_support::RunInChildren;
 using testing_support::TempDir;
 
+// A small local message numbered by its subject and text.
 uint16_t Post(MessageArea& area, int id) {
+  const std::string name = "Post " + std::to_string(id);
   area.BeginMessage();
-  area.SetMessageKind(kKindEchomail);
-  area.MarkLocal(true);
-  area.PutOrigAddress({2, 250, 5, 0});
   area.PutSender("Tarvo");
-  area.PutRecipient("All");
-  area.PutSubject("Post " + std::to_string(id));
+  area.PutSubject(name);
   area.PutDateText("12-21-93");
   area.PutTimeText("10:17:00");
-  area.AppendLine("Post " + std::to_string(id));
+  area.AppendLine(name);
   return area.SaveMessage();
 }
 
@@ -118,6 +116,57 @@ TEST(SharedBaseTest, AFailedWriteInASaveLeavesTheLockFreeForTheNextProgramAtOnce
       EXPECT_EQ(std::vector<int>{0}, exits);
     }
     EXPECT_GE(writes, 3) << letter;
+  }
+}
+
+// Lock tries that give up at once, for the cases where another holds it.
+struct OneLockTry {
+  OneLockTry() {
+    SetRetryCountForTesting(1);
+    platform::SetDelayForTesting([](uint32_t) {});
+  }
+  ~OneLockTry() {
+    SetRetryCountForTesting(0);
+    platform::SetDelayForTesting(nullptr);
+  }
+};
+
+// LockArea nests the same in both formats: a caller that locks the base
+// for a batch of saves holds one lock from its first LockArea to the
+// UnlockArea that matches it, whatever the saves take and give back.
+TEST(SharedBaseTest, ACallersLockHoldsTheBaseForItsWholeBatchInBothFormats) {
+  const OneLockTry quick;
+  for (const char* letter : {"J", "S"}) {
+    SCOPED_TRACE(letter);
+    Base base(letter);
+    ASSERT_NE(nullptr, base.area);
+    std::unique_ptr<MessageArea> other;
+    ASSERT_TRUE(OpenOrCreateArea(other, base.Specifier()));
+    MessageArea& area = *base.area;
+
+    EXPECT_FALSE(area.UnlockArea());  // nothing held
+    ASSERT_TRUE(area.LockArea());
+    ASSERT_TRUE(area.LockArea());
+    EXPECT_TRUE(area.AreaLocked());
+    for (int id = 3; id <= 4; ++id) {
+      EXPECT_EQ(0, Post(area, id));
+      EXPECT_FALSE(other->LockArea()) << "after post " << id;
+    }
+    EXPECT_TRUE(area.UnlockArea());
+    EXPECT_FALSE(other->LockArea());  // the outer lock is still the batch's
+    EXPECT_TRUE(area.UnlockArea());
+    EXPECT_FALSE(area.AreaLocked());
+    ASSERT_TRUE(other->LockArea());
+
+    // Refused while the other holds it: no depth is taken, nothing written,
+    // and nothing is given back that was not taken.
+    EXPECT_FALSE(area.LockArea());
+    EXPECT_NE(0, Post(area, 5));
+    EXPECT_FALSE(area.AreaLocked());
+    EXPECT_TRUE(other->UnlockArea());
+    EXPECT_FALSE(area.UnlockArea());
+    EXPECT_EQ(0, Post(area, 6));
+    EXPECT_EQ(5, area.ActiveCount());
   }
 }
 

@@ -127,7 +127,7 @@ uint16_t JamArea::OpenArea() {
     CloseIfOpen(s.headerFile);
     CloseIfOpen(s.textFile);
     CloseIfOpen(s.indexFile);
-    s.lockDepth = 0;
+    ForgetAreaLock();
     s.countsKnown = false;
     code = 0;
     bool incomplete = false;
@@ -166,34 +166,25 @@ uint16_t JamArea::CloseArea() {
     uint16_t code = CloseBoundFile(*f);
     if (first == 0) first = code;
   }
-  state_->lockDepth = 0;
+  ForgetAreaLock();
   return first;
 }
 
-bool JamArea::LockArea() {
+bool JamArea::TakeAreaLock() {
   JamState& s = *state_;
-  if (s.lockDepth == 0) {
-    if (LockRegionRetry(s.headerFile, 0, 1) != 0) return false;
-    // The counters must be the ones on disk now, not those of our last look.
-    if (ReadBaseHeader() != 0) {
-      // Never keep the lock of a change that will not happen.
-      UnlockRegion(s.headerFile, 0, 1);
-      return false;
-    }
+  if (LockRegionRetry(s.headerFile, 0, 1) != 0) return false;
+  // The counters must be the ones on disk now, not those of our last look.
+  if (ReadBaseHeader() != 0) {
+    // Never keep the lock of a change that will not happen.
+    UnlockRegion(s.headerFile, 0, 1);
+    return false;
   }
-  ++s.lockDepth;
   return true;
 }
 
 // Every change writes the base header itself before it answers, so all
 // that is left here is the lock.
-bool JamArea::UnlockArea() {
-  JamState& s = *state_;
-  if (s.lockDepth == 0) return false;
-  --s.lockDepth;
-  if (s.lockDepth > 0) return true;
-  return UnlockRegion(s.headerFile, 0, 1) == 0;
-}
+bool JamArea::ReleaseAreaLock() { return UnlockRegion(state_->headerFile, 0, 1) == 0; }
 
 uint16_t JamArea::WriteBaseHeader() {
   JamState& s = *state_;

@@ -1,6 +1,7 @@
 // Changing stored messages: the header rewritten in place, and deletion.
 #include <algorithm>
 
+#include "msgarea/area_lock.h"
 #include "msgarea/jam/jam_area.h"
 #include "platform/errors.h"
 #include "platform/file.h"
@@ -44,7 +45,8 @@ void JamArea::RewriteHeader() {
   JamState& s = *state_;
   if (!PositionValid()) return;
   status_ = 0;
-  if (!LockArea()) {
+  const AreaLock lock(*this);
+  if (!lock.held()) {
     status_ = platform::kErrAccessDenied;
     return;
   }
@@ -66,7 +68,6 @@ void JamArea::RewriteHeader() {
   // A rewrite that answers an error leaves the old header.
   if (code != 0 && written) WriteHeaderAt(rec.hdrOffset, stored);
   if (code != 0) status_ = code;
-  UnlockArea();
 }
 
 // The message is counted off first, then marked deleted in its header, and
@@ -79,7 +80,8 @@ void JamArea::DeleteCurrent() {
   JamState& s = *state_;
   if (!PositionValid() || TestDeleted()) return;
   status_ = 0;
-  if (!LockArea()) {
+  const AreaLock lock(*this);
+  if (!lock.held()) {
     status_ = platform::kErrAccessDenied;
     return;
   }
@@ -143,7 +145,6 @@ void JamArea::DeleteCurrent() {
   } else {
     s.countsKnown = false;
   }
-  UnlockArea();
 }
 
 }  // namespace tarvo

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <limits>
 
+#include "msgarea/area_lock.h"
 #include "msgarea/jam/jam_area.h"
 #include "msgarea/jam/jam_dates.h"
 #include "msgarea/jam/name_crc.h"
@@ -46,7 +47,8 @@ uint16_t JamArea::SaveMessage() {
     DiscardSpillFile();
     return code;
   }
-  if (!LockArea()) {
+  const AreaLock lock(*this);
+  if (!lock.held()) {
     DiscardSpillFile();
     return platform::kErrAccessDenied;
   }
@@ -126,7 +128,6 @@ uint16_t JamArea::SaveMessage() {
     if (indexTouched) UndoSave(at, countsTouched, headerLive ? &headerPos : nullptr);
   }
   DiscardSpillFile();  // on the paths that never reached the copy
-  UnlockArea();
   return code;
 }
 

@@ -46,8 +46,6 @@ class SquishArea : public MessageArea {
   uint16_t CloseArea() override;
   uint16_t CreateArea(uint16_t maxMessages, uint16_t keepDays) override;
   bool AreaExists() override;
-  bool LockArea() override;
-  bool UnlockArea() override;
 
   void PutDestAddress(const FidoAddress& addr) override;
   void PutOrigAddress(const FidoAddress& addr) override;
@@ -148,6 +146,13 @@ class SquishArea : public MessageArea {
   // locked (another base open in the same program keeps its own).
   uint16_t headerLength = kSquishHeaderSize;
   uint16_t frameHeaderLength = kSquishFrameHeaderSize;
+
+ protected:
+  // The region lock on byte 0 of the .SQD file; taking it reads the base
+  // header and the index records a change needs, and brings together what
+  // an interrupted change left apart.
+  bool TakeAreaLock() override;
+  bool ReleaseAreaLock() override;
 
  private:
   SquishArea();
@@ -287,8 +292,6 @@ class SquishArea : public MessageArea {
   bool needReload_ = false;
   uint32_t indexDirtyFrom_ = 1;  // first entry that differs from the file
   void MarkEntryChanged(uint32_t n) { indexDirtyFrom_ = std::min(indexDirtyFrom_, n); }
-
-  bool locked_ = false;
 
   std::array<FreeEntry, kSquishFreeCacheSize> freeCache_{};
   bool freeCacheLoaded_ = false;

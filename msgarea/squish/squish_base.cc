@@ -172,7 +172,7 @@ uint16_t SquishArea::OpenIndexFile() {
 void SquishArea::CloseDataFile() {
   if (dataOpen_) CloseBoundFile(dataFile_);
   dataOpen_ = false;
-  locked_ = false;  // the region lock goes with the file
+  ForgetAreaLock();  // the region lock goes with the file
 }
 
 void SquishArea::CloseIndexFile() {

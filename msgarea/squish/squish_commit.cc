@@ -39,7 +39,7 @@ uint16_t SquishArea::CommitHeader() {
 }
 
 uint16_t SquishArea::ReadyToChange() {
-  if (!locked_) return kSqErrLockFailed;
+  if (!AreaLocked()) return kSqErrLockFailed;
   if (needReload_) {
     ReadBaseHeader();
     LoadIndexTail();

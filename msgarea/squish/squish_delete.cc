@@ -2,14 +2,14 @@
 // chain and joins the end of the free chain and the free-frame cache, in the
 // order of squish_commit.cc. The purge deletes the oldest messages beyond
 // the base's maximum.
+#include "msgarea/area_lock.h"
 #include "msgarea/squish/squish_area.h"
 
 namespace tarvo {
 
 void SquishArea::PurgeExcess() {
-  bool wasLocked = locked_;
-  if (!locked_) LockArea();
-  if (!locked_) {
+  const AreaLock lock(*this);
+  if (!lock.held()) {
     status_ = kSqErrLockFailed;
     return;
   }
@@ -27,13 +27,11 @@ void SquishArea::PurgeExcess() {
     }
   }
   if (code != 0) status_ = code;
-  if (!wasLocked) UnlockArea();
 }
 
 void SquishArea::DeleteByUmsgid(int32_t id) {
-  bool wasLocked = locked_;
-  if (!locked_) LockArea();
-  if (!locked_) {
+  const AreaLock lock(*this);
+  if (!lock.held()) {
     status_ = kSqErrLockFailed;
     return;
   }
@@ -47,7 +45,6 @@ void SquishArea::DeleteByUmsgid(int32_t id) {
     }
     if (found != 0) DeleteEntry(found);
   }
-  if (!wasLocked) UnlockArea();
 }
 
 // Every frame this touches is checked first; a damaged one stops the delete

@@ -217,29 +217,26 @@ uint16_t SquishArea::WriteIndexCode() {
   return 0;
 }
 
-bool SquishArea::LockArea() {
-  if (locked_) return true;
+bool SquishArea::TakeAreaLock() {
   if (!dataOpen_) {
     status_ = platform::kErrInvalidHandle;
     return false;
   }
-  locked_ = LockRegionRetry(dataFile_, 0, 1) == 0;
+  const bool locked = LockRegionRetry(dataFile_, 0, 1) == 0;
   ReadBaseHeader();
   LoadIndexTail();
   freeCacheLoaded_ = false;
   needReload_ = false;
   // Only the holder of the lock may bring the base back together.
-  baseState_ = locked_ ? Reconcile() : 0;
-  return locked_;
+  baseState_ = locked ? Reconcile() : 0;
+  return locked;
 }
 
 // Every change writes its own records as it goes (squish_commit.cc), so
 // letting go writes nothing: what is in memory is either on disk already
 // or belongs to a change that did not complete.
-bool SquishArea::UnlockArea() {
-  if (!locked_) return true;
+bool SquishArea::ReleaseAreaLock() {
   UnlockRegion(dataFile_, 0, 1);
-  locked_ = false;
   return true;
 }
 

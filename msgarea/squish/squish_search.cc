@@ -1,6 +1,7 @@
 // Searching for messages addressed to a name (the index hashes preselect,
 // the stored name decides), rewriting a loaded header and deleting the
 // current message.
+#include "msgarea/area_lock.h"
 #include "msgarea/squish/squish_area.h"
 
 namespace tarvo {
@@ -45,9 +46,8 @@ bool SquishArea::FindSucceeded() { return indexPos_ <= EntryCount(); }
 // changed since it was loaded (other programs share the base), and the
 // message must still be the one that was loaded.
 void SquishArea::RewriteHeader() {
-  bool wasLocked = locked_;
-  if (!locked_) LockArea();
-  if (!locked_) {
+  const AreaLock lock(*this);
+  if (!lock.held()) {
     status_ = kSqErrLockFailed;
     return;
   }
@@ -77,7 +77,6 @@ void SquishArea::RewriteHeader() {
       needReload_ = true;
     }
   }
-  if (!wasLocked) UnlockArea();
 }
 
 void SquishArea::DeleteCurrent() { DeleteByUmsgid(curUmsgid_); }
