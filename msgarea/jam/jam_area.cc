@@ -63,15 +63,9 @@ std::unique_ptr<JamArea> JamArea::New() {
   return area;
 }
 
-JamArea::~JamArea() {
-  if (!state_) return;
-  DiscardSpillFile();
-  // Nobody can reach the handles once the object is gone; closing them also
-  // drops a region lock still held.
-  CloseIfOpen(state_->headerFile);
-  CloseIfOpen(state_->textFile);
-  CloseIfOpen(state_->indexFile);
-}
+// The files close with the state that owns them, the spill file first; a
+// region lock still held goes with .JHR.
+JamArea::~JamArea() = default;
 
 void JamArea::AssignPath(const std::string& path) {
   state_->basePath = path.substr(0, std::min(path.size(), kJamMaxBasePath));

@@ -44,10 +44,9 @@ std::unique_ptr<SquishArea> SquishArea::New() {
 
 SquishArea::SquishArea() = default;
 
-SquishArea::~SquishArea() {
-  if (dataOpen_) CloseDataFile();
-  if (indexOpen_) CloseIndexFile();
-}
+// The two files close with their DosFiles, and a lock still held with the
+// data file.
+SquishArea::~SquishArea() = default;
 
 void SquishArea::AssignPath(const std::string& path) {
   std::string full = platform::FullPath(path);
