@@ -7,12 +7,10 @@
 
 namespace tarvo {
 
+// Each change holds the lock it needs; without it ReadyToChange answers 5
+// and nothing is changed.
 void SquishArea::PurgeExcess() {
   const AreaLock lock(*this);
-  if (!lock.held()) {
-    status_ = kSqErrLockFailed;
-    return;
-  }
   uint16_t code = ReadyToChange();
   if (code == 0) {
     EnsureWholeIndex();
@@ -31,10 +29,6 @@ void SquishArea::PurgeExcess() {
 
 void SquishArea::DeleteByUmsgid(int32_t id) {
   const AreaLock lock(*this);
-  if (!lock.held()) {
-    status_ = kSqErrLockFailed;
-    return;
-  }
   uint16_t code = ReadyToChange();
   if (code != 0) {
     status_ = code;

@@ -46,11 +46,7 @@ bool SquishArea::FindSucceeded() { return indexPos_ <= EntryCount(); }
 // changed since it was loaded (other programs share the base), and the
 // message must still be the one that was loaded.
 void SquishArea::RewriteHeader() {
-  const AreaLock lock(*this);
-  if (!lock.held()) {
-    status_ = kSqErrLockFailed;
-    return;
-  }
+  const AreaLock lock(*this);  // without it ReadyToChange answers 5
   uint16_t code = ReadyToChange();
   uint32_t entry = 0;
   for (uint32_t i = 1; code == 0 && i <= EntryCount() && entry == 0; ++i) {
