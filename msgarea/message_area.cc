@@ -1,5 +1,7 @@
 #include "msgarea/message_area.h"
 
+#include <cstdint>
+
 #include "platform/dir.h"
 
 namespace tarvo {
@@ -17,6 +19,7 @@ const char* BasePathProblem(const std::string& path) {
 MessageArea::~MessageArea() = default;
 
 bool MessageArea::LockArea() {
+  if (lockDepth_ == INT32_MAX) return false;  // no deeper than the count holds
   if (lockDepth_ == 0 && !TakeAreaLock()) return false;
   ++lockDepth_;
   return true;
