@@ -24,82 +24,84 @@ platform::Access CurrentAccess() {
   return (fileMode & 0x07) == 0 ? platform::Access::kRead : platform::Access::kReadWrite;
 }
 
-void CloseQuietly(DosFile& file) {
-  if (file.IsOpen()) {
-    platform::CloseFile(file.handle);
-    file.handle = platform::kNoHandle;
-  }
-}
-
 }  // namespace
 
 void SetRetryCountForTesting(int count) { retryCount = count > 0 ? count : kRetryCount; }
 
-bool AssignFile(DosFile& file, const std::string& name) {
-  file.name = name;
-  lastIoError = 0;
-  return true;
-}
+void AssignFile(DosFile& file, const std::string& name) { file.name = name; }
 
-bool OpenRetry(DosFile& file, uint16_t recordSize) {
-  CloseQuietly(file);  // reopening an open file starts it afresh
+uint16_t OpenRetry(DosFile& file, uint16_t recordSize) {
+  file.file.Close();  // reopening an open file starts it afresh
   uint16_t code = platform::kErrAccessDenied;
   for (int tries = 0; tries < retryCount && code == platform::kErrAccessDenied; ++tries) {
-    code = platform::OpenFile(file.name, CurrentAccess(), &file.handle);
+    code = platform::OpenFile(file.name, CurrentAccess(), &file.file);
   }
   if (code == 0) file.recordSize = recordSize;
   lastIoError = code;
-  return code == 0;
+  return code;
 }
 
-bool ReadBlockRetry(DosFile& file, void* buffer, uint32_t count, uint32_t& got) {
+uint16_t ReadBlockRetry(DosFile& file, void* buffer, uint32_t count, uint32_t& got) {
   uint16_t code = platform::kErrAccessDenied;
   got = 0;
   for (int tries = 0; tries < retryCount && code == platform::kErrAccessDenied; ++tries) {
-    code = platform::ReadFile(file.handle, buffer, count, &got);
+    code = platform::ReadFile(file.handle(), buffer, count, &got);
   }
   lastIoError = code;
-  return code == 0;
+  return code;
 }
 
-bool WriteBlockRetry(DosFile& file, const void* buffer, uint32_t count) {
+uint16_t WriteBlockRetry(DosFile& file, const void* buffer, uint32_t count) {
+  if (count == 0) return 0;
   uint16_t code = platform::kErrAccessDenied;
   for (int tries = 0; tries < retryCount && code == platform::kErrAccessDenied; ++tries) {
-    code = platform::WriteFile(file.handle, buffer, count);
+    code = platform::WriteFile(file.handle(), buffer, count);
   }
   lastIoError = code;
-  return code == 0;
+  return code;
 }
 
-bool SeekFile(DosFile& file, uint32_t position) {
-  return platform::SeekFile(file.handle, position) == 0;
+uint16_t SeekFile(DosFile& file, uint32_t position) {
+  return platform::SeekFile(file.handle(), position);
+}
+
+uint16_t ReadBlockAt(DosFile& file, uint32_t position, void* buffer, uint32_t count) {
+  uint16_t code = SeekFile(file, position);
+  uint32_t got = 0;
+  if (code == 0) code = ReadBlockRetry(file, buffer, count, got);
+  if (code == 0 && got < count) code = platform::kErrReadPastEnd;
+  return code;
+}
+
+uint16_t WriteBlockAt(DosFile& file, uint32_t position, const void* buffer, uint32_t count) {
+  uint16_t code = SeekFile(file, position);
+  if (code == 0) code = WriteBlockRetry(file, buffer, count);
+  return code;
 }
 
 uint16_t CreateBoundFile(DosFile& file, uint16_t recordSize) {
-  CloseQuietly(file);
-  uint16_t code = platform::CreateFile(file.name, &file.handle);
+  uint16_t code = platform::CreateFile(file.name, &file.file);
   if (code == 0) file.recordSize = recordSize;
   return code;
 }
 
-uint16_t CloseBoundFile(DosFile& file) {
-  if (!file.IsOpen()) return platform::kErrInvalidHandle;
-  uint16_t code = platform::CloseFile(file.handle);
-  file.handle = platform::kNoHandle;
-  return code;
-}
+uint16_t CloseBoundFile(DosFile& file) { return file.file.Close(); }
 
-int32_t BoundFileSize(DosFile& file) {
-  uint32_t size = 0;
-  if (platform::FileSize(file.handle, &size) != 0 || size > 0x7FFFFFFFu) return -1;
-  return static_cast<int32_t>(size);
+uint16_t BoundFileSize(const DosFile& file, uint32_t* size) {
+  *size = 0;
+  uint32_t n = 0;
+  if (platform::FileSize(file.handle(), &n) != 0 || n > 0x7FFFFFFFu) {
+    return platform::kErrInvalidHandle;
+  }
+  *size = n;
+  return 0;
 }
 
 uint16_t TruncateBoundFile(DosFile& file) {
   uint32_t position = 0;
-  uint16_t code = platform::FilePosition(file.handle, &position);
+  uint16_t code = platform::FilePosition(file.handle(), &position);
   if (code != 0) return code;
-  return platform::TruncateFile(file.handle, position);
+  return platform::TruncateFile(file.handle(), position);
 }
 
 uint16_t EraseBoundFile(DosFile& file) { return platform::EraseFile(file.name); }
@@ -111,13 +113,13 @@ uint16_t RenameBoundFile(DosFile& file, const std::string& newName) {
 }
 
 uint16_t LockRegion(DosFile& file, uint32_t offset, uint32_t length) {
-  uint16_t code = platform::LockRegion(file.handle, offset, length);
+  uint16_t code = platform::LockRegion(file.handle(), offset, length);
   // No lock support: the callers go on as if they held the lock.
   return code == platform::kErrInvalidFunction ? 0 : code;
 }
 
 uint16_t UnlockRegion(DosFile& file, uint32_t offset, uint32_t length) {
-  uint16_t code = platform::UnlockRegion(file.handle, offset, length);
+  uint16_t code = platform::UnlockRegion(file.handle(), offset, length);
   return code == platform::kErrInvalidFunction ? 0 : code;
 }
 
@@ -144,15 +146,12 @@ uint16_t ReadFileBlockAt(const std::string& name, void* buffer, uint32_t count, 
   DosFile file;
   AssignFile(file, name);
   fileMode = kModeReadDenyNone;
-  if (!OpenRetry(file, 1)) return lastIoError;
-  uint16_t code = platform::SeekFile(file.handle, offset);
+  uint16_t code = OpenRetry(file, 1);
+  if (code == 0) code = SeekFile(file, offset);
   uint32_t got = 0;
   // A short read is no error: the rest of the buffer keeps what it held.
-  if (code == 0 && !ReadBlockRetry(file, buffer, count, got)) code = lastIoError;
-  if (code != 0) {
-    CloseQuietly(file);
-    return code;
-  }
+  if (code == 0) code = ReadBlockRetry(file, buffer, count, got);
+  if (code != 0) return code;
   return CloseBoundFile(file);
 }
 
@@ -169,16 +168,13 @@ uint16_t WriteFileBlockAt(const std::string& name, const void* buffer, uint32_t 
   if (!FileExists(name)) {
     // Never truncating: should another program create it meanwhile, its
     // content stays.
-    code = platform::CreateOrOpenFile(file.name, &file.handle);
-  } else if (!OpenRetry(file, 1)) {
-    code = lastIoError;
+    code = platform::CreateOrOpenFile(file.name, &file.file);
+  } else {
+    code = OpenRetry(file, 1);
   }
-  if (code == 0) code = platform::SeekFile(file.handle, offset);
-  if (code == 0 && count > 0 && !WriteBlockRetry(file, buffer, count)) code = lastIoError;
-  if (code != 0) {
-    CloseQuietly(file);
-    return code;
-  }
+  if (code == 0) code = SeekFile(file, offset);
+  if (code == 0) code = WriteBlockRetry(file, buffer, count);
+  if (code != 0) return code;
   return CloseBoundFile(file);
 }
 
@@ -190,30 +186,25 @@ uint16_t ExtendFile(const std::string& name, int32_t size) {
   fileMode = kModeReadWriteDenyNone;
   uint16_t code = 0;
   if (FileExists(name)) {
-    if (!OpenRetry(file, 1)) code = lastIoError;
+    code = OpenRetry(file, 1);
   } else {
-    code = platform::CreateOrOpenFile(file.name, &file.handle);
+    code = platform::CreateOrOpenFile(file.name, &file.file);
   }
   uint32_t current = 0;
-  if (code == 0) code = platform::FileSize(file.handle, &current);
-  if (code == 0) code = platform::SeekFile(file.handle, current);
+  if (code == 0) code = platform::FileSize(file.handle(), &current);
+  if (code == 0) code = SeekFile(file, current);
   // Signed 64-bit arithmetic: size - 8000 cannot overflow, and a file of
   // 2 GiB or more counts as large enough for any 32-bit size.
   const int64_t target = size;
   int64_t have = current;
   while (code == 0 && target - kFillBlock > have) {
-    if (!WriteBlockRetry(file, fill.get(), kFillBlock)) code = lastIoError;
+    code = WriteBlockRetry(file, fill.get(), kFillBlock);
     have += kFillBlock;
   }
   if (code == 0 && have < target) {
-    if (!WriteBlockRetry(file, fill.get(), static_cast<uint32_t>(target - have))) {
-      code = lastIoError;
-    }
+    code = WriteBlockRetry(file, fill.get(), static_cast<uint32_t>(target - have));
   }
-  if (code != 0) {
-    CloseQuietly(file);
-    return code;
-  }
+  if (code != 0) return code;
   return CloseBoundFile(file);
 }
 

@@ -21,32 +21,49 @@ constexpr uint16_t kErrNoFillBuffer = 10;   // ExtendFile found no memory
 constexpr uint8_t kModeReadDenyNone = 0x40;
 constexpr uint8_t kModeReadWriteDenyNone = 0x42;
 
-// The code of the last try of AssignFile / OpenRetry / ReadBlockRetry /
-// WriteBlockRetry; 0 at start.
+// The code of the last try of OpenRetry / ReadBlockRetry / WriteBlockRetry
+// (0 at start): what the *.MSG area reads after a step of its buffered file
+// fails, which answers only whether it did. Everything else takes the codes
+// the operations answer.
 extern uint16_t lastIoError;
 // The access mode for the next opens (stays set, as DOS FileMode did).
 extern uint8_t fileMode;
 
-// A file variable: bound to a name, opened or not. Counts and offsets are
-// always in bytes; recordSize is kept for the callers' own arithmetic.
+// A file variable: bound to a name, opened or not; the open file is its
+// own and closes with it. Counts and offsets are always in bytes;
+// recordSize is kept for the callers' own arithmetic.
 struct DosFile {
   std::string name;
-  platform::Handle handle = platform::kNoHandle;
+  platform::File file;
   uint16_t recordSize = 1;
-  bool IsOpen() const { return handle != platform::kNoHandle; }
+  bool IsOpen() const { return file.IsOpen(); }
+  platform::Handle handle() const { return file.handle(); }
 };
 
+// Every operation answers a DOS error number (0: done). A failed seek
+// answers the file layer's number as it came, in every format.
+
 // Retried primitives.
-bool AssignFile(DosFile& file, const std::string& name);
-bool OpenRetry(DosFile& file, uint16_t recordSize);
-bool ReadBlockRetry(DosFile& file, void* buffer, uint32_t count, uint32_t& got);
-bool WriteBlockRetry(DosFile& file, const void* buffer, uint32_t count);
-bool SeekFile(DosFile& file, uint32_t position);
+void AssignFile(DosFile& file, const std::string& name);
+// Opens the bound file (closing what it held) in the current access mode.
+uint16_t OpenRetry(DosFile& file, uint16_t recordSize);
+// Up to count bytes at the file position; fewer at the end is no error.
+uint16_t ReadBlockRetry(DosFile& file, void* buffer, uint32_t count, uint32_t& got);
+// count bytes at the file position (nothing is done for 0); a short write
+// answers 101.
+uint16_t WriteBlockRetry(DosFile& file, const void* buffer, uint32_t count);
+uint16_t SeekFile(DosFile& file, uint32_t position);
+// A record at position: the seek, then count bytes read, where fewer (the
+// record lies past the end) answer 100; or count bytes written.
+uint16_t ReadBlockAt(DosFile& file, uint32_t position, void* buffer, uint32_t count);
+uint16_t WriteBlockAt(DosFile& file, uint32_t position, const void* buffer, uint32_t count);
 // Creates (or truncates) the bound file, opened read/write.
 uint16_t CreateBoundFile(DosFile& file, uint16_t recordSize);
+// Closes the file now and answers the close; 6 when it is not open.
 uint16_t CloseBoundFile(DosFile& file);
-// Size of the open file; -1 when it cannot be had.
-int32_t BoundFileSize(DosFile& file);
+// Size of the open file; 6 (and 0) when it cannot be had or passes what a
+// signed 32-bit size holds.
+uint16_t BoundFileSize(const DosFile& file, uint32_t* size);
 // Cuts the open file at its current position.
 uint16_t TruncateBoundFile(DosFile& file);
 uint16_t EraseBoundFile(DosFile& file);

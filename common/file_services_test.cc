@@ -50,7 +50,7 @@ class LockRetryTest : public ::testing::Test {
   bool Open(DosFile& f) {
     AssignFile(f, tmp_.File("BASE.JHR"));
     fileMode = kModeReadWriteDenyNone;
-    return OpenRetry(f, 1);
+    return OpenRetry(f, 1) == 0;
   }
 
   TempDir tmp_;
@@ -96,34 +96,35 @@ TEST(RetriedPrimitivesTest, OpenReadWrite) {
   ASSERT_TRUE(platform::MakeDirectory(tmp.File("dir")) == 0);
   SetRetryCountForTesting(3);
   DosFile f;
-  EXPECT_TRUE(AssignFile(f, tmp.File("dir")));
-  EXPECT_EQ(0, lastIoError);
-  EXPECT_FALSE(OpenRetry(f, 1));  // a directory keeps answering "access denied"
+  AssignFile(f, tmp.File("dir"));
+  EXPECT_EQ(5, OpenRetry(f, 1));  // a directory keeps answering "access denied"
   EXPECT_EQ(5, lastIoError);
   AssignFile(f, tmp.File("missing"));
-  EXPECT_FALSE(OpenRetry(f, 1));
+  EXPECT_EQ(2, OpenRetry(f, 1));
   EXPECT_EQ(2, lastIoError);
   SetRetryCountForTesting(0);
 
   fileMode = kModeReadDenyNone;
   AssignFile(f, tmp.File("DATA"));
-  ASSERT_TRUE(OpenRetry(f, 1));
+  ASSERT_EQ(0, OpenRetry(f, 1));
   EXPECT_EQ(0, lastIoError);
-  EXPECT_EQ(10, BoundFileSize(f));
+  uint32_t size = 0;
+  EXPECT_EQ(0, BoundFileSize(f, &size));
+  EXPECT_EQ(10u, size);
   char buf[16];
   uint32_t got = 0;
-  ASSERT_TRUE(SeekFile(f, 4));
-  EXPECT_TRUE(ReadBlockRetry(f, buf, 16, got));  // short at the end: no error
+  ASSERT_EQ(0, SeekFile(f, 4));
+  EXPECT_EQ(0, ReadBlockRetry(f, buf, 16, got));  // short at the end: no error
   EXPECT_EQ(6u, got);
-  EXPECT_FALSE(WriteBlockRetry(f, "x", 1));  // opened read-only
+  EXPECT_EQ(6, WriteBlockRetry(f, "x", 1));  // opened read-only
   EXPECT_EQ(6, lastIoError);
   EXPECT_EQ(0, CloseBoundFile(f));
   EXPECT_EQ(6, CloseBoundFile(f));
 
   fileMode = kModeReadWriteDenyNone;
-  ASSERT_TRUE(OpenRetry(f, 1));
-  ASSERT_TRUE(SeekFile(f, 3));
-  EXPECT_TRUE(WriteBlockRetry(f, "abc", 3));
+  ASSERT_EQ(0, OpenRetry(f, 1));
+  ASSERT_EQ(0, SeekFile(f, 3));
+  EXPECT_EQ(0, WriteBlockRetry(f, "abc", 3));
   EXPECT_EQ(0, TruncateBoundFile(f));
   EXPECT_EQ(0, CloseBoundFile(f));
   EXPECT_EQ("012abc", ReadFileText(tmp.File("data")));

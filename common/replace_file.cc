@@ -1,6 +1,7 @@
 #include "common/replace_file.h"
 
 #include <memory>
+#include <utility>
 
 #include "common/file_services.h"
 #include "common/text.h"
@@ -96,16 +97,15 @@ uint16_t RemoveLeftover(const std::string& name) {
   if (error == platform::kErrFileNotFound) return 0;
   if (error != 0) return error;
   if (status.type != FileType::kRegular) return platform::EraseFile(name);
-  Handle handle = platform::kNoHandle;
-  error = platform::OpenFile(name, platform::Access::kReadWrite, &handle);
+  platform::File file;
+  error = platform::OpenFile(name, platform::Access::kReadWrite, &file);
   if (error == platform::kErrFileNotFound) return 0;
   if (error != 0) return error;
-  error = platform::LockRegion(handle, 0, 1);
+  error = platform::LockRegion(file.handle(), 0, 1);
   // Without lock support nothing can tell a running save from a dead one.
   if (error == platform::kErrInvalidFunction) error = 0;
   // Only the file that still has the name is erased.
-  if (error == 0 && platform::IsFileNamed(handle, name)) error = platform::EraseFile(name);
-  platform::CloseFile(handle);
+  if (error == 0 && platform::IsFileNamed(file.handle(), name)) error = platform::EraseFile(name);
   return error;
 }
 
@@ -135,16 +135,16 @@ uint16_t LinkBeside(Handle handle, const std::string& target, std::string* name)
 void WriteThrough(Handle handle, const FileStatus& old, const WriteContent& write,
                   ReplaceOutcome* out) {
   const bool regular = old.type == FileType::kRegular;
-  Handle memory = platform::kNoHandle;
+  platform::File memory;
   out->inPlace = true;
   out->error = platform::CreateMemoryFile(&memory);
   if (out->error != 0) return;
   out->started = true;
-  uint16_t error = write(memory);
+  uint16_t error = write(memory.handle());
   uint32_t size = 0;
-  if (error == 0) error = platform::FileSize(memory, &size);
+  if (error == 0) error = platform::FileSize(memory.handle(), &size);
   if (error == 0 && regular) error = platform::ReserveFileSpace(handle, size);
-  if (error == 0) error = platform::SeekFile(memory, 0);
+  if (error == 0) error = platform::SeekFile(memory.handle(), 0);
   if (error == 0 && regular) error = platform::SeekFile(handle, 0);
   bool touched = false;
   if (error == 0) {
@@ -152,7 +152,7 @@ void WriteThrough(Handle handle, const FileStatus& old, const WriteContent& writ
     std::unique_ptr<char[]> block(new char[kCopyBlock]);
     for (uint32_t done = 0; error == 0 && done < size;) {
       uint32_t got = 0;
-      error = platform::ReadFile(memory, block.get(), kCopyBlock, &got);
+      error = platform::ReadFile(memory.handle(), block.get(), kCopyBlock, &got);
       if (error == 0 && got == 0) error = platform::kErrReadPastEnd;
       touched = touched || error == 0;
       if (error == 0) error = platform::WriteFile(handle, block.get(), got);
@@ -162,7 +162,7 @@ void WriteThrough(Handle handle, const FileStatus& old, const WriteContent& writ
   if (error == 0 && regular) error = platform::TruncateFile(handle, size);
   if (error == 0) out->written = true;
   out->partial = touched && !out->written;
-  const uint16_t closed = platform::CloseFile(memory);
+  const uint16_t closed = memory.Close();
   if (error == 0) error = closed;
   if (error == 0) error = platform::FlushFile(handle);
   out->error = error;
@@ -172,15 +172,15 @@ void WriteThrough(Handle handle, const FileStatus& old, const WriteContent& writ
 ReplaceOutcome CreateWhole(const std::string& target, const WriteContent& write) {
   ReplaceOutcome out;
   const std::string directory = DirectoryOf(target);
-  Handle handle = platform::kNoHandle;
-  out.error = platform::CreateUnnamedFile(directory, &handle);
+  platform::File file;
+  out.error = platform::CreateUnnamedFile(directory, &file);
   if (out.error != 0) return out;
   out.started = true;
-  uint16_t error = write(handle);
-  if (error == 0) error = platform::FlushFile(handle);
-  if (error == 0) error = platform::LinkUnnamedFile(handle, target);
+  uint16_t error = write(file.handle());
+  if (error == 0) error = platform::FlushFile(file.handle());
+  if (error == 0) error = platform::LinkUnnamedFile(file.handle(), target);
   if (error == 0) out.written = true;
-  const uint16_t closed = platform::CloseFile(handle);
+  const uint16_t closed = file.Close();
   if (error == 0) error = closed;
   if (error == 0) error = platform::FlushDirectory(directory);
   out.error = error;
@@ -195,31 +195,29 @@ ReplaceOutcome RenameOver(const std::string& target, const FileStatus& old,
   ReplaceOutcome out;
   *inPlace = false;
   const std::string directory = DirectoryOf(target);
-  Handle handle = platform::kNoHandle;
-  out.error = platform::CreateUnnamedFile(directory, &handle);
+  platform::File file;
+  out.error = platform::CreateUnnamedFile(directory, &file);
   if (out.error != 0) return out;
   // Held until the rename is done: a save of the same file that meets the
   // hidden name meanwhile waits instead of taking it for a leftover.
-  uint16_t error = platform::LockRegion(handle, 0, 1);
+  uint16_t error = platform::LockRegion(file.handle(), 0, 1);
   if (error == platform::kErrInvalidFunction) error = 0;
   if (error == 0) {
-    error = platform::GiveOwnerAndMode(handle, old);
+    error = platform::GiveOwnerAndMode(file.handle(), old);
     if (error == platform::kErrAccessDenied) {
-      platform::CloseFile(handle);
       *inPlace = true;
       return out;
     }
   }
   if (error != 0) {
-    platform::CloseFile(handle);
     out.error = error;
     return out;
   }
   out.started = true;
-  error = write(handle);
-  if (error == 0) error = platform::FlushFile(handle);
+  error = write(file.handle());
+  if (error == 0) error = platform::FlushFile(file.handle());
   std::string newName;
-  if (error == 0) error = LinkBeside(handle, target, &newName);
+  if (error == 0) error = LinkBeside(file.handle(), target, &newName);
   if (error == 0) {
     error = platform::ReplaceFile(newName, target);
     if (error == 0) {
@@ -228,26 +226,27 @@ ReplaceOutcome RenameOver(const std::string& target, const FileStatus& old,
     }
   }
   if (!newName.empty()) platform::EraseFile(newName);
-  const uint16_t closed = platform::CloseFile(handle);
+  const uint16_t closed = file.Close();
   if (error == 0) error = closed;
   if (error == 0) error = platform::FlushDirectory(directory);
   out.error = error;
   return out;
 }
 
-// Opens the regular file at target for writing, as seen a moment ago.
-ReplaceOutcome OpenSeen(const std::string& target, const FileStatus& seen, Handle* handle,
+// Opens the regular file at target for writing, as seen a moment ago;
+// *file holds it when the outcome is no error.
+ReplaceOutcome OpenSeen(const std::string& target, const FileStatus& seen, platform::File* file,
                         FileStatus* old) {
-  const uint16_t openError = platform::OpenForWriting(target, handle);
+  platform::File opened;
+  const uint16_t openError = platform::OpenForWriting(target, &opened);
   if (openError != 0) return Refused(openError, "the file may not be written");
-  uint16_t error = platform::StatusOfHandle(*handle, old);
+  uint16_t error = platform::StatusOfHandle(opened.handle(), old);
   if (error == 0 && (old->type != FileType::kRegular || !SameInode(*old, seen))) {
     error = platform::kErrAccessDenied;
   }
-  if (error == 0) return {};
-  platform::CloseFile(*handle);
-  *handle = platform::kNoHandle;
-  return Refused(error, kChanged);
+  if (error != 0) return Refused(error, kChanged);
+  *file = std::move(opened);
+  return {};
 }
 
 // A regular file that is there: refused unless it could be written in
@@ -255,23 +254,23 @@ ReplaceOutcome OpenSeen(const std::string& target, const FileStatus& seen, Handl
 // break something.
 ReplaceOutcome ReplaceRegular(const std::string& target, const FileStatus& seen,
                               const WriteContent& write) {
-  Handle handle = platform::kNoHandle;
+  platform::File file;
   FileStatus old;
-  ReplaceOutcome out = OpenSeen(target, seen, &handle, &old);
+  ReplaceOutcome out = OpenSeen(target, seen, &file, &old);
   if (out.error != 0) return out;
   // Another name would keep the old content; a directory that may not be
   // changed takes no new name.
   bool inPlace = old.links > 1 || !platform::MayChangeDirectory(DirectoryOf(target));
   if (!inPlace) {
-    out.error = platform::CloseFile(handle);
+    out.error = file.Close();
     if (out.error != 0) return out;
     out = RenameOver(target, old, write, &inPlace);
     if (!inPlace) return out;
-    out = OpenSeen(target, old, &handle, &old);
+    out = OpenSeen(target, old, &file, &old);
     if (out.error != 0) return out;
   }
-  WriteThrough(handle, old, write, &out);
-  const uint16_t closed = platform::CloseFile(handle);
+  WriteThrough(file.handle(), old, write, &out);
+  const uint16_t closed = file.Close();
   if (out.error == 0) out.error = closed;
   return out;
 }
@@ -279,24 +278,24 @@ ReplaceOutcome ReplaceRegular(const std::string& target, const FileStatus& seen,
 // A character device or a FIFO: written as it is, never replaced.
 ReplaceOutcome WriteStream(const std::string& target, const FileStatus& seen,
                            const WriteContent& write) {
-  Handle handle = platform::kNoHandle;
-  const uint16_t openError = platform::OpenForWriting(target, &handle);
+  platform::File file;
+  const uint16_t openError = platform::OpenForWriting(target, &file);
   if (openError != 0) {
     return Refused(openError, seen.type == FileType::kFifo ? "a FIFO that nobody reads"
                                                           : "the device may not be written");
   }
   FileStatus now;
   ReplaceOutcome out;
-  uint16_t error = platform::StatusOfHandle(handle, &now);
+  uint16_t error = platform::StatusOfHandle(file.handle(), &now);
   if (error == 0 && (now.type != seen.type || !SameInode(now, seen))) {
     error = platform::kErrAccessDenied;
   }
   if (error != 0) {
     out = Refused(error, kChanged);
   } else {
-    WriteThrough(handle, now, write, &out);
+    WriteThrough(file.handle(), now, write, &out);
   }
-  const uint16_t closed = platform::CloseFile(handle);
+  const uint16_t closed = file.Close();
   if (out.error == 0) out.error = closed;
   return out;
 }

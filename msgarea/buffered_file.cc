@@ -8,8 +8,8 @@ namespace tarvo {
 BufferedFile::BufferedFile(uint16_t bufferSize) : buffer_(bufferSize, 0), windowSize_(bufferSize) {}
 
 BufferedFile::~BufferedFile() {
-  // Pending bytes go out if they can; the handle is released either way.
-  if (isOpen_ && !Close()) CloseBoundFile(file_);
+  // Pending bytes go out if they can; the file closes with file_ either way.
+  if (isOpen_) Close();
 }
 
 bool BufferedFile::Open(const std::string& name, uint8_t mode) {
@@ -25,7 +25,7 @@ bool BufferedFile::Open(const std::string& name, uint8_t mode) {
   // one this file is opened with.
   fileMode = mode;
   AssignFile(file_, name);
-  isOpen_ = OpenRetry(file_, 1);
+  isOpen_ = OpenRetry(file_, 1) == 0;
   position_ = 0;
   windowStart_ = 0;
   validCount_ = 0;
@@ -37,9 +37,8 @@ bool BufferedFile::Open(const std::string& name, uint8_t mode) {
 bool BufferedFile::OpenUnnamed(const std::string& directory) {
   if (isOpen_ && !Close()) return false;
   file_ = DosFile{};
-  lastIoError = platform::CreateUnnamedFile(directory, &file_.handle);
+  lastIoError = platform::CreateUnnamedFile(directory, &file_.file);
   isOpen_ = lastIoError == 0;
-  if (!isOpen_) file_.handle = platform::kNoHandle;
   position_ = 0;
   windowStart_ = 0;
   validCount_ = 0;
@@ -56,7 +55,7 @@ void BufferedFile::Abandon() {
 
 bool BufferedFile::Sync() {
   if (!isOpen_ || (dirty_ && !Flush())) return false;
-  lastIoError = platform::FlushFile(file_.handle);
+  lastIoError = platform::FlushFile(file_.handle());
   return lastIoError == 0;
 }
 
@@ -166,8 +165,8 @@ bool BufferedFile::WriteBlock(const void* src, uint16_t count) {
 }
 
 bool BufferedFile::Flush() {
-  bool ok = SeekFile(file_, windowStart_);
-  if (ok && validCount_ > 0) ok = WriteBlockRetry(file_, buffer_.data(), validCount_);
+  bool ok = SeekFile(file_, windowStart_) == 0;
+  if (ok && validCount_ > 0) ok = WriteBlockRetry(file_, buffer_.data(), validCount_) == 0;
   if (windowStart_ + validCount_ > knownEnd_) knownEnd_ = windowStart_ + validCount_;
   if (ok) dirty_ = false;
   return ok;
@@ -176,13 +175,13 @@ bool BufferedFile::Flush() {
 bool BufferedFile::Refill() {
   // Reloading over bytes that could not be written would lose them.
   if (dirty_ && !Flush()) return false;
-  bool ok = SeekFile(file_, windowStart_);
+  bool ok = SeekFile(file_, windowStart_) == 0;
   if (ok) {
     if (FileLength() <= windowStart_) {
       validCount_ = 0;
     } else {
       uint32_t got = 0;
-      ok = ReadBlockRetry(file_, buffer_.data(), windowSize_, got);
+      ok = ReadBlockRetry(file_, buffer_.data(), windowSize_, got) == 0;
       validCount_ = static_cast<uint16_t>(got);
     }
   }
@@ -190,8 +189,9 @@ bool BufferedFile::Refill() {
 }
 
 uint32_t BufferedFile::FileLength() {
-  int32_t size = BoundFileSize(file_);
-  return size < 0 ? 0 : static_cast<uint32_t>(size);
+  uint32_t size = 0;
+  BoundFileSize(file_, &size);  // 0 when it cannot be had
+  return size;
 }
 
 }  // namespace tarvo

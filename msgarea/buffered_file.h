@@ -22,7 +22,7 @@ class BufferedFile {
 
   virtual bool Open(const std::string& name, uint8_t mode);
   // Opens a new, empty file in directory that has no name yet
-  // (platform::CreateUnnamedFile); file().handle is what names it later.
+  // (platform::CreateUnnamedFile); file().handle() is what names it later.
   virtual bool OpenUnnamed(const std::string& directory);
   virtual bool Close();
   // Closes without writing what the window holds: for a file thrown away.

@@ -1,5 +1,7 @@
 #include "msgarea/message_area.h"
 
+#include <cstdint>
+
 #include "platform/dir.h"
 
 namespace tarvo {
@@ -16,8 +18,21 @@ const char* BasePathProblem(const std::string& path) {
 
 MessageArea::~MessageArea() = default;
 
-bool MessageArea::LockArea() { return true; }
-bool MessageArea::UnlockArea() { return true; }
+bool MessageArea::LockArea() {
+  if (lockDepth_ == INT32_MAX) return false;  // no deeper than the count holds
+  if (lockDepth_ == 0 && !TakeAreaLock()) return false;
+  ++lockDepth_;
+  return true;
+}
+
+bool MessageArea::UnlockArea() {
+  if (lockDepth_ == 0) return false;
+  if (--lockDepth_ > 0) return true;
+  return ReleaseAreaLock();
+}
+
+bool MessageArea::TakeAreaLock() { return true; }
+bool MessageArea::ReleaseAreaLock() { return true; }
 void MessageArea::PutCost(uint16_t) {}
 
 void MessageArea::AppendText(const std::string& s) {

@@ -40,8 +40,16 @@ class MessageArea {
   virtual uint16_t CloseArea() = 0;
   virtual uint16_t CreateArea(uint16_t maxMessages, uint16_t keepDays) = 0;
   virtual bool AreaExists() = 0;
-  virtual bool LockArea();    // default: nothing, answers true
-  virtual bool UnlockArea();  // default: nothing, answers true
+  // The area's write lock, one depth for every format: only the outermost
+  // LockArea takes the base's own lock (TakeAreaLock), and only the
+  // UnlockArea that matches it lets that go (ReleaseAreaLock); the calls
+  // between count. LockArea answers whether the lock is held (the depth is
+  // unchanged when it is not), UnlockArea false when none was. A caller
+  // that locks the area for a batch of saves holds one lock for the batch:
+  // each change inside takes and gives back only a depth (AreaLock).
+  bool LockArea();
+  bool UnlockArea();
+  bool AreaLocked() const { return lockDepth_ > 0; }
 
   // Header of the message being built.
   virtual void PutDestAddress(const FidoAddress& addr) = 0;
@@ -149,6 +157,17 @@ class MessageArea {
 
   // True while the current text line has not been ended by a CR.
   bool lineOpen = false;
+
+ protected:
+  // The format's own lock of the base and its release; the defaults (an
+  // area of files that nothing locks) do nothing and answer true.
+  virtual bool TakeAreaLock();
+  virtual bool ReleaseAreaLock();
+  // The base's files have closed, and the lock with them.
+  void ForgetAreaLock() { lockDepth_ = 0; }
+
+ private:
+  int32_t lockDepth_ = 0;
 };
 
 }  // namespace tarvo

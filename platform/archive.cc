@@ -76,7 +76,7 @@ bool ArchiveReader::Available() { return TheLibrary() != nullptr; }
 struct ArchiveReader::State {
   const Library* lib = nullptr;
   struct archive* archive = nullptr;
-  Handle handle = kNoHandle;
+  File file;
   std::unique_ptr<char[]> block;
   uint16_t fileError = 0;  // the file layer's answer behind a failed callback
   bool checkedKind = false;
@@ -85,7 +85,7 @@ struct ArchiveReader::State {
   static la_ssize_t Read(struct archive* a, void* data, const void** buffer) {
     State* s = static_cast<State*>(data);
     uint32_t got = 0;
-    const uint16_t rc = ReadFile(s->handle, s->block.get(), kBlockSize, &got);
+    const uint16_t rc = ReadFile(s->file.handle(), s->block.get(), kBlockSize, &got);
     if (rc != 0) {
       s->fileError = rc;
       s->lib->archive_set_error(a, EIO, "read failed");
@@ -99,8 +99,8 @@ struct ArchiveReader::State {
     State* s = static_cast<State*>(data);
     uint32_t base = 0;
     uint16_t rc = 0;
-    if (whence == SEEK_CUR) rc = FilePosition(s->handle, &base);
-    if (whence == SEEK_END) rc = FileSize(s->handle, &base);
+    if (whence == SEEK_CUR) rc = FilePosition(s->file.handle(), &base);
+    if (whence == SEEK_END) rc = FileSize(s->file.handle(), &base);
     if (rc != 0) {
       s->fileError = rc;
       return ARCHIVE_FATAL;
@@ -110,7 +110,7 @@ struct ArchiveReader::State {
     if (offset < -kLimit || offset > kLimit) return ARCHIVE_FATAL;
     const la_int64_t target = static_cast<la_int64_t>(base) + offset;
     if (target < 0 || target > kLimit) return ARCHIVE_FATAL;
-    rc = SeekFile(s->handle, static_cast<uint32_t>(target));
+    rc = SeekFile(s->file.handle(), static_cast<uint32_t>(target));
     if (rc != 0) {
       s->fileError = rc;
       return ARCHIVE_FATAL;
@@ -130,14 +130,11 @@ uint16_t ArchiveReader::Open(const std::string& path) {
   if (lib == nullptr) return kErrInvalidFunction;
   auto state = std::make_unique<State>();
   state->lib = lib;
-  uint16_t rc = OpenRegularFile(path, &state->handle);
+  uint16_t rc = OpenRegularFile(path, &state->file);
   if (rc != 0) return rc;
   state->block = std::make_unique_for_overwrite<char[]>(kBlockSize);
   state->archive = lib->archive_read_new();
-  if (state->archive == nullptr) {
-    CloseFile(state->handle);
-    return kErrNoMemory;
-  }
+  if (state->archive == nullptr) return kErrNoMemory;
   state_ = std::move(state);
   struct archive* a = state_->archive;
   SupportKinds(*lib, a);
@@ -193,7 +190,7 @@ uint16_t ArchiveReader::ReadData(void* buffer, uint32_t count, uint32_t* got) {
 uint16_t ArchiveReader::Close() {
   if (state_ == nullptr) return 0;
   if (state_->archive != nullptr) state_->lib->archive_read_free(state_->archive);
-  const uint16_t rc = CloseFile(state_->handle);
+  const uint16_t rc = state_->file.Close();
   state_.reset();
   return rc;
 }

@@ -20,14 +20,14 @@ using testing_support::WriteFileText;
 
 // Three writes into one file; the plan picks which one goes wrong.
 uint16_t WriteThree(const std::string& path) {
-  Handle h;
+  File h;
   uint16_t code = CreateFile(path, &h);
   if (code != 0) return code;
   for (const char* part : {"one ", "two ", "three"}) {
-    code = WriteFile(h, part, static_cast<uint32_t>(std::char_traits<char>::length(part)));
+    code = WriteFile(h.handle(), part, static_cast<uint32_t>(std::char_traits<char>::length(part)));
     if (code != 0) break;
   }
-  CloseFile(h);
+  h.Close();
   return code;
 }
 
@@ -87,20 +87,20 @@ TEST(FaultTest, StopKillsTheProcessBeforeTheOperation) {
 
 TEST(UnnamedFileTest, InvisibleUntilLinkedAndNeverReplaces) {
   TempDir dir;
-  Handle h;
+  File h;
   ASSERT_EQ(CreateUnnamedFile(dir.path(), &h), 0);
-  ASSERT_EQ(WriteFile(h, "whole", 5), 0);
+  ASSERT_EQ(WriteFile(h.handle(), "whole", 5), 0);
   EXPECT_TRUE(ListDirectory(dir.path()).empty());
-  ASSERT_EQ(FlushFile(h), 0);
-  ASSERT_EQ(LinkUnnamedFile(h, dir.File("a.msg")), 0);
-  EXPECT_EQ(LinkUnnamedFile(h, dir.File("a.msg")), kErrFileExists);
-  ASSERT_EQ(CloseFile(h), 0);
+  ASSERT_EQ(FlushFile(h.handle()), 0);
+  ASSERT_EQ(LinkUnnamedFile(h.handle(), dir.File("a.msg")), 0);
+  EXPECT_EQ(LinkUnnamedFile(h.handle(), dir.File("a.msg")), kErrFileExists);
+  ASSERT_EQ(h.Close(), 0);
   EXPECT_EQ(ReadFileText(dir.File("a.msg")), "whole");
 
   ASSERT_EQ(CreateUnnamedFile(dir.path(), &h), 0);
-  ASSERT_EQ(WriteFile(h, "other", 5), 0);
-  EXPECT_EQ(LinkUnnamedFile(h, dir.File("a.msg")), kErrFileExists);
-  ASSERT_EQ(CloseFile(h), 0);
+  ASSERT_EQ(WriteFile(h.handle(), "other", 5), 0);
+  EXPECT_EQ(LinkUnnamedFile(h.handle(), dir.File("a.msg")), kErrFileExists);
+  ASSERT_EQ(h.Close(), 0);
   EXPECT_EQ(ListDirectory(dir.path()), std::vector<std::string>{"a.msg"});
   EXPECT_EQ(ReadFileText(dir.File("a.msg")), "whole");
   EXPECT_EQ(FlushDirectory(dir.path()), 0);
@@ -121,12 +121,12 @@ TEST(NoFollowTest, RefusesALinkedNameAndLeavesItsTarget) {
   TempDir dir;
   WriteFileText(dir.File("target"), "keep");
   ASSERT_EQ(symlink(dir.File("target").c_str(), dir.File("TARVO.TMP").c_str()), 0);
-  Handle h;
+  File h;
   EXPECT_EQ(CreateOrOpenNoFollow(dir.File("TARVO.TMP"), &h), kErrAccessDenied);
-  EXPECT_EQ(h, kNoHandle);
+  EXPECT_FALSE(h.IsOpen());
   EXPECT_EQ(ReadFileText(dir.File("target")), "keep");
   ASSERT_EQ(CreateOrOpenNoFollow(dir.File("plain"), &h), 0);
-  CloseFile(h);
+  h.Close();
 }
 
 }  // namespace

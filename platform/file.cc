@@ -116,23 +116,23 @@ uint16_t Lock(Handle handle, uint32_t offset, uint32_t length, bool unlock) {
 
 }  // namespace
 
-uint16_t OpenFile(const std::string& path, Access access, Handle* handle) {
+static uint16_t OpenHandle(const std::string& path, Access access, Handle* handle) {
   return OpenChecked(path, access == Access::kRead ? O_RDONLY : O_RDWR, handle);
 }
 
-uint16_t CreateFile(const std::string& path, Handle* handle) {
+static uint16_t CreateHandle(const std::string& path, Handle* handle) {
   return OpenChecked(path, O_RDWR | O_CREAT | O_TRUNC, handle);
 }
 
-uint16_t CreateOrOpenFile(const std::string& path, Handle* handle) {
+static uint16_t CreateOrOpenHandle(const std::string& path, Handle* handle) {
   return OpenChecked(path, O_RDWR | O_CREAT, handle);
 }
 
-uint16_t CreateNewFile(const std::string& path, Handle* handle) {
+static uint16_t CreateNewHandle(const std::string& path, Handle* handle) {
   return OpenChecked(path, O_RDWR | O_CREAT | O_EXCL, handle);
 }
 
-uint16_t CloseFile(Handle handle) {
+static uint16_t CloseHandle(Handle handle) {
   if (handle < 0) return kErrInvalidHandle;
   ForgetUnnamed(handle);
   if (uint16_t injected = fault::Step(fault::Op::kClose)) {
@@ -292,14 +292,14 @@ void FillStatus(const struct stat& st, FileStatus* status) {
 
 }  // namespace
 
-uint16_t CreateOrOpenNoFollow(const std::string& path, Handle* handle) {
+static uint16_t NoFollowHandle(const std::string& path, Handle* handle) {
   uint16_t error = OpenChecked(path, O_RDWR | O_CREAT | O_NOFOLLOW, handle);
   // A second name would let the program's writes reach a file elsewhere.
   if (error == 0) error = KeepIfRegular(handle, true);
   return error;
 }
 
-uint16_t OpenRegularFile(const std::string& path, Handle* handle) {
+static uint16_t RegularHandle(const std::string& path, Handle* handle) {
   uint16_t error = OpenChecked(path, O_RDONLY, handle);
   if (error == 0) error = KeepIfRegular(handle, false);
   return error;
@@ -345,7 +345,7 @@ bool MayChangeDirectory(const std::string& directory) {
   return faccessat(AT_FDCWD, DirectoryOrCurrent(directory).c_str(), W_OK | X_OK, AT_EACCESS) == 0;
 }
 
-uint16_t OpenForWriting(const std::string& path, Handle* handle) {
+static uint16_t WritingHandle(const std::string& path, Handle* handle) {
   *handle = kNoHandle;
   if (uint16_t injected = fault::Step(fault::Op::kOpen)) return injected;
   const std::string resolved = ResolveCase(path);
@@ -396,7 +396,7 @@ uint16_t ReserveFileSpace(Handle handle, uint32_t length) {
   return DosErrorFromErrno(errno);
 }
 
-uint16_t CreateMemoryFile(Handle* handle) {
+static uint16_t MemoryHandle(Handle* handle) {
   *handle = kNoHandle;
   if (uint16_t injected = fault::Step(fault::Op::kOpen)) return injected;
   const int fd = memfd_create("tarvo", MFD_CLOEXEC);
@@ -450,7 +450,7 @@ uint16_t FlushDirectory(const std::string& directory) {
   return DosErrorFromErrno(err);
 }
 
-uint16_t CreateUnnamedFile(const std::string& directory, Handle* handle) {
+static uint16_t UnnamedHandle(const std::string& directory, Handle* handle) {
   *handle = kNoHandle;
   if (uint16_t injected = fault::Step(fault::Op::kOpen)) return injected;
   std::string dir = DirectoryOrCurrent(directory);
@@ -546,14 +546,80 @@ uint16_t UniqueFileName(const std::string& directory, std::string* name) {
     char generated[9];
     std::snprintf(generated, sizeof generated, "%08X", value);
     std::string candidate = prefix + generated;
-    Handle h;
-    code = CreateNewFile(candidate, &h);
+    File file;
+    code = CreateNewFile(candidate, &file);
     if (code != 0) continue;
-    CloseFile(h);
+    file.Close();
     code = EraseFile(candidate);
     if (code == 0) *name = candidate;
   }
   return code;
+}
+
+File& File::operator=(File&& other) noexcept {
+  if (this != &other) {
+    Close();
+    handle_ = other.handle_;
+    other.handle_ = kNoHandle;
+  }
+  return *this;
+}
+
+uint16_t File::Close() {
+  if (handle_ == kNoHandle) return kErrInvalidHandle;
+  const Handle handle = handle_;
+  handle_ = kNoHandle;
+  return CloseHandle(handle);
+}
+
+namespace {
+
+// An open through a handle, into a File.
+template <typename Open>
+uint16_t OpenInto(File* file, Open open) {
+  file->Close();
+  Handle handle = kNoHandle;
+  const uint16_t error = open(&handle);
+  if (error == 0) *file = File(handle);
+  return error;
+}
+
+}  // namespace
+
+uint16_t OpenFile(const std::string& path, Access access, File* file) {
+  return OpenInto(file, [&](Handle* h) { return OpenHandle(path, access, h); });
+}
+
+uint16_t CreateFile(const std::string& path, File* file) {
+  return OpenInto(file, [&](Handle* h) { return CreateHandle(path, h); });
+}
+
+uint16_t CreateOrOpenFile(const std::string& path, File* file) {
+  return OpenInto(file, [&](Handle* h) { return CreateOrOpenHandle(path, h); });
+}
+
+uint16_t CreateNewFile(const std::string& path, File* file) {
+  return OpenInto(file, [&](Handle* h) { return CreateNewHandle(path, h); });
+}
+
+uint16_t CreateOrOpenNoFollow(const std::string& path, File* file) {
+  return OpenInto(file, [&](Handle* h) { return NoFollowHandle(path, h); });
+}
+
+uint16_t OpenRegularFile(const std::string& path, File* file) {
+  return OpenInto(file, [&](Handle* h) { return RegularHandle(path, h); });
+}
+
+uint16_t OpenForWriting(const std::string& path, File* file) {
+  return OpenInto(file, [&](Handle* h) { return WritingHandle(path, h); });
+}
+
+uint16_t CreateMemoryFile(File* file) {
+  return OpenInto(file, [&](Handle* h) { return MemoryHandle(h); });
+}
+
+uint16_t CreateUnnamedFile(const std::string& directory, File* file) {
+  return OpenInto(file, [&](Handle* h) { return UnnamedHandle(directory, h); });
 }
 
 }  // namespace platform

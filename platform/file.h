@@ -15,20 +15,49 @@ constexpr Handle kStandardOutput = 1;
 
 enum class Access { kRead, kReadWrite };
 
+// An open file with one owner, closed when the owner lets it go: the way a
+// handle is held above this layer. Moving hands it on; it cannot be copied.
+// Close() closes it at once and answers the close's DOS error number, for
+// the saves where a failed close must be answered; the destructor's close
+// answers nobody. The operations below take the handle(), which stays the
+// File's.
+class File {
+ public:
+  File() = default;
+  // Takes over handle (kNoHandle: nothing open).
+  explicit File(Handle handle) : handle_(handle) {}
+  ~File() { Close(); }
+  File(File&& other) noexcept : handle_(other.handle_) { other.handle_ = kNoHandle; }
+  // Closes what this one holds, then takes other's file.
+  File& operator=(File&& other) noexcept;
+  File(const File&) = delete;
+  File& operator=(const File&) = delete;
+
+  bool IsOpen() const { return handle_ != kNoHandle; }
+  Handle handle() const { return handle_; }
+  // Closes the file; 6 when none is open. Nothing is open afterwards,
+  // whatever the answer (the system frees the handle even then).
+  uint16_t Close();
+
+ private:
+  Handle handle_ = kNoHandle;
+};
+
 // Every operation answers a DOS error number (errors.h); 0 is success.
 // Paths that do not exist as written are resolved without regard to case.
+// An open into a File closes what it held first; on failure it holds
+// nothing.
 
 // Opens an existing file; never denies other programs.
-uint16_t OpenFile(const std::string& path, Access access, Handle* handle);
+uint16_t OpenFile(const std::string& path, Access access, File* file);
 // Creates the file (or truncates an existing one) for read/write.
-uint16_t CreateFile(const std::string& path, Handle* handle);
+uint16_t CreateFile(const std::string& path, File* file);
 // Opens the file read/write, creating it empty when it is missing; an
 // existing file keeps its content (no window in which another program's new
 // file could be cut).
-uint16_t CreateOrOpenFile(const std::string& path, Handle* handle);
+uint16_t CreateOrOpenFile(const std::string& path, File* file);
 // Creates a file that must not exist yet (80 when it does).
-uint16_t CreateNewFile(const std::string& path, Handle* handle);
-uint16_t CloseFile(Handle handle);
+uint16_t CreateNewFile(const std::string& path, File* file);
 
 // Reads up to count bytes at the file position; fewer at the end is no error.
 uint16_t ReadFile(Handle handle, void* buffer, uint32_t count, uint32_t* got);
@@ -53,11 +82,11 @@ uint16_t ReplaceFile(const std::string& from, const std::string& to);
 // path whose last component is a symbolic link, a name with more than one
 // hard link, or anything but a regular file is refused (5), never written
 // through.
-uint16_t CreateOrOpenNoFollow(const std::string& path, Handle* handle);
+uint16_t CreateOrOpenNoFollow(const std::string& path, File* file);
 
 // Opens an existing regular file for reading; a device, FIFO, socket or
 // directory answers 5 (a read from it could wait or never end).
-uint16_t OpenRegularFile(const std::string& path, Handle* handle);
+uint16_t OpenRegularFile(const std::string& path, File* file);
 
 // What is at a name, or behind an open file.
 enum class FileType : uint8_t {
@@ -98,7 +127,7 @@ bool MayChangeDirectory(const std::string& directory);
 // following a last symbolic link, and without waiting: a FIFO that nobody
 // reads answers 5 at once (the handle then blocks while a reader is slow).
 // A terminal opened so never becomes the controlling one.
-uint16_t OpenForWriting(const std::string& path, Handle* handle);
+uint16_t OpenForWriting(const std::string& path, File* file);
 
 // Gives the file behind handle the owner and group of like (where they
 // differ from its own) and then its permission bits. 5 when the owner or
@@ -113,7 +142,7 @@ uint16_t ReserveFileSpace(Handle handle, uint32_t length);
 
 // A file in memory only, read/write, gone when closed: a place to build
 // content whose length must be known before it is written elsewhere.
-uint16_t CreateMemoryFile(Handle* handle);
+uint16_t CreateMemoryFile(File* file);
 
 // For the object's lifetime a write to a FIFO whose reader has gone
 // answers 101 instead of ending the process with SIGPIPE.
@@ -139,7 +168,7 @@ uint16_t FlushDirectory(const std::string& directory);
 // open read/write: a kill before LinkUnnamedFile leaves nothing behind.
 // Where the file system cannot make one (no O_TMPFILE) it is a hidden named
 // file, erased again when the handle is closed unlinked.
-uint16_t CreateUnnamedFile(const std::string& directory, Handle* handle);
+uint16_t CreateUnnamedFile(const std::string& directory, File* file);
 // Gives an unnamed file its name, never replacing an existing file (80 when
 // the name is taken). The handle stays open.
 uint16_t LinkUnnamedFile(Handle handle, const std::string& path);

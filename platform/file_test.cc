@@ -17,34 +17,71 @@ namespace {
 
 using testing_support::FileExistsExactly;
 using testing_support::ListDirectory;
+using testing_support::OpenDescriptors;
 using testing_support::ReadFileText;
 using testing_support::TempDir;
 using testing_support::WriteFileText;
 
 TEST(FileTest, WriteSeekReadSizeTruncate) {
   TempDir tmp;
-  Handle h;
+  File h;
   ASSERT_EQ(0, CreateFile(tmp.File("data.bin"), &h));
-  ASSERT_EQ(0, WriteFile(h, "0123456789", 10));
+  ASSERT_EQ(0, WriteFile(h.handle(), "0123456789", 10));
   uint32_t size = 0, pos = 0;
-  EXPECT_EQ(0, FileSize(h, &size));
+  EXPECT_EQ(0, FileSize(h.handle(), &size));
   EXPECT_EQ(10u, size);
-  ASSERT_EQ(0, SeekFile(h, 6));
+  ASSERT_EQ(0, SeekFile(h.handle(), 6));
   char buf[8] = "xxxxxxx";
   uint32_t got = 99;
-  EXPECT_EQ(0, ReadFile(h, buf, 8, &got));  // fewer at the end is no error
+  EXPECT_EQ(0, ReadFile(h.handle(), buf, 8, &got));  // fewer at the end is no error
   EXPECT_EQ(4u, got);
   EXPECT_EQ(0, std::memcmp(buf, "6789xxx", 8));
-  EXPECT_EQ(0, FilePosition(h, &pos));
+  EXPECT_EQ(0, FilePosition(h.handle(), &pos));
   EXPECT_EQ(10u, pos);
-  ASSERT_EQ(0, SeekFile(h, 20));  // past the end, as DOS allowed
-  EXPECT_EQ(0, ReadFile(h, buf, 8, &got));
+  ASSERT_EQ(0, SeekFile(h.handle(), 20));  // past the end, as DOS allowed
+  EXPECT_EQ(0, ReadFile(h.handle(), buf, 8, &got));
   EXPECT_EQ(0u, got);
-  EXPECT_EQ(0, TruncateFile(h, 3));
-  EXPECT_EQ(0, CloseFile(h));
+  EXPECT_EQ(0, TruncateFile(h.handle(), 3));
+  EXPECT_EQ(0, h.Close());
   EXPECT_EQ("012", ReadFileText(tmp.File("data.bin")));
-  EXPECT_EQ(6, CloseFile(h));
-  EXPECT_EQ(6, CloseFile(kNoHandle));
+  EXPECT_EQ(6, h.Close());
+  EXPECT_EQ(6, File().Close());
+}
+
+// A File closes what it holds when it goes, once: moving hands the
+// descriptor on, an open into a File that holds one closes that first, and
+// a failed open leaves it holding nothing.
+TEST(FileTest, AFileClosesItsHandleOnceWhenItGoes) {
+  TempDir tmp;
+  WriteFileText(tmp.File("a"), "a");
+  WriteFileText(tmp.File("b"), "b");
+  const std::vector<std::string> before = OpenDescriptors();
+  {
+    File a;
+    EXPECT_FALSE(a.IsOpen());
+    ASSERT_EQ(0, OpenFile(tmp.File("a"), Access::kRead, &a));
+    const Handle held = a.handle();
+    File moved(std::move(a));
+    EXPECT_FALSE(a.IsOpen());
+    EXPECT_EQ(held, moved.handle());
+    File assigned;
+    ASSERT_EQ(0, OpenFile(tmp.File("b"), Access::kRead, &assigned));
+    assigned = std::move(moved);  // b is closed, a taken over
+    EXPECT_EQ(held, assigned.handle());
+    EXPECT_EQ(before.size() + 1, OpenDescriptors().size());
+    ASSERT_EQ(0, OpenFile(tmp.File("b"), Access::kRead, &assigned));  // a closed first
+    EXPECT_EQ(before.size() + 1, OpenDescriptors().size());
+    EXPECT_EQ(2, OpenFile(tmp.File("missing"), Access::kRead, &assigned));
+    EXPECT_FALSE(assigned.IsOpen());
+    EXPECT_EQ(before, OpenDescriptors());
+    ASSERT_EQ(0, CreateMemoryFile(&assigned));
+  }
+  EXPECT_EQ(before, OpenDescriptors());
+  File file;
+  ASSERT_EQ(0, OpenFile(tmp.File("a"), Access::kRead, &file));
+  EXPECT_EQ(0, file.Close());
+  EXPECT_EQ(6, file.Close());  // nothing open any more
+  EXPECT_EQ(before, OpenDescriptors());
 }
 
 TEST(FileTest, OpenErrors) {
@@ -64,11 +101,11 @@ TEST(FileTest, OpenErrors) {
       {tmp.File("DIR"), Access::kRead, 5},
   };
   for (const Case& c : cases) {
-    Handle h = 1234;
+    File h;
     EXPECT_EQ(c.code, OpenFile(c.path, c.access, &h)) << c.path;
-    EXPECT_EQ(kNoHandle, h);
+    EXPECT_FALSE(h.IsOpen());
   }
-  Handle h;
+  File h;
   EXPECT_EQ(5, CreateFile(tmp.File("dir"), &h));
   EXPECT_EQ(80, CreateNewFile(tmp.File("FILE"), &h));
   EXPECT_EQ(3, CreateFile(tmp.File("nodir/new"), &h));
@@ -78,27 +115,27 @@ TEST(FileTest, NamesResolveWithoutRegardToCase) {
   TempDir tmp;
   ASSERT_EQ(0, MakeDirectory(tmp.File("nodelist")));
   WriteFileText(tmp.File("nodelist/nodelist.123"), "old");
-  Handle h;
+  File h;
   ASSERT_EQ(0, OpenFile(tmp.File("NODELIST/NODELIST.123"), Access::kRead, &h));
   char buf[3];
   uint32_t got = 0;
-  EXPECT_EQ(0, ReadFile(h, buf, 3, &got));
+  EXPECT_EQ(0, ReadFile(h.handle(), buf, 3, &got));
   EXPECT_EQ("old", std::string(buf, got));
-  EXPECT_EQ(0, CloseFile(h));
+  EXPECT_EQ(0, h.Close());
 
   // Creating uses an existing case variant, else the name as written.
   ASSERT_EQ(0, CreateFile(tmp.File("NODELIST/NODELIST.123"), &h));
-  EXPECT_EQ(0, WriteFile(h, "new", 3));
-  EXPECT_EQ(0, CloseFile(h));
+  EXPECT_EQ(0, WriteFile(h.handle(), "new", 3));
+  EXPECT_EQ(0, h.Close());
   ASSERT_EQ(0, CreateFile(tmp.File("NODELIST/Report.Txt"), &h));
-  EXPECT_EQ(0, CloseFile(h));
+  EXPECT_EQ(0, h.Close());
   EXPECT_EQ((std::vector<std::string>{"Report.Txt", "nodelist.123"}),
             ListDirectory(tmp.File("nodelist")));
   EXPECT_EQ("new", ReadFileText(tmp.File("nodelist/nodelist.123")));
 
   // Keeping content: only a missing file is created.
   ASSERT_EQ(0, CreateOrOpenFile(tmp.File("Nodelist/NodeList.123"), &h));
-  EXPECT_EQ(0, CloseFile(h));
+  EXPECT_EQ(0, h.Close());
   EXPECT_EQ("new", ReadFileText(tmp.File("nodelist/nodelist.123")));
 }
 
@@ -121,11 +158,11 @@ TEST(FileTest, EraseAndRename) {
 }
 
 TEST(FileTest, FullDiskIsAWriteFault) {
-  Handle h;
+  File h;
   ASSERT_EQ(0, OpenFile("/dev/full", Access::kReadWrite, &h));
-  EXPECT_EQ(101, WriteFile(h, "x", 1));
-  EXPECT_EQ(0, WriteFile(h, "", 0));
-  EXPECT_EQ(0, CloseFile(h));
+  EXPECT_EQ(101, WriteFile(h.handle(), "x", 1));
+  EXPECT_EQ(0, WriteFile(h.handle(), "", 0));
+  EXPECT_EQ(0, h.Close());
 }
 
 // A child process that takes a classic fcntl lock on bytes 0..9 and holds
@@ -175,57 +212,57 @@ class LockingChild {
 TEST(LockTest, RegionHeldByAnotherProcessAnswers33) {
   TempDir tmp;
   WriteFileText(tmp.File("base.jhr"), std::string(100, 'x'));
-  Handle h;
+  File h;
   ASSERT_EQ(0, OpenFile(tmp.File("BASE.JHR"), Access::kReadWrite, &h));
   {
     LockingChild child(tmp.File("base.jhr"));
-    EXPECT_EQ(33, LockRegion(h, 0, 1));
-    EXPECT_EQ(33, LockRegion(h, 9, 5));
-    EXPECT_EQ(0, LockRegion(h, 10, 5));  // outside the child's range
+    EXPECT_EQ(33, LockRegion(h.handle(), 0, 1));
+    EXPECT_EQ(33, LockRegion(h.handle(), 9, 5));
+    EXPECT_EQ(0, LockRegion(h.handle(), 10, 5));  // outside the child's range
   }
-  EXPECT_EQ(0, LockRegion(h, 0, 1));  // the child has ended
-  EXPECT_EQ(0, CloseFile(h));
+  EXPECT_EQ(0, LockRegion(h.handle(), 0, 1));  // the child has ended
+  EXPECT_EQ(0, h.Close());
 }
 
 TEST(LockTest, LocksBelongToTheOpenFile) {
   TempDir tmp;
   WriteFileText(tmp.File("base.sqd"), std::string(100, 'x'));
-  Handle first, second;
+  File first, second;
   ASSERT_EQ(0, OpenFile(tmp.File("base.sqd"), Access::kReadWrite, &first));
   ASSERT_EQ(0, OpenFile(tmp.File("base.sqd"), Access::kReadWrite, &second));
-  EXPECT_EQ(0, LockRegion(first, 0, 1));
-  EXPECT_EQ(0, LockRegion(first, 0, 1));  // its own lock does not collide
-  EXPECT_EQ(33, LockRegion(second, 0, 1));
-  EXPECT_EQ(0, LockRegion(second, 1, 1));
+  EXPECT_EQ(0, LockRegion(first.handle(), 0, 1));
+  EXPECT_EQ(0, LockRegion(first.handle(), 0, 1));  // its own lock does not collide
+  EXPECT_EQ(33, LockRegion(second.handle(), 0, 1));
+  EXPECT_EQ(0, LockRegion(second.handle(), 1, 1));
 
   // Closing another descriptor of the file leaves the lock in place
   // (a classic fcntl lock would be gone now).
-  Handle other;
+  File other;
   ASSERT_EQ(0, OpenFile(tmp.File("base.sqd"), Access::kRead, &other));
-  EXPECT_EQ(0, CloseFile(other));
-  EXPECT_EQ(33, LockRegion(second, 0, 1));
+  EXPECT_EQ(0, other.Close());
+  EXPECT_EQ(33, LockRegion(second.handle(), 0, 1));
 
-  EXPECT_EQ(0, UnlockRegion(first, 0, 1));
-  EXPECT_EQ(0, LockRegion(second, 0, 1));
-  EXPECT_EQ(33, LockRegion(first, 0, 1));
-  EXPECT_EQ(0, CloseFile(second));  // closing the holder releases its locks
-  EXPECT_EQ(0, LockRegion(first, 0, 1));
-  EXPECT_EQ(0, CloseFile(first));
+  EXPECT_EQ(0, UnlockRegion(first.handle(), 0, 1));
+  EXPECT_EQ(0, LockRegion(second.handle(), 0, 1));
+  EXPECT_EQ(33, LockRegion(first.handle(), 0, 1));
+  EXPECT_EQ(0, second.Close());  // closing the holder releases its locks
+  EXPECT_EQ(0, LockRegion(first.handle(), 0, 1));
+  EXPECT_EQ(0, first.Close());
 }
 
 TEST(LockTest, ReadOnlyHandlesAndOddRanges) {
   TempDir tmp;
   WriteFileText(tmp.File("f"), "x");
-  Handle reader, writer;
+  File reader, writer;
   ASSERT_EQ(0, OpenFile(tmp.File("f"), Access::kRead, &reader));
   ASSERT_EQ(0, OpenFile(tmp.File("f"), Access::kReadWrite, &writer));
-  EXPECT_EQ(0, LockRegion(reader, 0, 1));
-  EXPECT_EQ(33, LockRegion(writer, 0, 1));
-  EXPECT_EQ(0, LockRegion(writer, 0xFFFFFFF0u, 0x100));  // beyond 4 GiB needs no wrap
-  EXPECT_EQ(0, LockRegion(writer, 0, 0));  // an empty range locks nothing
+  EXPECT_EQ(0, LockRegion(reader.handle(), 0, 1));
+  EXPECT_EQ(33, LockRegion(writer.handle(), 0, 1));
+  EXPECT_EQ(0, LockRegion(writer.handle(), 0xFFFFFFF0u, 0x100));  // beyond 4 GiB needs no wrap
+  EXPECT_EQ(0, LockRegion(writer.handle(), 0, 0));  // an empty range locks nothing
   EXPECT_EQ(6, LockRegion(kNoHandle, 0, 1));
-  EXPECT_EQ(0, CloseFile(reader));
-  EXPECT_EQ(0, CloseFile(writer));
+  EXPECT_EQ(0, reader.Close());
+  EXPECT_EQ(0, writer.Close());
 }
 
 TEST(UniqueFileNameTest, NamesAFileThatDoesNotExist) {
@@ -267,12 +304,12 @@ TEST(FileTest, SameFileSeesThroughCaseLinksAndPaths) {
   EXPECT_FALSE(SameFile(tmp.File("WORK.TMP"), tmp.File("other")));
   EXPECT_FALSE(SameFile(tmp.File("WORK.TMP"), tmp.File("missing")));
 
-  Handle h;
+  File h;
   ASSERT_EQ(0, OpenFile(tmp.File("WORK.TMP"), Access::kRead, &h));
-  EXPECT_TRUE(IsFileNamed(h, tmp.File("work.tmp")));
+  EXPECT_TRUE(IsFileNamed(h.handle(), tmp.File("work.tmp")));
   ASSERT_EQ(0, EraseFile(tmp.File("WORK.TMP")));
-  EXPECT_FALSE(IsFileNamed(h, tmp.File("WORK.TMP")));  // a new file may take the name
-  CloseFile(h);
+  EXPECT_FALSE(IsFileNamed(h.handle(), tmp.File("WORK.TMP")));  // a new file may take the name
+  h.Close();
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "platform/platform_test_util.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -18,6 +19,7 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <utility>
 
 #include "platform/clock.h"
 
@@ -177,6 +179,26 @@ std::vector<std::string> ListDirectory(const std::string& dir) {
   }
   std::sort(names.begin(), names.end());
   return names;
+}
+
+std::vector<std::string> OpenDescriptors() {
+  std::vector<std::pair<int, std::string>> open;
+  DIR* dir = opendir("/proc/self/fd");
+  if (dir == nullptr) return {};
+  for (struct dirent* e = readdir(dir); e != nullptr; e = readdir(dir)) {
+    if (e->d_name[0] == '.') continue;
+    const int fd = std::atoi(e->d_name);
+    if (fd == dirfd(dir)) continue;  // the listing's own
+    char target[4096];
+    const std::string link = std::string("/proc/self/fd/") + e->d_name;
+    const ssize_t n = readlink(link.c_str(), target, sizeof target - 1);
+    open.emplace_back(fd, n < 0 ? std::string("?") : std::string(target, static_cast<size_t>(n)));
+  }
+  closedir(dir);
+  std::sort(open.begin(), open.end());
+  std::vector<std::string> lines;
+  for (const auto& [fd, target] : open) lines.push_back(std::to_string(fd) + " -> " + target);
+  return lines;
 }
 
 namespace {

@@ -51,6 +51,10 @@ void CopyFile(const std::string& from, const std::string& to);
 void SetFileTime(const std::string& path, int year, int month, int day, int hour = 12,
                  int minute = 0, int second = 0);
 std::vector<std::string> ListDirectory(const std::string& dir);  // sorted names
+// The process's open descriptors, each as "N -> what it is open on"
+// (/proc/self/fd), in order: compared before and after a step, they show a
+// descriptor the step left open.
+std::vector<std::string> OpenDescriptors();
 
 // Fixes the local clock at the given time for the object's lifetime; the
 // real clock comes back afterwards.

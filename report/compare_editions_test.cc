@@ -26,7 +26,8 @@ Row WithKeyword(const std::string& keyword, Row row) {
 // A node table over entries of its own.
 class Table {
  public:
-  Table(std::initializer_list<Row> rows) {
+  Table(std::initializer_list<Row> rows) : Table(std::vector<Row>(rows)) {}
+  explicit Table(const std::vector<Row>& rows) {
     entries_.reserve(rows.size());
     for (const Row& r : rows) {
       NodeEntry& e = entries_.emplace_back();
@@ -98,9 +99,10 @@ TEST(CompareEditionsTest, EachFieldThatDiffersMakesTheNodeChanged) {
     EXPECT_TRUE(result.newNodes.empty());
     EXPECT_TRUE(result.deletedNodes.empty());
     EXPECT_EQ(Changes(oldT, newT, result), (std::vector<Change>{{2, 2, Bit(c.field)}}));
-    ASSERT_EQ(result.changedNodes.size(), 1u);
-    EXPECT_TRUE(result.changedNodes[0].Changed(c.field));
-    EXPECT_EQ(FieldText(*result.changedNodes[0].newEntry, c.field), c.newValue);
+    ASSERT_FALSE(result.changedNodes.empty());
+    const NodeChange change = *result.changedNodes.begin();
+    EXPECT_TRUE(change.Changed(c.field));
+    EXPECT_EQ(FieldText(*change.newEntry, c.field), c.newValue);
   }
 
   // Every field at once; and an entry that is the same, field for field.
@@ -161,6 +163,62 @@ TEST(CompareEditionsTest, NodesMatchByTheirExactTextAndEmptyTablesByNone) {
   result = CompareEditions(some.table(), none.table());
   EXPECT_EQ(some.Indexes(result.deletedNodes), (std::vector<int>{1}));
   EXPECT_TRUE(result.changedNodes.empty());
+}
+
+// A damaged pair of editions: both tables full of one node. Every new
+// entry meets all 2700 old ones, 7.29 million pairs, and the changes are
+// walked, not stored; they come in the order of the new entries, each
+// against the old ones in table order. The even new entries have another
+// BBS name, every fifth old entry other flags.
+TEST(CompareEditionsTest, TablesFullOfOneNodeGiveEveryDifferingPairInOrder) {
+  constexpr int kCount = kNodeTableSize;
+  std::vector<Row> oldRows, newRows;
+  for (int i = 1; i <= kCount; ++i) {
+    Row o = Plain("1");
+    if (i % 5 == 0) o.flags = "XX";
+    oldRows.push_back(o);
+    Row n = Plain("1");
+    if (i % 2 == 0) n.bbsName = "Other BBS";
+    newRows.push_back(n);
+  }
+  const Table oldT(oldRows);
+  const Table newT(newRows);
+  const EditionChanges result = CompareEditions(oldT.table(), newT.table());
+  EXPECT_TRUE(result.newNodes.empty());
+  EXPECT_TRUE(result.deletedNodes.empty());
+
+  // The pair expected next: new entry n against old entry o.
+  int n = 1, o = 0;
+  auto nextExpected = [&] {
+    for (;;) {
+      if (++o > kCount) {
+        o = 1;
+        ++n;
+      }
+      if (n > kCount || n % 2 == 0 || o % 5 == 0) return;
+    }
+  };
+  uint64_t count = 0;
+  uint64_t outOfOrder = 0;
+  Change first{}, last{};
+  for (const NodeChange& c : result.changedNodes) {
+    nextExpected();
+    const Change got{newT.IndexOf(c.newEntry), oldT.IndexOf(c.oldEntry), c.fields};
+    const uint8_t fields = static_cast<uint8_t>((n % 2 == 0 ? Bit(NodeField::kBbsName) : 0) |
+                                                (o % 5 == 0 ? Bit(NodeField::kFlags) : 0));
+    if (got != Change{n, o, fields}) ++outOfOrder;
+    if (count == 0) first = got;
+    last = got;
+    ++count;
+  }
+  nextExpected();
+  EXPECT_GT(n, kCount);  // nothing expected was left out
+  EXPECT_EQ(0u, outOfOrder);
+  // 1350 even new entries against all, 1350 odd ones against 540.
+  EXPECT_EQ(1350u * 2700u + 1350u * 540u, count);
+  EXPECT_EQ((Change{1, 5, Bit(NodeField::kFlags)}), first);
+  const auto both = static_cast<uint8_t>(Bit(NodeField::kBbsName) | Bit(NodeField::kFlags));
+  EXPECT_EQ((Change{2700, 2700, both}), last);
 }
 
 }  // namespace

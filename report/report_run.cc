@@ -165,8 +165,8 @@ RunStatus ReadConfig(RunContext& ctx, const std::string& name) {
   platform::Console& console = *ctx.console;
   const std::string shown = ShownPath(name);
   console.Write("Reading " + shown + " (Config File) ...");
-  platform::Handle handle = platform::kNoHandle;
-  uint16_t rc = platform::OpenFile(name, platform::Access::kRead, &handle);
+  platform::File file;
+  uint16_t rc = platform::OpenFile(name, platform::Access::kRead, &file);
   if (rc != 0) {
     console.WriteLine(" ERROR!");
     NoteFailure(ctx, kExitNoInput,
@@ -176,20 +176,17 @@ RunStatus ReadConfig(RunContext& ctx, const std::string& name) {
   // One byte more than a record tells a longer file from a record.
   uint8_t bytes[kConfigRecordSize + 1];
   uint32_t got = 0;
-  rc = platform::ReadFile(handle, bytes, sizeof bytes, &got);
-  if (rc != 0) {
-    platform::CloseFile(handle);
-    return RunStatus::FileError(rc, name);
-  }
-  rc = platform::CloseFile(handle);
+  rc = platform::ReadFile(file.handle(), bytes, sizeof bytes, &got);
+  if (rc != 0) return RunStatus::FileError(rc, name);
+  rc = file.Close();
   if (rc != 0) return RunStatus::FileError(rc, name);
   if (got != kConfigRecordSize) {
     // Anything else (an empty file, a nodelist named by mistake) would be
     // read as paths to write to.
     uint32_t size = got;
-    if (got > kConfigRecordSize && platform::OpenFile(name, platform::Access::kRead, &handle) == 0) {
-      platform::FileSize(handle, &size);
-      platform::CloseFile(handle);
+    if (got > kConfigRecordSize && platform::OpenFile(name, platform::Access::kRead, &file) == 0) {
+      platform::FileSize(file.handle(), &size);
+      file.Close();
     }
     console.WriteLine(" ERROR!");
     NoteFailure(ctx, kExitData,

@@ -1,6 +1,7 @@
 #include "report/run_state.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "common/encoding.h"
 #include "common/file_services.h"
@@ -34,33 +35,32 @@ bool ReadSerial(platform::Handle handle, uint32_t* value) {
 // The serial of a TARVO.SER in the current directory, from runs that kept
 // it there; a file of any other size is no serial file, and stays.
 bool ReadLeftOverSerial(uint32_t* value) {
-  platform::Handle handle = platform::kNoHandle;
-  if (platform::OpenFile(kSerialFileName, platform::Access::kRead, &handle) != 0) return false;
+  platform::File file;
+  if (platform::OpenFile(kSerialFileName, platform::Access::kRead, &file) != 0) return false;
   uint32_t size = 0;
-  const bool found = platform::FileSize(handle, &size) == 0 && size == kSerialSize &&
-                     ReadSerial(handle, value);
-  platform::CloseFile(handle);
-  return found;
+  return platform::FileSize(file.handle(), &size) == 0 && size == kSerialSize &&
+         ReadSerial(file.handle(), value);
 }
 
 // The list as the file holds it, while the caller holds the state lock.
 uint16_t ReadPairsLocked(const StateFiles& files, std::vector<ReportedPair>* pairs) {
   pairs->clear();
-  platform::Handle handle = platform::kNoHandle;
-  uint16_t rc = platform::OpenFile(files.reportedFile, platform::Access::kRead, &handle);
-  if (rc == platform::kErrFileNotFound) return 0;
-  if (rc != 0) return rc;
-  uint32_t size = 0;
-  rc = platform::FileSize(handle, &size);
   std::vector<uint8_t> bytes;
-  if (rc == 0 && size <= kMaxReportedFileSize) {
-    bytes.resize(size);
-    uint32_t got = 0;
-    rc = platform::ReadFile(handle, bytes.data(), size, &got);
-    bytes.resize(got);
+  {
+    platform::File file;
+    uint16_t rc = platform::OpenFile(files.reportedFile, platform::Access::kRead, &file);
+    if (rc == platform::kErrFileNotFound) return 0;
+    if (rc != 0) return rc;
+    uint32_t size = 0;
+    rc = platform::FileSize(file.handle(), &size);
+    if (rc == 0 && size <= kMaxReportedFileSize) {
+      bytes.resize(size);
+      uint32_t got = 0;
+      rc = platform::ReadFile(file.handle(), bytes.data(), size, &got);
+      bytes.resize(got);
+    }
+    if (rc != 0) return rc;
   }
-  platform::CloseFile(handle);
-  if (rc != 0) return rc;
   DecodeReportedPairs(bytes.data(), bytes.size(), pairs);
   return 0;
 }
@@ -73,10 +73,6 @@ StateFiles LocateStateFiles() {
   if (home.back() != '/') home.push_back('/');
   const std::string dir = home + "tarvo/";
   return {dir, dir + "serial", dir + "reported"};
-}
-
-StateLock::~StateLock() {
-  if (handle_ != platform::kNoHandle) platform::CloseFile(handle_);
 }
 
 uint16_t StateLock::Acquire(const StateFiles& files, uint32_t offset, int rounds) {
@@ -95,20 +91,13 @@ uint16_t StateLock::Acquire(const StateFiles& files, uint32_t offset, int rounds
   const bool created = platform::StatusOfName(files.serialFile, &seen) != 0;
   DosFile file;
   AssignFile(file, files.serialFile);
-  uint16_t rc = platform::CreateOrOpenNoFollow(files.serialFile, &file.handle);
+  uint16_t rc = platform::CreateOrOpenNoFollow(files.serialFile, &file.file);
   // A new serial file's name is flushed once, so the serial it is about to
   // hold cannot lose its file to a power cut.
-  if (rc == 0 && created) {
-    rc = platform::FlushDirectory(files.directory);
-    if (rc != 0) platform::CloseFile(file.handle);
-  }
+  if (rc == 0 && created) rc = platform::FlushDirectory(files.directory);
+  if (rc == 0) rc = LockRegionWait(file, offset, 1, rounds);
   if (rc != 0) return rc;
-  rc = LockRegionWait(file, offset, 1, rounds);
-  if (rc != 0) {
-    platform::CloseFile(file.handle);
-    return rc;
-  }
-  handle_ = file.handle;
+  file_ = std::move(file.file);
   return 0;
 }
 
@@ -195,13 +184,13 @@ uint16_t StampEdition(const std::string& path, EditionStamp* stamp) {
   stamp->path = platform::FullPath(platform::ResolveCase(path));
   stamp->size = entry.size;
   stamp->time = entry.time;
-  platform::Handle handle = platform::kNoHandle;
-  rc = platform::OpenFile(path, platform::Access::kRead, &handle);
-  if (rc != 0) return rc;
   char head[kMaxLineLength];
   uint32_t got = 0;
-  rc = platform::ReadFile(handle, head, sizeof head, &got);
-  platform::CloseFile(handle);
+  {
+    platform::File file;
+    rc = platform::OpenFile(path, platform::Access::kRead, &file);
+    if (rc == 0) rc = platform::ReadFile(file.handle(), head, sizeof head, &got);
+  }
   if (rc != 0) return rc;
   stamp->firstLine = std::string(FirstLineOf(std::string_view(head, got)));
   return 0;

@@ -35,7 +35,6 @@ StateFiles LocateStateFiles();
 class StateLock {
  public:
   StateLock() = default;
-  ~StateLock();
   StateLock(const StateLock&) = delete;
   StateLock& operator=(const StateLock&) = delete;
 
@@ -43,10 +42,10 @@ class StateLock {
   // missing and waits for the byte, rounds times the lock retries (33 when
   // it stays held). Answers a DOS error number.
   uint16_t Acquire(const StateFiles& files, uint32_t offset, int rounds);
-  platform::Handle handle() const { return handle_; }
+  platform::Handle handle() const { return file_.handle(); }
 
  private:
-  platform::Handle handle_ = platform::kNoHandle;
+  platform::File file_;  // closing it lets the byte go
 };
 
 constexpr uint32_t kStateFilesLock = 0;

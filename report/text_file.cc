@@ -33,17 +33,15 @@ FileSource::~FileSource() { Close(); }
 
 uint16_t FileSource::Open(const std::string& name) {
   Close();
-  ownsHandle_ = true;
   // Only regular files: a device or FIFO could make a read wait or never end.
-  const uint16_t rc = platform::OpenRegularFile(name, &handle_);
-  if (rc != 0) handle_ = platform::kNoHandle;
+  const uint16_t rc = platform::OpenRegularFile(name, &file_);
+  handle_ = file_.handle();
   return rc;
 }
 
 void FileSource::Attach(platform::Handle handle) {
   Close();
   handle_ = handle;
-  ownsHandle_ = false;
 }
 
 uint16_t FileSource::Read(char* buffer, uint32_t count, uint32_t* got) {
@@ -51,10 +49,8 @@ uint16_t FileSource::Read(char* buffer, uint32_t count, uint32_t* got) {
 }
 
 uint16_t FileSource::Close() {
-  if (handle_ == platform::kNoHandle) return 0;
-  const uint16_t rc = ownsHandle_ ? platform::CloseFile(handle_) : 0;
   handle_ = platform::kNoHandle;
-  return rc;
+  return file_.IsOpen() ? file_.Close() : 0;
 }
 
 TextFileReader::~TextFileReader() { Close(); }
@@ -220,9 +216,8 @@ TextFileWriter::~TextFileWriter() { Close(); }
 uint16_t TextFileWriter::Create(const std::string& name) {
   Close();
   buffer_.clear();
-  const uint16_t rc = platform::CreateFile(name, &handle_);
-  if (rc != 0) handle_ = platform::kNoHandle;
-  ownsHandle_ = true;
+  const uint16_t rc = platform::CreateFile(name, &file_);
+  handle_ = file_.handle();
   return rc;
 }
 
@@ -230,7 +225,6 @@ void TextFileWriter::Attach(platform::Handle handle) {
   Close();
   buffer_.clear();
   handle_ = handle;
-  ownsHandle_ = false;
 }
 
 uint16_t TextFileWriter::WriteLine(std::string_view line) {
@@ -250,8 +244,8 @@ uint16_t TextFileWriter::Flush() {
 uint16_t TextFileWriter::Close() {
   if (handle_ == platform::kNoHandle) return 0;
   const uint16_t flushed = Flush();
-  const uint16_t closed = ownsHandle_ ? platform::CloseFile(handle_) : 0;
   handle_ = platform::kNoHandle;
+  const uint16_t closed = file_.IsOpen() ? file_.Close() : 0;
   return flushed != 0 ? flushed : closed;
 }
 

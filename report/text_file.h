@@ -40,8 +40,8 @@ class FileSource final : public ByteSource {
   uint16_t Close() override;
 
  private:
-  platform::Handle handle_ = platform::kNoHandle;
-  bool ownsHandle_ = true;
+  platform::File file_;  // the file opened here, none for one attached
+  platform::Handle handle_ = platform::kNoHandle;  // what is read
 };
 
 // The CRC-16 sums a line is added to as it is read, each with the line's
@@ -157,8 +157,8 @@ class TextFileWriter {
  private:
   uint16_t Flush();
 
-  platform::Handle handle_ = platform::kNoHandle;
-  bool ownsHandle_ = true;
+  platform::File file_;  // the file created here, none for one attached
+  platform::Handle handle_ = platform::kNoHandle;  // what is written
   std::string buffer_;
 };
 

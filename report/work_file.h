@@ -19,7 +19,6 @@ constexpr int kWorkFileLockRounds = 4;
 class WorkFile {
  public:
   WorkFile() = default;
-  ~WorkFile();
   WorkFile(const WorkFile&) = delete;
   WorkFile& operator=(const WorkFile&) = delete;
 
@@ -27,11 +26,11 @@ class WorkFile {
   // followed), waits for its lock, and empties it. Answers a DOS error
   // number: 33 when another run kept the lock for the whole wait.
   uint16_t Create();
-  bool IsOpen() const { return handle_ != platform::kNoHandle; }
+  bool IsOpen() const { return file_.IsOpen(); }
   // The run's own open file: what reads the report back (the copy, the
   // listing, the posting) reads it through this handle after Rewind, never
   // by name, so it is the file this run locked and wrote.
-  platform::Handle handle() const { return handle_; }
+  platform::Handle handle() const { return file_.handle(); }
   // To the start of the report; answers a DOS error number (6 when the
   // work file is not open).
   uint16_t Rewind();
@@ -40,9 +39,7 @@ class WorkFile {
   void Delete();
 
  private:
-  void Close();
-
-  platform::Handle handle_ = platform::kNoHandle;
+  platform::File file_;  // closing it gives up the lock
 };
 
 }  // namespace tarvo

@@ -34,7 +34,7 @@ void RecordPause(uint32_t ms) {
 }
 
 // Another run's hold on the work file: its own open file description.
-platform::Handle otherRun = platform::kNoHandle;
+platform::File otherRun;
 
 class WorkFileTest : public ::testing::Test {
  protected:
@@ -46,14 +46,13 @@ class WorkFileTest : public ::testing::Test {
   ~WorkFileTest() override {
     platform::SetDelayForTesting(nullptr);
     onPause = nullptr;
-    if (otherRun != platform::kNoHandle) platform::CloseFile(otherRun);
-    otherRun = platform::kNoHandle;
+    otherRun.Close();
   }
 
   static void OtherRunHolds() {
     ASSERT_EQ(0, platform::CreateOrOpenFile(kWorkFileName, &otherRun));
-    ASSERT_EQ(0, platform::WriteFile(otherRun, "other run's report", 18));
-    ASSERT_EQ(0, platform::LockRegion(otherRun, 0, 1));
+    ASSERT_EQ(0, platform::WriteFile(otherRun.handle(), "other run's report", 18));
+    ASSERT_EQ(0, platform::LockRegion(otherRun.handle(), 0, 1));
   }
 
   TempDir dir;
@@ -81,18 +80,17 @@ TEST_F(WorkFileTest, TakesOverTheNewFileWhenTheRunBeforeDeletesItsOwn) {
   onPause = [](size_t count) {
     if (count != 3) return;
     EXPECT_EQ(0, platform::EraseFile(kWorkFileName));
-    platform::CloseFile(otherRun);
-    otherRun = platform::kNoHandle;
+    otherRun.Close();
   };
   WorkFile work;
   ASSERT_EQ(0, work.Create());
   EXPECT_EQ(3u, pauses.size());
   EXPECT_TRUE(platform::IsFileNamed(work.handle(), kWorkFileName));
   // It holds the lock on the file that has the name now.
-  platform::Handle third = platform::kNoHandle;
+  platform::File third;
   ASSERT_EQ(0, platform::OpenFile(kWorkFileName, platform::Access::kReadWrite, &third));
-  EXPECT_EQ(platform::kErrLockViolation, platform::LockRegion(third, 0, 1));
-  platform::CloseFile(third);
+  EXPECT_EQ(platform::kErrLockViolation, platform::LockRegion(third.handle(), 0, 1));
+  third.Close();
   work.Delete();
   EXPECT_FALSE(FileExists(kWorkFileName));
 }

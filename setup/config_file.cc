@@ -11,14 +11,14 @@ uint16_t LoadConfigFile(const std::string& path, ConfigRecord* record, uint32_t*
                         bool* opened) {
   *size = 0;
   if (opened != nullptr) *opened = false;
-  platform::Handle handle;
-  uint16_t error = platform::OpenFile(path, platform::Access::kRead, &handle);
+  platform::File file;
+  uint16_t error = platform::OpenFile(path, platform::Access::kRead, &file);
   if (error != 0) return error;
   if (opened != nullptr) *opened = true;
   std::array<uint8_t, kConfigRecordSize> bytes{};
   uint32_t got = 0;
-  error = platform::ReadFile(handle, bytes.data(), kConfigRecordSize, &got);
-  const uint16_t closeError = platform::CloseFile(handle);
+  error = platform::ReadFile(file.handle(), bytes.data(), kConfigRecordSize, &got);
+  const uint16_t closeError = file.Close();
   if (error == 0) error = closeError;
   if (error != 0) return error;
   *size = got;
@@ -37,16 +37,16 @@ ReplaceOutcome SaveConfigFile(const std::string& path, const ConfigRecord& recor
 
 uint16_t LoadConfigText(const std::string& path, size_t limit, std::string* text) {
   text->clear();
-  platform::Handle handle;
-  uint16_t error = platform::OpenFile(path, platform::Access::kRead, &handle);
+  platform::File file;
+  uint16_t error = platform::OpenFile(path, platform::Access::kRead, &file);
   if (error != 0) return error;
   char block[4096];
   uint32_t got = 0;
   do {
-    error = platform::ReadFile(handle, block, sizeof block, &got);
+    error = platform::ReadFile(file.handle(), block, sizeof block, &got);
     text->append(block, error == 0 ? got : 0);
   } while (error == 0 && got > 0 && text->size() <= limit);
-  const uint16_t closeError = platform::CloseFile(handle);
+  const uint16_t closeError = file.Close();
   return error != 0 ? error : closeError;
 }
 

@@ -1,5 +1,6 @@
 #include "setup/config_file.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -94,6 +95,49 @@ TEST(ConfigFileTest, LoadReadsTheFirstRecord) {
   EXPECT_EQ(size, kConfigRecordSize - 1);
   EXPECT_EQ(LoadConfigFile(dir.File("NONE.CFG"), &record, &size), 2);
   EXPECT_EQ(LoadConfigFile(dir.path(), &record, &size), 5);  // a directory
+}
+
+// A read that fails answers its error and leaves no file open, whichever
+// read of the record or of a text form it is.
+TEST(ConfigFileTest, AFailedReadIsAnsweredAndLeavesNoFileOpen) {
+  namespace fault = platform::fault;
+  testing_support::TempDir dir;
+  ASSERT_EQ(SaveConfigFile(dir.File("A.CFG"), RecordWithZone("21")).error, 0);
+  testing_support::WriteFileBytes(dir.File("A.TXT"), std::vector<uint8_t>(10000, 'x'));
+  const std::function<uint16_t()> loads[] = {
+      [&] {
+        ConfigRecord record;
+        uint32_t size = 0;
+        return LoadConfigFile(dir.File("A.CFG"), &record, &size);
+      },
+      [&] {
+        std::string text;
+        return LoadConfigText(dir.File("A.TXT"), 20000, &text);
+      },
+  };
+  for (const auto& load : loads) {
+    fault::Plan count;
+    count.ops = fault::Bit(fault::Op::kRead);
+    uint64_t reads = 0;
+    {
+      fault::ScopedPlan counting(count);
+      ASSERT_EQ(load(), 0);
+      reads = fault::Count();
+    }
+    ASSERT_GE(reads, 1u);
+    for (uint64_t n = 1; n <= reads; ++n) {
+      const std::vector<std::string> open = testing_support::OpenDescriptors();
+      fault::Plan plan = count;
+      plan.at = n;
+      plan.action = fault::Action::kFail;
+      plan.error = 100;
+      {
+        fault::ScopedPlan failing(plan);
+        EXPECT_EQ(load(), 100) << "read " << n;
+      }
+      EXPECT_EQ(open, testing_support::OpenDescriptors()) << "read " << n;
+    }
+  }
 }
 
 }  // namespace

@@ -16,47 +16,12 @@
 
 namespace tarvo {
 
-using jam::ReadExactly;
-using jam::SeekTo;
-using jam::SizeOf;
-using jam::WriteAll;
-
 namespace jam {
 
 std::string Chars(const std::string& s, size_t from, size_t count) {
   if (from >= s.size()) return {};
   return s.substr(from, count);
 }
-
-uint16_t SeekTo(DosFile& file, uint32_t position) {
-  return tarvo::SeekFile(file, position) ? 0 : kErrSeek;
-}
-
-uint16_t SizeOf(DosFile& file, uint32_t* size) {
-  int32_t n = BoundFileSize(file);
-  if (n < 0) {
-    *size = 0;
-    return platform::kErrInvalidHandle;
-  }
-  *size = static_cast<uint32_t>(n);
-  return 0;
-}
-
-uint16_t ReadExactly(DosFile& file, void* buffer, uint32_t count) {
-  uint32_t got = 0;
-  if (!ReadBlockRetry(file, buffer, count, got)) return lastIoError;
-  return got == count ? 0 : platform::kErrReadPastEnd;
-}
-
-uint16_t WriteAll(DosFile& file, const void* buffer, uint32_t count) {
-  if (count == 0) return 0;
-  return WriteBlockRetry(file, buffer, count) ? 0 : lastIoError;
-}
-
-uint16_t Flush(DosFile& file) { return platform::FlushFile(file.handle); }
-
-uint16_t Truncate(DosFile& file, uint32_t size) { return platform::TruncateFile(file.handle, size); }
-
 
 }  // namespace jam
 
@@ -98,15 +63,9 @@ std::unique_ptr<JamArea> JamArea::New() {
   return area;
 }
 
-JamArea::~JamArea() {
-  if (!state_) return;
-  DiscardSpillFile();
-  // Nobody can reach the handles once the object is gone; closing them also
-  // drops a region lock still held.
-  CloseIfOpen(state_->headerFile);
-  CloseIfOpen(state_->textFile);
-  CloseIfOpen(state_->indexFile);
-}
+// The files close with the state that owns them, the spill file first; a
+// region lock still held goes with .JHR.
+JamArea::~JamArea() = default;
 
 void JamArea::AssignPath(const std::string& path) {
   state_->basePath = path.substr(0, std::min(path.size(), kJamMaxBasePath));
@@ -162,23 +121,21 @@ uint16_t JamArea::OpenArea() {
     CloseIfOpen(s.headerFile);
     CloseIfOpen(s.textFile);
     CloseIfOpen(s.indexFile);
-    s.lockDepth = 0;
+    ForgetAreaLock();
     s.countsKnown = false;
     code = 0;
     bool incomplete = false;
-    if (!AssignFile(s.headerFile, s.basePath + ".JHR") ||
-        !AssignFile(s.textFile, s.basePath + ".JDT") ||
-        !AssignFile(s.indexFile, s.basePath + ".JDX")) {
-      code = lastIoError;
-    }
+    AssignFile(s.headerFile, s.basePath + ".JHR");
+    AssignFile(s.textFile, s.basePath + ".JDT");
+    AssignFile(s.indexFile, s.basePath + ".JDX");
     fileMode = kModeReadWriteDenyNone;
-    if (code == 0 && !OpenRetry(s.headerFile, 1)) code = lastIoError;
+    code = OpenRetry(s.headerFile, 1);
     if (code == 0) {
       code = ReadBaseHeader();
       incomplete = code == platform::kErrReadPastEnd;
     }
-    if (code == 0 && !OpenRetry(s.textFile, 1)) code = lastIoError;
-    if (code == 0 && !OpenRetry(s.indexFile, kJamIndexRecordSize)) code = lastIoError;
+    if (code == 0) code = OpenRetry(s.textFile, 1);
+    if (code == 0) code = OpenRetry(s.indexFile, kJamIndexRecordSize);
     if (code == platform::kErrFileNotFound) incomplete = true;
     if (!incomplete || tries >= kOpenTries) break;
     platform::Delay(kLockRetryDelay);
@@ -192,8 +149,7 @@ uint16_t JamArea::OpenArea() {
 
 uint16_t JamArea::ReadBaseHeader() {
   uint8_t buf[kJamBaseHeaderSize];
-  uint16_t code = SeekTo(state_->headerFile, 0);
-  if (code == 0) code = ReadExactly(state_->headerFile, buf, kJamBaseHeaderSize);
+  uint16_t code = ReadBlockAt(state_->headerFile, 0, buf, kJamBaseHeaderSize);
   if (code == 0) DecodeBaseHeader(buf, &state_->baseHeader);
   return code;
 }
@@ -204,49 +160,39 @@ uint16_t JamArea::CloseArea() {
     uint16_t code = CloseBoundFile(*f);
     if (first == 0) first = code;
   }
-  state_->lockDepth = 0;
+  ForgetAreaLock();
   return first;
 }
 
-bool JamArea::LockArea() {
+bool JamArea::TakeAreaLock() {
   JamState& s = *state_;
-  if (s.lockDepth == 0) {
-    if (LockRegionRetry(s.headerFile, 0, 1) != 0) return false;
-    // The counters must be the ones on disk now, not those of our last look.
-    if (ReadBaseHeader() != 0) {
-      // Never keep the lock of a change that will not happen.
-      UnlockRegion(s.headerFile, 0, 1);
-      return false;
-    }
+  if (LockRegionRetry(s.headerFile, 0, 1) != 0) return false;
+  // The counters must be the ones on disk now, not those of our last look.
+  if (ReadBaseHeader() != 0) {
+    // Never keep the lock of a change that will not happen.
+    UnlockRegion(s.headerFile, 0, 1);
+    return false;
   }
-  ++s.lockDepth;
   return true;
 }
 
 // Every change writes the base header itself before it answers, so all
 // that is left here is the lock.
-bool JamArea::UnlockArea() {
-  JamState& s = *state_;
-  if (s.lockDepth == 0) return false;
-  --s.lockDepth;
-  if (s.lockDepth > 0) return true;
-  return UnlockRegion(s.headerFile, 0, 1) == 0;
-}
+bool JamArea::ReleaseAreaLock() { return UnlockRegion(state_->headerFile, 0, 1) == 0; }
 
 uint16_t JamArea::WriteBaseHeader() {
   JamState& s = *state_;
   uint8_t buf[kJamBaseHeaderSize];
   EncodeBaseHeader(s.baseHeader, buf);
-  uint16_t code = SeekTo(s.headerFile, 0);
-  if (code == 0) code = WriteAll(s.headerFile, buf, kJamBaseHeaderSize);
-  if (code == 0) code = jam::Flush(s.headerFile);
+  uint16_t code = WriteBlockAt(s.headerFile, 0, buf, kJamBaseHeaderSize);
+  if (code == 0) code = platform::FlushFile(s.headerFile.handle());
   return code;
 }
 
 void JamArea::RememberCounts() {
   JamState& s = *state_;
   uint32_t size = 0;
-  s.countsKnown = SizeOf(s.indexFile, &size) == 0;
+  s.countsKnown = BoundFileSize(s.indexFile, &size) == 0;
   s.knownRecords = size / static_cast<uint32_t>(kJamIndexRecordSize);
   s.knownActive = s.baseHeader.activeMsgs;
   s.knownMod = s.baseHeader.modCounter;
@@ -260,7 +206,7 @@ void JamArea::RememberCounts() {
 uint16_t JamArea::CheckCounters() {
   JamState& s = *state_;
   uint32_t size = 0;
-  uint16_t code = SizeOf(s.indexFile, &size);
+  uint16_t code = BoundFileSize(s.indexFile, &size);
   if (code != 0) return code;
   const JamBaseHeader& b = s.baseHeader;
   if (s.countsKnown && size / kJamIndexRecordSize == s.knownRecords &&
@@ -293,10 +239,10 @@ uint16_t JamArea::CountActive(bool readHeaders, uint32_t* active) {
   if (!records || (readHeaders && !window)) return platform::kErrNoMemory;
   uint32_t windowStart = 0;
   uint32_t windowCount = 0;
-  uint16_t code = SeekTo(s.indexFile, 0);
+  uint16_t code = SeekFile(s.indexFile, 0);
   while (code == 0) {
     uint32_t got = 0;
-    if (!ReadBlockRetry(s.indexFile, records.get(), kBlock, got)) return lastIoError;
+    if (uint16_t failed = ReadBlockRetry(s.indexFile, records.get(), kBlock, got)) return failed;
     constexpr uint32_t kRecord = kJamIndexRecordSize;
     got -= got % kRecord;
     if (got == 0) break;
@@ -317,10 +263,8 @@ uint16_t JamArea::CountActive(bool readHeaders, uint32_t* active) {
       if (at < kJamBaseHeaderSize) continue;
       if (at < windowStart || at - windowStart + kJamMsgHeaderSize > windowCount) {
         windowStart = at;
-        code = SeekTo(s.headerFile, at);
-        if (code == 0 && !ReadBlockRetry(s.headerFile, window.get(), kBlock, windowCount)) {
-          code = lastIoError;
-        }
+        code = SeekFile(s.headerFile, at);
+        if (code == 0) code = ReadBlockRetry(s.headerFile, window.get(), kBlock, windowCount);
         if (code != 0 || windowCount < kJamMsgHeaderSize) {
           windowCount = 0;
           continue;  // no whole header there
@@ -341,7 +285,7 @@ int64_t JamArea::BaseNumber() const { return state_->baseHeader.baseMsgNum; }
 
 int64_t JamArea::Highest() {
   uint32_t size = 0;
-  SizeOf(state_->indexFile, &size);
+  BoundFileSize(state_->indexFile, &size);
   const int64_t highest = static_cast<int64_t>(size / kJamIndexRecordSize) + BaseNumber() - 1;
   // Message numbers are 32-bit; a damaged base number may put messages past
   // them. Those are out of reach, and one number stays free above the last

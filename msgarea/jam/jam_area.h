@@ -48,7 +48,6 @@ struct JamState {
   uint8_t messageKind = 0;
   DosFile spillFile;
   uint16_t spillError = 0;  // first failure of the spill file, for SaveMessage
-  int32_t lockDepth = 0;
   int32_t cacheFirst = 0;
   uint16_t cacheCount = 0;
   // The counters as this object last wrote or checked them under the lock,
@@ -74,8 +73,6 @@ class JamArea : public MessageArea {
   uint16_t CloseArea() override;
   uint16_t CreateArea(uint16_t maxMessages, uint16_t keepDays) override;
   bool AreaExists() override;
-  bool LockArea() override;
-  bool UnlockArea() override;
 
   void PutDestAddress(const FidoAddress& addr) override;
   void PutOrigAddress(const FidoAddress& addr) override;
@@ -172,6 +169,12 @@ class JamArea : public MessageArea {
   // Outcome of the last file step of the operations without a result.
   uint16_t status() const { return status_; }
 
+ protected:
+  // The region lock on byte 0 of .JHR, and the base header read afresh
+  // under it.
+  bool TakeAreaLock() override;
+  bool ReleaseAreaLock() override;
+
  private:
   JamArea() = default;
 
@@ -228,16 +231,6 @@ namespace jam {
 
 // Characters from (0-based) position `from`, at most `count`; empty past the end.
 std::string Chars(const std::string& s, size_t from, size_t count = std::string::npos);
-// A failed seek: DOS "seek error".
-constexpr uint16_t kErrSeek = 25;
-uint16_t SeekTo(DosFile& file, uint32_t position);
-// The file's size, or an error number.
-uint16_t SizeOf(DosFile& file, uint32_t* size);
-uint16_t ReadExactly(DosFile& file, void* buffer, uint32_t count);
-uint16_t WriteAll(DosFile& file, const void* buffer, uint32_t count);
-// Makes what was written to the file durable.
-uint16_t Flush(DosFile& file);
-uint16_t Truncate(DosFile& file, uint32_t size);
 
 }  // namespace jam
 

@@ -3,11 +3,10 @@
 #include <limits>
 
 #include "msgarea/jam/jam_area.h"
+#include "platform/file.h"
 
 namespace tarvo {
 
-using jam::SeekTo;
-using jam::WriteAll;
 
 uint16_t JamArea::ReloadIndexCache() {
   JamState& s = *state_;
@@ -16,13 +15,12 @@ uint16_t JamArea::ReloadIndexCache() {
   uint64_t offset = static_cast<uint64_t>(s.cacheFirst) * kJamIndexRecordSize;
   // Beyond what a 32-bit file position reaches there are no records.
   if (offset > std::numeric_limits<uint32_t>::max()) return 0;
-  uint16_t code = SeekTo(s.indexFile, static_cast<uint32_t>(offset));
+  uint16_t code = SeekFile(s.indexFile, static_cast<uint32_t>(offset));
   if (code != 0) return code;
   uint32_t got = 0;
-  if (!ReadBlockRetry(s.indexFile, indexCache_.get(),
-                      kJamIndexCacheRecords * kJamIndexRecordSize, got)) {
-    return lastIoError;
-  }
+  code = ReadBlockRetry(s.indexFile, indexCache_.get(), kJamIndexCacheRecords * kJamIndexRecordSize,
+                        got);
+  if (code != 0) return code;
   s.cacheCount = static_cast<uint16_t>(got / kJamIndexRecordSize);
   return 0;
 }
@@ -32,12 +30,11 @@ uint16_t JamArea::WriteIndexRecord(int32_t slot) {
   JamState& s = *state_;
   const uint64_t at = (static_cast<uint64_t>(s.cacheFirst) + static_cast<uint64_t>(slot)) *
                       kJamIndexRecordSize;
-  uint16_t code = SeekTo(s.indexFile, static_cast<uint32_t>(at));
-  if (code == 0) {
-    code = WriteAll(s.indexFile, indexCache_.get() + static_cast<size_t>(slot) * kJamIndexRecordSize,
-                    kJamIndexRecordSize);
-  }
-  if (code == 0) code = jam::Flush(s.indexFile);
+  uint16_t code =
+      WriteBlockAt(s.indexFile, static_cast<uint32_t>(at),
+                   indexCache_.get() + static_cast<size_t>(slot) * kJamIndexRecordSize,
+                   kJamIndexRecordSize);
+  if (code == 0) code = platform::FlushFile(s.indexFile.handle());
   return code;
 }
 

@@ -3,36 +3,27 @@
 
 namespace tarvo {
 
-using jam::ReadExactly;
-using jam::SeekTo;
-using jam::SizeOf;
-using jam::WriteAll;
 
 namespace {
 constexpr uint32_t kBatchRecords = 100;
 }  // namespace
 
 bool JamArea::OpenLastRead(DosFile& file) {
-  if (!AssignFile(file, state_->basePath + ".JLR")) {
-    status_ = lastIoError;
-    return false;
-  }
+  AssignFile(file, state_->basePath + ".JLR");
   fileMode = kModeReadWriteDenyNone;
-  if (!OpenRetry(file, kJamLastReadSize)) {
-    status_ = lastIoError;
-    return false;
-  }
-  return true;
+  const uint16_t code = OpenRetry(file, kJamLastReadSize);
+  if (code != 0) status_ = code;
+  return code == 0;
 }
 
 // The last record of the first batch that holds the user, or -1.
 int32_t JamArea::FindLastReadRecord(DosFile& file, uint32_t userId) {
-  if (SeekTo(file, 0) != 0) return -1;
+  if (SeekFile(file, 0) != 0) return -1;
   uint8_t batch[kBatchRecords * kJamLastReadSize];
   int32_t first = 0;
   for (;;) {
     uint32_t got = 0;
-    if (!ReadBlockRetry(file, batch, sizeof batch, got)) return -1;
+    if (ReadBlockRetry(file, batch, sizeof batch, got) != 0) return -1;
     uint32_t records = got / static_cast<uint32_t>(kJamLastReadSize);
     int32_t match = -1;
     for (uint32_t i = 0; i < records; ++i) {
@@ -54,8 +45,8 @@ int32_t JamArea::LastReadFor(int32_t userId) {
   int32_t r = FindLastReadRecord(file, static_cast<uint32_t>(userId));
   if (r >= 0) {
     uint8_t buf[kJamLastReadSize];
-    uint16_t code = SeekTo(file, static_cast<uint32_t>(r) * kJamLastReadSize);
-    if (code == 0) code = ReadExactly(file, buf, kJamLastReadSize);
+    uint16_t code =
+        ReadBlockAt(file, static_cast<uint32_t>(r) * kJamLastReadSize, buf, kJamLastReadSize);
     if (code == 0) {
       JamLastRead rec;
       DecodeLastRead(buf, &rec);
@@ -81,13 +72,12 @@ void JamArea::StoreLastRead(int32_t userId, int32_t number) {
   uint16_t code = 0;
   if (r >= 0) {
     at = static_cast<uint32_t>(r) * kJamLastReadSize;
-    code = SeekTo(file, at);
-    if (code == 0) code = ReadExactly(file, buf, kJamLastReadSize);
+    code = ReadBlockAt(file, at, buf, kJamLastReadSize);
     if (code == 0) DecodeLastRead(buf, &rec);
   } else {
     // A new record goes behind the last whole one.
     uint32_t size = 0;
-    code = SizeOf(file, &size);
+    code = BoundFileSize(file, &size);
     at = size - size % static_cast<uint32_t>(kJamLastReadSize);
     rec.userCrc = id;
     rec.userId = id;
@@ -96,9 +86,8 @@ void JamArea::StoreLastRead(int32_t userId, int32_t number) {
   rec.highReadMsg = static_cast<uint32_t>(number);
   if (code == 0) {
     EncodeLastRead(rec, buf);
-    code = SeekTo(file, at);
+    code = WriteBlockAt(file, at, buf, kJamLastReadSize);
   }
-  if (code == 0) code = WriteAll(file, buf, kJamLastReadSize);
   uint16_t close = CloseBoundFile(file);
   status_ = code != 0 ? code : close;
 }

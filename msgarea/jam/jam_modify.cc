@@ -1,14 +1,13 @@
 // Changing stored messages: the header rewritten in place, and deletion.
 #include <algorithm>
 
+#include "msgarea/area_lock.h"
 #include "msgarea/jam/jam_area.h"
 #include "platform/errors.h"
+#include "platform/file.h"
 
 namespace tarvo {
 
-using jam::SeekTo;
-using jam::SizeOf;
-using jam::WriteAll;
 
 // The header an index record names, as it is on disk. Only a header that
 // is there whole, with its signature, is ever written over: never at an
@@ -16,14 +15,13 @@ using jam::WriteAll;
 uint16_t JamArea::ReadStoredHeader(const JamIndexRecord& rec, JamMsgHeader* stored) {
   JamState& s = *state_;
   uint32_t size = 0;
-  uint16_t code = SizeOf(s.headerFile, &size);
+  uint16_t code = BoundFileSize(s.headerFile, &size);
   if (code == 0 && (rec.Gone() || rec.hdrOffset < kJamBaseHeaderSize ||
                     size < kJamMsgHeaderSize || rec.hdrOffset > size - kJamMsgHeaderSize)) {
     code = kJamErrInvalidData;
   }
   uint8_t buf[kJamMsgHeaderSize];
-  if (code == 0) code = SeekTo(s.headerFile, rec.hdrOffset);
-  if (code == 0) code = jam::ReadExactly(s.headerFile, buf, kJamMsgHeaderSize);
+  if (code == 0) code = ReadBlockAt(s.headerFile, rec.hdrOffset, buf, kJamMsgHeaderSize);
   if (code != 0) return code;
   DecodeMsgHeader(buf, stored);
   if (!std::equal(stored->signature.begin(), stored->signature.end(), kJamSignature)) {
@@ -38,9 +36,8 @@ uint16_t JamArea::WriteHeaderAt(uint32_t offset, const JamMsgHeader& header) {
   JamState& s = *state_;
   uint8_t buf[kJamMsgHeaderSize];
   EncodeMsgHeader(header, buf);
-  uint16_t code = SeekTo(s.headerFile, offset);
-  if (code == 0) code = WriteAll(s.headerFile, buf, kJamMsgHeaderSize);
-  if (code == 0) code = jam::Flush(s.headerFile);
+  uint16_t code = WriteBlockAt(s.headerFile, offset, buf, kJamMsgHeaderSize);
+  if (code == 0) code = platform::FlushFile(s.headerFile.handle());
   return code;
 }
 
@@ -48,7 +45,8 @@ void JamArea::RewriteHeader() {
   JamState& s = *state_;
   if (!PositionValid()) return;
   status_ = 0;
-  if (!LockArea()) {
+  const AreaLock lock(*this);
+  if (!lock.held()) {
     status_ = platform::kErrAccessDenied;
     return;
   }
@@ -70,7 +68,6 @@ void JamArea::RewriteHeader() {
   // A rewrite that answers an error leaves the old header.
   if (code != 0 && written) WriteHeaderAt(rec.hdrOffset, stored);
   if (code != 0) status_ = code;
-  UnlockArea();
 }
 
 // The message is counted off first, then marked deleted in its header, and
@@ -83,7 +80,8 @@ void JamArea::DeleteCurrent() {
   JamState& s = *state_;
   if (!PositionValid() || TestDeleted()) return;
   status_ = 0;
-  if (!LockArea()) {
+  const AreaLock lock(*this);
+  if (!lock.held()) {
     status_ = platform::kErrAccessDenied;
     return;
   }
@@ -147,7 +145,6 @@ void JamArea::DeleteCurrent() {
   } else {
     s.countsKnown = false;
   }
-  UnlockArea();
 }
 
 }  // namespace tarvo

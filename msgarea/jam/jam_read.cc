@@ -11,8 +11,6 @@
 
 namespace tarvo {
 
-using jam::SeekTo;
-using jam::SizeOf;
 
 namespace {
 
@@ -47,10 +45,8 @@ uint16_t JamArea::ReadHeaderAt(uint32_t offset, uint32_t* got) {
   JamState& s = *state_;
   *got = 0;
   std::memset(headerBuf_.get(), 0, kJamHeaderBufSize);
-  uint16_t code = SeekTo(s.headerFile, offset);
-  if (code == 0 && !ReadBlockRetry(s.headerFile, headerBuf_.get(), kJamHeaderBufSize, *got)) {
-    code = lastIoError;
-  }
+  uint16_t code = SeekFile(s.headerFile, offset);
+  if (code == 0) code = ReadBlockRetry(s.headerFile, headerBuf_.get(), kJamHeaderBufSize, *got);
   if (code == 0 && *got < kJamMsgHeaderSize) code = platform::kErrReadPastEnd;
   if (code != 0) {
     std::memset(headerBuf_.get(), 0, kJamHeaderBufSize);
@@ -163,7 +159,7 @@ void JamArea::RewindText() {
   JamState& s = *state_;
   lineOpen = false;
   uint32_t size = 0;
-  SizeOf(s.textFile, &size);
+  BoundFileSize(s.textFile, &size);
   uint64_t start = std::min<uint64_t>(s.header.textOffset, size);
   uint64_t end = std::min<uint64_t>(static_cast<uint64_t>(s.header.textOffset) + s.header.textLen, size);
   if (end < start) end = start;
@@ -190,11 +186,9 @@ char JamArea::ReadTextChar() {
     // Start a little before: a step back after a line wrap stays inside.
     s.bufStart = std::max(s.textPos - 80, 0);
     s.bufCount = 0;
-    uint16_t code = SeekTo(s.textFile, static_cast<uint32_t>(s.bufStart));
+    uint16_t code = SeekFile(s.textFile, static_cast<uint32_t>(s.bufStart));
     uint32_t got = 0;
-    if (code == 0 && !ReadBlockRetry(s.textFile, textBuffer_.get(), kJamTextBufSize, got)) {
-      code = lastIoError;
-    }
+    if (code == 0) code = ReadBlockRetry(s.textFile, textBuffer_.get(), kJamTextBufSize, got);
     if (code == 0) s.bufCount = static_cast<uint16_t>(got);
     if (code != 0) status_ = code;
     if (!inWindow()) {

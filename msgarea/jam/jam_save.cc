@@ -5,16 +5,15 @@
 #include <algorithm>
 #include <limits>
 
+#include "msgarea/area_lock.h"
 #include "msgarea/jam/jam_area.h"
 #include "msgarea/jam/jam_dates.h"
 #include "msgarea/jam/name_crc.h"
 #include "platform/errors.h"
+#include "platform/file.h"
 
 namespace tarvo {
 
-using jam::SeekTo;
-using jam::SizeOf;
-using jam::WriteAll;
 
 namespace {
 
@@ -48,7 +47,8 @@ uint16_t JamArea::SaveMessage() {
     DiscardSpillFile();
     return code;
   }
-  if (!LockArea()) {
+  const AreaLock lock(*this);
+  if (!lock.held()) {
     DiscardSpillFile();
     return platform::kErrAccessDenied;
   }
@@ -56,7 +56,7 @@ uint16_t JamArea::SaveMessage() {
   // Number and positions come from the files as they are under the lock.
   uint16_t code = CheckCounters();
   uint32_t textSize = 0;
-  if (code == 0) code = SizeOf(s.textFile, &textSize);
+  if (code == 0) code = BoundFileSize(s.textFile, &textSize);
   int64_t number = Highest() + 1;
   // A damaged base number can leave no reachable number free: a message
   // stored past the last one could never be read, and its index record
@@ -69,11 +69,11 @@ uint16_t JamArea::SaveMessage() {
   // the record is written: text, then header, then the record, then the
   // base header that counts the message.
   if (code == 0) code = StoreText();
-  if (code == 0) code = jam::Flush(s.textFile);
+  if (code == 0) code = platform::FlushFile(s.textFile.handle());
 
   const uint32_t controlLen = h.subfieldLen;
   uint32_t headerPos = 0;
-  if (code == 0) code = SizeOf(s.headerFile, &headerPos);
+  if (code == 0) code = BoundFileSize(s.headerFile, &headerPos);
   if (code == 0) {
     if (!s.recipientName.empty()) AddSubfield(kJamReceiverName, s.recipientName);
     if (!s.senderName.empty()) AddSubfield(kJamSenderName, s.senderName);
@@ -89,13 +89,10 @@ uint16_t JamArea::SaveMessage() {
     JamMsgHeader pending = h;
     pending.attribute |= kJamDeleted;
     EncodeMsgHeader(pending, headerBuf_.get());
-    code = SeekTo(s.headerFile, headerPos);
-    if (code == 0) {
-      code = WriteAll(s.headerFile, headerBuf_.get(),
-                      static_cast<uint32_t>(kJamMsgHeaderSize) + h.subfieldLen);
-    }
+    code = WriteBlockAt(s.headerFile, headerPos, headerBuf_.get(),
+                        static_cast<uint32_t>(kJamMsgHeaderSize) + h.subfieldLen);
     EncodeMsgHeader(h, headerBuf_.get());
-    if (code == 0) code = jam::Flush(s.headerFile);
+    if (code == 0) code = platform::FlushFile(s.headerFile.handle());
   }
 
   // The record of number n sits at record n - base even when a damaged
@@ -108,9 +105,8 @@ uint16_t JamArea::SaveMessage() {
     uint8_t rec[kJamIndexRecordSize];
     EncodeIndexRecord(JamIndexRecord{NameCrc(s.recipientName), headerPos}, rec);
     indexTouched = true;
-    code = SeekTo(s.indexFile, at);
-    if (code == 0) code = WriteAll(s.indexFile, rec, kJamIndexRecordSize);
-    if (code == 0) code = jam::Flush(s.indexFile);
+    code = WriteBlockAt(s.indexFile, at, rec, kJamIndexRecordSize);
+    if (code == 0) code = platform::FlushFile(s.indexFile.handle());
   }
   bool headerLive = false;
   if (code == 0) {
@@ -132,7 +128,6 @@ uint16_t JamArea::SaveMessage() {
     if (indexTouched) UndoSave(at, countsTouched, headerLive ? &headerPos : nullptr);
   }
   DiscardSpillFile();  // on the paths that never reached the copy
-  UnlockArea();
   return code;
 }
 
@@ -154,7 +149,9 @@ void JamArea::UndoSave(uint32_t indexSize, bool countsTouched, const uint32_t* l
     dead.attribute |= kJamDeleted;
     if (WriteHeaderAt(*liveHeaderAt, dead) != 0) return;
   }
-  if (jam::Truncate(s.indexFile, indexSize) == 0) jam::Flush(s.indexFile);
+  if (platform::TruncateFile(s.indexFile.handle(), indexSize) == 0) {
+    platform::FlushFile(s.indexFile.handle());
+  }
 }
 
 // Appends the text at the end of .JDT (h.textOffset), through the spill
@@ -166,19 +163,17 @@ uint16_t JamArea::StoreText() {
   uint16_t code = 0;
   if (s.bufStart > 0) {
     uint32_t rest = static_cast<uint32_t>(s.textPos - s.bufStart);
-    code = WriteAll(s.spillFile, textBuffer_.get(), rest);
-    if (code == 0) code = SeekTo(s.spillFile, 0);
-    if (code == 0) code = SeekTo(s.textFile, offset);
+    code = WriteBlockRetry(s.spillFile, textBuffer_.get(), rest);
+    if (code == 0) code = SeekFile(s.spillFile, 0);
+    if (code == 0) code = SeekFile(s.textFile, offset);
     uint32_t copied = 0;
     s.bufCount = 0;
     while (code == 0) {
       uint32_t got = 0;
-      if (!ReadBlockRetry(s.spillFile, textBuffer_.get(), kJamTextBufSize, got)) {
-        code = lastIoError;
-        break;
-      }
+      code = ReadBlockRetry(s.spillFile, textBuffer_.get(), kJamTextBufSize, got);
+      if (code != 0) break;
       if (got == 0) break;
-      code = WriteAll(s.textFile, textBuffer_.get(), got);
+      code = WriteBlockRetry(s.textFile, textBuffer_.get(), got);
       s.bufStart = static_cast<int32_t>(offset + copied);
       s.bufCount = static_cast<uint16_t>(got);
       copied += got;
@@ -189,8 +184,7 @@ uint16_t JamArea::StoreText() {
     DiscardSpillFile();
     return code;
   }
-  code = SeekTo(s.textFile, offset);
-  if (code == 0) code = WriteAll(s.textFile, textBuffer_.get(), static_cast<uint32_t>(s.textPos));
+  code = WriteBlockAt(s.textFile, offset, textBuffer_.get(), static_cast<uint32_t>(s.textPos));
   s.bufStart = static_cast<int32_t>(offset);
   s.bufCount = code == 0 ? static_cast<uint16_t>(s.textPos) : 0;
   return code;

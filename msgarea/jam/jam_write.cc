@@ -14,7 +14,6 @@
 namespace tarvo {
 
 using jam::Chars;
-using jam::WriteAll;
 
 namespace {
 
@@ -119,10 +118,10 @@ void JamArea::SpillText() {
     // A file without a name in the current directory: a run killed while
     // it builds the text leaves nothing behind.
     AssignFile(s.spillFile, "");
-    s.spillError = platform::CreateUnnamedFile("", &s.spillFile.handle);
+    s.spillError = platform::CreateUnnamedFile("", &s.spillFile.file);
     s.spillFile.recordSize = 1;
   }
-  if (s.spillError == 0) s.spillError = WriteAll(s.spillFile, textBuffer_.get(), count);
+  if (s.spillError == 0) s.spillError = WriteBlockRetry(s.spillFile, textBuffer_.get(), count);
   if (s.spillError != 0) status_ = s.spillError;
   s.bufStart = s.textPos;
 }

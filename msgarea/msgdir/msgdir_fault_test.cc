@@ -94,11 +94,9 @@ std::map<int, int> ReadBack(const std::string& dir) {
 // stands in, and a killed run may leave it.
 bool UnnamedFilesHaveNames() {
   TempDir probe;
-  platform::Handle h;
-  if (platform::CreateUnnamedFile(probe.path(), &h) != 0) return false;
-  bool named = !testing_support::ListDirectory(probe.path()).empty();
-  platform::CloseFile(h);
-  return named;
+  platform::File file;
+  if (platform::CreateUnnamedFile(probe.path(), &file) != 0) return false;
+  return !testing_support::ListDirectory(probe.path()).empty();
 }
 
 std::vector<std::string> Faults(const std::string& dir, bool killed,

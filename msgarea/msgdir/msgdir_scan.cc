@@ -133,7 +133,8 @@ void MsgDirArea::DeleteCurrent() {
     readOpen_ = false;
   }
   DosFile file;
-  status_ = AssignFile(file, MessageFileName(current_)) ? EraseBoundFile(file) : lastIoError;
+  AssignFile(file, MessageFileName(current_));
+  status_ = EraseBoundFile(file);
   // A deleted message must not come back after a power cut.
   if (status_ == 0) status_ = platform::FlushDirectory(dirPath_);
   SetNumberBit(current_, false);

@@ -24,6 +24,8 @@ namespace tarvo {
 constexpr uint16_t kSqErrLockFailed = 5;
 constexpr uint16_t kSqErrIndexOpen = 100;
 constexpr uint16_t kSqErrDataOpen = 176;  // CreateArea while the base is open
+// A seek or cut of the index file failed; a seek in the data file answers
+// the file layer's number, as every seek of the JAM and *.MSG areas does.
 constexpr uint16_t kSqErrIndexSeek = 300;
 constexpr uint16_t kSqErrNoIndex = 999;
 constexpr uint16_t kSqErrHeaderLength = 1001;
@@ -44,8 +46,6 @@ class SquishArea : public MessageArea {
   uint16_t CloseArea() override;
   uint16_t CreateArea(uint16_t maxMessages, uint16_t keepDays) override;
   bool AreaExists() override;
-  bool LockArea() override;
-  bool UnlockArea() override;
 
   void PutDestAddress(const FidoAddress& addr) override;
   void PutOrigAddress(const FidoAddress& addr) override;
@@ -146,6 +146,13 @@ class SquishArea : public MessageArea {
   // locked (another base open in the same program keeps its own).
   uint16_t headerLength = kSquishHeaderSize;
   uint16_t frameHeaderLength = kSquishFrameHeaderSize;
+
+ protected:
+  // The region lock on byte 0 of the .SQD file; taking it reads the base
+  // header and the index records a change needs, and brings together what
+  // an interrupted change left apart.
+  bool TakeAreaLock() override;
+  bool ReleaseAreaLock() override;
 
  private:
   SquishArea();
@@ -285,8 +292,6 @@ class SquishArea : public MessageArea {
   bool needReload_ = false;
   uint32_t indexDirtyFrom_ = 1;  // first entry that differs from the file
   void MarkEntryChanged(uint32_t n) { indexDirtyFrom_ = std::min(indexDirtyFrom_, n); }
-
-  bool locked_ = false;
 
   std::array<FreeEntry, kSquishFreeCacheSize> freeCache_{};
   bool freeCacheLoaded_ = false;

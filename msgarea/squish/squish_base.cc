@@ -44,10 +44,9 @@ std::unique_ptr<SquishArea> SquishArea::New() {
 
 SquishArea::SquishArea() = default;
 
-SquishArea::~SquishArea() {
-  if (dataOpen_) CloseDataFile();
-  if (indexOpen_) CloseIndexFile();
-}
+// The two files close with their DosFiles, and a lock still held with the
+// data file.
+SquishArea::~SquishArea() = default;
 
 void SquishArea::AssignPath(const std::string& path) {
   std::string full = platform::FullPath(path);
@@ -138,15 +137,10 @@ uint16_t SquishArea::OpenDataFile() {
   if (dataOpen_) return 0;
   AssignFile(dataFile_, FileNameFor(".SQD"));
   fileMode = kModeReadWriteDenyNone;
-  if (!OpenRetry(dataFile_, 1)) return lastIoError;
+  if (uint16_t code = OpenRetry(dataFile_, 1)) return code;
   dataOpen_ = true;
-  uint32_t got = 0;
-  uint16_t r = 0;
-  if (!SeekFile(dataFile_, 0) || !ReadBlockRetry(dataFile_, baseHeader_.data(), 2, got)) {
-    r = lastIoError != 0 ? lastIoError : platform::kErrInvalidHandle;
-  } else if (got < 2) {
-    r = platform::kErrReadPastEnd;
-  } else {
+  uint16_t r = ReadBlockAt(dataFile_, 0, baseHeader_.data(), 2);
+  if (r == 0) {
     if (GetU16(baseHeader_.data()) == 0) PutU16(baseHeader_.data(), headerLength);
     uint16_t length = GetU16(baseHeader_.data());
     if (length > kSquishHeaderRoom) {
@@ -167,7 +161,9 @@ uint16_t SquishArea::OpenIndexFile() {
   if (indexOpen_) return 0;
   AssignFile(indexFile_, FileNameFor(".SQI"));
   fileMode = kModeReadWriteDenyNone;
-  if (!OpenRetry(indexFile_, static_cast<uint16_t>(kSquishIndexRecordSize))) return lastIoError;
+  if (uint16_t code = OpenRetry(indexFile_, static_cast<uint16_t>(kSquishIndexRecordSize))) {
+    return code;
+  }
   indexOpen_ = true;
   return 0;
 }
@@ -175,7 +171,7 @@ uint16_t SquishArea::OpenIndexFile() {
 void SquishArea::CloseDataFile() {
   if (dataOpen_) CloseBoundFile(dataFile_);
   dataOpen_ = false;
-  locked_ = false;  // the region lock goes with the file
+  ForgetAreaLock();  // the region lock goes with the file
 }
 
 void SquishArea::CloseIndexFile() {
@@ -184,18 +180,9 @@ void SquishArea::CloseIndexFile() {
 }
 
 void SquishArea::ReadBaseHeader() {
-  uint32_t got = 0;
   baseHeaderOk_ = false;
-  if (!SeekFile(dataFile_, 0)) {
-    status_ = platform::kErrInvalidHandle;
-    return;
-  }
-  if (!ReadBlockRetry(dataFile_, baseHeader_.data(), headerLength, got)) {
-    status_ = lastIoError;
-    return;
-  }
-  if (got < headerLength) {
-    status_ = platform::kErrReadPastEnd;
+  if (uint16_t code = ReadBlockAt(dataFile_, 0, baseHeader_.data(), headerLength)) {
+    status_ = code;
     return;
   }
   baseHeaderOk_ = true;
@@ -206,11 +193,7 @@ void SquishArea::ReadBaseHeader() {
 }
 
 void SquishArea::WriteBaseHeader() {
-  if (!SeekFile(dataFile_, 0)) {
-    status_ = platform::kErrInvalidHandle;
-    return;
-  }
-  if (!WriteBlockRetry(dataFile_, baseHeader_.data(), headerLength)) status_ = lastIoError;
+  if (uint16_t code = WriteBaseHeaderCode()) status_ = code;
 }
 
 uint32_t SquishArea::FirstFrame() { return HeaderU32(kBhFirstFrame); }

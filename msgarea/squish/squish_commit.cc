@@ -26,14 +26,10 @@
 
 namespace tarvo {
 
-uint16_t SquishArea::FlushData() { return platform::FlushFile(dataFile_.handle); }
+uint16_t SquishArea::FlushData() { return platform::FlushFile(dataFile_.handle()); }
 
 uint16_t SquishArea::WriteBaseHeaderCode() {
-  if (!SeekFile(dataFile_, 0)) return platform::kErrInvalidHandle;
-  if (!WriteBlockRetry(dataFile_, baseHeader_.data(), headerLength)) {
-    return lastIoError != 0 ? lastIoError : platform::kErrWriteFault;
-  }
-  return 0;
+  return WriteBlockAt(dataFile_, 0, baseHeader_.data(), headerLength);
 }
 
 uint16_t SquishArea::CommitHeader() {
@@ -43,7 +39,7 @@ uint16_t SquishArea::CommitHeader() {
 }
 
 uint16_t SquishArea::ReadyToChange() {
-  if (!locked_) return kSqErrLockFailed;
+  if (!AreaLocked()) return kSqErrLockFailed;
   if (needReload_) {
     ReadBaseHeader();
     LoadIndexTail();

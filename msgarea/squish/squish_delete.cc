@@ -2,17 +2,15 @@
 // chain and joins the end of the free chain and the free-frame cache, in the
 // order of squish_commit.cc. The purge deletes the oldest messages beyond
 // the base's maximum.
+#include "msgarea/area_lock.h"
 #include "msgarea/squish/squish_area.h"
 
 namespace tarvo {
 
+// Each change holds the lock it needs; without it ReadyToChange answers 5
+// and nothing is changed.
 void SquishArea::PurgeExcess() {
-  bool wasLocked = locked_;
-  if (!locked_) LockArea();
-  if (!locked_) {
-    status_ = kSqErrLockFailed;
-    return;
-  }
+  const AreaLock lock(*this);
   uint16_t code = ReadyToChange();
   if (code == 0) {
     EnsureWholeIndex();
@@ -27,16 +25,10 @@ void SquishArea::PurgeExcess() {
     }
   }
   if (code != 0) status_ = code;
-  if (!wasLocked) UnlockArea();
 }
 
 void SquishArea::DeleteByUmsgid(int32_t id) {
-  bool wasLocked = locked_;
-  if (!locked_) LockArea();
-  if (!locked_) {
-    status_ = kSqErrLockFailed;
-    return;
-  }
+  const AreaLock lock(*this);
   uint16_t code = ReadyToChange();
   if (code != 0) {
     status_ = code;
@@ -47,7 +39,6 @@ void SquishArea::DeleteByUmsgid(int32_t id) {
     }
     if (found != 0) DeleteEntry(found);
   }
-  if (!wasLocked) UnlockArea();
 }
 
 // Every frame this touches is checked first; a damaged one stops the delete

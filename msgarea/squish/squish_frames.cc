@@ -9,38 +9,27 @@ namespace tarvo {
 
 namespace {
 
-uint16_t SeekCode(DosFile& file, uint64_t position) {
+// The file position of a part of a frame: a damaged offset can put it past
+// what a file position holds.
+uint16_t PartPosition(uint64_t position, uint32_t* at) {
   if (position > UINT32_MAX) return kSqErrDamaged;
-  return SeekFile(file, static_cast<uint32_t>(position)) ? 0 : platform::kErrInvalidHandle;
-}
-
-// A record read short is an error here: it lies (partly) past the end.
-uint16_t ReadExact(DosFile& file, uint64_t position, uint8_t* buffer, uint32_t count) {
-  uint16_t code = SeekCode(file, position);
-  if (code != 0) return code;
-  uint32_t got = 0;
-  if (!ReadBlockRetry(file, buffer, count, got)) return lastIoError;
-  return got < count ? platform::kErrReadPastEnd : 0;
-}
-
-uint16_t WriteExact(DosFile& file, uint64_t position, const uint8_t* buffer, uint32_t count) {
-  uint16_t code = SeekCode(file, position);
-  if (code != 0) return code;
-  return WriteBlockRetry(file, buffer, count) ? 0 : lastIoError;
+  *at = static_cast<uint32_t>(position);
+  return 0;
 }
 
 }  // namespace
 
 uint32_t SquishArea::DataFileSize() {
-  int32_t size = BoundFileSize(dataFile_);
-  return size < 0 ? 0 : static_cast<uint32_t>(size);
+  uint32_t size = 0;
+  BoundFileSize(dataFile_, &size);  // 0 when it cannot be had
+  return size;
 }
 
 void SquishArea::LoadFrameHeader(uint32_t offset) { ReadFrameHeaderAt(frameHeader_, offset); }
 
 void SquishArea::ReadFrameHeaderAt(SquishFrameHeader& buffer, uint32_t offset) {
   uint8_t raw[kSquishFrameHeaderSize];
-  uint16_t code = ReadExact(dataFile_, offset, raw, kSquishFrameHeaderSize);
+  uint16_t code = ReadBlockAt(dataFile_, offset, raw, kSquishFrameHeaderSize);
   if (code != 0) {
     status_ = code;
     return;
@@ -58,7 +47,7 @@ void SquishArea::WriteFrameHeaderAt(const SquishFrameHeader& buffer, uint32_t of
 uint16_t SquishArea::WriteFrameChecked(const SquishFrameHeader& header, uint32_t offset) {
   uint8_t raw[kSquishFrameHeaderSize];
   EncodeFrameHeader(header, raw);
-  return WriteExact(dataFile_, offset, raw, kSquishFrameHeaderSize);
+  return WriteBlockAt(dataFile_, offset, raw, kSquishFrameHeaderSize);
 }
 
 uint16_t SquishArea::ReadSoundFrame(uint32_t offset, uint16_t type, SquishFrameHeader& header) {
@@ -71,7 +60,7 @@ uint16_t SquishArea::ReadSoundFrame(uint32_t offset, uint16_t type, SquishFrameH
     code = kSqErrDamaged;
   } else {
     uint8_t raw[kSquishFrameHeaderSize];
-    code = ReadExact(dataFile_, offset, raw, kSquishFrameHeaderSize);
+    code = ReadBlockAt(dataFile_, offset, raw, kSquishFrameHeaderSize);
     if (code == 0) {
       SquishFrameHeader h = DecodeFrameHeader(raw);
       auto linkInFile = [&](uint32_t link) {
@@ -122,8 +111,9 @@ void SquishArea::SetNextFrame(SquishFrameHeader& header, uint32_t offset, uint32
 uint32_t SquishArea::NextFrame() { return frameHeader_.nextFrame; }
 
 void SquishArea::ReadXmsgAt(uint32_t offset) {
-  uint16_t code = ReadExact(dataFile_, uint64_t{offset} + frameHeaderLength, xmsg_.data(),
-                            kSquishXmsgSize);
+  uint32_t at = 0;
+  uint16_t code = PartPosition(uint64_t{offset} + frameHeaderLength, &at);
+  if (code == 0) code = ReadBlockAt(dataFile_, at, xmsg_.data(), kSquishXmsgSize);
   if (code != 0) status_ = code;
 }
 
@@ -133,7 +123,10 @@ void SquishArea::WriteXmsgAt(uint32_t offset) {
 }
 
 uint16_t SquishArea::WriteXmsgCode(uint32_t offset) {
-  return WriteExact(dataFile_, uint64_t{offset} + frameHeaderLength, xmsg_.data(), kSquishXmsgSize);
+  uint32_t at = 0;
+  uint16_t code = PartPosition(uint64_t{offset} + frameHeaderLength, &at);
+  if (code == 0) code = WriteBlockAt(dataFile_, at, xmsg_.data(), kSquishXmsgSize);
+  return code;
 }
 
 void SquishArea::WriteTextAt(uint32_t offset) {
@@ -143,15 +136,19 @@ void SquishArea::WriteTextAt(uint32_t offset) {
 
 uint16_t SquishArea::WriteTextCode(uint32_t offset) {
   if (textPos_ == 0) return 0;
-  return WriteExact(dataFile_, uint64_t{offset} + frameHeaderLength + kSquishXmsgSize,
-                    textBuf_.data(), textPos_);
+  uint32_t at = 0;
+  uint16_t code = PartPosition(uint64_t{offset} + frameHeaderLength + kSquishXmsgSize, &at);
+  if (code == 0) code = WriteBlockAt(dataFile_, at, textBuf_.data(), textPos_);
+  return code;
 }
 
 uint16_t SquishArea::ReadTextCode(uint32_t offset, uint32_t count, uint32_t& got) {
   got = 0;
-  uint16_t code = SeekCode(dataFile_, uint64_t{offset} + frameHeaderLength + kSquishXmsgSize);
-  if (code != 0) return code;
-  return ReadBlockRetry(dataFile_, textBuf_.data(), count, got) ? 0 : lastIoError;
+  uint32_t at = 0;
+  uint16_t code = PartPosition(uint64_t{offset} + frameHeaderLength + kSquishXmsgSize, &at);
+  if (code == 0) code = SeekFile(dataFile_, at);
+  if (code == 0) code = ReadBlockRetry(dataFile_, textBuf_.data(), count, got);
+  return code;
 }
 
 }  // namespace tarvo

@@ -58,10 +58,10 @@ uint16_t SquishArea::ReadIndexRecords(uint32_t first, uint32_t count) {
   uint16_t code = 0;
   uint32_t got = 0;
   if (count == 0 || count > 2 || first == 0) return 0;
-  if (!indexOpen_ || !SeekFile(indexFile_, (first - 1) * kSquishIndexRecordSize)) {
+  if (!indexOpen_ || SeekFile(indexFile_, (first - 1) * kSquishIndexRecordSize) != 0) {
     code = kSqErrIndexSeek;
-  } else if (!ReadBlockRetry(indexFile_, raw, count * kSquishIndexRecordSize, got)) {
-    code = lastIoError != 0 ? lastIoError : platform::kErrReadPastEnd;
+  } else if ((code = ReadBlockRetry(indexFile_, raw, count * kSquishIndexRecordSize, got)) != 0) {
+    // the read's own number
   } else if (got < count * kSquishIndexRecordSize) {
     code = platform::kErrReadPastEnd;
   }
@@ -80,12 +80,12 @@ void SquishArea::LoadIndexTail() {
   indexView_ = IndexView::kTail;
   indexTail_.clear();
   indexLoadCode_ = 0;
-  int32_t size = indexOpen_ ? BoundFileSize(indexFile_) : -1;
-  if (size < 0) {
+  uint32_t size = 0;
+  if (!indexOpen_ || BoundFileSize(indexFile_, &size) != 0) {
     indexLoadCode_ = platform::kErrReadPastEnd;
     size = 0;
   }
-  indexRecords_ = static_cast<uint32_t>(size) / kSquishIndexRecordSize;
+  indexRecords_ = size / kSquishIndexRecordSize;
   indexFileRecords_ = indexRecords_;
   indexDirtyFrom_ = indexRecords_ + 1;
   viewCount_ = ViewCount();
@@ -100,15 +100,16 @@ void SquishArea::LoadIndex() {
   indexLoadCode_ = 0;
   indexRecords_ = 0;
   viewCount_ = 0;
-  int32_t size = indexOpen_ ? BoundFileSize(indexFile_) : -1;
-  uint32_t records = size > 0 ? static_cast<uint32_t>(size) / kSquishIndexRecordSize : 0;
+  uint32_t size = 0;
+  if (indexOpen_) BoundFileSize(indexFile_, &size);  // 0 when it cannot be had
+  uint32_t records = size / kSquishIndexRecordSize;
   if (!EnsureTableRoom(records)) {
     status_ = kSqErrNoIndex;
     indexLoadCode_ = kSqErrNoIndex;
     indexView_ = IndexView::kNone;
     return;
   }
-  if (!indexOpen_ || !SeekFile(indexFile_, 0)) {
+  if (!indexOpen_ || SeekFile(indexFile_, 0) != 0) {
     status_ = kSqErrIndexSeek;
     indexLoadCode_ = kSqErrIndexSeek;
   }
@@ -121,10 +122,10 @@ void SquishArea::LoadIndex() {
   while (indexLoadCode_ == 0 && indexRecords_ < records) {
     uint32_t want = std::min(kRecordChunk, records - indexRecords_);
     uint32_t got = 0;
-    if (!ReadBlockRetry(indexFile_, raw.get(), want * kSquishIndexRecordSize, got)) {
-      status_ = lastIoError;
+    if (uint16_t code = ReadBlockRetry(indexFile_, raw.get(), want * kSquishIndexRecordSize, got)) {
+      status_ = code;
       // Nothing may be concluded from an index that could not be read.
-      indexLoadCode_ = lastIoError != 0 ? lastIoError : platform::kErrReadPastEnd;
+      indexLoadCode_ = code;
       indexRecords_ = 0;
       break;
     }
@@ -194,9 +195,11 @@ uint16_t SquishArea::WriteIndexCode() {
     for (uint32_t i = 0; i < count; ++i) {
       EncodeIndexEntry(Entry(at + i), raw + size_t{i} * kSquishIndexRecordSize);
     }
-    if (!wrote && !SeekFile(indexFile_, (at - 1) * kSquishIndexRecordSize)) return kSqErrIndexSeek;
-    if (!WriteBlockRetry(indexFile_, raw, count * kSquishIndexRecordSize)) {
-      return lastIoError != 0 ? lastIoError : platform::kErrWriteFault;
+    if (!wrote && SeekFile(indexFile_, (at - 1) * kSquishIndexRecordSize) != 0) {
+      return kSqErrIndexSeek;
+    }
+    if (uint16_t code = WriteBlockRetry(indexFile_, raw, count * kSquishIndexRecordSize)) {
+      return code;
     }
     wrote = true;
     at += count;
@@ -204,39 +207,36 @@ uint16_t SquishArea::WriteIndexCode() {
   if (wrote) indexFileRecords_ = std::max(indexFileRecords_, n);
   if (indexFileRecords_ > n) {
     // After a write the position is behind the last record already.
-    if (!wrote && !SeekFile(indexFile_, n * kSquishIndexRecordSize)) return kSqErrIndexSeek;
+    if (!wrote && SeekFile(indexFile_, n * kSquishIndexRecordSize) != 0) return kSqErrIndexSeek;
     if (TruncateBoundFile(indexFile_) != 0) return kSqErrIndexSeek;
     indexFileRecords_ = n;
   }
-  uint16_t code = platform::FlushFile(indexFile_.handle);
+  uint16_t code = platform::FlushFile(indexFile_.handle());
   if (code != 0) return code;
   indexDirtyFrom_ = n + 1;
   return 0;
 }
 
-bool SquishArea::LockArea() {
-  if (locked_) return true;
+bool SquishArea::TakeAreaLock() {
   if (!dataOpen_) {
     status_ = platform::kErrInvalidHandle;
     return false;
   }
-  locked_ = LockRegionRetry(dataFile_, 0, 1) == 0;
+  const bool locked = LockRegionRetry(dataFile_, 0, 1) == 0;
   ReadBaseHeader();
   LoadIndexTail();
   freeCacheLoaded_ = false;
   needReload_ = false;
   // Only the holder of the lock may bring the base back together.
-  baseState_ = locked_ ? Reconcile() : 0;
-  return locked_;
+  baseState_ = locked ? Reconcile() : 0;
+  return locked;
 }
 
 // Every change writes its own records as it goes (squish_commit.cc), so
 // letting go writes nothing: what is in memory is either on disk already
 // or belongs to a change that did not complete.
-bool SquishArea::UnlockArea() {
-  if (!locked_) return true;
+bool SquishArea::ReleaseAreaLock() {
   UnlockRegion(dataFile_, 0, 1);
-  locked_ = false;
   return true;
 }
 

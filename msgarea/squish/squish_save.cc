@@ -2,6 +2,7 @@
 // frame, the frame itself, its link at the end of the message chain and its
 // index entry.
 #include "common/encoding.h"
+#include "msgarea/area_lock.h"
 #include "msgarea/squish/squish_area.h"
 #include "platform/errors.h"
 
@@ -22,12 +23,9 @@ uint16_t SquishArea::SaveMessage() {
   PutSquishDate(xmsg_.data() + kXmDateWritten, platform::PackDateTime(written));
   PutSquishDate(xmsg_.data() + kXmDateArrived, PackedNow());
 
-  bool wasLocked = locked_;
-  if (!locked_) LockArea();
-  if (!locked_) return kSqErrLockFailed;
-  uint16_t result = StoreNewFrame();
-  if (!wasLocked) UnlockArea();
-  return result;
+  const AreaLock lock(*this);
+  if (!lock.held()) return kSqErrLockFailed;
+  return StoreNewFrame();
 }
 
 // Runs under the lock. The frame goes where nothing names it yet (past the
@@ -240,7 +238,7 @@ void SquishArea::LoadFreeFrames() {
     // Forward links are written first when a frame leaves the chain, so a
     // back link that differs from the walk is a leftover: set right (this
     // walk runs under the lock).
-    if (prev != 0 && h.prevFrame != prev && locked_) {
+    if (prev != 0 && h.prevFrame != prev && AreaLocked()) {
       h.prevFrame = prev;
       WriteFrameHeaderAt(h, offset);
     }

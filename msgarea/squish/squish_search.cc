@@ -1,6 +1,7 @@
 // Searching for messages addressed to a name (the index hashes preselect,
 // the stored name decides), rewriting a loaded header and deleting the
 // current message.
+#include "msgarea/area_lock.h"
 #include "msgarea/squish/squish_area.h"
 
 namespace tarvo {
@@ -45,12 +46,7 @@ bool SquishArea::FindSucceeded() { return indexPos_ <= EntryCount(); }
 // changed since it was loaded (other programs share the base), and the
 // message must still be the one that was loaded.
 void SquishArea::RewriteHeader() {
-  bool wasLocked = locked_;
-  if (!locked_) LockArea();
-  if (!locked_) {
-    status_ = kSqErrLockFailed;
-    return;
-  }
+  const AreaLock lock(*this);  // without it ReadyToChange answers 5
   uint16_t code = ReadyToChange();
   uint32_t entry = 0;
   for (uint32_t i = 1; code == 0 && i <= EntryCount() && entry == 0; ++i) {
@@ -77,7 +73,6 @@ void SquishArea::RewriteHeader() {
       needReload_ = true;
     }
   }
-  if (!wasLocked) UnlockArea();
 }
 
 void SquishArea::DeleteCurrent() { DeleteByUmsgid(curUmsgid_); }

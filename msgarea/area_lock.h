@@ -1,0 +1,32 @@
+// The area's write lock for one scope: every change to a shared base (a
+// save, a delete, a rewrite) holds one while it writes.
+#ifndef TARVO_MSGAREA_AREA_LOCK_H_
+#define TARVO_MSGAREA_AREA_LOCK_H_
+
+#include "msgarea/message_area.h"
+
+namespace tarvo {
+
+// Takes the lock through the area's LockArea and gives it back through
+// UnlockArea when the scope ends, only when it was taken, on every way
+// out. Inside a caller's own LockArea it holds one more depth, so the
+// base's lock stays the caller's until the caller lets it go.
+class AreaLock {
+ public:
+  explicit AreaLock(MessageArea& area) : area_(area), held_(area.LockArea()) {}
+  ~AreaLock() {
+    if (held_) area_.UnlockArea();
+  }
+  AreaLock(const AreaLock&) = delete;
+  AreaLock& operator=(const AreaLock&) = delete;
+
+  bool held() const { return held_; }
+
+ private:
+  MessageArea& area_;
+  const bool held_;
+};
+
+}  // namespace tarvo
+
+#endif  // TARVO_MSGAREA_AREA_LOCK_H_
