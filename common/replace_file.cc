@@ -266,7 +266,10 @@ ReplaceOutcome ReplaceRegular(const std::string& target, const FileStatus& seen,
     if (out.error != 0) return out;
     out = RenameOver(target, old, write, &inPlace);
     if (!inPlace) return out;
-    out = OpenSeen(target, old, &file, &old);
+    // Looked at again: the file written in place must still be the one
+    // the decision was made on.
+    const FileStatus decided = old;
+    out = OpenSeen(target, decided, &file, &old);
     if (out.error != 0) return out;
   }
   WriteThrough(file.handle(), old, write, &out);

@@ -178,6 +178,44 @@ TEST(ReplaceFileTest, AnOwnerThatCannotBeKeptMeansInPlace) {
   EXPECT_EQ(ListDirectory(dir.path()), std::vector<std::string>{"NET.CFG"});
 }
 
+// Another program puts a new file at the name just after this save chose to
+// write in place: the new file is looked at again, not written blind.
+TEST(ReplaceFileTest, AFileSwappedBeforeAnInPlaceWriteIsLookedAtAgain) {
+  TempDir dir;
+  const std::string path = dir.File("NET.CFG");
+  const std::string other = dir.File("OTHER");
+  WriteFileText(path, "old");
+  WriteFileText(other, "another program's file");
+  struct stat swapped;
+  ASSERT_EQ(stat(other.c_str(), &swapped), 0);
+  fault::Plan failOwner;
+  failOwner.at = 1;
+  failOwner.action = fault::Action::kFail;
+  failOwner.error = 5;
+  failOwner.ops = fault::Bit(fault::Op::kAttributes);
+  fault::Plan swap;
+  swap.at = 1;
+  swap.action = fault::Action::kCall;
+  swap.ops = fault::Bit(fault::Op::kLock);
+  swap.call = [&] {
+    ASSERT_EQ(rename(other.c_str(), path.c_str()), 0);
+    fault::Arm(failOwner);
+  };
+  ReplaceOutcome outcome;
+  {
+    fault::ScopedPlan plan(swap);
+    outcome = WriteFileReplacing(path, Text("new content"));
+  }
+  EXPECT_EQ(outcome.error, 0);
+  // The second look found a file it could replace by a rename.
+  EXPECT_FALSE(outcome.inPlace);
+  EXPECT_EQ(ReadFileText(path), "new content");
+  struct stat after;
+  ASSERT_EQ(stat(path.c_str(), &after), 0);
+  EXPECT_NE(after.st_ino, swapped.st_ino);
+  EXPECT_EQ(ListDirectory(dir.path()), std::vector<std::string>{"NET.CFG"});
+}
+
 // Many saves of one file at once: each waits for the one whose hidden name
 // it meets, none fails, and the file is always one of them whole.
 TEST(ReplaceFileTest, ManySavesOfOneFileAtOnceEachSucceed) {
