@@ -47,7 +47,7 @@ max_len() {
 cmake -S "$src" -B "$build" -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DTARVO_FUZZ=ON -DTARVO_TESTS=OFF >/dev/null
 # shellcheck disable=SC2086
-cmake --build "$build" --target $harnesses -j2 >/dev/null
+cmake --build "$build" --target $harnesses -j"$(nproc)" >/dev/null
 
 failed=0
 summary=""

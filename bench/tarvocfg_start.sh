@@ -12,7 +12,7 @@ src=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$src/build-bench}
 runs=${RUNS:-11}
 cmake -S "$src" -B "$build" -DCMAKE_BUILD_TYPE=Release -DTARVO_SANITIZE=OFF >/dev/null
-cmake --build "$build" --target tarvocfg -j2 >/dev/null
+cmake --build "$build" --target tarvocfg -j"$(nproc)" >/dev/null
 prog="$build/bin/tarvocfg"
 work=$(mktemp -d "${TMPDIR:-/tmp}/cfgbenchXXXXXX")
 sock="$work/tmux.sock"
