@@ -123,6 +123,9 @@ uint16_t LinkBeside(Handle handle, const std::string& target, std::string* name)
     } else if (error != 0) {
       break;
     }
+    // The leftover is gone but the name is not ours yet: should the tries
+    // run out here, the file was not linked.
+    if (error == 0) error = platform::kErrFileExists;
   }
   if (error != 0) name->clear();
   return error;

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/errors.h"
 #include "platform/fault.h"
 #include "platform/platform_test_util.h"
 
@@ -214,6 +215,33 @@ TEST(ReplaceFileTest, AFileSwappedBeforeAnInPlaceWriteIsLookedAtAgain) {
   ASSERT_EQ(stat(path.c_str(), &after), 0);
   EXPECT_NE(after.st_ino, swapped.st_ino);
   EXPECT_EQ(ListDirectory(dir.path()), std::vector<std::string>{"NET.CFG"});
+}
+
+// Another program puts a file at the hidden name again each time this save
+// removes it: the save gives up without taking the name, answers the
+// failure and never renames the other program's file over the old one.
+TEST(ReplaceFileTest, AHiddenNameThatKeepsComingBackFailsTheSave) {
+  TempDir dir;
+  const std::string path = dir.File("NET.CFG");
+  const std::string hidden = dir.File(".NET.CFG.new");
+  WriteFileText(path, "old");
+  fault::Plan plant;
+  plant.at = 1;
+  plant.action = fault::Action::kCall;
+  plant.ops = fault::Bit(fault::Op::kRename);
+  plant.call = [&] {
+    WriteFileText(hidden, "another program's file");
+    fault::Arm(plant);
+  };
+  ReplaceOutcome outcome;
+  {
+    fault::ScopedPlan plan(plant);
+    outcome = WriteFileReplacing(path, Text("new content"));
+  }
+  EXPECT_EQ(outcome.error, platform::kErrFileExists);
+  EXPECT_TRUE(outcome.started);
+  EXPECT_FALSE(outcome.written);
+  EXPECT_EQ(ReadFileText(path), "old");
 }
 
 // Many saves of one file at once: each waits for the one whose hidden name
