@@ -14,6 +14,10 @@ namespace {
 
 // What libarchive is given at a time from the file.
 constexpr uint32_t kBlockSize = 16384;
+// What the members of an archive may declare together where passing over
+// one means unpacking it: far beyond any archive of a nodelist, and still
+// seconds of work, where a few bytes of bzip2 can stand for terabytes.
+constexpr uint64_t kMaxUnpackedWalk = 256u << 20;
 
 // The functions of libarchive used here, as the library is loaded when the
 // first archive is opened rather than at the program's start.
@@ -26,7 +30,8 @@ constexpr uint32_t kBlockSize = 16384;
   X(archive_read_support_format_raw) X(archive_read_set_callback_data)                         \
   X(archive_read_set_read_callback) X(archive_read_set_seek_callback) X(archive_read_open1)    \
   X(archive_read_next_header) X(archive_read_data) X(archive_format) X(archive_filter_code)    \
-  X(archive_set_error) X(archive_entry_pathname) X(archive_entry_filetype)
+  X(archive_set_error) X(archive_entry_pathname) X(archive_entry_filetype)                    \
+  X(archive_entry_size) X(archive_entry_size_is_set)
 
 struct Library {
 #define TARVO_POINTER(name) decltype(&::name) name = nullptr;
@@ -69,6 +74,16 @@ void SupportKinds(const Library& lib, struct archive* a) {
   lib.archive_read_support_format_raw(a);
 }
 
+// Whether going on to the next member unpacks the rest of this one: in a
+// compressed tar, and in the solid blocks of 7-Zip and RAR. ZIP and LHA
+// seek past a member, and a packed single file has no next one.
+bool UnpacksToSkip(const Library& lib, struct archive* a) {
+  const int format = lib.archive_format(a) & ARCHIVE_FORMAT_BASE_MASK;
+  if (format == ARCHIVE_FORMAT_RAW) return false;
+  return lib.archive_filter_code(a, 0) != ARCHIVE_FILTER_NONE || format == ARCHIVE_FORMAT_7ZIP ||
+         format == ARCHIVE_FORMAT_RAR || format == ARCHIVE_FORMAT_RAR_V5;
+}
+
 }  // namespace
 
 bool ArchiveReader::Available() { return TheLibrary() != nullptr; }
@@ -80,6 +95,7 @@ struct ArchiveReader::State {
   std::unique_ptr<char[]> block;
   uint16_t fileError = 0;  // the file layer's answer behind a failed callback
   bool checkedKind = false;
+  uint64_t declared = 0;  // the sizes of the members so far, where UnpacksToSkip
 
   // libarchive asks for the archive's bytes through these.
   static la_ssize_t Read(struct archive* a, void* data, const void** buffer) {
@@ -167,6 +183,13 @@ uint16_t ArchiveReader::NextMember(ArchiveMember* member) {
         lib.archive_filter_code(a, 0) == ARCHIVE_FILTER_NONE) {
       return kErrInvalidFormat;
     }
+  }
+  if (UnpacksToSkip(lib, a) && lib.archive_entry_size_is_set(entry) != 0) {
+    const la_int64_t size = lib.archive_entry_size(entry);
+    if (size < 0 || static_cast<uint64_t>(size) > kMaxUnpackedWalk - state_->declared) {
+      return kErrInvalidData;
+    }
+    state_->declared += static_cast<uint64_t>(size);
   }
   const char* name = lib.archive_entry_pathname(entry);
   member->name = name != nullptr ? name : "";

@@ -33,8 +33,10 @@ class ArchiveReader {
   // 1 (invalid function) when libarchive is not there.
   uint16_t Open(const std::string& path);
   // Moves to the next member and describes it: 0, 18 (no more files) after
-  // the last one, 13 when the archive is damaged there; 11 (invalid format)
-  // for a file that is no archive after all.
+  // the last one, 13 when the archive is damaged there or when its members
+  // declare more than 256 MB together where passing over one unpacks it (a
+  // compressed tar, 7-Zip, RAR); 11 (invalid format) for a file that is no
+  // archive after all.
   uint16_t NextMember(ArchiveMember* member);
   // Reads up to count bytes of the current member; *got is 0 at its end.
   // 13 when its data is damaged (a bad checksum shows at the end), or an

@@ -14,6 +14,7 @@ namespace platform {
 namespace {
 
 using testing_support::ReadFileText;
+using testing_support::RunProgram;
 using testing_support::TempDir;
 using testing_support::TestDataDir;
 using testing_support::WriteFileText;
@@ -90,6 +91,72 @@ TEST(ArchiveReaderTest, NoArchiveACutOneAndAFailingReadAreErrors) {
   fault::ScopedPlan armed(plan);
   data.clear();
   EXPECT_EQ(ReadFirstMember(kZip, &member, &data), kErrAccessDenied);
+}
+
+// A ustar header for a regular file of size bytes.
+std::string TarHeader(const std::string& name, uint64_t size) {
+  std::string header(512, '\0');
+  auto put = [&](size_t at, const std::string& field) { header.replace(at, field.size(), field); };
+  auto octal = [](uint64_t value, int digits) {
+    std::string text(static_cast<size_t>(digits), '0');
+    for (int i = digits - 1; i >= 0 && value > 0; --i, value >>= 3) {
+      text[static_cast<size_t>(i)] = static_cast<char>('0' + (value & 7));
+    }
+    return text;
+  };
+  put(0, name);
+  put(100, octal(0644, 7));
+  put(108, octal(0, 7));
+  put(116, octal(0, 7));
+  put(124, octal(size, 11));
+  put(136, octal(0, 11));
+  put(148, std::string(8, ' '));
+  header[156] = '0';
+  put(257, std::string("ustar\0" "00", 8));
+  unsigned sum = 0;
+  for (const char c : header) sum += static_cast<uint8_t>(c);
+  put(148, octal(sum, 6) + std::string("\0 ", 2));
+  return header;
+}
+
+TEST(ArchiveReaderTest, MembersThatWouldBeUnpackedToBePassedOverAreHeldToALimit) {
+  // A tar packed by bzip2: 320 MB of zeros, then the nodelist. Passing
+  // over the zeros means unpacking them, from 2 KB of streams put end to
+  // end (a few more would stand for terabytes): refused at their header.
+  TempDir dir;
+  const std::string nodelist = ReadFileText(TestDataDir() + "/nodelists/tqwnet/tqwnet.030");
+  const uint64_t zeros = 16u << 20;
+  WriteFileText(dir.File("head"), TarHeader("big", 20 * zeros));
+  WriteFileText(dir.File("zeros"), std::string(zeros, '\0'));
+  WriteFileText(dir.File("rest"), TarHeader("tqwnet.030", nodelist.size()) + nodelist +
+                                      std::string((512 - nodelist.size() % 512) % 512 + 1024, '\0'));
+  for (const char* part : {"head", "zeros", "rest"}) {
+    ASSERT_EQ(RunProgram("bzip2", {part}, dir.path()).exitCode, 0) << part;
+  }
+  std::string bomb = ReadFileText(dir.File("head.bz2"));
+  for (int i = 0; i < 20; ++i) bomb += ReadFileText(dir.File("zeros.bz2"));
+  bomb += ReadFileText(dir.File("rest.bz2"));
+  ASSERT_LT(20 * ReadFileText(dir.File("zeros.bz2")).size(), 2048u);
+  WriteFileText(dir.File("bomb.tbz"), bomb);
+  ArchiveReader archive;
+  ASSERT_EQ(archive.Open(dir.File("bomb.tbz")), 0);
+  ArchiveMember member;
+  EXPECT_EQ(archive.NextMember(&member), kErrInvalidData);
+
+  // The same nodelist beside a small member reads as ever.
+  WriteFileText(dir.File("head"), TarHeader("README", 10) + "tqwNet...\n" + std::string(502, '\0'));
+  ASSERT_EQ(RunProgram("bzip2", {"-f", "head"}, dir.path()).exitCode, 0);
+  WriteFileText(dir.File("small.tbz"), ReadFileText(dir.File("head.bz2")) + ReadFileText(dir.File("rest.bz2")));
+  ASSERT_EQ(archive.Open(dir.File("small.tbz")), 0);
+  ASSERT_EQ(archive.NextMember(&member), 0);
+  EXPECT_EQ(member.name, "README");
+  ASSERT_EQ(archive.NextMember(&member), 0);
+  EXPECT_EQ(member.name, "tqwnet.030");
+  std::string data(nodelist.size() + 1, '\0');
+  uint32_t got = 0;
+  ASSERT_EQ(archive.ReadData(data.data(), static_cast<uint32_t>(data.size()), &got), 0);
+  EXPECT_EQ(data.substr(0, got), nodelist);
+  EXPECT_EQ(archive.NextMember(&member), kErrNoMoreFiles);
 }
 
 }  // namespace

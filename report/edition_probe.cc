@@ -133,13 +133,11 @@ ProbeResult ProbeLines(TextFileReader* text) {
   return result;
 }
 
-char AsciiUpper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
-
 // baseName.NNN, case ignored, for the file-name part of a member's name.
 bool IsEditionName(std::string_view name, std::string_view baseName) {
   if (name.size() != baseName.size() + 4 || name[baseName.size()] != '.') return false;
   for (size_t i = 0; i < baseName.size(); ++i) {
-    if (AsciiUpper(name[i]) != AsciiUpper(baseName[i])) return false;
+    if (LowerChar(name[i]) != LowerChar(baseName[i])) return false;
   }
   for (size_t i = baseName.size() + 1; i < name.size(); ++i) {
     if (name[i] < '0' || name[i] > '9') return false;

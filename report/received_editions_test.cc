@@ -315,6 +315,55 @@ TEST_F(ReceivedEditionsTest, BrokenArchivesAndNodediffsAreSkippedWithTheirReason
   }
 }
 
+TEST_F(ReceivedEditionsTest, AnEditionNamedOnTheCommandLineIsRefusedWhereTheChoiceSkipsIt) {
+  Put(work, "tqwnet.023", Real("tqwnet/tqwnet.023"), 23);
+  Put(work, "tqwnet.z30", Real("received/tqwnet.z30"), 30);
+  WriteConfig(config, work + "/NET.CFG");
+  auto run = [&](const std::string& oldEdition, const std::string& newEdition) {
+    return RunProgram(BinDir() + "/tarvo", {"--old", oldEdition, "--new", newEdition, "NET.CFG"},
+                      work);
+  };
+  RunResult r = run("tqwnet.023", "tqwnet.z30");
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(Progress(r.out),
+            Progress("tqwnet.z30 (New Nodelist, tqwnet.030)", "tqwnet.023 (Old Nodelist)"));
+  EXPECT_EQ(Report(),
+            PlainReport("tqwnet/tqwnet.023", "TQWNET.023", "tqwnet/tqwnet.030", "TQWNET.030"));
+  std::filesystem::remove(work + "/NET.RPT");
+
+  // Read as a text, any of these would make every node of the net look
+  // deleted, and the run would pass for a sound one.
+  const std::string zip = Real("received/tqwnet.z30");
+  const struct {
+    std::string name;
+    std::string bytes;
+    std::string reason;
+  } cases[] = {
+      {"tqwnet.x30", zip.substr(0, zip.size() / 2), "damaged archive"},
+      {"tqwnet.a30", "\x1A\x08tqwnet.030" + std::string(40, '\0'), "archive type not supported"},
+      {"tqwnet.b30", ";A Nodelist\r\n" + std::string(8, '\0'), "not a text nodelist"},
+  };
+  for (const auto& c : cases) {
+    Put(work, c.name, c.bytes, 30);
+    for (const bool asNew : {true, false}) {
+      r = asNew ? run("tqwnet.023", c.name) : run(c.name, "tqwnet.023");
+      EXPECT_EQ(r.exitCode, 65) << c.reason;
+      EXPECT_EQ(Progress(r.out), "Reading NET.CFG (Config File) ... Finished.\n"
+                                 "Not a nodelist edition: " + c.name + " (" + c.reason + ")\n\n")
+          << c.reason;
+      EXPECT_EQ(r.err, "tarvo: cannot read " + std::string(asNew ? "new" : "old") +
+                           " nodelist edition " + c.name + ": " + c.reason + "\n")
+          << c.reason;
+      std::vector<std::string> expected = {"NET.CFG", "tqwnet.023", "tqwnet.z30"};
+      for (const auto& other : cases) {
+        if (&other <= &c) expected.push_back(other.name);
+      }
+      std::sort(expected.begin(), expected.end());
+      EXPECT_EQ(ListDirectory(work), expected) << c.reason;
+    }
+  }
+}
+
 TEST_F(ReceivedEditionsTest, NodediffsInARowAreAppliedSixteenAtMost) {
   // Edition 001 and a nodediff for each day after it, each changing only
   // the first line: the 17th on top of the others is one too many, and

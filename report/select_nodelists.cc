@@ -497,16 +497,30 @@ void Selection::SayHowTiesWent(platform::Console& console) const {
 }
 
 // An edition named on the command line: a text file, or an archive that
-// holds one (its member then names it in the report).
-EditionSource GivenEdition(const std::string& path, const std::string& baseName) {
-  EditionSource edition = PlainEdition(path);
+// holds one (its member then names it in the report). A file the choice
+// of editions would skip (a damaged archive, one of a kind not read, a
+// binary file) is refused: its bytes read as a text would give a report
+// with every node of the net deleted. One that does not open is left to
+// the reading, which says so.
+RunStatus GivenEdition(RunContext& ctx, const std::string& path, const std::string& baseName,
+                       const char* which, EditionSource* edition) {
+  *edition = PlainEdition(path);
   const ProbeResult probe = ProbeFile(path, baseName);
-  if (probe.kind == ProbeKind::kEdition && probe.archived) {
-    edition.archived = true;
-    edition.member = probe.member;
-    edition.name = DirectoryPart(path) + FileNamePart(probe.member);
+  if (probe.kind == ProbeKind::kFailed) return RunStatus::FileError(probe.error, path);
+  if (probe.kind == ProbeKind::kSkipped) {
+    ctx.console->WriteLine("Not a nodelist edition: " + ShownPath(path) + " (" + probe.reason +
+                           ")");
+    NoteFailure(ctx, kExitData,
+                std::string("cannot read ") + which + " nodelist edition " + ShownPath(path) +
+                    ": " + probe.reason);
+    return EndRun(ctx);
   }
-  return edition;
+  if (probe.kind == ProbeKind::kEdition && probe.archived) {
+    edition->archived = true;
+    edition->member = probe.member;
+    edition->name = DirectoryPart(path) + FileNamePart(probe.member);
+  }
+  return RunStatus::GoOn();
 }
 
 }  // namespace
@@ -541,9 +555,10 @@ RunStatus SelectNodelists(RunContext& ctx) {
 
 RunStatus UseGivenEditions(RunContext& ctx) {
   const std::string baseName = FileNamePart(ctx.config.nodelistPath);
-  ctx.newEdition = GivenEdition(ctx.options.newEdition, baseName);
-  ctx.oldEdition = GivenEdition(ctx.options.oldEdition, baseName);
-  return RunStatus::GoOn();
+  const RunStatus status =
+      GivenEdition(ctx, ctx.options.newEdition, baseName, "new", &ctx.newEdition);
+  if (!status.goOn()) return status;
+  return GivenEdition(ctx, ctx.options.oldEdition, baseName, "old", &ctx.oldEdition);
 }
 
 }  // namespace tarvo

@@ -10,7 +10,8 @@ namespace tarvo {
 // nodelistPath, as text, archive or nodediff result, into ctx.newEdition
 // and ctx.oldEdition. Ends the run when there is none.
 RunStatus SelectNodelists(RunContext& ctx);
-// --old and --new: the editions named instead of the two newest.
+// --old and --new: the editions named instead of the two newest. Ends the
+// run when one is a file the choice would skip (a damaged archive, say).
 RunStatus UseGivenEditions(RunContext& ctx);
 
 }  // namespace tarvo
