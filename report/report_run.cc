@@ -178,16 +178,14 @@ RunStatus ReadConfig(RunContext& ctx, const std::string& name) {
   uint32_t got = 0;
   rc = platform::ReadFile(file.handle(), bytes, sizeof bytes, &got);
   if (rc != 0) return RunStatus::FileError(rc, name);
+  // The size of a longer file, for the diagnostic, from the file just read.
+  uint32_t size = got;
+  if (got > kConfigRecordSize) platform::FileSize(file.handle(), &size);
   rc = file.Close();
   if (rc != 0) return RunStatus::FileError(rc, name);
   if (got != kConfigRecordSize) {
     // Anything else (an empty file, a nodelist named by mistake) would be
     // read as paths to write to.
-    uint32_t size = got;
-    if (got > kConfigRecordSize && platform::OpenFile(name, platform::Access::kRead, &file) == 0) {
-      platform::FileSize(file.handle(), &size);
-      file.Close();
-    }
     console.WriteLine(" ERROR!");
     NoteFailure(ctx, kExitData,
                 "cannot read configuration file " + shown + ": not a configuration file (" +

@@ -575,6 +575,51 @@ TEST_F(TarvoRunTest, InsertsTheSixTextFilesWhateverTheirLineEnds) {
   EXPECT_EQ(Report(), Expected(WithInserts(kAllChangesReport, inserts)));
 }
 
+// A text to insert that names the work file, however: reading the report
+// while it is written would copy it into itself without end. The top text
+// is long enough that part of the report is on disk when the next text is
+// inserted; the size limit turns a run that never ends into a failure.
+TEST_F(TarvoRunTest, InsertedTextThatIsTheWorkFileIsRefused) {
+  Edition("NODELIST.100", std::string(kHead) + (kOldList + 1), 1);
+  Edition("NODELIST.107", std::string(kHead) + (kNewList + 1), 2);
+  std::string top;
+  for (int i = 0; i < 4000; ++i) {
+    top += "A line of the long top text, number " + std::to_string(i) + "\r\n";
+  }
+  WriteFileText(dir.File("TOP.TXT"), top);
+  std::filesystem::create_symlink("TARVO.TMP", dir.File("LINK.TXT"));
+  config.topFile = "TOP.TXT";
+  const struct {
+    std::string* field;
+    const char* name;
+    const char* shown;
+  } cases[] = {
+      {&config.bottomFile, "tarvo.tmp", "TARVO.TMP"},
+      {&config.changedNodesFile, "./TARVO.TMP", "./TARVO.TMP"},
+      {&config.newNodesFile, "LINK.TXT", "LINK.TXT"},
+  };
+  testing_support::ScopedFileSizeLimit limit(64u << 20);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    *c.field = c.name;
+    const RunResult r = Run();
+    *c.field = "";
+    EXPECT_EQ(r.exitCode, 66) << r.out << r.err;
+    EXPECT_NE(r.out.find("Building Report ...  ERROR!\n"), std::string::npos) << r.out;
+    EXPECT_EQ(r.err, std::string("tarvo: cannot insert text file ") + c.shown +
+                         ": it is the work file of tarvo\n");
+    EXPECT_FALSE(FileExistsExactly(dir.File("NET.RPT")));
+  }
+  // A long text inserted twice, the second time with part of the report
+  // on disk, is inserted whole both times.
+  config.bottomFile = "TOP.TXT";
+  ASSERT_EQ(Run().exitCode, 0);
+  const std::string report = Report();
+  const size_t first = report.find(top);
+  ASSERT_NE(first, std::string::npos);
+  EXPECT_NE(report.find(top, first + top.size()), std::string::npos);
+}
+
 TEST_F(TarvoRunTest, EmptyNetTextIsANetInNeitherEdition) {
   // A record created new: everything empty but the output file.
   config = ConfigRecord();

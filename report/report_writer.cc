@@ -162,6 +162,11 @@ void WriteReportLines(ReportOut* out, const RunContext& ctx, const EditionChange
 
 RunStatus InsertTextFile(TextFileWriter& out, const std::string& name) {
   if (name.empty()) return RunStatus::GoOn();
+  // The report being written, under any name: each block read from it
+  // would be written to it again, without end, until the disk is full.
+  if (platform::SameFile(name, kWorkFileName)) {
+    return RunStatus::Refused(name, "it is the work file of tarvo");
+  }
   TextFileReader in;
   if (in.Open(name) != 0) {
     // A device, FIFO or directory holds no text to insert: reading one

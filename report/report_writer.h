@@ -16,8 +16,8 @@ namespace tarvo {
 // signature.
 RunStatus BuildReport(RunContext& ctx, const EditionChanges& changes);
 // Copies a text file into the report; an empty name or a file that cannot
-// be opened adds nothing. A name that leads to anything but a regular file
-// is refused.
+// be opened adds nothing. A name that leads to anything but a regular file,
+// or to the work file, is refused.
 RunStatus InsertTextFile(TextFileWriter& out, const std::string& name);
 RunStatus CopyReport(RunContext& ctx);
 // --dry-run: the report to standard output, as the output file would get it.
