@@ -124,8 +124,10 @@ uint16_t JamArea::SaveMessage() {
     RememberCounts();
   } else {
     s.countsKnown = false;
-    h.subfieldLen = controlLen;  // a second try adds the subfields again
+    // The header marked dead again keeps the subfield length it was
+    // written with: a walk through .JHR steps over it to the next one.
     if (indexTouched) UndoSave(at, countsTouched, headerLive ? &headerPos : nullptr);
+    h.subfieldLen = controlLen;  // a second try adds the subfields again
   }
   DiscardSpillFile();  // on the paths that never reached the copy
   return code;

@@ -238,6 +238,19 @@ BaseCheck CheckBase(const std::string& base) {
     }
     p = end;
   }
+  // Headers are only ever appended whole, so from the base header on each
+  // one's subfield length leads to the next and the last ends .jhr: a
+  // header whose length was written wrong hides the ones behind it from a
+  // tool that walks the file.
+  uint64_t chain = 1024;
+  while (chain + 76 <= jhr.size() &&
+         std::string(jhr.begin() + static_cast<long>(chain), jhr.begin() + static_cast<long>(chain + 4)) ==
+             std::string("JAM\0", 4)) {
+    chain += 76 + static_cast<uint64_t>(U32At(jhr, chain + 8));
+  }
+  if (chain != jhr.size()) {
+    problem("the headers do not chain to the end of .jhr: the walk stops at " + std::to_string(chain));
+  }
   for (const auto* ranges : {&headers, &texts}) {
     uint64_t lastEnd = 0;
     uint32_t lastRecord = 0;

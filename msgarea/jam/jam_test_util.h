@@ -102,7 +102,8 @@ struct BaseCheck {
 // number, with its subfields and text inside their files, the recipient
 // checksum of its receiver name; no two records share a header, no two
 // headers or texts overlap; every other whole header in B.jhr is marked
-// deleted. A base without B.jhr must have empty companions.
+// deleted, and the headers chain by their lengths from the base header to
+// the end of B.jhr. A base without B.jhr must have empty companions.
 BaseCheck CheckBase(const std::string& base);
 // The problems and counts as one text, for test messages.
 std::string Describe(const BaseCheck& check);

@@ -26,14 +26,18 @@ bool BeingCreated(uint16_t code) {
   return code == platform::kErrFileNotFound || code == platform::kErrReadPastEnd;
 }
 
-// The data file starts with a header that opening accepts, whole.
-bool HasUsableHeader(const std::string& dataName) {
+// Whether the data file starts with a header that opening accepts, whole;
+// 0, or the code of a read that failed: a file that could not be read
+// tells nothing about its header.
+uint16_t HasUsableHeader(const std::string& dataName, bool* usable) {
+  *usable = false;
   uint8_t head[2] = {0, 0};
-  if (ReadFileBlock(dataName, head, 2) != 0) return false;
+  if (uint16_t code = ReadFileBlock(dataName, head, 2)) return code;
   uint16_t length = GetU16(head);
   if (length == 0) length = kSquishHeaderSize;
   int32_t size = FileSizeByName(dataName);
-  return length <= kSquishHeaderRoom && size >= 0 && static_cast<uint32_t>(size) >= length;
+  *usable = length <= kSquishHeaderRoom && size >= 0 && static_cast<uint32_t>(size) >= length;
+  return 0;
 }
 
 }  // namespace
@@ -90,7 +94,9 @@ uint16_t SquishArea::CreateArea(uint16_t maxMessages, uint16_t keepDays) {
     // have created and filled it since it was found missing, and a fresh
     // header would drop every message in it. Only a data file without a
     // usable header is given one in place; the rest stays.
-    if (HasUsableHeader(dataName)) return 0;
+    bool usable = false;
+    if (uint16_t code = HasUsableHeader(dataName, &usable)) return code;
+    if (usable) return 0;
     return WriteFileBlock(dataName, header, kSquishHeaderSize);
   }
   // The companions come first (created empty, an existing one kept as it

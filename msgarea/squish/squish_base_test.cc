@@ -4,6 +4,7 @@
 #include "msgarea/squish/squish_area.h"
 #include "msgarea/squish/squish_test_util.h"
 #include "platform/clock.h"
+#include "platform/fault.h"
 #include "platform/platform_test_util.h"
 
 namespace tarvo {
@@ -106,6 +107,34 @@ TEST(SquishBaseTest, CreateOverABaseThatOpensLeavesItAsItIs) {
   ASSERT_EQ(late->OpenArea(), 0);
   ASSERT_EQ(tarvo::squish::Post(*late, "All", "three\r"), 0);
   EXPECT_EQ(tarvo::squish::ReadMessages(base).size(), 3u);
+}
+
+// A data file whose header cannot be read tells nothing about it: it may
+// be a full base, and it is not given a fresh header.
+TEST(SquishBaseTest, CreateOverADataFileThatCannotBeReadLeavesItAndFails) {
+  TempDir dir;
+  std::string base = dir.File("echo");
+  {
+    std::unique_ptr<MessageArea> first = tarvo::squish::OpenBase(base);
+    ASSERT_TRUE(first);
+    ASSERT_EQ(tarvo::squish::Post(*first, "All", "one\r"), 0);
+  }
+  const std::vector<uint8_t> sqd = ReadFileBytes(base + ".sqd");
+  std::unique_ptr<SquishArea> late = SquishArea::New();
+  late->AssignPath(base);
+  platform::fault::Plan plan;
+  plan.ops = platform::fault::Bit(platform::fault::Op::kRead);
+  plan.at = 1;
+  plan.action = platform::fault::Action::kFail;
+  plan.error = 30;  // read fault
+  uint16_t code = 0;
+  {
+    platform::fault::ScopedPlan failing(plan);
+    code = late->CreateArea(200, 10);
+  }
+  EXPECT_EQ(code, 30);
+  EXPECT_EQ(ReadFileBytes(base + ".sqd"), sqd);
+  EXPECT_EQ(tarvo::squish::ReadMessages(base).size(), 1u);
 }
 
 TEST(SquishBaseTest, HeaderLengthFieldOnOpen) {
