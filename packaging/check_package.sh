@@ -29,10 +29,15 @@ echo "Package: $(basename "$deb")"
 status=0
 # lintian as a Debian developer runs it: no tag at all, overridden ones
 # aside (the override file says why).
-lintian --pedantic --display-info --show-overrides "$deb" >"$tmp/lintian.log" 2>&1 || true
+# A package it could not read gives no tag and a status other than 0:
+# silence is a verdict only with status 0.
+lintianStatus=0
+lintian --pedantic --display-info --show-overrides "$deb" >"$tmp/lintian.log" 2>&1 || lintianStatus=$?
 grep -v '^running with root privileges' "$tmp/lintian.log" || true
 if grep -E '^[EWIPX]: ' "$tmp/lintian.log" >/dev/null; then
   echo "lintian reports tags (above)"; status=1
+elif [ "$lintianStatus" -ne 0 ]; then
+  echo "lintian did not check the package (exit status $lintianStatus, above)"; status=1
 else
   echo "lintian: no error, warning or informational tag"
 fi

@@ -52,9 +52,12 @@ std::string AskNewFileName(platform::Console& console, platform::KeySource& keys
 }
 
 // Asks whether to save and saves. A save that fails says so, leaves the
-// old file as it was and asks again, so the edits go only on a No. A save
-// whose last flush failed has put the new file in place: it says that it
-// may not survive a power loss, and asks nothing more.
+// old file as it was and asks again, so the edits go only on a No. A file
+// written in place (one with other links, or an owner we cannot give a new
+// file) whose write was cut short holds neither record whole: the message
+// says so, and the question comes again. A save whose last flush failed
+// has put the new file in place: it says that it may not survive a power
+// loss, and asks nothing more.
 void SaveChanges(platform::Console& console, platform::KeySource& keys, const VideoState& video,
                  const ConfigRecord& record, const std::string& fileName) {
   for (;;) {
@@ -67,7 +70,8 @@ void SaveChanges(platform::Console& console, platform::KeySource& keys, const Vi
                   kMessageMs);
       return;
     }
-    ShowMessage(console, keys, MessageWithName("Error saving ", target), kMessageMs);
+    const char* failed = saved.partial ? "Error saving, may be incomplete: " : "Error saving ";
+    ShowMessage(console, keys, MessageWithName(failed, target), kMessageMs);
   }
 }
 

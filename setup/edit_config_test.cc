@@ -1,6 +1,7 @@
 #include "setup/edit_config.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <array>
 #include <string>
@@ -317,6 +318,33 @@ TEST_F(EditConfigTest, AFailedFlushAfterTheRenameSaysTheFileIsSaved) {
   expected.zoneNumber = "2";
   EXPECT_EQ(ReadFileBytes(dir.File("NET250.CFG")), Bytes(expected));
   EXPECT_EQ(ListDirectory(dir.path()), std::vector<std::string>{"NET250.CFG"});
+}
+
+// A file with a second link is written in place; a write cut short there
+// leaves neither record whole, and the message says so, not that the old
+// file is as it was. The question comes again: Yes writes it whole.
+TEST_F(EditConfigTest, AnInPlaceSaveCutShortSaysTheFileMayBeIncomplete) {
+  testing_support::WriteFileBytes(dir.File("NET250.CFG"), Bytes(NewRecord()));
+  ASSERT_EQ(link(dir.File("NET250.CFG").c_str(), dir.File("LINK.CFG").c_str()), 0);
+  platform::fault::Plan plan;
+  plan.at = 2;  // the record into memory, then from there into the file
+  plan.action = platform::fault::Action::kFail;
+  plan.error = 101;
+  plan.ops = platform::fault::Bit(platform::fault::Op::kWrite);
+  {
+    platform::fault::ScopedPlan fail(plan);
+    std::vector<std::string> k = kSetZone;
+    k.insert(k.end(), {kEnter, kEnter});  // Yes, and Yes again
+    Edit(dir.File("NET250.CFG"), k);
+  }
+  EXPECT_EQ(TimesShown("Save Changes? "), 2);
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_NE(messages[0].find("Error saving, may be incomplete: "), std::string::npos)
+      << messages[0];
+  ConfigRecord expected = NewRecord();
+  expected.zoneNumber = "2";
+  EXPECT_EQ(ReadFileBytes(dir.File("NET250.CFG")), Bytes(expected));
+  EXPECT_EQ(ReadFileBytes(dir.File("LINK.CFG")), Bytes(expected));
 }
 
 TEST_F(EditConfigTest, ADirectoryOfTheNameIsReportedAndTheQuestionAsked) {
