@@ -123,6 +123,10 @@ constexpr size_t kPendingReports = 256;
 
 // How long the rest of an escape sequence may take to come.
 constexpr int kEscDelayMs = 25;
+// A paste comes in one burst; this long without a byte and its closing
+// marker is not coming: without the limit every key after a lone start
+// marker, Ctrl+C too, would be taken as pasted text for ever.
+constexpr int kPasteEndDelayMs = 2000;
 
 }  // namespace
 
@@ -377,15 +381,21 @@ bool FullScreenTerminal::Poll(int timeoutMs) {
     HandleResize();
   }
   int wait = timeoutMs;
-  if (decoder_.Waiting()) {
+  if (decoder_.Waiting() || decoder_.Pasting()) {
     // The rest of a sequence comes at once or not at all: Esc alone is
     // the Esc key when nothing follows within the delay.
+    const bool pasting = decoder_.Pasting();
+    const int delay = pasting ? kPasteEndDelayMs : kEscDelayMs;
     const auto since = std::chrono::duration_cast<std::chrono::milliseconds>(
                            std::chrono::steady_clock::now() - lastInput_)
                            .count();
-    const int left = since >= kEscDelayMs ? 0 : kEscDelayMs - static_cast<int>(since);
+    const int left = since >= delay ? 0 : delay - static_cast<int>(since);
     if (left == 0) {
-      decoder_.Expire();
+      if (pasting) {
+        decoder_.EndPaste();
+      } else {
+        decoder_.Expire();
+      }
       TakeDecoded();
       return true;
     }

@@ -461,6 +461,13 @@ void KeyDecoder::Expire() {
   if (!inPaste_) Decode(true);
 }
 
+void KeyDecoder::EndPaste() {
+  if (!inPaste_) return;
+  FlushPaste();
+  inPaste_ = false;
+  Decode(true);
+}
+
 void KeyDecoder::Decode(bool expired) {
   const std::string_view all = buffer_;
   size_t at = 0;

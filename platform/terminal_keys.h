@@ -69,6 +69,11 @@ class KeyDecoder {
   // A lone Esc is the Esc key, Esc and a letter Alt and the letter, an
   // unfinished sequence is dropped.
   void Expire();
+  // True inside a paste whose closing marker has not come yet.
+  bool Pasting() const { return inPaste_; }
+  // The closing marker is not coming (a terminal cut off, or one that sent
+  // a lone start marker): what came is the paste, what follows is keys.
+  void EndPaste();
 
   // One unit of the input as parsed (terminal_keys.cc).
   struct Token;

@@ -240,6 +240,16 @@ TEST(KeyDecoderTest, APasteIsTextWithoutKeys) {
   decoder.Feed("1~\r");
   EXPECT_EQ(Drain(decoder), "\r");
 
+  // A start marker whose end never comes: once the paste is ended, what
+  // follows is keys again, and an end marker coming late is nothing.
+  decoder.Feed("\x1b[200~de\x1b[20");
+  EXPECT_EQ(Drain(decoder), "[paste:de]");
+  EXPECT_TRUE(decoder.Pasting());
+  decoder.EndPaste();
+  EXPECT_FALSE(decoder.Pasting());
+  decoder.Feed("\r\x1b[201~x");
+  EXPECT_EQ(Drain(decoder), "\rx");
+
   // No field holds more than 255 characters: a paste keeps 1024.
   const std::string big(5000, 'x');
   EXPECT_EQ(Decode("\x1b[200~" + big + "\x1b[201~y"), "[paste:" + big.substr(0, 1024) + "]y");

@@ -917,6 +917,33 @@ TEST(TarvocfgTerminalTest, APasteOfThreeLinesFillsOneField) {
   EXPECT_EQ(ListDirectory(work.path()), std::vector<std::string>{"NET250.CFG"});
 }
 
+// A paste start marker whose end never comes: what came is typed into the
+// field, and after a pause keys are keys again (Enter ends the edit).
+TEST(TarvocfgTerminalTest, APasteThatNeverEndsGivesTheKeysBack) {
+  testing_support::TempDir work;
+  TmuxSession tmux(80, 25, Script("", "", work.path()));
+  ASSERT_TRUE(tmux.started());
+  ASSERT_TRUE(WaitForMainMenu(tmux));
+  ASSERT_TRUE(Send(tmux, {"Enter"}, "Edit Config ╞"));
+  ASSERT_TRUE(Send(tmux, {"Down", "Down", "Down", "Enter"}, "Nodelist Path/File  >"));
+  SendBytes(tmux, "\x1b[200~nodelist");
+  ASSERT_TRUE(Send(tmux, {}, "Nodelist Path/File  > NODELIST"));
+  // An Enter inside the paste is no key and only holds the paste open; one
+  // sent after the pause ends the edit.
+  bool ended = false;
+  for (int tries = 0; tries < 10 && !ended; ++tries) {
+    tmux.SendKeys({"Enter"});
+    ended = tmux.WaitForText("Nodelist Path/File  : NODELIST", nullptr, 3000);
+  }
+  std::string pane;
+  EXPECT_TRUE(ended) << (tmux.WaitForText("never", &pane, 1), pane);
+  ASSERT_TRUE(Send(tmux, {"Escape"}, "Save Changes? Yes"));
+  tmux.SendKeys({"n"});
+  ASSERT_TRUE(WaitForMainMenu(tmux));
+  tmux.SendKeys({"Escape"});
+  ExpectEndedWith(tmux, 0);
+}
+
 TEST(TarvocfgTerminalTest, TerminalsItCannotDrawOnAreRefused) {
   struct Case {
     const char* term;
