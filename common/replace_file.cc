@@ -31,9 +31,6 @@ ReplaceOutcome Refused(uint16_t error, std::string reason) {
   return out;
 }
 
-// The directory a name sits in, as the file layer takes it ("" = current).
-std::string DirectoryOf(const std::string& path) { return DirectoryPart(path); }
-
 // Follows the symbolic links at path to the name of the file they lead to.
 // A link is followed only when it belongs to the user running the program
 // or to the owner of the directory it sits in, the rule the kernel applies
@@ -57,7 +54,7 @@ ReplaceOutcome FollowLinks(const std::string& path, std::string* target, bool* e
       *target = current;
       return {};
     }
-    const std::string directory = DirectoryOf(current);
+    const std::string directory = DirectoryPart(current);
     FileStatus holder;
     const uint16_t dirError = platform::StatusOfName(directory, &holder, true);
     if (dirError != 0) return Refused(dirError, {});
@@ -112,7 +109,7 @@ uint16_t RemoveLeftover(const std::string& name) {
 // Gives the complete unnamed file behind handle the hidden name beside
 // target, ".NAME.new", once a file left there by a killed save is gone.
 uint16_t LinkBeside(Handle handle, const std::string& target, std::string* name) {
-  *name = DirectoryOf(target) + "." + FileNamePart(target) + ".new";
+  *name = DirectoryPart(target) + "." + FileNamePart(target) + ".new";
   uint16_t error = platform::kErrLockViolation;
   for (int tries = 0; tries < kRetryCount; ++tries) {
     error = platform::LinkUnnamedFile(handle, *name);
@@ -174,7 +171,7 @@ void WriteThrough(Handle handle, const FileStatus& old, const WriteContent& writ
 // Writes a new file at target, whole or not at all.
 ReplaceOutcome CreateWhole(const std::string& target, const WriteContent& write) {
   ReplaceOutcome out;
-  const std::string directory = DirectoryOf(target);
+  const std::string directory = DirectoryPart(target);
   platform::File file;
   out.error = platform::CreateUnnamedFile(directory, &file);
   if (out.error != 0) return out;
@@ -197,7 +194,7 @@ ReplaceOutcome RenameOver(const std::string& target, const FileStatus& old,
                           const WriteContent& write, bool* inPlace) {
   ReplaceOutcome out;
   *inPlace = false;
-  const std::string directory = DirectoryOf(target);
+  const std::string directory = DirectoryPart(target);
   platform::File file;
   out.error = platform::CreateUnnamedFile(directory, &file);
   if (out.error != 0) return out;
@@ -263,7 +260,7 @@ ReplaceOutcome ReplaceRegular(const std::string& target, const FileStatus& seen,
   if (out.error != 0) return out;
   // Another name would keep the old content; a directory that may not be
   // changed takes no new name.
-  bool inPlace = old.links > 1 || !platform::MayChangeDirectory(DirectoryOf(target));
+  bool inPlace = old.links > 1 || !platform::MayChangeDirectory(DirectoryPart(target));
   if (!inPlace) {
     out.error = file.Close();
     if (out.error != 0) return out;
