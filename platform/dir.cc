@@ -309,7 +309,16 @@ namespace {
 uint16_t MakeDirectoryWithMode(const std::string& path, mode_t mode) {
   if (uint16_t injected = fault::Step(fault::Op::kMakeDir)) return injected;
   if (path.empty()) return kErrPathNotFound;
-  if (mkdir(ResolveCase(path).c_str(), mode) == 0) return 0;
+  const std::string resolved = ResolveCase(path);
+  if (mkdir(resolved.c_str(), mode) == 0) {
+    if (fault::Recording()) {
+      fault::Change change;
+      change.kind = fault::ChangeKind::kMakeDir;
+      change.path = resolved;
+      fault::Note(change);
+    }
+    return 0;
+  }
   int err = errno;
   if (err == ENOENT) {
     NoteSystemError(err, kErrPathNotFound);

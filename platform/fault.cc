@@ -3,6 +3,8 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <utility>
+
 #include "platform/errors.h"
 
 namespace platform::fault {
@@ -15,6 +17,7 @@ bool armed = false;
 Plan plan;
 uint64_t count = 0;
 std::vector<Op> trace;
+Recorder recorder;
 
 }  // namespace
 
@@ -63,6 +66,14 @@ std::string TraceText() {
     text += OpName(op);
   }
   return text;
+}
+
+void SetRecorder(Recorder r) { recorder = std::move(r); }
+
+bool Recording() { return static_cast<bool>(recorder); }
+
+void Note(const Change& change) {
+  if (recorder) recorder(change);
 }
 
 uint16_t Step(Op op) {

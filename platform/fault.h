@@ -70,6 +70,41 @@ std::string TraceText();
 // the operation answers the returned error without being done.
 uint16_t Step(Op op);
 
+// What a change to files or names did, as the file layer made it: the
+// record a test keeps to rebuild what a power cut could leave (the crash
+// states of platform/crash_state_test_util.h). Sent after the change was
+// made, and only while a recorder is set; paths are as the system saw them.
+enum class ChangeKind : uint8_t {
+  kWrite,           // handle, offset, bytes
+  kTruncate,        // handle, size
+  kReserve,         // handle, size (space only: no byte changes)
+  kOpen,            // handle, path: opened, and created when it was missing
+  kCreateUnnamed,   // handle, path (its directory): a file without a name
+  kLink,            // handle, path: an unnamed file given its name
+  kRename,          // path, target: target (replaced when there) now names path's file
+  kErase,           // path
+  kMakeDir,         // path
+  kFlushFile,       // handle
+  kFlushDirectory,  // path
+};
+
+struct Change {
+  ChangeKind kind = ChangeKind::kWrite;
+  int handle = -1;
+  std::string path;
+  std::string target;
+  uint64_t offset = 0;
+  uint64_t size = 0;
+  const uint8_t* bytes = nullptr;  // kWrite: size bytes, valid during the call
+};
+
+using Recorder = std::function<void(const Change&)>;
+// Sets the recorder (an empty one: none). Independent of any plan.
+void SetRecorder(Recorder recorder);
+bool Recording();
+// Called by the file layer after each change it made.
+void Note(const Change& change);
+
 // Arms a plan for the object's lifetime.
 class ScopedPlan {
  public:

@@ -22,6 +22,19 @@ namespace {
 
 // DOS tells a missing directory (3) from a missing file (2); Linux says
 // ENOENT for both.
+// Tells the recorder of the tests what a change did (fault.h).
+void NoteChange(fault::ChangeKind kind, Handle handle, const std::string& path = std::string(),
+                const std::string& target = std::string(), uint64_t size = 0) {
+  if (!fault::Recording()) return;
+  fault::Change change;
+  change.kind = kind;
+  change.handle = handle;
+  change.path = path;
+  change.target = target;
+  change.size = size;
+  fault::Note(change);
+}
+
 uint16_t OpenError(int err, const std::string& resolved) {
   if (err == ENOENT) {
     std::string dir = DirectoryPart(resolved);
@@ -60,6 +73,8 @@ uint16_t OpenChecked(const std::string& path, int flags, Handle* handle) {
   int fl = fcntl(fd, F_GETFL);
   if (fl >= 0) fcntl(fd, F_SETFL, fl & ~O_NONBLOCK);
   *handle = fd;
+  if ((flags & O_CREAT) != 0) NoteChange(fault::ChangeKind::kOpen, fd, resolved);
+  if ((flags & O_TRUNC) != 0) NoteChange(fault::ChangeKind::kTruncate, fd);
   return 0;
 }
 
@@ -165,6 +180,7 @@ uint16_t ReadFile(Handle handle, void* buffer, uint32_t count, uint32_t* got) {
 
 uint16_t WriteFile(Handle handle, const void* buffer, uint32_t count) {
   if (uint16_t injected = fault::Step(fault::Op::kWrite)) return injected;
+  const off_t start = fault::Recording() ? lseek(handle, 0, SEEK_CUR) : 0;
   const auto* p = static_cast<const unsigned char*>(buffer);
   uint32_t done = 0;
   while (done < count) {
@@ -178,6 +194,15 @@ uint16_t WriteFile(Handle handle, const void* buffer, uint32_t count) {
       return kErrWriteFault;
     }
     done += static_cast<uint32_t>(n);
+  }
+  if (fault::Recording() && start >= 0) {
+    fault::Change change;
+    change.kind = fault::ChangeKind::kWrite;
+    change.handle = handle;
+    change.offset = static_cast<uint64_t>(start);
+    change.size = count;
+    change.bytes = p;
+    fault::Note(change);
   }
   return 0;
 }
@@ -209,7 +234,9 @@ uint16_t TruncateFile(Handle handle, uint32_t size) {
   do {
     rc = ftruncate(handle, static_cast<off_t>(size));
   } while (rc != 0 && errno == EINTR);
-  return rc == 0 ? 0 : DosErrorFromErrno(errno);
+  if (rc != 0) return DosErrorFromErrno(errno);
+  NoteChange(fault::ChangeKind::kTruncate, handle, std::string(), std::string(), size);
+  return 0;
 }
 
 uint16_t EraseFile(const std::string& path) {
@@ -217,7 +244,10 @@ uint16_t EraseFile(const std::string& path) {
   std::string resolved = ResolveCase(path);
   struct stat st;
   if (lstat(resolved.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return kErrAccessDenied;
-  if (unlink(resolved.c_str()) == 0) return 0;
+  if (unlink(resolved.c_str()) == 0) {
+    NoteChange(fault::ChangeKind::kErase, kNoHandle, resolved);
+    return 0;
+  }
   return OpenError(errno, resolved);
 }
 
@@ -228,13 +258,17 @@ uint16_t RenameFile(const std::string& from, const std::string& to) {
   // DOS never renames over an existing file; neither do we (a message file
   // must not vanish under a new one).
   if (renameat2(AT_FDCWD, source.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0) {
+    NoteChange(fault::ChangeKind::kRename, kNoHandle, source, target);
     return 0;
   }
   int err = errno;
   if (err == EINVAL) {  // file system without RENAME_NOREPLACE
     struct stat st;
     if (lstat(target.c_str(), &st) == 0) return kErrAccessDenied;
-    if (rename(source.c_str(), target.c_str()) == 0) return 0;
+    if (rename(source.c_str(), target.c_str()) == 0) {
+      NoteChange(fault::ChangeKind::kRename, kNoHandle, source, target);
+      return 0;
+    }
     err = errno;
   }
   if (err == EEXIST) return kErrAccessDenied;
@@ -249,7 +283,10 @@ uint16_t ReplaceFile(const std::string& from, const std::string& to) {
   // renamed over would be gone from the system.
   struct stat st;
   if (lstat(target.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) return kErrAccessDenied;
-  if (rename(source.c_str(), target.c_str()) == 0) return 0;
+  if (rename(source.c_str(), target.c_str()) == 0) {
+    NoteChange(fault::ChangeKind::kRename, kNoHandle, source, target);
+    return 0;
+  }
   return OpenError(errno, source);
 }
 
@@ -390,7 +427,10 @@ uint16_t ReserveFileSpace(Handle handle, uint32_t length) {
   do {
     rc = fallocate(handle, FALLOC_FL_KEEP_SIZE, 0, static_cast<off_t>(length));
   } while (rc != 0 && errno == EINTR);
-  if (rc == 0) return 0;
+  if (rc == 0) {
+    NoteChange(fault::ChangeKind::kReserve, handle, std::string(), std::string(), length);
+    return 0;
+  }
   // A file system that cannot reserve space writes the bytes as they come.
   if (errno == EOPNOTSUPP || errno == ENOSYS) return 0;
   return DosErrorFromErrno(errno);
@@ -432,13 +472,17 @@ uint16_t FlushFile(Handle handle) {
     rc = fdatasync(handle);
   } while (rc != 0 && errno == EINTR);
   // Pipes and terminals have nothing to make durable.
-  if (rc == 0 || errno == EINVAL || errno == EROFS) return 0;
+  if (rc == 0 || errno == EINVAL || errno == EROFS) {
+    NoteChange(fault::ChangeKind::kFlushFile, handle);
+    return 0;
+  }
   return DosErrorFromErrno(errno);
 }
 
 uint16_t FlushDirectory(const std::string& directory) {
   if (uint16_t injected = fault::Step(fault::Op::kFlush)) return injected;
-  int fd = open(DirectoryOrCurrent(directory).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  const std::string resolved = DirectoryOrCurrent(directory);
+  int fd = open(resolved.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return OpenError(errno, directory);
   int rc;
   do {
@@ -446,7 +490,10 @@ uint16_t FlushDirectory(const std::string& directory) {
   } while (rc != 0 && errno == EINTR);
   int err = errno;
   close(fd);
-  if (rc == 0 || err == EINVAL || err == EROFS) return 0;
+  if (rc == 0 || err == EINVAL || err == EROFS) {
+    NoteChange(fault::ChangeKind::kFlushDirectory, kNoHandle, resolved);
+    return 0;
+  }
   return DosErrorFromErrno(err);
 }
 
@@ -460,6 +507,7 @@ static uint16_t UnnamedHandle(const std::string& directory, Handle* handle) {
   } while (fd < 0 && errno == EINTR);
   if (fd >= 0) {
     *handle = fd;
+    NoteChange(fault::ChangeKind::kCreateUnnamed, fd, dir);
     return 0;
   }
   if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) return OpenError(errno, dir + "/x");
@@ -476,6 +524,8 @@ static uint16_t UnnamedHandle(const std::string& directory, Handle* handle) {
     if (fd >= 0) {
       NamedFallbacks()[fd] = candidate;
       *handle = fd;
+      // Its hidden name is no name of the file's own: recorded as unnamed.
+      NoteChange(fault::ChangeKind::kCreateUnnamed, fd, dir);
       return 0;
     }
     if (errno != EEXIST) return OpenError(errno, candidate);
@@ -501,7 +551,10 @@ uint16_t LinkUnnamedFile(Handle handle, const std::string& path) {
     std::snprintf(procPath, sizeof procPath, "/proc/self/fd/%d", handle);
     rc = linkat(AT_FDCWD, procPath, AT_FDCWD, target.c_str(), AT_SYMLINK_FOLLOW);
   }
-  if (rc == 0) return 0;
+  if (rc == 0) {
+    NoteChange(fault::ChangeKind::kLink, handle, target);
+    return 0;
+  }
   if (errno == EEXIST) return kErrFileExists;
   return OpenError(errno, target);
 }

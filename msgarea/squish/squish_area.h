@@ -195,6 +195,11 @@ class SquishArea : public MessageArea {
   // Reads the frame header at offset and checks that it is a frame of the
   // given type (or kAnyFrame) that lies wholly inside the data file; 0 or the error.
   uint16_t ReadSoundFrame(uint32_t offset, uint16_t type, SquishFrameHeader& header);
+  // Whether a frame header read at offset holds up in a data file of size bytes.
+  bool SoundFrame(const SquishFrameHeader& h, uint32_t offset, uint16_t type, uint64_t size) const;
+  // The last frame's forward link to a frame past the end of data (a save
+  // cut short) is cleared; answers whether the frame holds up now.
+  bool MendLastLink(uint32_t offset);
   uint16_t WriteFrameChecked(const SquishFrameHeader& header, uint32_t offset);
   uint16_t WriteXmsgCode(uint32_t offset);
   uint16_t WriteTextCode(uint32_t offset);
@@ -211,6 +216,11 @@ class SquishArea : public MessageArea {
   uint16_t CommitHeader();
   uint16_t FlushData();
   uint16_t WriteIndexCode();
+  // The whole index as a new file that takes the name in one step.
+  uint16_t ReplaceIndexCode(uint32_t n);
+  // Opens the index again when its name now leads to another file (another
+  // process replaced it).
+  uint16_t FollowIndexFile();
   // Removes the entries at these positions (ascending, 1-based, among the
   // viewCount entries in memory, which may end with a frame just written
   // and linked behind the last one), writes the index from changedFrom on

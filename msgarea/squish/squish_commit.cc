@@ -3,9 +3,12 @@
 // doubly linked, so no single write carries a whole change; instead:
 //
 //   1. frames that nothing names yet (a new frame past the end of data or
-//      a free frame already taken out of the free chain), and the last
-//      frame's link to it; the data file is flushed;
-//   2. the index, closed up and cut to its new length, flushed;
+//      a free frame already taken out of the free chain), flushed, then
+//      the last frame's link to it; the data file is flushed;
+//   2. the index: a new entry appended in place; an index closed up or
+//      cut is written whole as a new file renamed over the old one (a
+//      power cut may tear a write in place, and a torn index could name a
+//      frame twice or drop one); flushed;
 //   3. links inside the chain around removed frames, flushed;
 //   4. the base header: count, chain ends, end of data, next id, flushed;
 //   5. what the header no longer names: the new first frame's back link,
@@ -139,6 +142,11 @@ uint16_t SquishArea::TidyChainEnds() {
     uint32_t at = HeaderU32(e.field);
     SquishFrameHeader h;
     uint16_t before = status_;
+    if (at != 0 && !e.first && e.type == kSquishFrameMessage &&
+        ReadSoundFrame(at, e.type, h) != 0 && MendLastLink(at)) {
+      status_ = before;
+      continue;  // its forward link is cleared already
+    }
     // A damaged end is left to the operation that needs it.
     if (at == 0 || ReadSoundFrame(at, e.type, h) != 0) {
       status_ = before;

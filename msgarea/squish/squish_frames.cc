@@ -63,16 +63,7 @@ uint16_t SquishArea::ReadSoundFrame(uint32_t offset, uint16_t type, SquishFrameH
     code = ReadBlockAt(dataFile_, offset, raw, kSquishFrameHeaderSize);
     if (code == 0) {
       SquishFrameHeader h = DecodeFrameHeader(raw);
-      auto linkInFile = [&](uint32_t link) {
-        return link == 0 || (link >= headerLength && uint64_t{link} + frameHeaderLength <= size);
-      };
-      bool sound = h.id == kSquishFrameId && h.frameLength >= h.messageLength &&
-                   linkInFile(h.nextFrame) && linkInFile(h.prevFrame) &&
-                   uint64_t{offset} + frameHeaderLength + h.frameLength <= size &&
-                   h.nextFrame != offset && h.prevFrame != offset &&
-                   (type != kSquishFrameMessage || h.messageLength >= kSquishXmsgSize) &&
-                   (type == kAnyFrame || h.frameType == type);
-      if (sound) {
+      if (SoundFrame(h, offset, type, size)) {
         header = h;
       } else {
         code = kSqErrDamaged;
@@ -81,6 +72,37 @@ uint16_t SquishArea::ReadSoundFrame(uint32_t offset, uint16_t type, SquishFrameH
   }
   if (code != 0) status_ = code;
   return code;
+}
+
+bool SquishArea::SoundFrame(const SquishFrameHeader& h, uint32_t offset, uint16_t type,
+                            uint64_t size) const {
+  auto linkInFile = [&](uint32_t link) {
+    return link == 0 || (link >= headerLength && uint64_t{link} + frameHeaderLength <= size);
+  };
+  return h.id == kSquishFrameId && h.frameLength >= h.messageLength && linkInFile(h.nextFrame) &&
+         linkInFile(h.prevFrame) && uint64_t{offset} + frameHeaderLength + h.frameLength <= size &&
+         h.nextFrame != offset && h.prevFrame != offset &&
+         (type != kSquishFrameMessage || h.messageLength >= kSquishXmsgSize) &&
+         (type == kAnyFrame || h.frameType == type);
+}
+
+// A save links the old last frame to its new one before the header counts
+// it; cut short, the link may name a frame that never reached the disk, past
+// the end of data and even past the end of the file. Nobody follows the last
+// frame's forward link, so it is cleared, and only when the frame holds up
+// without it.
+bool SquishArea::MendLastLink(uint32_t offset) {
+  const uint64_t size = DataFileSize();
+  if (!dataOpen_ || offset < headerLength || uint64_t{offset} + frameHeaderLength > size) {
+    return false;
+  }
+  uint8_t raw[kSquishFrameHeaderSize];
+  if (ReadBlockAt(dataFile_, offset, raw, kSquishFrameHeaderSize) != 0) return false;
+  SquishFrameHeader h = DecodeFrameHeader(raw);
+  if (h.nextFrame < HeaderU32(kBhEndOfData)) return false;
+  h.nextFrame = 0;
+  if (!SoundFrame(h, offset, kSquishFrameMessage, size)) return false;
+  return WriteFrameChecked(h, offset) == 0;
 }
 
 void SquishArea::UnlinkFrame(const SquishFrameHeader& header) {

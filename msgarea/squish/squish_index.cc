@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "common/encoding.h"
+#include "common/replace_file.h"
 #include "msgarea/squish/squish_area.h"
 #include "platform/errors.h"
 #include "platform/file.h"
@@ -101,6 +102,7 @@ void SquishArea::LoadIndex() {
   indexRecords_ = 0;
   viewCount_ = 0;
   uint32_t size = 0;
+  FollowIndexFile();
   if (indexOpen_) BoundFileSize(indexFile_, &size);  // 0 when it cannot be had
   uint32_t records = size / kSquishIndexRecordSize;
   if (!EnsureTableRoom(records)) {
@@ -187,6 +189,11 @@ uint16_t SquishArea::WriteIndexCode() {
   const uint32_t n = viewCount_;
   if (n > indexRecords_) return kSqErrDamaged;
   const uint32_t from = std::min(indexDirtyFrom_, n + 1);
+  // Records that are on disk already change, or the file is cut: the index
+  // is written whole under a new name (the whole table is in memory then).
+  if (indexView_ == IndexView::kWhole && (from <= indexFileRecords_ || indexFileRecords_ > n)) {
+    return ReplaceIndexCode(n);
+  }
   uint8_t raw[kRecordChunk * kSquishIndexRecordSize / 8];
   constexpr uint32_t kChunk = sizeof raw / kSquishIndexRecordSize;
   bool wrote = false;
@@ -217,12 +224,42 @@ uint16_t SquishArea::WriteIndexCode() {
   return 0;
 }
 
+uint16_t SquishArea::ReplaceIndexCode(uint32_t n) {
+  const ReplaceOutcome outcome =
+      WriteFileReplacing(FileNameFor(".SQI"), [&](platform::Handle out) -> uint16_t {
+        uint8_t raw[kRecordChunk * kSquishIndexRecordSize / 8];
+        constexpr uint32_t kChunk = sizeof raw / kSquishIndexRecordSize;
+        for (uint32_t at = 1; at <= n;) {
+          const uint32_t count = std::min(kChunk, n + 1 - at);
+          for (uint32_t i = 0; i < count; ++i) {
+            EncodeIndexEntry(Entry(at + i), raw + size_t{i} * kSquishIndexRecordSize);
+          }
+          if (uint16_t code = platform::WriteFile(out, raw, count * kSquishIndexRecordSize)) {
+            return code;
+          }
+          at += count;
+        }
+        return 0;
+      });
+  if (outcome.error != 0) return outcome.error;
+  indexFileRecords_ = n;
+  indexDirtyFrom_ = n + 1;
+  return FollowIndexFile();
+}
+
+uint16_t SquishArea::FollowIndexFile() {
+  if (!indexOpen_ || platform::IsFileNamed(indexFile_.handle(), FileNameFor(".SQI"))) return 0;
+  CloseIndexFile();
+  return OpenIndexFile();
+}
+
 bool SquishArea::TakeAreaLock() {
   if (!dataOpen_) {
     status_ = platform::kErrInvalidHandle;
     return false;
   }
   const bool locked = LockRegionRetry(dataFile_, 0, 1) == 0;
+  FollowIndexFile();
   ReadBaseHeader();
   LoadIndexTail();
   freeCacheLoaded_ = false;

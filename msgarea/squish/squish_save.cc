@@ -99,6 +99,9 @@ uint16_t SquishArea::StoreNewFrame() {
   if (code == 0) code = WriteTextCode(offset);
   if (code == 0) code = WriteXmsgCode(offset);
   if (code == 0) code = WriteFrameChecked(h, offset);
+  // The frame is on disk before any link names it: a cut between leaves a
+  // link to a whole frame, never to bytes that did not arrive.
+  if (code == 0 && prev != 0) code = FlushData();
   if (code == 0 && prev != 0) {
     prevHeader.nextFrame = offset;
     code = WriteFrameChecked(prevHeader, prev);
