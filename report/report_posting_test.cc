@@ -122,12 +122,15 @@ TEST_F(PostingTest, RunsFlushWhatDurabilityNeeds) {
   const struct {
     uint8_t format;
     const char* name;
-    uint64_t creation, save;
-  } formats[] = {{0, "*.MSG", 2, 2}, {1, "JAM", 4, 5}, {2, "Squish", 4, 3}};
+    // A Squish save behind an earlier message flushes its frame before
+    // the link to it: one more than the first message's.
+    uint64_t creation, firstSave, save;
+  } formats[] = {{0, "*.MSG", 2, 2, 2}, {1, "JAM", 4, 5, 5}, {2, "Squish", 4, 3, 4}};
   for (const auto& f : formats) {
     config.messageFormat = f.format;
     config.messageBase = std::string("mail") + static_cast<char>('0' + f.format) + "/area";
-    EXPECT_EQ(CountedOps("flush"), 2 + f.creation + 1 + f.save) << f.name << ", creating the base";
+    EXPECT_EQ(CountedOps("flush"), 2 + f.creation + 1 + f.firstSave)
+        << f.name << ", creating the base";
     EXPECT_EQ(CountedOps("flush"), 2 + 1 + f.save) << f.name << ", a second post";
   }
 }

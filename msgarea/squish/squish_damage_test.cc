@@ -49,7 +49,9 @@ TEST(SquishDamageTest, DamagedFramesStopReadsSavesAndDeletes) {
     uint32_t field;  // offset in the frame header
     uint32_t value;
   } cases[] = {
-      {"next offset past the end", 2, 4, 0x00100000},
+      // (The last frame's forward link past the end is what a save cut
+      // short leaves: the next lock clears it, see
+      // SquishPowerCut.NextLockMendsALinkToTheEndOfData.)
       {"previous offset past the end", 2, 8, 0x7FFFFFF0},
       {"frame length below message length", 2, 12, 10},
       {"bad frame id", 2, 0, 0x12345678},

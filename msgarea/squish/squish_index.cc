@@ -247,8 +247,11 @@ uint16_t SquishArea::ReplaceIndexCode(uint32_t n) {
   return FollowIndexFile();
 }
 
+// An index that could not be opened again is tried once more at the next
+// lock.
 uint16_t SquishArea::FollowIndexFile() {
-  if (!indexOpen_ || platform::IsFileNamed(indexFile_.handle(), FileNameFor(".SQI"))) return 0;
+  if (!dataOpen_) return 0;  // a closed base opens nothing
+  if (indexOpen_ && platform::IsFileNamed(indexFile_.handle(), FileNameFor(".SQI"))) return 0;
   CloseIndexFile();
   return OpenIndexFile();
 }
