@@ -261,11 +261,11 @@ class CrashStateQuick : public testing::TestWithParam<char> {};
 // A post into a new base and into one of 45 messages (an index, a header
 // file, crossing a sector boundary), then a delete and a rewrite.
 TEST_P(CrashStateQuick, PostIntoNewBase) {
-  ExpectSurvives({"new base", GetParam(), 0, 0, Posts(1, 2)}, 40);
+  ExpectSurvives({std::string(1, GetParam()) + " new base", GetParam(), 0, 0, Posts(1, 2)}, 40);
 }
 
 TEST_P(CrashStateQuick, PostIntoExistingBase) {
-  ExpectSurvives({"existing base", GetParam(), 0, 45, Posts(46, 47)}, 40);
+  ExpectSurvives({std::string(1, GetParam()) + " existing base", GetParam(), 0, 45, Posts(46, 47)}, 40);
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, CrashStateQuick, testing::Values('J', 'S', 'F'));
@@ -327,10 +327,10 @@ TEST(SquishPowerCut, PurgeIndexRewriteIsNeverTorn) {
 class CrashStateSlow : public testing::TestWithParam<char> {};
 
 TEST_P(CrashStateSlow, PostsDeletesAndRewrites) {
-  ExpectSurvives({"new base", GetParam(), 0, 0, Posts(1, 3)}, 300);
-  ExpectSurvives({"existing base", GetParam(), 0, 80, Posts(81, 83)}, 300);
+  ExpectSurvives({std::string(1, GetParam()) + " new base", GetParam(), 0, 0, Posts(1, 3)}, 300);
+  ExpectSurvives({std::string(1, GetParam()) + " existing base", GetParam(), 0, 80, Posts(81, 83)}, 300);
   if (GetParam() != 'F') {
-    ExpectSurvives({"delete and rewrite", GetParam(), 0, 80,
+    ExpectSurvives({std::string(1, GetParam()) + " delete and rewrite", GetParam(), 0, 80,
                     {{Action::kDelete, 1}, {Action::kRewrite, 40}, {Action::kDelete, 60},
                      {Action::kPost, 81}, {Action::kDelete, 81}}},
                    300);
