@@ -57,12 +57,17 @@ class SquishKillTest : public posting_test::PostingRun {
     for (const char* ext : {".sqd", ".sqi", ".sql"}) fs::copy_file(model + ext, base + ext);
   }
 
-  // Nothing but the base's own files in its directory.
+  // Nothing but the base's own files in its directory, and the hidden new
+  // index that a kill during a purge may leave (the next rewrite of the
+  // index replaces it, docs/squish.md).
   std::string Leftovers() {
     std::string names;
     for (const auto& e : fs::directory_iterator(dir.File("MAIL"))) {
       std::string name = e.path().filename().string();
-      if (name != "nlchange.sqd" && name != "nlchange.sqi" && name != "nlchange.sql") names += name + " ";
+      if (name != "nlchange.sqd" && name != "nlchange.sqi" && name != "nlchange.sql" &&
+          name != ".nlchange.sqi.new") {
+        names += name + " ";
+      }
     }
     return names;
   }
