@@ -31,6 +31,11 @@ struct JamState {
   std::string senderName;     // up to 65
   std::string recipientName;  // up to 65
   std::string subject;        // up to 100
+  // What the loaded header's control fields said, for the reading side.
+  std::string lastMsgId;
+  std::string lastReplyAddr;
+  std::string lastReplyToAddr;
+  std::string lastReplyToName;
   std::string dateText;       // "MM-DD-YY"
   std::string timeText;       // "HH:MM"
   int32_t current = 0;

@@ -14,12 +14,6 @@ namespace tarvo {
 
 namespace {
 
-// One copy for all JAM areas of the program, filled by LoadHeader.
-std::string lastMsgId;
-std::string lastReplyAddr;
-std::string lastReplyToAddr;
-std::string lastReplyToName;
-
 std::string Data(std::string_view data, size_t capacity) {
   return std::string(data.substr(0, capacity));
 }
@@ -57,10 +51,10 @@ uint16_t JamArea::ReadHeaderAt(uint32_t offset, uint32_t* got) {
 
 void JamArea::ClearLoaded() {
   JamState& s = *state_;
-  lastMsgId.clear();
-  lastReplyAddr.clear();
-  lastReplyToAddr.clear();
-  lastReplyToName.clear();
+  s.lastMsgId.clear();
+  s.lastReplyAddr.clear();
+  s.lastReplyToAddr.clear();
+  s.lastReplyToName.clear();
   lineOpen = false;
   s.senderName.clear();
   s.recipientName.clear();
@@ -132,12 +126,12 @@ void JamArea::LoadHeader() {
       case kJamFtsKludge: {
         std::string text = Data(data, 240);
         if (text.compare(0, 9, "REPLYADDR") == 0) {
-          lastReplyAddr = jam::Chars(text, 10);
+          s.lastReplyAddr = jam::Chars(text, 10);
         } else if (text.compare(0, 7, "REPLYTO") == 0) {
           std::string r = jam::Chars(text, 8);
           size_t blank = r.find(' ');
-          lastReplyToAddr = r.substr(0, blank);
-          lastReplyToName = blank == std::string::npos ? r : r.substr(blank + 1);
+          s.lastReplyToAddr = r.substr(0, blank);
+          s.lastReplyToName = blank == std::string::npos ? r : r.substr(blank + 1);
         }
         AddControlText(std::string(1, kKludge) + text);
         break;
@@ -145,7 +139,7 @@ void JamArea::LoadHeader() {
       default:
         if (const char* prefix = ControlPrefix(id)) {
           std::string text = Data(data, 240);
-          if (id == kJamMsgId) lastMsgId = text;
+          if (id == kJamMsgId) s.lastMsgId = text;
           AddControlText(prefix + text);
         }
         break;
@@ -216,10 +210,10 @@ std::string JamArea::ReadTextLine(uint16_t maxLen) {
   return ReadWrappedLine(source, rules, lineOpen);
 }
 
-std::string JamArea::MsgIdText() { return lastMsgId; }
-std::string JamArea::ReplyAddrText() { return lastReplyAddr; }
-std::string JamArea::ReplyToAddress() { return lastReplyToAddr; }
-std::string JamArea::ReplyToName() { return lastReplyToName; }
+std::string JamArea::MsgIdText() { return state_->lastMsgId; }
+std::string JamArea::ReplyAddrText() { return state_->lastReplyAddr; }
+std::string JamArea::ReplyToAddress() { return state_->lastReplyToAddr; }
+std::string JamArea::ReplyToName() { return state_->lastReplyToName; }
 
 std::string JamArea::SenderName() { return state_->senderName; }
 std::string JamArea::RecipientName() { return state_->recipientName; }

@@ -198,6 +198,13 @@ class MsgDirArea : public MessageArea {
   bool scanned_ = false;  // numberMap holds a listing (and the saves since)
   // Length of the loaded message file when it was opened.
   uint32_t loadedLength_ = 0;
+  // What the loaded message's control lines said, and whether the message
+  // being built or loaded is marked direct.
+  bool directFlag_ = false;
+  std::string lastMsgId_;
+  std::string lastReplyAddr_;
+  std::string lastReplyToAddr_;
+  std::string lastReplyToName_;
   // First failed write into the message being built; 0 when none.
   uint16_t writeError_ = 0;
   // Directories whose entries for the area's new directories (made by

@@ -7,7 +7,6 @@
 #include "msgarea/line_reader.h"
 #include "msgarea/msgdir/msgdir_area.h"
 #include "msgarea/msgdir/msgdir_header.h"
-#include "msgarea/msgdir/msgdir_last_control.h"
 
 namespace tarvo {
 
@@ -36,10 +35,10 @@ bool ZoneOfWord(const std::string& word, int16_t* zone) {
 }  // namespace
 
 void MsgDirArea::LoadHeader() {
-  directFlag = false;
-  lastReplyAddr.clear();
-  lastReplyToAddr.clear();
-  lastReplyToName.clear();
+  directFlag_ = false;
+  lastReplyAddr_.clear();
+  lastReplyToAddr_.clear();
+  lastReplyToName_.clear();
   CloseReadFile();
   if (newOpen_) DiscardTempFile();  // an unsaved message is dropped
   lineOpen = false;
@@ -58,7 +57,7 @@ void MsgDirArea::LoadHeader() {
   readLimit_ = static_cast<int32_t>(loadedLength_);
   textEnd_ = 0;
   textStart_ = static_cast<int32_t>(kHeaderSize);
-  lastMsgId.clear();
+  lastMsgId_.clear();
 
   destAddr_.node = static_cast<int16_t>(ReadWordAt(kDestNodeOffset));
   origAddr_.node = static_cast<int16_t>(ReadWordAt(kOrigNodeOffset));
@@ -134,27 +133,27 @@ void MsgDirArea::ParsePointLine(const std::string& line) {
 
 void MsgDirArea::ParseFlagsLine(const std::string& line) {
   if (!StartsWithKeyword(line, "FLAGS")) return;
-  if (UpperText(line).find("DIR") != std::string::npos) directFlag = true;
+  if (UpperText(line).find("DIR") != std::string::npos) directFlag_ = true;
 }
 
 void MsgDirArea::ParseMsgIdLine(const std::string& line) {
   if (!StartsWithKeyword(line, "MSGID:")) return;
-  lastMsgId = Cut255(StripBoth(NthWord(line, 2), ' ') + " " + StripBoth(NthWord(line, 3), ' '));
+  lastMsgId_ = Cut255(StripBoth(NthWord(line, 2), ' ') + " " + StripBoth(NthWord(line, 3), ' '));
 }
 
 void MsgDirArea::ParseReplyLines(const std::string& line) {
   if (StartsWithKeyword(line, "REPLYADDR")) {
-    lastReplyAddr =
+    lastReplyAddr_ =
         Cut255(StripBoth(NthWord(line, 2), ' ') + " " + StripBoth(NthWord(line, 3), ' '));
   } else if (StartsWithKeyword(line, "REPLYTO")) {
-    lastReplyToAddr = StripBoth(NthWord(line, 2), ' ');
+    lastReplyToAddr_ = StripBoth(NthWord(line, 2), ' ');
     std::string name;
     int words = WordCount(line);
     for (int i = 3; i <= words; ++i) {
       if (i > 3) name += " ";
       name += StripBoth(NthWord(line, i), ' ');
     }
-    lastReplyToName = Cut255(name);
+    lastReplyToName_ = Cut255(name);
   }
 }
 
@@ -222,10 +221,10 @@ std::string MsgDirArea::ReadTextLine(uint16_t maxLen) {
   return line;
 }
 
-std::string MsgDirArea::MsgIdText() { return lastMsgId; }
-std::string MsgDirArea::ReplyAddrText() { return lastReplyAddr; }
-std::string MsgDirArea::ReplyToAddress() { return lastReplyToAddr; }
-std::string MsgDirArea::ReplyToName() { return lastReplyToName; }
+std::string MsgDirArea::MsgIdText() { return lastMsgId_; }
+std::string MsgDirArea::ReplyAddrText() { return lastReplyAddr_; }
+std::string MsgDirArea::ReplyToAddress() { return lastReplyToAddr_; }
+std::string MsgDirArea::ReplyToName() { return lastReplyToName_; }
 
 std::string MsgDirArea::SenderName() { return ReadStringAt(kFromOffset, kNameChars); }
 std::string MsgDirArea::RecipientName() { return ReadStringAt(kToOffset, kNameChars); }
@@ -245,7 +244,7 @@ bool MsgDirArea::TestAttribute(uint16_t bit) {
 bool MsgDirArea::TestLocal() { return TestAttribute(kAttrLocal); }
 bool MsgDirArea::TestHold() { return TestAttribute(kAttrHold); }
 bool MsgDirArea::TestCrash() { return TestAttribute(kAttrCrash); }
-bool MsgDirArea::TestDirect() { return directFlag; }
+bool MsgDirArea::TestDirect() { return directFlag_; }
 bool MsgDirArea::TestKillSent() { return TestAttribute(kAttrKillSent); }
 bool MsgDirArea::TestSent() { return TestAttribute(kAttrSent); }
 bool MsgDirArea::TestFileAttach() { return TestAttribute(kAttrFileAttach); }

@@ -6,7 +6,6 @@
 #include "common/text.h"
 #include "msgarea/msgdir/msgdir_area.h"
 #include "msgarea/msgdir/msgdir_header.h"
-#include "msgarea/msgdir/msgdir_last_control.h"
 #include "platform/errors.h"
 #include "platform/file.h"
 
@@ -15,7 +14,7 @@ namespace tarvo {
 using namespace msgdir;
 
 void MsgDirArea::BeginMessage() {
-  directFlag = false;
+  directFlag_ = false;
   status_ = 0;
   writeError_ = 0;
   textPos_ = static_cast<int32_t>(kHeaderSize);
@@ -93,7 +92,7 @@ void MsgDirArea::MarkFileRequest(bool on) { SetAttribute(kAttrFileRequest, on); 
 void MsgDirArea::MarkDirect(bool on) {
   if (!on) return;
   AppendLine(std::string(1, kKludge) + "FLAGS DIR");
-  directFlag = true;
+  directFlag_ = true;
 }
 
 void MsgDirArea::AppendChar(char c) {
