@@ -1,7 +1,6 @@
 #include "report/compare_editions.h"
 
 #include <algorithm>
-#include <climits>
 #include <compare>
 #include <tuple>
 #include <utility>
@@ -33,10 +32,36 @@ std::string_view FieldText(const NodeEntry& entry, NodeField field) {
   return {};
 }
 
+static_assert(kNodeTableSize < 0xFFFF, "table indexes and group counts are 16-bit");
+
 NodeIndex::NodeIndex(const NodeTable& table) {
-  keys_.reserve(static_cast<size_t>(table.count()));
-  for (int i = 1; i <= table.count(); ++i) keys_.push_back({Key(table.At(i).node), i});
-  std::sort(keys_.begin(), keys_.end());
+  const size_t count = static_cast<size_t>(table.count());
+  // At most three slots in four taken, so probes stay short.
+  slotBits_ = 4;
+  while ((size_t{1} << slotBits_) * 3 < count * 4) ++slotBits_;
+  slotKeys_.assign(size_t{1} << slotBits_, 0);
+  slotFirst_.assign(size_t{1} << slotBits_, 0);
+  std::vector<uint16_t> slotOfEntry(count);
+  for (size_t i = 0; i < count; ++i) {
+    const uint64_t key = Key(table.At(static_cast<int>(i + 1)).node);
+    const size_t slot = SlotOf(key);
+    if (slotKeys_[slot] == 0) slotKeys_[slot] = key << 16;
+    ++slotKeys_[slot];
+    slotOfEntry[i] = static_cast<uint16_t>(slot);
+  }
+  // Each group's first position, then its entries in table order.
+  uint16_t next = 0;
+  for (size_t slot = 0; slot < slotKeys_.size(); ++slot) {
+    if (slotKeys_[slot] == 0) continue;
+    slotFirst_[slot] = next;
+    next = static_cast<uint16_t>(next + (slotKeys_[slot] & 0xFFFF));
+  }
+  order_.resize(count);
+  std::vector<uint16_t> filled(slotKeys_.size(), 0);
+  for (size_t i = 0; i < count; ++i) {
+    const size_t slot = slotOfEntry[i];
+    order_[slotFirst_[slot] + filled[slot]++] = static_cast<uint16_t>(i + 1);
+  }
 }
 
 uint64_t NodeIndex::Key(const ShortString<5>& node) {
@@ -45,11 +70,20 @@ uint64_t NodeIndex::Key(const ShortString<5>& node) {
   return key;
 }
 
+// The slot of a key, or the free slot where it would go.
+size_t NodeIndex::SlotOf(uint64_t key) const {
+  const size_t mask = slotKeys_.size() - 1;
+  size_t slot = static_cast<size_t>((key * 0x9E3779B97F4A7C15u) >> (64 - slotBits_));
+  while (slotKeys_[slot] != 0 && slotKeys_[slot] >> 16 != key) slot = (slot + 1) & mask;
+  return slot;
+}
+
 std::pair<size_t, size_t> NodeIndex::Find(const ShortString<5>& node) const {
-  const uint64_t key = Key(node);
-  const auto first = std::lower_bound(keys_.begin(), keys_.end(), Entry{key, 0});
-  const auto last = std::upper_bound(first, keys_.end(), Entry{key, INT_MAX});
-  return {static_cast<size_t>(first - keys_.begin()), static_cast<size_t>(last - keys_.begin())};
+  if (slotKeys_.empty()) return {0, 0};
+  const size_t slot = SlotOf(Key(node));
+  if (slotKeys_[slot] == 0) return {0, 0};
+  const size_t first = slotFirst_[slot];
+  return {first, first + (slotKeys_[slot] & 0xFFFF)};
 }
 
 bool NodeIndex::Contains(const ShortString<5>& node) const {

@@ -33,8 +33,10 @@ struct NodeChange {
   }
 };
 
-// A table's entries ordered by node text, equal nodes in table order:
-// the entries of one node, found without a scan of the table.
+// A table's entries grouped by node text, equal nodes in table order: the
+// entries of one node, found without a scan of the table. The groups sit
+// in a hash table keyed by the node text, so building the index and each
+// look-up take constant time per entry, with no sort.
 class NodeIndex {
  public:
   NodeIndex() = default;
@@ -44,19 +46,22 @@ class NodeIndex {
   std::pair<size_t, size_t> Find(const ShortString<5>& node) const;
   bool Contains(const ShortString<5>& node) const;
   // The table index (from 1) of the entry at a position.
-  int IndexAt(size_t position) const { return keys_[position].index; }
+  int IndexAt(size_t position) const { return order_[position]; }
 
  private:
-  struct Entry {
-    uint64_t key;
-    int index;
-    auto operator<=>(const Entry&) const = default;
-  };
-  // The length and the characters of a node text in one number: equal
-  // texts give equal keys, different texts different ones.
+  // The length and the characters of a node text in one number (at most
+  // 48 bits): equal texts give equal keys, different texts different ones.
   static uint64_t Key(const ShortString<5>& node);
+  size_t SlotOf(uint64_t key) const;
 
-  std::vector<Entry> keys_;
+  // A slot holds key << 16 | count of its group, 0 when unused (every
+  // group has at least one entry), and the position of the group's first
+  // entry in order_.
+  std::vector<uint64_t> slotKeys_;
+  std::vector<uint16_t> slotFirst_;
+  unsigned slotBits_ = 0;
+  // Table indexes, group by group.
+  std::vector<uint16_t> order_;
 };
 
 // The changed nodes: each new entry in table order against each old entry

@@ -165,6 +165,57 @@ TEST(CompareEditionsTest, NodesMatchByTheirExactTextAndEmptyTablesByNone) {
   EXPECT_TRUE(result.changedNodes.empty());
 }
 
+// Full tables of many node texts, which the index keeps in one hash
+// table: new and deleted nodes, and the changed pairs of the nodes that
+// stand twice, as a scan of the other table finds them. The texts include
+// the empty one, leading zeros and five characters (the widest key).
+TEST(CompareEditionsTest, FullTablesOfManyNodesMatchAsAScanFindsThem) {
+  auto text = [](int i) {
+    if (i == 1) return std::string();
+    if (i % 7 == 0) return "0" + std::to_string(i);
+    if (i % 11 == 0) return std::to_string(90000 + i);
+    return std::to_string(i);
+  };
+  std::vector<Row> oldRows, newRows;
+  for (int i = 1; i <= kNodeTableSize; ++i) {
+    // Old: 1..2700 with every tenth twice (once with other flags) in
+    // place of the next one; new: 400..3099.
+    Row o = Plain(text(i % 10 == 1 && i > 1 ? i - 1 : i));
+    if (i % 10 == 1 && i > 1) o.flags = "XX";
+    oldRows.push_back(o);
+    newRows.push_back(Plain(text(i + 399)));
+  }
+  const Table oldT(oldRows);
+  const Table newT(newRows);
+  const EditionChanges result = CompareEditions(oldT.table(), newT.table());
+
+  auto scanHas = [](const std::vector<Row>& rows, const std::string& node) {
+    for (const Row& r : rows) {
+      if (r.node == node) return true;
+    }
+    return false;
+  };
+  std::vector<int> expectNew, expectDeleted;
+  std::vector<Change> expectChanged;
+  for (int n = 1; n <= kNodeTableSize; ++n) {
+    const std::string& node = newRows[static_cast<size_t>(n - 1)].node;
+    if (!scanHas(oldRows, node)) expectNew.push_back(n);
+    for (int o = 1; o <= kNodeTableSize; ++o) {
+      const Row& r = oldRows[static_cast<size_t>(o - 1)];
+      if (r.node == node && r.flags == "XX") expectChanged.push_back({n, o, Bit(NodeField::kFlags)});
+    }
+  }
+  for (int o = 1; o <= kNodeTableSize; ++o) {
+    if (!scanHas(newRows, oldRows[static_cast<size_t>(o - 1)].node)) expectDeleted.push_back(o);
+  }
+  EXPECT_EQ(expectNew, newT.Indexes(result.newNodes));
+  EXPECT_EQ(expectDeleted, oldT.Indexes(result.deletedNodes));
+  EXPECT_EQ(expectChanged, Changes(oldT, newT, result));
+  EXPECT_GE(expectNew.size(), 399u);
+  EXPECT_FALSE(expectDeleted.empty());
+  EXPECT_FALSE(expectChanged.empty());
+}
+
 // A damaged pair of editions: both tables full of one node. Every new
 // entry meets all 2700 old ones, 7.29 million pairs, and the changes are
 // walked, not stored; they come in the order of the new entries, each

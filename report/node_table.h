@@ -6,7 +6,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -65,16 +64,29 @@ class NodeTable {
   int16_t count_ = 0;
 };
 
-// Hands out entries one by one and takes them all back at once.
+// Hands out entries one by one and takes them all back at once. The
+// entries live in blocks whose pages are taken whole when the block is
+// made, as a full net fills thousands of them.
 class NodeArena {
  public:
+  NodeArena() = default;
+  NodeArena(const NodeArena&) = delete;
+  NodeArena& operator=(const NodeArena&) = delete;
+  ~NodeArena() { Release(); }
+
   NodeEntry* Allocate();
   void Release();
   size_t allocated() const { return allocated_; }
 
  private:
-  static constexpr size_t kBlockEntries = 256;
-  std::vector<std::unique_ptr<NodeEntry[]>> blocks_;
+  // 64 KiB a block.
+  static constexpr size_t kBlockBytes = 65536;
+  static constexpr size_t kBlockEntries = kBlockBytes / sizeof(NodeEntry);
+  struct Block {
+    NodeEntry* entries;
+    bool mapped;  // from the platform's writable blocks, else from new[]
+  };
+  std::vector<Block> blocks_;
   size_t usedInLastBlock_ = kBlockEntries;
   size_t allocated_ = 0;
 };
