@@ -323,7 +323,8 @@ void Restore(Picker& p) {
 // gap right of the names).
 int EntryAt(const Picker& p, int column, int row) {
   if (row <= p.top || row >= p.bottom || column <= p.left || column >= p.right) return 0;
-  const int place = (column - p.left - 1) / kEntryWidth;
+  // A detailed entry is the whole row; names only stand kEntryWidth apart.
+  const int place = p.detailed ? 0 : (column - p.left - 1) / kEntryWidth;
   if (place >= p.columns) return 0;
   const int n = p.first + (row - p.top - 1) * p.columns + place;
   return n <= p.last ? n : 0;

@@ -421,6 +421,14 @@ TEST_F(FilePickerTest, TheMousePointsChoosesAndCancels) {
   EXPECT_EQ(status_, kPickCancelled);
   EXPECT_EQ(keys_.pending(), 1u);
   ExpectScreenBack();
+
+  // Detailed (window 13-67): an entry is its whole row, to the attributes.
+  settings_.startDetailed = true;
+  mouse.Reopen();
+  click(66, 8);
+  click(14, 8);
+  Pick();
+  EXPECT_EQ(result_, here_ + "M03.CFG");
 }
 
 TEST_F(FilePickerTest, EscapeAndViewToggleCanBeTurnedOff) {
