@@ -802,6 +802,13 @@ TEST(TarvocfgTerminalTest, OneEncodingFromSetThroughTheScreenToShow) {
                    "Message From        : J\xC3\xBCrgen \xC3\xB6 "));
   ASSERT_TRUE(Send(tmux, {"Escape", "Escape"}, "Save Changes? "));
   tmux.SendKeys({"y"});
+  ASSERT_TRUE(tmux.WaitFor(
+      [](const std::string& p) {
+        return HasHelp(p, kEditHelp) && p.find("Edit Config") == std::string::npos;
+      },
+      &pane))
+      << pane;
+  tmux.SendKeys({"Escape"});
   ASSERT_TRUE(tmux.WaitForText("sendMessage=1", &pane)) << pane;
   EXPECT_NE(pane.find("dash exit 1"), std::string::npos) << pane;
   EXPECT_NE(pane.find("tarvocfg: messageSubject: the character '\xE2\x80\x93' (U+2013) has no "
@@ -969,10 +976,10 @@ const RawKey kRawKeys[] = {
     {"Down", "\x1b[B", 1, kIgnored},
     {"Down application", "\x1bOB", 1, kIgnored},
     {"Ctrl+Up", "\x1b[1;5A", 0, kIgnored},
-    {"PgUp", "\x1b[5~", 0, kIgnored},
+    {"Ctrl+PgUp", "\x1b[5;5~", 0, kIgnored},
     {"Ctrl+PgDn", "\x1b[6;5~", 0, kIgnored},
-    {"F1", "\x1bOP", 0, kIgnored},
-    {"F1 Linux console", "\x1b[[A", 0, kIgnored},
+    {"F2", "\x1bOQ", 0, kIgnored},
+    {"F2 Linux console", "\x1b[[B", 0, kIgnored},
     {"F5", "\x1b[15~", 0, kIgnored},
     {"F12", "\x1b[24~", 0, kIgnored},
     {"Shift+F6", "\x1b[17;2~", 0, kIgnored},
@@ -1063,7 +1070,7 @@ TEST(TarvocfgTerminalTest, APasteOfThreeLinesFillsOneField) {
   ASSERT_TRUE(Send(tmux, {"Up", "Enter"}, "Edit Config ╞"));
   ASSERT_TRUE(Send(tmux, {"Down", "Down", "Down", "Enter"}, "Nodelist Path/File  >"));
   tmux.Tmux(paste);
-  const std::string pasted = "FIRSTSECONDTHIRDC:\\FIDO\\NODELIST";
+  const std::string pasted = "firstsecondthirdc:\\fido\\nodelist";
   ASSERT_TRUE(Send(tmux, {}, "Nodelist Path/File  > " + pasted + Repeat("░", 3)));
   ASSERT_TRUE(Send(tmux, {"Enter"}, "Nodelist Path/File  : " + pasted + "   "));
   ASSERT_TRUE(Send(tmux, {"Escape"}, "Save Changes? Yes"));
@@ -1095,13 +1102,13 @@ TEST(TarvocfgTerminalTest, APasteThatNeverEndsGivesTheKeysBack) {
   ASSERT_TRUE(Send(tmux, {"Enter"}, "Edit Config ╞"));
   ASSERT_TRUE(Send(tmux, {"Down", "Down", "Down", "Enter"}, "Nodelist Path/File  >"));
   SendBytes(tmux, "\x1b[200~nodelist");
-  ASSERT_TRUE(Send(tmux, {}, "Nodelist Path/File  > NODELIST"));
+  ASSERT_TRUE(Send(tmux, {}, "Nodelist Path/File  > nodelist"));
   // An Enter inside the paste is no key and only holds the paste open; one
   // sent after the pause ends the edit.
   bool ended = false;
   for (int tries = 0; tries < 10 && !ended; ++tries) {
     tmux.SendKeys({"Enter"});
-    ended = tmux.WaitForText("Nodelist Path/File  : NODELIST", nullptr, 3000);
+    ended = tmux.WaitForText("Nodelist Path/File  : nodelist", nullptr, 3000);
   }
   std::string pane;
   EXPECT_TRUE(ended) << (tmux.WaitForText("never", &pane, 1), pane);

@@ -89,4 +89,19 @@ const std::vector<std::string>& PickerKeyHelp() {
   return lines;
 }
 
+const std::vector<std::string>& FieldKeyHelp() {
+  static const std::vector<std::string> lines = {
+      "Left, Right   a character back, on",
+      "Ctrl+Arrows   a word back, on",
+      "Home, End     the start, the end",
+      "Bksp, Del     delete a character",
+      "Ctrl+End      blank the rest",
+      "Ins           insert or overwrite",
+      "Ctrl+P        a colour code",
+      "Enter         keep the value",
+      "Esc           put the old value back",
+  };
+  return lines;
+}
+
 }  // namespace tarvo

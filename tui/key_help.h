@@ -18,9 +18,11 @@ namespace tarvo {
 void ShowKeyHelp(platform::Console& console, platform::KeySource& keys, MouseState* mouse,
                  const std::vector<std::string>& lines);
 
-// The lines of the menus and screens' lists, and of the file picker.
+// The lines of the menus and screens' lists, of the file picker and of a
+// value being typed.
 const std::vector<std::string>& MenuKeyHelp();
 const std::vector<std::string>& PickerKeyHelp();
+const std::vector<std::string>& FieldKeyHelp();
 
 }  // namespace tarvo
 
