@@ -943,21 +943,23 @@ TEST(TarvocfgTerminalTest, AShortFileChosenIsNotEdited) {
 struct RawKey {
   const char* name;
   std::string bytes;
-  int menuMove;       // -1 Up, 1 Down, 0 nothing
+  int menuMove;       // -1 Up, 1 Down, 0 nothing, kToFirst or kToLast
   const char* field;  // the field's text after the key and "xy"
 };
 
 const char kIgnored[] = "AB CDxyE FG";
+constexpr int kToFirst = 10;  // Home and End go to the first and last item
+constexpr int kToLast = 11;
 
 const RawKey kRawKeys[] = {
-    {"Home vt220", "\x1b[1~", 0, "xyAB CDE FG"},
-    {"Home rxvt", "\x1b[7~", 0, "xyAB CDE FG"},
-    {"Home xterm", "\x1b[H", 0, "xyAB CDE FG"},
-    {"Home application", "\x1bOH", 0, "xyAB CDE FG"},
-    {"End vt220", "\x1b[4~", 0, "AB CDE FGxy"},
-    {"End rxvt", "\x1b[8~", 0, "AB CDE FGxy"},
-    {"End xterm", "\x1b[F", 0, "AB CDE FGxy"},
-    {"End application", "\x1bOF", 0, "AB CDE FGxy"},
+    {"Home vt220", "\x1b[1~", kToFirst, "xyAB CDE FG"},
+    {"Home rxvt", "\x1b[7~", kToFirst, "xyAB CDE FG"},
+    {"Home xterm", "\x1b[H", kToFirst, "xyAB CDE FG"},
+    {"Home application", "\x1bOH", kToFirst, "xyAB CDE FG"},
+    {"End vt220", "\x1b[4~", kToLast, "AB CDE FGxy"},
+    {"End rxvt", "\x1b[8~", kToLast, "AB CDE FGxy"},
+    {"End xterm", "\x1b[F", kToLast, "AB CDE FGxy"},
+    {"End application", "\x1bOF", kToLast, "AB CDE FGxy"},
     {"Left", "\x1b[D", 0, "AB CxyDE FG"},
     {"Left application", "\x1bOD", 0, "AB CxyDE FG"},
     {"Shift+Left", "\x1b[1;2D", 0, "AB CxyDE FG"},
@@ -1017,7 +1019,12 @@ void RunRawKeyTable(const std::string& term) {
     SendBytes(tmux, key.bytes);
     tmux.SendKeys(key.menuMove < 0 ? std::vector<std::string>{"Down", "Down"}
                                    : std::vector<std::string>{"Down"});
-    item = (item + key.menuMove + (key.menuMove < 0 ? 2 : 1) + 3) % 3;
+    if (key.menuMove == kToFirst || key.menuMove == kToLast) {
+      item = (key.menuMove == kToFirst ? 0 : 2) + 1;
+    } else {
+      item += key.menuMove + (key.menuMove < 0 ? 2 : 1);
+    }
+    item = (item + 3) % 3;
     std::string pane;
     ASSERT_TRUE(tmux.WaitFor([&](const std::string& p) { return HasHelp(p, kMenuHelp[item]); },
                              &pane))

@@ -134,7 +134,12 @@ void VerticalMenu(platform::Console& console, platform::KeySource& keys,
       WriteLabel(console, items, selection, 7, 0);
       selection = next;
     }
-    if (act && hooks.action) hooks.action(selection);
+    if (act && hooks.action) {
+      hooks.action(selection);
+      // Clicks made while the action's windows read no mouse (a message, a
+      // question, a field) are not meant for this menu.
+      if (mouse != nullptr) DiscardMouseReports(*mouse);
+    }
   }
 }
 

@@ -134,7 +134,8 @@ TEST(MenuTest, OneItemStaysSelectedAndSkippedItemsArePassedOver) {
 // Items on rows 12-14, columns 27-53. A click selects the row under it,
 // a second click on the selected row acts; a click beside the rows, on
 // the frame or outside, and motion, do nothing; the wheel moves the bar
-// and stops at the ends; Home and End pass over a skipped item.
+// and stops at the ends; Home and End pass over a skipped item. Each run
+// ends with what acts (reports after an action are dropped).
 TEST(MenuTest, ClicksActOnTheRowUnderThePointer) {
   platform::Screen screen;
   platform::Console console(&screen);
@@ -145,42 +146,70 @@ TEST(MenuTest, ClicksActOnTheRowUnderThePointer) {
     mouse.Press(platform::kMouseLeft);
     mouse.Release(platform::kMouseLeft);
   };
+  platform::KeyQueue keys;
+  std::vector<int> acted;
+  MenuHooks hooks;
+  hooks.action = [&](int item) { acted.push_back(item); };
+  auto run = [&] {
+    keys.PushKey(platform::kKeyEsc);
+    VerticalMenu(console, keys, kItems, kInterior, hooks, &state);
+    EXPECT_EQ(mouse.pending(), 0u);
+    EXPECT_EQ(keys.readsPastEnd(), 0);
+  };
   click(40, 14);  // Third: selected
   click(53, 14);  // Third again, at the interior's right edge: acts
+  run();
+  for (int i = 0; i < 3; ++i) mouse.Wheel(1);  // to Third, and no further
+  click(40, 14);
+  run();
   click(40, 11);  // the row above the items
   click(54, 12);  // the frame beside First
+  click(26, 13);  // the frame left of Second
   click(40, 20);  // below the window
-  mouse.Move(30, 12);  // motion over First
-  mouse.Wheel(1);      // past the last: stays on Third
-  mouse.Wheel(-1);
-  mouse.Wheel(-1);     // First
-  mouse.Wheel(-1);     // past the first: stays
+  mouse.Move(30, 13);  // motion over Second
+  mouse.Wheel(-1);     // above the first: stays
   click(27, 12);       // First, at the left edge: acts
-  click(26, 13);       // the frame left of Second: nothing
-  platform::KeyQueue keys;
+  run();
   keys.PushExtended(platform::kScanEnd);  // Third
   keys.Push("\r");
   keys.PushExtended(platform::kScanHome);  // First
   keys.Push("\r");
-  keys.PushKey(platform::kKeyEsc);
-  std::vector<int> acted;
-  MenuHooks hooks;
-  hooks.action = [&](int item) { acted.push_back(item); };
-  VerticalMenu(console, keys, kItems, kInterior, hooks, &state);
-  EXPECT_EQ(acted, (std::vector<int>{3, 1, 3, 1}));
-  EXPECT_EQ(mouse.pending(), 0u);
-  EXPECT_EQ(keys.readsPastEnd(), 0);
+  run();
+  EXPECT_EQ(acted, (std::vector<int>{3, 3, 1, 3, 1}));
 
-  // With the second item skipped, and Home and End on the skipped ones.
+  // Only the second item is there: clicks on the others, Home and End land
+  // on it.
   hooks.skip = [](int item) { return item != 2; };
   acted.clear();
-  click(30, 12);  // skipped: nothing
+  click(30, 12);
   keys.PushExtended(platform::kScanHome);
   keys.Push("\r");
   keys.PushExtended(platform::kScanPgDn);
-  keys.Push("\r\x1b");
-  VerticalMenu(console, keys, kItems, kInterior, hooks, &state);
+  keys.Push("\r");
+  run();
   EXPECT_EQ(acted, (std::vector<int>{2, 2}));
+}
+
+// A click made while an action ran (its message read no mouse) is not
+// taken by the menu afterwards.
+TEST(MenuTest, ClicksDuringAnActionAreDropped) {
+  platform::Screen screen;
+  platform::Console console(&screen);
+  platform::MouseQueue mouse;
+  MouseState state = InitMouse(&mouse);
+  platform::KeyQueue keys;
+  keys.Push("\r\x1b");
+  std::vector<int> acted;
+  MenuHooks hooks;
+  hooks.action = [&](int item) {
+    acted.push_back(item);
+    mouse.Move(30, 12);  // on First, selected: would act again
+    mouse.Press(platform::kMouseLeft);
+    mouse.Release(platform::kMouseLeft);
+  };
+  VerticalMenu(console, keys, kItems, kInterior, hooks, &state);
+  EXPECT_EQ(acted, std::vector<int>{1});
+  EXPECT_EQ(mouse.pending(), 0u);
 }
 
 // F1 opens a window of the keys over the menu; only Esc closes it, and
