@@ -48,19 +48,6 @@ bool DecodeUtf8(std::string_view text, size_t* pos, uint32_t* cp) {
   return true;
 }
 
-void AppendUtf8(uint32_t cp, std::string* out) {
-  if (cp < 0x80) {
-    out->push_back(static_cast<char>(cp));
-  } else if (cp < 0x800) {
-    out->push_back(static_cast<char>(0xC0 | (cp >> 6)));
-    out->push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  } else {
-    out->push_back(static_cast<char>(0xE0 | (cp >> 12)));
-    out->push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-    out->push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  }
-}
-
 // One character in the process's locale; false for bytes that are none.
 bool DecodeOther(std::string_view text, size_t* pos, uint32_t* cp) {
   std::mbstate_t state{};
@@ -90,7 +77,7 @@ std::string Cp437ToLocale(std::string_view cp437, LocaleCharset charset) {
   out.reserve(cp437.size());
   for (const char c : cp437) {
     const uint8_t ch = static_cast<uint8_t>(c);
-    const uint32_t cp = ch < 0x80 ? ch : Cp437CodePoint(ch);
+    const uint16_t cp = ch < 0x80 ? ch : Cp437CodePoint(ch);
     if (charset == LocaleCharset::kUtf8) {
       AppendUtf8(cp, &out);
       continue;
