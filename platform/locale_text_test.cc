@@ -30,6 +30,17 @@ TEST(LocaleTextTest, Cp437AndUtf8BothWays) {
   }
 }
 
+TEST(LocaleTextTest, EveryByteComesBackFromUtf8) {
+  std::string all;
+  for (int ch = 0; ch < 256; ++ch) all.push_back(static_cast<char>(ch));
+  std::string back;
+  LocaleRefusal refusal;
+  ASSERT_TRUE(LocaleToCp437(Cp437ToLocale(all, LocaleCharset::kUtf8), LocaleCharset::kUtf8, &back,
+                            &refusal))
+      << RefusalText(refusal);
+  EXPECT_EQ(back, all);
+}
+
 TEST(LocaleTextTest, WhatCodePage437CannotHoldIsRefusedAndNamed) {
   struct Case {
     const char* what;
