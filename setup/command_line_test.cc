@@ -191,6 +191,62 @@ TEST_F(TarvocfgTest, RefusedValuesWriteNothing) {
   EXPECT_EQ(testing_support::ListDirectory(dir.path()), std::vector<std::string>{"OLD.CFG"});
 }
 
+// The file holds code page 437; what the user types and reads is in the
+// locale's character set: ü is 81h in the file and ü on both sides of it.
+// A character code page 437 does not have is refused, naming the field
+// and the character, and nothing is written. In the C locale bytes pass.
+TEST_F(TarvocfgTest, TextIsInTheLocalesCharacterSetAndCodePage437InTheFile) {
+  {
+    testing_support::ScopedEnvironment utf8("LC_ALL", "C.UTF-8");
+    RunResult r = Run({"--set", "U.CFG", "messageFrom=J\xC3\xBCrgen", "originLine=\xE2\x95\x94 5\xC2\xB0"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    ConfigRecord record;
+    DecodeConfigRecord(ReadFileBytes(dir.File("U.CFG")).data(), &record);
+    EXPECT_EQ(record.messageFrom, "J\x81rgen");
+    EXPECT_EQ(record.originLine, "\xC9 5\xF8");
+    r = Run({"--show", "U.CFG"});
+    EXPECT_NE(r.out.find("\nmessageFrom=J\xC3\xBCrgen\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("\noriginLine=\xE2\x95\x94 5\xC2\xB0\n"), std::string::npos) << r.out;
+    // --from reads what --show printed.
+    testing_support::WriteFileText(dir.File("U.TXT"), r.out);
+    ASSERT_EQ(Run({"--set", "V.CFG", "--from", "U.TXT"}).exitCode, 0);
+    EXPECT_EQ(ReadFileBytes(dir.File("V.CFG")), ReadFileBytes(dir.File("U.CFG")));
+
+    const std::vector<uint8_t> before = ReadFileBytes(dir.File("U.CFG"));
+    struct Case {
+      std::vector<std::string> args;
+      std::string error;
+    } cases[] = {
+        {{"--set", "U.CFG", "netNumber=251", "messageSubject=Net 250 \xE2\x80\x93 changes"},
+         "tarvocfg: messageSubject: the character '\xE2\x80\x93' (U+2013) has no code page 437 "
+         "form\n"},
+        {{"--set", "U.CFG", "messageTo=J\xFCrgen"},
+         "tarvocfg: messageTo: byte FCh is no character of the locale's character set\n"},
+        {{"--set", "U.CFG", "--from", "DASH.TXT"},
+         "tarvocfg: DASH.TXT:2: originLine: the character '\xE2\x80\x94' (U+2014) has no code "
+         "page 437 form\n"},
+        {{"--set", "NEW.CFG", "description=\xE2\x82\xAC"},
+         "tarvocfg: description: the character '\xE2\x82\xAC' (U+20AC) has no code page 437 form\n"},
+    };
+    testing_support::WriteFileText(dir.File("DASH.TXT"), "netNumber=251\noriginLine=a \xE2\x80\x94 b\n");
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.error);
+      r = Run(c.args);
+      EXPECT_EQ(r.exitCode, 1);
+      EXPECT_EQ(r.err, c.error);
+      EXPECT_EQ(ReadFileBytes(dir.File("U.CFG")), before);
+    }
+    EXPECT_FALSE(std::filesystem::exists(dir.File("NEW.CFG")));
+  }
+  testing_support::ScopedEnvironment plain("LC_ALL", "C");
+  ASSERT_EQ(Run({"--set", "C.CFG", "messageFrom=J\xFCrgen \xE2\x80\x93"}).exitCode, 0);
+  ConfigRecord record;
+  DecodeConfigRecord(ReadFileBytes(dir.File("C.CFG")).data(), &record);
+  EXPECT_EQ(record.messageFrom, "J\xFCrgen \xE2\x80\x93");
+  EXPECT_NE(Run({"--show", "C.CFG"}).out.find("\nmessageFrom=J\xFCrgen \xE2\x80\x93\n"),
+            std::string::npos);
+}
+
 TEST_F(TarvocfgTest, DamagedOrMissingFilesAreReportedAndLeftAlone) {
   testing_support::WriteFileBytes(dir.File("SHORT.CFG"), std::vector<uint8_t>(12, 7));
   CommandLineResult r = RunCommandLine({"--show", dir.File("SHORT.CFG")});

@@ -12,15 +12,17 @@ bool IsBlankOrComment(std::string_view line) {
 
 }  // namespace
 
-std::string ConfigText(const ConfigRecord& record) {
+std::string ConfigText(const ConfigRecord& record, platform::LocaleCharset charset) {
   std::string text;
   for (const ConfigField& field : ConfigFields()) {
-    text += std::string(field.name) + "=" + FieldValueText(record, field) + "\n";
+    text += std::string(field.name) + "=" +
+            platform::Cp437ToLocale(FieldValueText(record, field), charset) + "\n";
   }
   return text;
 }
 
-AssignResult AssignField(std::string_view assignment, ConfigRecord* record, std::string* error) {
+AssignResult AssignField(std::string_view assignment, ConfigRecord* record, std::string* error,
+                         platform::LocaleCharset charset) {
   const size_t equals = assignment.find('=');
   if (equals == std::string_view::npos) {
     *error = "'" + std::string(assignment) + "' is not NAME=VALUE";
@@ -32,8 +34,14 @@ AssignResult AssignField(std::string_view assignment, ConfigRecord* record, std:
     *error = "unknown field '" + name + "'";
     return AssignResult::kRefused;
   }
+  std::string value;
+  platform::LocaleRefusal refusal;
+  if (!platform::LocaleToCp437(assignment.substr(equals + 1), charset, &value, &refusal)) {
+    *error = name + ": " + platform::RefusalText(refusal);
+    return AssignResult::kRefused;
+  }
   std::string reason;
-  if (!SetFieldValue(*field, std::string(assignment.substr(equals + 1)), record, &reason)) {
+  if (!SetFieldValue(*field, value, record, &reason)) {
     *error = name + ": " + reason;
     return AssignResult::kRefused;
   }
@@ -41,7 +49,7 @@ AssignResult AssignField(std::string_view assignment, ConfigRecord* record, std:
 }
 
 bool ApplyConfigText(std::string_view text, ConfigRecord* record, uint32_t* lineNumber,
-                     std::string* error) {
+                     std::string* error, platform::LocaleCharset charset) {
   uint32_t number = 0;
   size_t start = 0;
   while (start < text.size()) {
@@ -52,7 +60,7 @@ bool ApplyConfigText(std::string_view text, ConfigRecord* record, uint32_t* line
     start = end + 1;
     if (end + 1 < text.size() && text[end] == '\r' && text[end + 1] == '\n') ++start;
     if (IsBlankOrComment(line)) continue;
-    if (AssignField(line, record, error) != AssignResult::kDone) {
+    if (AssignField(line, record, error, charset) != AssignResult::kDone) {
       *lineNumber = number;
       return false;
     }
