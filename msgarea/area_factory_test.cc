@@ -104,12 +104,12 @@ TEST(AreaFactoryTest, AFailedFlushWhileCreatingFailsTheOpen) {
 TEST(AreaFactoryTest, APathThatNamesNoAreaIsRefusedBeforeAnythingIsMade) {
   TempDir dir;
   testing_support::ScopedCurrentDir cwd(dir.path());
-  for (const char* spec : {"J", "J.", "J..", "JMAIL/", "JMAIL\\", "JMAIL/.", "S", "SMAIL/", "S.X",
-                           "SMAIL/.net", "F"}) {
+  for (const char* areaSpecifier : {"J", "J.", "J..", "JMAIL/", "JMAIL\\", "JMAIL/.", "S", "SMAIL/",
+                                    "S.X", "SMAIL/.net", "F"}) {
     std::unique_ptr<MessageArea> area;
     std::string problem;
-    EXPECT_FALSE(OpenOrCreateArea(area, spec, &problem)) << spec;
-    EXPECT_FALSE(problem.empty()) << spec;
+    EXPECT_FALSE(OpenOrCreateArea(area, areaSpecifier, &problem)) << areaSpecifier;
+    EXPECT_FALSE(problem.empty()) << areaSpecifier;
   }
   EXPECT_TRUE(testing_support::ListDirectory(dir.path()).empty());
   std::string problem = "x";
