@@ -1,5 +1,6 @@
 #include "setup/config_text.h"
 
+#include "common/text.h"
 #include "setup/config_fields.h"
 
 namespace tarvo {
@@ -8,6 +9,16 @@ namespace {
 bool IsBlankOrComment(std::string_view line) {
   const size_t first = line.find_first_not_of(" \t");
   return first == std::string_view::npos || line[first] == '#';
+}
+
+// A tab, or any other control byte, in a text value is a slip of an editor
+// (colour codes are printable, "%NNN%"); 1-based position, 0 when none.
+size_t ControlByteAt(std::string_view value) {
+  for (size_t i = 0; i < value.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(value[i]);
+    if (byte < 0x20 || byte == 0x7F) return i + 1;
+  }
+  return 0;
 }
 
 }  // namespace
@@ -32,8 +43,16 @@ AssignResult AssignField(std::string_view assignment, ConfigRecord* record, std:
     *error = "unknown field '" + name + "'";
     return AssignResult::kRefused;
   }
+  const std::string_view value = assignment.substr(equals + 1);
+  if (field->kind == FieldKind::kText) {
+    if (const size_t at = ControlByteAt(value)) {
+      *error = name + ": control byte " + HexByte(static_cast<uint8_t>(value[at - 1])) +
+               "h at character " + std::to_string(at) + " of the value";
+      return AssignResult::kRefused;
+    }
+  }
   std::string reason;
-  if (!SetFieldValue(*field, std::string(assignment.substr(equals + 1)), record, &reason)) {
+  if (!SetFieldValue(*field, std::string(value), record, &reason)) {
     *error = name + ": " + reason;
     return AssignResult::kRefused;
   }
