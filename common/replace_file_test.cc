@@ -244,6 +244,44 @@ TEST(ReplaceFileTest, AHiddenNameThatKeepsComingBackFailsTheSave) {
   EXPECT_EQ(ReadFileText(path), "old");
 }
 
+// A name too long to take the hidden name's five bytes more is still
+// replaced by a rename, through a hidden name cut short in its directory,
+// which the next save clears when a killed save left it.
+TEST(ReplaceFileTest, ALongNameIsReplacedThroughAShorterHiddenName) {
+  struct Case {
+    std::string name;
+    std::string hidden;  // what a killed save leaves
+  };
+  const std::string a249(249, 'a');
+  const Case cases[] = {
+      {a249 + "b", "." + a249 + "b.new"},                    // 250: the whole name fits
+      {a249 + "bc", "." + a249 + "b.new"},                   // 251
+      {a249 + "bcdef_", "." + a249 + "b.new"},               // 255
+      {a249 + "\xc3\xa4" "cdef", "." + a249 + ".new"},       // not inside a character
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name.size());
+    TempDir dir;
+    const std::string path = dir.File(c.name);
+    WriteFileText(path, "old");
+    struct stat before;
+    ASSERT_EQ(stat(path.c_str(), &before), 0);
+    ReplaceOutcome outcome = WriteFileReplacing(path, Text("new"));
+    EXPECT_EQ(outcome.error, 0);
+    EXPECT_FALSE(outcome.inPlace);
+    EXPECT_EQ(ReadFileText(path), "new");
+    struct stat after;
+    ASSERT_EQ(stat(path.c_str(), &after), 0);
+    EXPECT_NE(after.st_ino, before.st_ino);
+    EXPECT_EQ(ListDirectory(dir.path()), std::vector<std::string>{c.name});
+    WriteFileText(dir.File(c.hidden), "left by a killed save");
+    outcome = WriteFileReplacing(path, Text("newer"));
+    EXPECT_EQ(outcome.error, 0);
+    EXPECT_EQ(ReadFileText(path), "newer");
+    EXPECT_EQ(ListDirectory(dir.path()), std::vector<std::string>{c.name});
+  }
+}
+
 // Many saves of one file at once: each waits for the one whose hidden name
 // it meets, none fails, and the file is always one of them whole.
 TEST(ReplaceFileTest, ManySavesOfOneFileAtOnceEachSucceed) {
