@@ -290,6 +290,14 @@ ReplaceOutcome ReplaceRegular(const std::string& target, const FileStatus& seen,
     out = OpenSeen(target, decided, &file, &old);
     if (out.error != 0) return out;
   }
+  // Held until the file is closed: another in-place write of the same file
+  // (a second session, a job writing another of its names) waits for this
+  // one, so their bytes never mix.
+  out.error = LockRegionWait(file.handle(), 0, 1, 1);
+  if (out.error != 0) {
+    out.reason = "another program is writing the file";
+    return out;
+  }
   WriteThrough(file.handle(), old, write, &out);
   const uint16_t closed = file.Close();
   if (out.error == 0) out.error = closed;

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <string>
 #include <vector>
@@ -242,6 +243,40 @@ TEST(ReplaceFileTest, AHiddenNameThatKeepsComingBackFailsTheSave) {
   EXPECT_TRUE(outcome.started);
   EXPECT_FALSE(outcome.written);
   EXPECT_EQ(ReadFileText(path), "old");
+}
+
+// Two in-place writes of one file (through its two hard links) started
+// together: the one that comes second waits for the first to end, and the
+// file is one of them whole. The seam slows the writes so that, without
+// the wait, the second would write its blocks between the first's.
+TEST(ReplaceFileTest, TwoInPlaceWritesOfOneFileTakeTurns) {
+  TempDir dir;
+  const std::string path = dir.File("NET.RPT");
+  WriteFileText(path, "old");
+  ASSERT_EQ(link(path.c_str(), dir.File("LINK.RPT").c_str()), 0);
+  const std::string texts[2] = {std::string(8 * 65536, 'A'), std::string(8 * 65536 - 1000, 'B')};
+  const std::vector<int> codes = testing_support::RunInChildren(2, [&](int i) {
+    int writes = 0;
+    fault::Plan slow;
+    slow.at = 1;
+    slow.action = fault::Action::kCall;
+    slow.ops = fault::Bit(fault::Op::kWrite);
+    slow.call = [&] {
+      // The first writes a block each 40 ms; the second starts late and fast.
+      usleep(i == 0 ? 40000 : writes == 0 ? 100000 : 5000);
+      ++writes;
+      fault::Arm(slow);
+    };
+    fault::ScopedPlan plan(slow);
+    const ReplaceOutcome outcome =
+        WriteFileReplacing(dir.File(i == 0 ? "NET.RPT" : "LINK.RPT"), Text(texts[i]));
+    return outcome.error != 0 ? 1 : outcome.inPlace ? 0 : 2;
+  });
+  EXPECT_EQ(codes, (std::vector<int>{0, 0}));
+  const std::string now = ReadFileText(path);
+  EXPECT_TRUE(now == texts[0] || now == texts[1])
+      << now.size() << " bytes, " << std::count(now.begin(), now.end(), 'A') << " of them A";
+  EXPECT_EQ(ListDirectory(dir.path()), (std::vector<std::string>{"LINK.RPT", "NET.RPT"}));
 }
 
 // A name too long to take the hidden name's five bytes more is still
