@@ -354,7 +354,8 @@ TEST_F(TarvocfgTest, TheTextFormOfShowGivesBackTheSameFile) {
       decorated += shown.out.substr(at, end - at) + (at == 0 ? "\r\n   \r\n  # the zone\r\n" : "\r\n");
     }
     decorated.erase(decorated.size() - 2);  // the last line without its end
-    for (const std::string& text : {shown.out, decorated}) {
+    // As a Windows editor saves it: a UTF-8 byte-order mark first.
+    for (const std::string& text : {shown.out, decorated, "\xEF\xBB\xBF" + decorated}) {
       testing_support::WriteFileText(dir.File(name + ".TXT"), text);
       std::filesystem::remove(dir.File("NEW.CFG"));
       RunResult r = Run({"--set", "NEW.CFG", "--from", name + ".TXT"});
@@ -389,6 +390,8 @@ TEST_F(TarvocfgTest, ABadLineOfATextFormIsNamedAndNothingIsWritten) {
       {"zoneNumber=2\r\nmessageTo=" + std::string(37, 'x') + "\r\n",
        ":2: messageTo: value is 37 characters long, at most 36 fit"},
       {"sendMessage=1\rmessageFormat=3", ":2: messageFormat: '3' is not a number from 0 to 2"},
+      {"\xEF\xBB\xBFzoneNumber=2\n\xEF\xBB\xBFnetNumber=250\n",  // a mark only at the start
+       ":2: unknown field '\xEF\xBB\xBFnetNumber'"},
       {"zoneNumber=2\n\n\noriginAddress=2:250\n",
        ":4: originAddress: '2:250' is not an address of the form zone:net/node[.point]"},
       {tooLong, ": not the text of a configuration (more than 65536 bytes)"},

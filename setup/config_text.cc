@@ -62,7 +62,8 @@ AssignResult AssignField(std::string_view assignment, ConfigRecord* record, std:
 bool ApplyConfigText(std::string_view text, ConfigRecord* record, uint32_t* lineNumber,
                      std::string* error) {
   uint32_t number = 0;
-  size_t start = 0;
+  // A byte-order mark, which Windows editors put before UTF-8 text.
+  size_t start = text.substr(0, 3) == "\xEF\xBB\xBF" ? 3 : 0;
   while (start < text.size()) {
     ++number;
     size_t end = text.find_first_of("\r\n", start);
