@@ -1,20 +1,20 @@
 // Posting speed of the message bases, in-process, for the benchmarks in
 // bench/ (run on demand; asserts nothing).
-//   post_bench pair RUNS SPEC-A SPEC-B
+//   post_bench pair RUNS AREA-A AREA-B
 //        RUNS pairs of posts, A and B alternately: each post opens the area
 //        as the report program does (created when missing), stores one
 //        report-sized message and closes it. B is made empty (removed and
 //        created again) before each of its posts, untimed. Prints the
 //        minimum and median of the ratios A/B of the pairs and the median
 //        time of each side in microseconds.
-//   post_bench fill SPEC COUNT
+//   post_bench fill AREA COUNT
 //        a new area holding COUNT small messages, written in one go through
 //        the record codecs (posting them one by one, each flushed to disk,
 //        would take many minutes): Squish with maximum 0, *.MSG as 1.msg
 //        to COUNT.msg.
-//   post_bench readall SPEC
+//   post_bench readall AREA
 //        reads every header and text line, prints the rate.
-// SPEC is an area specifier: S, F or J and a path. Exit code 0 when all
+// AREA is an area specifier: S, F or J and a path. Exit code 0 when all
 // went well.
 #include <algorithm>
 #include <chrono>
@@ -182,6 +182,6 @@ int main(int argc, char** argv) {
   if (args.size() == 3 && args[0] == "fill") return Fill(args[1], std::atoi(args[2].c_str()));
   if (args.size() == 2 && args[0] == "readall") return ReadAll(args[1]);
   std::fprintf(stderr,
-               "usage: post_bench pair RUNS SPEC-A SPEC-B | fill SPEC COUNT | readall SPEC\n");
+               "usage: post_bench pair RUNS AREA-A AREA-B | fill AREA COUNT | readall AREA\n");
   return 64;
 }
