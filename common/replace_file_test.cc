@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include "common/file_services.h"
 #include "platform/errors.h"
 #include "platform/fault.h"
 #include "platform/platform_test_util.h"
@@ -277,6 +278,18 @@ TEST(ReplaceFileTest, TwoInPlaceWritesOfOneFileTakeTurns) {
   EXPECT_TRUE(now == texts[0] || now == texts[1])
       << now.size() << " bytes, " << std::count(now.begin(), now.end(), 'A') << " of them A";
   EXPECT_EQ(ListDirectory(dir.path()), (std::vector<std::string>{"LINK.RPT", "NET.RPT"}));
+
+  // A writer that never lets go: the wait ends, nothing is written.
+  platform::File holder;
+  ASSERT_EQ(platform::OpenFile(path, platform::Access::kReadWrite, &holder), 0);
+  ASSERT_EQ(platform::LockRegion(holder.handle(), 0, 1), 0);
+  SetRetryCountForTesting(2);
+  const ReplaceOutcome outcome = WriteFileReplacing(path, Text("new"));
+  SetRetryCountForTesting(0);
+  EXPECT_EQ(outcome.error, platform::kErrLockViolation);
+  EXPECT_EQ(outcome.reason, "another program is writing the file");
+  EXPECT_FALSE(outcome.started || outcome.written || outcome.partial);
+  EXPECT_EQ(ReadFileText(path), now);
 }
 
 // A name too long to take the hidden name's five bytes more is still
