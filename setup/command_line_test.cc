@@ -145,6 +145,8 @@ TEST_F(TarvocfgTest, RefusedValuesWriteNothing) {
       {"colour=blue", 1, "tarvocfg: unknown field 'colour'"},
       {"Description=x", 1, "tarvocfg: unknown field 'Description'"},
       {"description", 2, "tarvocfg: 'description' is not NAME=VALUE"},
+      {"description=a\tb", 1,
+       "tarvocfg: description: control byte 09h at character 2 of the value"},
       {"description=" + std::string(79, 'x'), 1,
        "tarvocfg: description: value is 79 characters long, at most 78 fit"},
       {"messageTo=" + std::string(37, 'x'), 1,
@@ -381,9 +383,9 @@ TEST_F(TarvocfgTest, AFailedFlushAfterTheRenameSaysTheFileIsInPlace) {
 // comments, blank lines and DOS line ends about it or without.
 TEST_F(TarvocfgTest, TheTextFormOfShowGivesBackTheSameFile) {
   // The bundled example, and a record with every field set (values that
-  // hold '=', '#', blanks at either end and a byte above 127).
+  // hold '=', '#', blanks at either end, a colour code and a byte above 127).
   testing_support::CopyFile(SourceDir() + "/examples/net250/NET250.CFG", dir.File("NET250.CFG"));
-  ASSERT_EQ(Set("FULL.CFG", {"description= #1 = the net " + std::string(56, 'd'),
+  ASSERT_EQ(Set("FULL.CFG", {"description= #1 = the %140%net " + std::string(56, 'd'),
                              "zoneNumber=32767", "netNumber=00250",
                              "nodelistPath=/VAR/SPOOL/FTN/NODELIST", "topFile=#TOP.TXT",
                              "newNodesFile=NEW.TXT", "deletedNodesFile=DEL.TXT",
@@ -408,7 +410,8 @@ TEST_F(TarvocfgTest, TheTextFormOfShowGivesBackTheSameFile) {
       decorated += shown.out.substr(at, end - at) + (at == 0 ? "\r\n   \r\n  # the zone\r\n" : "\r\n");
     }
     decorated.erase(decorated.size() - 2);  // the last line without its end
-    for (const std::string& text : {shown.out, decorated}) {
+    // As a Windows editor saves it: a UTF-8 byte-order mark first.
+    for (const std::string& text : {shown.out, decorated, "\xEF\xBB\xBF" + decorated}) {
       testing_support::WriteFileText(dir.File(name + ".TXT"), text);
       std::filesystem::remove(dir.File("NEW.CFG"));
       RunResult r = Run({"--set", "NEW.CFG", "--from", name + ".TXT"});
@@ -443,9 +446,19 @@ TEST_F(TarvocfgTest, ABadLineOfATextFormIsNamedAndNothingIsWritten) {
       {"zoneNumber=2\r\nmessageTo=" + std::string(37, 'x') + "\r\n",
        ":2: messageTo: value is 37 characters long, at most 36 fit"},
       {"sendMessage=1\rmessageFormat=3", ":2: messageFormat: '3' is not a number from 0 to 2"},
+      {"\xEF\xBB\xBFzoneNumber=2\n\xEF\xBB\xBFnetNumber=250\n",  // a mark only at the start
+       ":2: unknown field '\xEF\xBB\xBFnetNumber'"},
       {"zoneNumber=2\n\n\noriginAddress=2:250\n",
        ":4: originAddress: '2:250' is not an address of the form zone:net/node[.point]"},
       {tooLong, ": not the text of a configuration (more than 65536 bytes)"},
+      // A control byte in a text value, where an editor slipped.
+      {"zoneNumber=2\ndescription=Net\t250\n",
+       ":2: description: control byte 09h at character 4 of the value"},
+      {"outputFile=NET250.RPT\x1a\n",
+       ":1: outputFile: control byte 1Ah at character 11 of the value"},
+      {"messageTo=\x7f\n", ":1: messageTo: control byte 7Fh at character 1 of the value"},
+      {std::string("originLine=a\0b", 14),
+       ":1: originLine: control byte 00h at character 2 of the value"},
   };
   ASSERT_EQ(Set("OLD.CFG", kExampleAssignments).exitCode, 0);
   const std::vector<uint8_t> before = ReadFileBytes(dir.File("OLD.CFG"));

@@ -1,8 +1,8 @@
 // The text form of a configuration: what `tarvocfg --show` prints and
 // `tarvocfg --set FILE --from TEXT` reads back. One field a line as
 // NAME=VALUE (the names and values of config_fields); reading also takes
-// blank lines and comments (lines whose first non-blank is #), and lines
-// that end in LF, CR LF or CR.
+// blank lines and comments (lines whose first non-blank is #), lines
+// that end in LF, CR LF or CR, and a UTF-8 byte-order mark at the start.
 #ifndef TARVO_SETUP_CONFIG_TEXT_H_
 #define TARVO_SETUP_CONFIG_TEXT_H_
 

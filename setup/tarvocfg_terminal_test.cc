@@ -1057,6 +1057,28 @@ void RunRawKeyTable(const std::string& term) {
 TEST(TarvocfgTerminalTest, RawKeysUnderXterm256color) { RunRawKeyTable("xterm-256color"); }
 TEST(TarvocfgTerminalTest, RawKeysUnderTmux256color) { RunRawKeyTable(""); }
 
+// Esc and the next key in one read, as keystrokes pasted or typed fast
+// come: two keys. Esc and Enter leave the field with its old value and
+// open it again; Esc and Down leave it and move the bar.
+TEST(TarvocfgTerminalTest, EscAndAKeyAtOnceAreTwoKeys) {
+  TmuxSession tmux(80, 25, Script());
+  ASSERT_TRUE(tmux.started());
+  ASSERT_TRUE(WaitForMainMenu(tmux));
+  ASSERT_TRUE(Send(tmux, {"Enter"}, "Edit Config ╞"));
+  ASSERT_TRUE(Send(tmux, {"Enter", "AB", "Enter"}, DescriptionShown("AB")));
+  ASSERT_TRUE(Send(tmux, {"Enter", "xy"}, DescriptionEdited("xyAB")));
+  SendBytes(tmux, "\x1b\r");
+  ASSERT_TRUE(Send(tmux, {}, DescriptionEdited("AB")));
+  SendBytes(tmux, "\x1b\x1b[B");
+  ASSERT_TRUE(Send(tmux, {}, "Zone number this network is located in"));
+  ASSERT_TRUE(Send(tmux, {}, DescriptionShown("AB")));
+  ASSERT_TRUE(Send(tmux, {"Escape"}, "Save Changes? Yes"));
+  tmux.SendKeys({"n"});
+  ASSERT_TRUE(WaitForMainMenu(tmux));
+  tmux.SendKeys({"Escape"});
+  ExpectEndedWith(tmux, 0);
+}
+
 // Three lines pasted into the nodelist field: the one field holds their
 // characters, nothing else changed; the same paste in the menu and in the
 // question does nothing.

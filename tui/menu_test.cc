@@ -64,13 +64,11 @@ TEST(MenuTest, UpAndDownWrapAroundAndEnterActsOnTheSelection) {
     EXPECT_EQ(keys.readsPastEnd(), 1);              // ended by Esc
   }
 
-  // A paste is no key: neither its Enter nor its Esc act.
+  // A paste is no key: neither its Enter, its Esc nor its arrow act.
   platform::Screen screen;
   platform::Console console(&screen);
   platform::KeyQueue keys;
-  keys.PushPaste("\r\x1b");
-  keys.PushExtended(kScanDown);
-  keys.Push("\r");
+  keys.PushTerminalBytes("\x1b[200~x\r\n\x1b\x1b[B\x1b[B\r\x1b[201~\x1b[B\r");
   std::vector<int> acted;
   MenuHooks hooks;
   hooks.action = [&](int item) { acted.push_back(item); };
