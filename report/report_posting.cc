@@ -135,6 +135,11 @@ RunStatus PostReport(RunContext& ctx) {
   if (saved != 0) {
     std::string reason = platform::IsLayerError(saved) ? platform::ErrorReason(saved)
                                                        : platform::LastErrorReason();
+    if (saved == platform::kErrLockViolation) {
+      // The base's lock was held by another program through every try.
+      reason = "locked by another program (waited " +
+               std::to_string((LockRetryMilliseconds() + 500) / 1000) + " seconds)";
+    }
     if (reason.empty()) reason = "the base answered error " + std::to_string(saved);
     NoteFailure(ctx, kExitIoError, "cannot save the message in " + shown + ": " + reason);
   }

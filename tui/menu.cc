@@ -55,13 +55,20 @@ void VerticalMenu(platform::Console& console, platform::KeySource& keys,
     WriteLabel(console, items, i, hooks.labelForeground ? hooks.labelForeground(i) : 7, 0);
   }
   int selection = 1;
+  std::string notice;
   for (;;) {
     // An action may leave another window set; the bar belongs to ours.
     SetInterior(console, interior);
     WriteLabel(console, items, selection, 15, 1);
-    WriteHelpLine(console, items[static_cast<size_t>(selection - 1)].help, interior);
+    WriteHelpLine(console, notice.empty() ? items[static_cast<size_t>(selection - 1)].help : notice,
+                  interior);
 
     const uint8_t key = keys.ReadKey();
+    if (!notice.empty()) {
+      // It was about the last edit: the next key ends it.
+      notice.clear();
+      WriteHelpLine(console, items[static_cast<size_t>(selection - 1)].help, interior);
+    }
     if (key == 0) {
       const uint8_t scan = keys.ReadKey();
       if (scan == platform::kScanUp || scan == platform::kScanDown) {
@@ -70,6 +77,7 @@ void VerticalMenu(platform::Console& console, platform::KeySource& keys,
       }
     } else if (key == platform::kKeyEnter) {
       if (hooks.action) hooks.action(selection);
+      if (hooks.notice) notice = hooks.notice();
     } else if (key == platform::kKeyEsc) {
       return;
     }

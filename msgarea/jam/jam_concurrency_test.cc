@@ -96,7 +96,7 @@ TEST(JamConcurrencyTest, TwoObjectsOfOneProgramTakeTurns) {
   tarvo::jam::NoLockPause noPause;
   auto a = tarvo::jam::OpenNewArea(dir.File("b"));
   auto b = tarvo::jam::OpenExistingArea(dir.File("b"));
-  ASSERT_TRUE(a->LockArea());
+  ASSERT_EQ(a->LockArea(), 0);
   b->SetCurrentNumber(1);
   EXPECT_EQ(tarvo::jam::PostMessage(*b, tarvo::jam::Post()), 5);
   EXPECT_EQ(tarvo::jam::PostMessage(*a, tarvo::jam::Post()), 0);  // nested inside a's own lock
@@ -106,7 +106,7 @@ TEST(JamConcurrencyTest, TwoObjectsOfOneProgramTakeTurns) {
   b->SetCurrentNumber(1);
   b->LoadHeader();
   b->DeleteCurrent();
-  ASSERT_TRUE(b->LockArea());
+  ASSERT_EQ(b->LockArea(), 0);
   a->SetCurrentNumber(2);
   a->LoadHeader();
   a->DeleteCurrent();

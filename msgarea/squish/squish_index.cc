@@ -217,19 +217,20 @@ uint16_t SquishArea::WriteIndexCode() {
   return 0;
 }
 
-bool SquishArea::TakeAreaLock() {
+uint16_t SquishArea::TakeAreaLock() {
   if (!dataOpen_) {
     status_ = platform::kErrInvalidHandle;
-    return false;
+    return status_;
   }
-  const bool locked = LockRegionRetry(dataFile_, 0, 1) == 0;
+  const uint16_t code = LockRegionRetry(dataFile_, 0, 1);
+  const bool locked = code == 0;
   ReadBaseHeader();
   LoadIndexTail();
   freeCacheLoaded_ = false;
   needReload_ = false;
   // Only the holder of the lock may bring the base back together.
   baseState_ = locked ? Reconcile() : 0;
-  return locked;
+  return code;
 }
 
 // Every change writes its own records as it goes (squish_commit.cc), so
