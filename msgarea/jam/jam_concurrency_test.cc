@@ -5,6 +5,7 @@
 
 #include "msgarea/jam/jam_area.h"
 #include "msgarea/jam/jam_test_util.h"
+#include "platform/errors.h"
 #include "platform/platform_test_util.h"
 #include "tools/jam_tool_text.h"
 
@@ -98,7 +99,7 @@ TEST(JamConcurrencyTest, TwoObjectsOfOneProgramTakeTurns) {
   auto b = tarvo::jam::OpenExistingArea(dir.File("b"));
   ASSERT_EQ(a->LockArea(), 0);
   b->SetCurrentNumber(1);
-  EXPECT_EQ(tarvo::jam::PostMessage(*b, tarvo::jam::Post()), 5);
+  EXPECT_EQ(tarvo::jam::PostMessage(*b, tarvo::jam::Post()), platform::kErrLockViolation);
   EXPECT_EQ(tarvo::jam::PostMessage(*a, tarvo::jam::Post()), 0);  // nested inside a's own lock
   a->UnlockArea();
   EXPECT_EQ(tarvo::jam::PostMessage(*b, tarvo::jam::Post()), 0);
