@@ -1164,6 +1164,10 @@ TEST_F(TarvoRunTest, CheckNamesEachProblemOfABrokenJob) {
     EXPECT_EQ(before, Snapshot(dir.path()));
     EXPECT_EQ(stateBefore, Snapshot(testing_support::TestStateHome()));
   }
+  // --dry-run beside it changes nothing: the check is of a real run.
+  const RunResult dry = RunProgram(BinDir() + "/tarvo", {"--check", "-n", "NET.CFG"}, dir.path());
+  EXPECT_EQ(dry.exitCode, 65);
+  EXPECT_EQ(dry.err, cases[std::size(cases) - 1].err);
   // A file that is no configuration, and one that is not there.
   for (const auto& [file, code] : {std::pair<std::string, int>{"top.txt", 65}, {"none.cfg", 66}}) {
     const RunResult r = RunProgram(BinDir() + "/tarvo", {"--check", file}, dir.path());

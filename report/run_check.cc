@@ -125,6 +125,7 @@ int RunCheck(const RunOptions& options, std::vector<std::string>* diagnostics) {
   platform::Console console(&screen);
   RunContext ctx(&console);
   ctx.options = options;
+  ctx.options.dryRun = false;  // what a real run needs, posting's rules included
   ctx.maxNodes = ComputeMaxNodes(platform::AvailableMemory());
   ctx.state = LocateStateFiles();
 
