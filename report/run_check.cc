@@ -8,6 +8,7 @@
 #include "platform/memory.h"
 #include "platform/screen.h"
 #include "report/nodelist_reader.h"
+#include "report/report_posting.h"
 #include "report/report_run.h"
 #include "report/select_nodelists.h"
 #include "report/work_file.h"
@@ -51,9 +52,7 @@ void CheckMessageBase(RunContext& ctx) {
                                        std::to_string(config.messageFormat));
     return;
   }
-  static const char kLetters[] = {'F', 'J', 'S'};
-  const std::string problem =
-      AreaSpecifierProblem(kLetters[config.messageFormat] + config.messageBase);
+  const std::string problem = AreaSpecifierProblem(ReportAreaSpecifier(config));
   if (!problem.empty()) {
     NoteFailure(ctx, kExitIoError, cannot + "the name " + problem);
     return;
