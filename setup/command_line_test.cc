@@ -248,6 +248,33 @@ TEST_F(TarvocfgTest, DamagedOrMissingFilesAreReportedAndLeftAlone) {
   EXPECT_EQ(testing_support::ListDirectory(dir.path()), std::vector<std::string>{"SHORT.CFG"});
 }
 
+// The built program, given a nodelist or a device for its configuration:
+// refused in both modes, the file as it was.
+TEST_F(TarvocfgTest, TheProgramRefusesWhatIsNoConfiguration) {
+  const std::vector<uint8_t> nodelist = ReadFileBytes(testing_support::TestDataDir() +
+                                                      "/nodelists/fidonet/NODELIST.351");
+  testing_support::WriteFileBytes(dir.File("NODELIST.351"), nodelist);
+  for (const std::string mode : {"--show", "--set"}) {
+    SCOPED_TRACE(mode);
+    std::vector<std::string> args = {mode, "NODELIST.351"};
+    if (mode == "--set") args.push_back("zoneNumber=2");
+    RunResult r = Run(args);
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "tarvocfg: NODELIST.351: not a configuration file (" +
+                         std::to_string(nodelist.size()) + " bytes; a configuration is 1076)\n");
+    args[1] = "/dev/zero";
+    r = Run(args);
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err,
+              "tarvocfg: /dev/zero: not a configuration file (a character device; a "
+              "configuration is 1076)\n");
+  }
+  EXPECT_EQ(ReadFileBytes(dir.File("NODELIST.351")), nodelist);
+  EXPECT_EQ(testing_support::ListDirectory(dir.path()), std::vector<std::string>{"NODELIST.351"});
+}
+
 TEST_F(TarvocfgTest, ChangingAFileKeepsWhatTheFieldsDoNotCover) {
   // Bytes behind a length and the reserved bytes.
   std::vector<uint8_t> bytes(kConfigRecordSize, 0);
