@@ -49,21 +49,31 @@ class RunStateTest : public ::testing::Test {
 
 TEST_F(RunStateTest, StateFilesAreFoundAsTheBaseDirectoriesSay) {
   struct Case {
+    const char* stateDirectory;
     const char* xdgStateHome;
     const char* home;
     std::string directory;
   };
+  const std::string user = home.path();  // a home that is there
+  const std::string userSlash = user + "/";
   const Case cases[] = {
-      {"/var/fido/state", "/home/fido", "/var/fido/state/tarvo/"},
-      {"/var/fido/state/", nullptr, "/var/fido/state/tarvo/"},
-      {nullptr, "/home/fido", "/home/fido/.local/state/tarvo/"},
+      // What systemd sets for StateDirectory=tarvo comes first.
+      {"/var/lib/tarvo", "/var/fido/state", user.c_str(), "/var/lib/tarvo/"},
+      {"/var/lib/tarvo:/var/lib/other", nullptr, nullptr, "/var/lib/tarvo/"},
+      {"lib/tarvo", "/var/fido/state", nullptr, "/var/fido/state/tarvo/"},
+      {nullptr, "/var/fido/state", user.c_str(), "/var/fido/state/tarvo/"},
+      {nullptr, "/var/fido/state/", nullptr, "/var/fido/state/tarvo/"},
+      {nullptr, nullptr, user.c_str(), user + "/.local/state/tarvo/"},
       // A relative or empty value is not to be used.
-      {"state", "/home/fido/", "/home/fido/.local/state/tarvo/"},
-      {"", "relative", ""},
-      {nullptr, nullptr, ""},
+      {nullptr, "state", userSlash.c_str(), user + "/.local/state/tarvo/"},
+      {nullptr, "", "relative", ""},
+      {nullptr, nullptr, nullptr, ""},
+      // Debian's home of system users is not there: the current directory.
+      {nullptr, nullptr, "/nonexistent", ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.directory);
+    ScopedEnvironment s("STATE_DIRECTORY", c.stateDirectory);
     ScopedEnvironment x("XDG_STATE_HOME", c.xdgStateHome);
     ScopedEnvironment h("HOME", c.home);
     const StateFiles files = LocateStateFiles();
@@ -199,9 +209,15 @@ TEST_F(RunStateTest, ReportedPairsAreKeptOnePerJob) {
 TEST(ReportedPairsTest, EncodingIsExplicitAndAnyCutIsDamage) {
   const std::vector<ReportedPair> pairs = {Pair("/j/A.CFG", "N.1", 7)};
   const std::vector<uint8_t> bytes = EncodeReportedPairs(pairs);
-  // Magic, version 1, reserved, count 1; then the configuration's path.
+  // Magic, version 2, reserved, count 1; the index (the job's key, where
+  // its record is and how long); then the configuration's path.
+  ASSERT_GE(bytes.size(), 28u);
+  const uint32_t length = static_cast<uint32_t>(bytes.size() - 28);
+  const std::vector<uint8_t> index(bytes.begin() + 12, bytes.begin() + 20);
   const std::vector<uint8_t> head = {
-      'T', 'V', 'R', 'P', 1, 0, 0, 0, 1, 0, 0, 0,            // magic, version, count
+      'T', 'V', 'R', 'P', 2, 0, 0, 0, 1, 0, 0, 0,            // magic, version, count
+      index[0], index[1], index[2], index[3], index[4], index[5], index[6], index[7],
+      28, 0, 0, 0, static_cast<uint8_t>(length), static_cast<uint8_t>(length >> 8), 0, 0,
       8, 0, '/', 'j', '/', 'A', '.', 'C', 'F', 'G',          // configuration
       1, '2', 3, '2', '5', '0',                              // zone, net
       7, 0, '/', 'n', 'l', '/', 'N', '.', '1',               // new edition's path
