@@ -235,10 +235,19 @@ TEST(RunFilesTest, LinksAndFifosAtTheRunsOwnNamesAreRefused) {
                      : kind == "hard link" ? link(precious.c_str(), at.c_str())
                                            : mkfifo(at.c_str(), 0644);
     ASSERT_EQ(made, 0);
-    const RunResult r = Tarvo(job.path());
-    EXPECT_EQ(r.exitCode, c.exitCode) << r.out;
-    EXPECT_EQ(r.err, err);
-    EXPECT_EQ(ReadFileText(precious), "not tarvo's\n");
+    // With --new-only too, three times as cron would: each refused, and
+    // nothing ever posted.
+    for (int run = 0; run < (c.exitCode == 0 ? 1 : 3); ++run) {
+      const RunResult r =
+          run == 0 ? Tarvo(job.path())
+                   : RunWith({}, BinDir() + "/tarvo", {"--new-only", "NET.CFG"}, job.path());
+      EXPECT_EQ(r.exitCode, c.exitCode) << r.out;
+      EXPECT_EQ(r.err, err);
+      EXPECT_EQ(ReadFileText(precious), "not tarvo's\n");
+      if (c.exitCode != 0) {
+        EXPECT_TRUE(!fs::exists(job.File("NET.jdt")) || fs::file_size(job.File("NET.jdt")) == 0);
+      }
+    }
   }
 }
 
