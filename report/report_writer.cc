@@ -191,7 +191,7 @@ RunStatus InsertTextFile(TextFileWriter& out, const std::string& name) {
 }
 
 RunStatus BuildReport(RunContext& ctx, const EditionChanges& changes) {
-  uint16_t rc = ctx.workFile.Create();
+  uint16_t rc = ctx.options.dryRun ? ctx.workFile.CreateInMemory() : ctx.workFile.Create();
   if (rc == platform::kErrLockViolation) {
     return RunStatus::FileError(rc, kWorkFileName,
                                 "another run in this directory has held it for a minute");
