@@ -126,6 +126,33 @@ TEST_F(RetriesTest, BrokenPipesFullDisksAndSizeLimitsFailWritesNotTheRun) {
   EXPECT_NE(r.err.find("tarvo: error 101"), std::string::npos) << r.err;
 }
 
+// An output file that names the program's standard output is written as a
+// stream: appended to a log opened for appending, never renamed over it.
+TEST_F(RetriesTest, AnOutputFileOnStandardOutputIsWrittenWhereItStands) {
+  config.sendMessage = 0;
+  ASSERT_EQ(Tarvo().exitCode, 0);
+  const std::string report = ReadFileText(dir.File("NET.RPT"));
+  for (const char* name : {"/dev/stdout", "/proc/self/fd/1", "/dev/fd/1"}) {
+    SCOPED_TRACE(name);
+    config.outputFile = name;
+    testing_support::WriteFileText(dir.File("cron.log"), "an earlier line\n");
+    struct stat seen {};
+    ASSERT_EQ(stat(dir.File("cron.log").c_str(), &seen), 0);
+    RunResult r = Shell("exec \"$T\" \"$@\" >> cron.log");
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    struct stat now {};
+    ASSERT_EQ(stat(dir.File("cron.log").c_str(), &now), 0);
+    EXPECT_EQ(seen.st_ino, now.st_ino);
+    const std::string log = ReadFileText(dir.File("cron.log"));
+    EXPECT_EQ(log.rfind("an earlier line\n", 0), 0u) << log;
+    EXPECT_NE(log.find(report), std::string::npos) << log;
+    // Through a pipe, which has no name to follow.
+    r = Shell("\"$T\" \"$@\" | cat > piped; exit ${PIPESTATUS[0]}");
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_NE(ReadFileText(dir.File("piped")).find(report), std::string::npos);
+  }
+}
+
 // A copy that failed after the post: the next --new-only run only copies.
 TEST_F(RetriesTest, APostWhoseCopyFailedIsCopiedByTheNextRunAndNotPostedAgain) {
   config.outputFile = "OUT/NET.RPT";  // a directory that is not there yet
