@@ -97,6 +97,22 @@ TEST_F(RetriesTest, ClosedStandardOutputLeavesTheReportAndTheMessageAsTheyAre) {
   }
 }
 
+// tarvocfg with every standard stream closed: what it writes and says
+// lands in no configuration.
+TEST_F(RetriesTest, ClosedStandardStreamsOfTarvocfgStayOutOfTheConfiguration) {
+  WriteConfig();
+  const RunResult r = RunProgram(
+      "/bin/bash",
+      {"-c", "exec \"$0\" --set NET.CFG messageFrom=Robot >&- 2>&- <&-", BinDir() + "/tarvocfg"},
+      dir.path());
+  EXPECT_EQ(r.exitCode, 0);
+  const std::vector<uint8_t> bytes = ReadFileBytes(dir.File("NET.CFG"));
+  ASSERT_EQ(bytes.size(), kConfigRecordSize);
+  ConfigRecord read;
+  DecodeConfigRecord(bytes.data(), &read);
+  EXPECT_EQ(read.messageFrom, "Robot");
+}
+
 // A reader that goes away, a full disk and a file-size limit: each fails
 // what it fails and the run goes on to its end.
 TEST_F(RetriesTest, BrokenPipesFullDisksAndSizeLimitsFailWritesNotTheRun) {
