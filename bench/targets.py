@@ -17,6 +17,9 @@ Usage: bench/targets.py [--only NAME,...] [BUILD_DIR]   (default: build-bench)
   squish   the same for a Squish base of 100,000 messages (SQUISH_MESSAGES)
            with maximum 0, then reading every message of it
   jam      the same for a JAM base of 100,000 messages
+  state    a --new-only run whose reported pairs hold 1,000 records against
+           one whose list holds 1: a pair reported before (exit 1), and a
+           new pair that the run reports and records
 
 RUNS pairs per ratio (default 11). Editions and bases are made in a
 temporary directory (TMPDIR) and removed at the end; the 400 MB editions
@@ -27,15 +30,17 @@ import os
 import re
 import shutil
 import statistics
+import struct
 import subprocess
 import sys
 import tempfile
+import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import benchlib  # noqa: E402
 
 RUNS = int(os.environ.get("RUNS", "11"))
-ALL = ("report", "flushes", "msgdir", "squish", "jam")
+ALL = ("report", "flushes", "msgdir", "squish", "jam", "state")
 
 
 def row(measure, pairs, target):
@@ -224,6 +229,98 @@ def measure_jam(bin_dir, work):
     tool(bin_dir, "readall", "Jbig", cwd=work)
 
 
+def fnv1a64(texts):
+    """The job's key in the index of the reported pairs (docs/state.md)."""
+    h = 14695981039346656037
+    for text in texts:
+        for b in text + b"\0":
+            h = ((h ^ b) * 1099511628211) & 0xFFFFFFFFFFFFFFFF
+    return h
+
+
+def pair_record(config, zone, net, new_path, old_path):
+    """A version 2 record of a job that reported and posted its pair."""
+    def text(b, wide=False):
+        return (struct.pack("<H", len(b)) if wide else bytes([len(b)])) + b
+
+    def edition(path):
+        return text(path, True) + struct.pack("<II", 35270, 0x58901234) + \
+            text(b";A Fidonet Nodelist for Friday, December 13, 2024 -- Day number 348 : 12345")
+    return (text(config, True) + text(zone) + text(net) + edition(new_path) + edition(old_path) +
+            bytes([0]) + struct.pack("<i", 41) + text(b"2:250/0.0 5a3c0412"))
+
+
+def pair_list(records):
+    """A version 2 list of (key, record bytes), oldest first."""
+    head = b"TVRP" + struct.pack("<HHI", 2, 0, len(records))
+    offset = len(head) + 16 * len(records)
+    index = b""
+    for key, record in records:
+        index += struct.pack("<QII", key, offset, len(record))
+        offset += len(record)
+    return head + index + b"".join(r for _, r in records)
+
+
+def others(count):
+    """The records of count other jobs, each a net of its own."""
+    records = []
+    for i in range(count):
+        config = b"/srv/fido/jobs/net%d/NET%d.CFG" % (i, i)
+        net = b"%d" % (1000 + i)
+        records.append((fnv1a64([config, b"2", net]),
+                        pair_record(config, b"2", net, b"/srv/fido/nodelist/NODELIST.348",
+                                    b"/srv/fido/nodelist/NODELIST.341")))
+    return records
+
+
+def measure_state(bin_dir, work):
+    print("6. State: a --new-only run with 1,000 reported pairs / one with 1")
+    benchlib.example_job(work)
+    cfg = "NET250.CFG"
+    fields = benchlib.posting_fields(0, "MAIL")
+    fields.update(sendMessage="0")
+    benchlib.configure(bin_dir, os.path.join(work, cfg), **fields)
+    state = os.path.join(work, "state", "tarvo")
+    reported = os.path.join(state, "reported")
+    argv = [os.path.join(bin_dir, "tarvo"), "--new-only", cfg]
+
+    def timed(code):
+        def once():
+            start = time.perf_counter()
+            out = subprocess.run(argv, cwd=work, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+            elapsed = time.perf_counter() - start
+            if out.returncode != code:
+                sys.stderr.write(out.stdout.decode("latin-1") + out.stderr.decode("latin-1"))
+                sys.exit("%s: exit code %d, not %d" % (" ".join(argv), out.returncode, code))
+            return elapsed
+        return once
+
+    # The job's own record, as tarvo writes it: the list of one.
+    subprocess.run(argv, cwd=work, stdout=subprocess.DEVNULL, check=True)
+    with open(reported, "rb") as f:
+        one = f.read()
+    count = struct.unpack("<I", one[8:12])[0]
+    assert count == 1, count
+    key = struct.unpack("<Q", one[12:20])[0]
+    own = (key, one[28:])
+    crowd = others(999)
+
+    def holding(records):
+        def put():
+            with open(reported, "wb") as f:
+                f.write(pair_list(records))
+        return put
+
+    # Reported before: the job's record among 999 others, or alone.
+    pairs = benchlib.paired(timed(1), timed(1), RUNS, holding(crowd + [own]), holding([own]))
+    row("a pair reported before, 1,000 records", pairs, "1.05")
+    # A new pair: the list holds other jobs only; the run reports, copies
+    # and records its pair.
+    crowd = others(1000)
+    pairs = benchlib.paired(timed(0), timed(0), RUNS, holding(crowd), holding(crowd[:1]))
+    row("a new pair reported and recorded, 1,000 records", pairs, "1.05")
+
+
 def main():
     args = sys.argv[1:]
     only = ALL
@@ -237,7 +334,7 @@ def main():
                              ["tarvo", "tarvocfg", "post_bench", "jam_tool"])
     print("pairs per ratio: %d" % RUNS)
     measures = dict(report=measure_report, flushes=measure_flushes, msgdir=measure_msgdir,
-                    squish=measure_squish, jam=measure_jam)
+                    squish=measure_squish, jam=measure_jam, state=measure_state)
     for name in ALL:
         if name not in only:
             continue
