@@ -51,6 +51,8 @@ bool IsLocalPost(MessageArea& area, const ConfigRecord& config, const std::strin
     return stored == put.substr(0, stored.size());
   };
   const std::string subject = config.messageSubject;
+  // A key of another shape (a state file made by hand) tells nothing.
+  if (key.size() < 14) return false;
   return area.TestLocal() && SlashDate(area.DateText()) == key.substr(0, 8) &&
          area.TimeText().substr(0, 5) == key.substr(9, 5) &&
          cutEqual(area.SenderName(), config.messageFrom) &&
@@ -59,16 +61,24 @@ bool IsLocalPost(MessageArea& area, const ConfigRecord& config, const std::strin
                           : cutEqual(area.SubjectText(), subject));
 }
 
+// The area specifier of the configured base; false for a hand-made format
+// byte above 2, which names no area type.
+bool ReportAreaSpecifier(const ConfigRecord& config, std::string* specifier) {
+  static const char kLetters[] = {'F', 'J', 'S'};
+  if (config.messageFormat > 2) return false;
+  *specifier = kLetters[config.messageFormat] + config.messageBase;
+  return true;
+}
+
 }  // namespace
 
 bool OpenReportArea(const ConfigRecord& config, std::unique_ptr<MessageArea>& area,
                     std::string* problem) {
-  static const char kLetters[] = {'F', 'J', 'S'};
   area.reset();
   if (problem != nullptr) problem->clear();
-  // A hand-made format byte above 2 names no area type.
-  if (config.messageFormat > 2) return false;
-  return OpenOrCreateArea(area, kLetters[config.messageFormat] + config.messageBase, problem);
+  std::string specifier;
+  if (!ReportAreaSpecifier(config, &specifier)) return false;
+  return OpenOrCreateArea(area, specifier, problem);
 }
 
 RunStatus WriteReportBody(MessageArea& area, WorkFile& workFile) {
@@ -108,9 +118,8 @@ RunStatus WriteReportBody(MessageArea& area, WorkFile& workFile) {
 }
 
 bool FindPostedMessage(const ConfigRecord& config, const ReportedPair& record) {
-  static const char kLetters[] = {'F', 'J', 'S'};
-  if (config.messageFormat > 2 || record.messageKey.empty()) return false;
-  const std::string specifier = kLetters[config.messageFormat] + config.messageBase;
+  std::string specifier;
+  if (record.messageKey.empty() || !ReportAreaSpecifier(config, &specifier)) return false;
   std::unique_ptr<MessageArea> area;
   if (!AreaSpecifierProblem(specifier).empty() || !MakeArea(area, specifier) ||
       !area->AreaExists() || area->OpenArea() != 0) {
