@@ -323,7 +323,11 @@ RunStatus CopyReport(RunContext& ctx) {
     failure = std::string("it is ") + kind + " of tarvo";
   } else {
     const RunStatus status = WriteOutputCopy(work, name, &failure);
-    if (!status.goOn()) return status;
+    if (!status.goOn()) {
+      // The work file could not be read back: the run ends, its line closed.
+      console.WriteLine(" ERROR!");
+      return status;
+    }
   }
   console.WriteLine(!failure.empty() ? " ERROR!" : " Finished!");
   if (!failure.empty()) {
