@@ -280,14 +280,21 @@ def measure_state(bin_dir, work):
     fields = benchlib.posting_fields(0, "MAIL")
     fields.update(sendMessage="0")
     benchlib.configure(bin_dir, os.path.join(work, cfg), **fields)
-    state = os.path.join(work, "state", "tarvo")
-    reported = os.path.join(state, "reported")
     argv = [os.path.join(bin_dir, "tarvo"), "--new-only", cfg]
+    # A state directory for A and one for B, so that neither run needs its
+    # list written again before it.
+    homes = [os.path.join(work, name) for name in ("stateA", "stateB")]
 
-    def timed(code):
+    def reported(home):
+        return os.path.join(home, "tarvo", "reported")
+
+    def timed(code, home):
+        env = dict(os.environ, XDG_STATE_HOME=home)
+
         def once():
             start = time.perf_counter()
-            out = subprocess.run(argv, cwd=work, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+            out = subprocess.run(argv, cwd=work, env=env, stdout=subprocess.PIPE,
+                                 stderr=subprocess.PIPE)
             elapsed = time.perf_counter() - start
             if out.returncode != code:
                 sys.stderr.write(out.stdout.decode("latin-1") + out.stderr.decode("latin-1"))
@@ -295,29 +302,38 @@ def measure_state(bin_dir, work):
             return elapsed
         return once
 
-    # The job's own record, as tarvo writes it: the list of one.
-    subprocess.run(argv, cwd=work, stdout=subprocess.DEVNULL, check=True)
-    with open(reported, "rb") as f:
-        one = f.read()
-    count = struct.unpack("<I", one[8:12])[0]
-    assert count == 1, count
-    key = struct.unpack("<Q", one[12:20])[0]
-    own = (key, one[28:])
-    crowd = others(999)
+    def holding(home, records):
+        # Written and flushed before the timed run, so that its write-back
+        # does not fall into the run.
+        data = pair_list(records)
 
-    def holding(records):
         def put():
-            with open(reported, "wb") as f:
-                f.write(pair_list(records))
+            with open(reported(home), "wb") as f:
+                f.write(data)
+                f.flush()
+                os.fsync(f.fileno())
         return put
 
-    # Reported before: the job's record among 999 others, or alone.
-    pairs = benchlib.paired(timed(1), timed(1), RUNS, holding(crowd + [own]), holding([own]))
+    # The job's own record, as tarvo writes it: the list of one.
+    for home in homes:
+        subprocess.run(argv, cwd=work, env=dict(os.environ, XDG_STATE_HOME=home),
+                       stdout=subprocess.DEVNULL, check=True)
+    with open(reported(homes[1]), "rb") as f:
+        one = f.read()
+    assert struct.unpack("<I", one[8:12])[0] == 1
+    own = (struct.unpack("<Q", one[12:20])[0], one[28:])
+    crowd = others(1000)
+
+    # Reported before (nothing is written): the job's record among 999
+    # others, or alone.
+    holding(homes[0], crowd[:999] + [own])()
+    holding(homes[1], [own])()
+    pairs = benchlib.paired(timed(1, homes[0]), timed(1, homes[1]), RUNS)
     row("a pair reported before, 1,000 records", pairs, "1.05")
     # A new pair: the list holds other jobs only; the run reports, copies
-    # and records its pair.
-    crowd = others(1000)
-    pairs = benchlib.paired(timed(0), timed(0), RUNS, holding(crowd), holding(crowd[:1]))
+    # and records its pair, so each run starts from the list again.
+    pairs = benchlib.paired(timed(0, homes[0]), timed(0, homes[1]), RUNS,
+                            holding(homes[0], crowd), holding(homes[1], crowd[:1]))
     row("a new pair reported and recorded, 1,000 records", pairs, "1.05")
 
 
