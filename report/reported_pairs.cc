@@ -13,7 +13,7 @@ constexpr uint8_t kMagic[4] = {'T', 'V', 'R', 'P'};
 // the records with how far each report went.
 constexpr uint16_t kFirstVersion = 1;
 constexpr uint16_t kFormatVersion = 2;
-constexpr size_t kHeaderSize = 12;      // magic, version, reserved word, count
+constexpr size_t kHeaderSize = kReportedHeaderSize;  // magic, version, reserved, count
 constexpr size_t kIndexEntrySize = 16;  // key, offset, length
 constexpr size_t kMaxLine = 255;
 // The flags byte of a version 2 record: the progress in the low bits.
@@ -169,21 +169,28 @@ uint16_t ReadHeader(const uint8_t* data, size_t size, uint32_t* count) {
   return version;
 }
 
-bool ReadIndex(const uint8_t* data, size_t size, std::vector<IndexEntry>* index) {
+// The index of a version 2 list, from its first bytes (at least the header
+// and the index) and the size of the whole file.
+bool ReadIndexOf(const uint8_t* data, size_t size, uint64_t fileSize,
+                 std::vector<IndexEntry>* index) {
   uint32_t count = 0;
   if (ReadHeader(data, size, &count) != kFormatVersion) return false;
-  size_t at = kHeaderSize + kIndexEntrySize * count;
-  if (size < at) return false;
+  uint64_t at = kHeaderSize + kIndexEntrySize * count;
+  if (size < at || fileSize < at) return false;
   index->clear();
   index->reserve(count);
   for (uint32_t i = 0; i < count; ++i) {
     const uint8_t* e = data + kHeaderSize + kIndexEntrySize * i;
     const IndexEntry entry{GetU64(e), GetU32(e + 8), GetU32(e + 12)};
-    if (entry.offset != at || size - at < entry.length) return false;
+    if (entry.offset != at || fileSize - at < entry.length) return false;
     at += entry.length;
     index->push_back(entry);
   }
-  return at == size;
+  return at == fileSize;
+}
+
+bool ReadIndex(const uint8_t* data, size_t size, std::vector<IndexEntry>* index) {
+  return ReadIndexOf(data, size, size, index);
 }
 
 // The list of records (each its key and bytes), oldest first.
@@ -211,9 +218,13 @@ std::vector<uint8_t> EncodeRecords(const std::vector<std::pair<uint64_t, std::ve
 }
 
 // One record of a version 2 list, decoded exactly.
+bool DecodeRecord(const uint8_t* data, size_t size, ReportedPair* p) {
+  Reader r(data, size);
+  return GetRecord(r, kFormatVersion, p) && r.AtEnd();
+}
+
 bool DecodeEntry(const uint8_t* data, const IndexEntry& entry, ReportedPair* p) {
-  Reader r(data + entry.offset, entry.length);
-  return GetRecord(r, kFormatVersion, p) && r.AtEnd() && JobKey(*p) == entry.key;
+  return DecodeRecord(data + entry.offset, entry.length, p) && JobKey(*p) == entry.key;
 }
 
 }  // namespace
@@ -252,19 +263,41 @@ bool DecodeReportedPairs(const uint8_t* data, size_t size, std::vector<ReportedP
   return true;
 }
 
+size_t ReportedIndexEnd(const uint8_t* head, size_t size) {
+  uint32_t count = 0;
+  if (ReadHeader(head, size, &count) != kFormatVersion) return 0;
+  return kHeaderSize + kIndexEntrySize * count;
+}
+
+std::vector<std::pair<uint32_t, uint32_t>> JobRecordPlaces(const uint8_t* index, size_t size,
+                                                           uint64_t fileSize,
+                                                           const ReportedPair& job) {
+  std::vector<std::pair<uint32_t, uint32_t>> places;
+  std::vector<IndexEntry> entries;
+  if (!ReadIndexOf(index, size, fileSize, &entries)) return places;
+  const uint64_t key = JobKey(job);
+  // The newest first: a job has one record, but a hand-made list may hold
+  // more.
+  for (auto e = entries.rbegin(); e != entries.rend(); ++e) {
+    if (e->key == key) {
+      places.emplace_back(static_cast<uint32_t>(e->offset), static_cast<uint32_t>(e->length));
+    }
+  }
+  return places;
+}
+
+bool DecodeJobRecord(const uint8_t* data, size_t size, const ReportedPair& job,
+                     ReportedPair* found) {
+  ReportedPair p;
+  if (!DecodeRecord(data, size, &p) || !p.SameJob(job)) return false;
+  *found = std::move(p);
+  return true;
+}
+
 bool FindJobRecord(const uint8_t* data, size_t size, const ReportedPair& job, ReportedPair* found) {
-  std::vector<IndexEntry> index;
-  if (ReadIndex(data, size, &index)) {
-    const uint64_t key = JobKey(job);
-    // The newest first: a job has one record, but a hand-made list may
-    // hold more.
-    for (auto e = index.rbegin(); e != index.rend(); ++e) {
-      if (e->key != key) continue;
-      ReportedPair p;
-      if (DecodeEntry(data, *e, &p) && p.SameJob(job)) {
-        *found = std::move(p);
-        return true;
-      }
+  if (ReportedIndexEnd(data, size) != 0) {
+    for (const auto& [offset, length] : JobRecordPlaces(data, size, size, job)) {
+      if (DecodeJobRecord(data + offset, length, job, found)) return true;
     }
     return false;
   }

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace tarvo {
@@ -71,6 +72,21 @@ bool DecodeReportedPairs(const uint8_t* data, size_t size, std::vector<ReportedP
 // which has none, is decoded whole). False when the job has none, or its
 // record is damaged.
 bool FindJobRecord(const uint8_t* data, size_t size, const ReportedPair& job, ReportedPair* found);
+// The same in pieces, so a run reads no more of the file than it needs:
+// the size of the header and index that open a list of the current version
+// (0 for another version or no list), given at least its first
+// kReportedHeaderSize bytes; where the records of job's job may be (newest
+// first, as offset and length), given the header, the index and the file's
+// size (none when the index does not fit the file); and one record, decoded
+// exactly, when it is job's.
+constexpr size_t kReportedHeaderSize = 12;
+size_t ReportedIndexEnd(const uint8_t* head, size_t size);
+std::vector<std::pair<uint32_t, uint32_t>> JobRecordPlaces(const uint8_t* index, size_t size,
+                                                           uint64_t fileSize,
+                                                           const ReportedPair& job);
+bool DecodeJobRecord(const uint8_t* data, size_t size, const ReportedPair& job,
+                     ReportedPair* found);
+
 // The list's bytes with pair in place of its job's record, as the newest;
 // the other records are carried over as they are. A damaged list gives a
 // list of pair alone.

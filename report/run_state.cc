@@ -76,6 +76,58 @@ uint16_t ReadListLocked(const StateFiles& files, std::vector<uint8_t>* bytes) {
   return rc;
 }
 
+// Reads count bytes at offset into *bytes (fewer at the end of the file).
+uint16_t ReadAt(platform::Handle handle, uint32_t offset, uint32_t count,
+                std::vector<uint8_t>* bytes) {
+  bytes->resize(count);
+  uint32_t got = 0;
+  uint16_t rc = platform::SeekFile(handle, offset);
+  if (rc == 0) rc = platform::ReadFile(handle, bytes->data(), count, &got);
+  bytes->resize(got);
+  return rc;
+}
+
+// The job's record, while the caller holds the state lock: only the
+// header, the index and the job's record are read, so a list of a
+// thousand jobs costs what a list of one does. A list of an earlier
+// version, without an index, is read whole.
+uint16_t FindJobLocked(const StateFiles& files, const ReportedPair& job, ReportedPair* found,
+                       bool* present) {
+  *present = false;
+  if (const uint16_t rc = RefuseForeignFile(files.reportedFile)) return rc;
+  platform::File file;
+  uint16_t rc = platform::OpenFile(files.reportedFile, platform::Access::kRead, &file);
+  if (rc == platform::kErrFileNotFound) return 0;
+  if (rc != 0) return rc;
+  uint32_t size = 0;
+  rc = platform::FileSize(file.handle(), &size);
+  if (rc != 0 || size > kMaxReportedFileSize) return rc;
+  std::vector<uint8_t> head;
+  rc = ReadAt(file.handle(), 0, kReportedHeaderSize, &head);
+  if (rc != 0) return rc;
+  const size_t indexEnd = ReportedIndexEnd(head.data(), head.size());
+  if (indexEnd == 0) {
+    std::vector<uint8_t> bytes;
+    rc = ReadAt(file.handle(), 0, size, &bytes);
+    if (rc == 0) *present = FindJobRecord(bytes.data(), bytes.size(), job, found);
+    return rc;
+  }
+  if (indexEnd > size) return 0;  // no list: nothing reported
+  std::vector<uint8_t> index;
+  rc = ReadAt(file.handle(), 0, static_cast<uint32_t>(indexEnd), &index);
+  if (rc != 0) return rc;
+  for (const auto& [offset, length] : JobRecordPlaces(index.data(), index.size(), size, job)) {
+    std::vector<uint8_t> record;
+    rc = ReadAt(file.handle(), offset, length, &record);
+    if (rc != 0) return rc;
+    if (DecodeJobRecord(record.data(), record.size(), job, found)) {
+      *present = true;
+      return 0;
+    }
+  }
+  return 0;
+}
+
 }  // namespace
 
 StateFiles LocateStateFiles() {
@@ -186,10 +238,7 @@ uint16_t FindReportedPair(const StateFiles& files, const ReportedPair& job, Repo
   uint16_t rc = lock.Acquire(files, kStateFilesLock, 1);
   if (rc != 0) return rc;
   *file = files.reportedFile;
-  std::vector<uint8_t> bytes;
-  rc = ReadListLocked(files, &bytes);
-  if (rc == 0) *present = FindJobRecord(bytes.data(), bytes.size(), job, found);
-  return rc;
+  return FindJobLocked(files, job, found, present);
 }
 
 uint16_t RecordReportedPair(const StateFiles& files, const ReportedPair& pair, std::string* file) {
