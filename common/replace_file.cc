@@ -151,8 +151,9 @@ uint16_t LinkBeside(Handle handle, const std::string& target, std::string* name)
 // file's space is reserved first and a full disk leaves it whole. It is cut
 // to the new length only after the new bytes are in.
 void WriteThrough(Handle handle, const FileStatus& old, const WriteContent& write,
-                  ReplaceOutcome* out) {
-  const bool regular = old.type == FileType::kRegular;
+                  ReplaceOutcome* out, bool asStream = false) {
+  // A stream (a descriptor the program was given) goes on where it stands.
+  const bool regular = old.type == FileType::kRegular && !asStream;
   platform::File memory;
   out->inPlace = true;
   out->error = platform::CreateMemoryFile(&memory);
@@ -304,14 +305,17 @@ ReplaceOutcome ReplaceRegular(const std::string& target, const FileStatus& seen,
   return out;
 }
 
-// A character device or a FIFO: written as it is, never replaced.
+// A character device, a FIFO or a socket: written as it is, never
+// replaced (a socket cannot be opened by its name: refused with the
+// system's reason).
 ReplaceOutcome WriteStream(const std::string& target, const FileStatus& seen,
                            const WriteContent& write) {
   platform::File file;
   const uint16_t openError = platform::OpenForWriting(target, &file);
   if (openError != 0) {
-    return Refused(openError, seen.type == FileType::kFifo ? "a FIFO that nobody reads"
-                                                          : "the device may not be written");
+    return Refused(openError, seen.type == FileType::kFifo     ? "a FIFO that nobody reads"
+                              : seen.type == FileType::kSocket ? "a socket, which takes no file"
+                                                               : "the device may not be written");
   }
   FileStatus now;
   ReplaceOutcome out;
@@ -329,6 +333,31 @@ ReplaceOutcome WriteStream(const std::string& target, const FileStatus& seen,
   return out;
 }
 
+// One of the program's own descriptors, named as /dev/stdout or
+// /proc/self/fd/N: written as a stream where it stands (appended where it
+// was opened for appending, `>> cron.log`), never replaced, whatever file
+// is behind it.
+ReplaceOutcome WriteDescriptor(int fd, const WriteContent& write) {
+  platform::File file;
+  const uint16_t openError = platform::OpenDescriptor(fd, &file);
+  if (openError != 0) {
+    return Refused(openError, "descriptor " + std::to_string(fd) + " is not open");
+  }
+  FileStatus now;
+  ReplaceOutcome out;
+  uint16_t error = platform::StatusOfHandle(file.handle(), &now);
+  if (error == 0 && (now.type == FileType::kDirectory || now.type == FileType::kBlockDevice)) {
+    out = Refused(platform::kErrAccessDenied, KindRefused(now.type));
+  } else if (error != 0) {
+    out = Refused(error, {});
+  } else {
+    WriteThrough(file.handle(), now, write, &out, true);
+  }
+  const uint16_t closed = file.Close();
+  if (out.error == 0) out.error = closed;
+  return out;
+}
+
 }  // namespace
 
 uint16_t WriteNewFile(const std::string& path, const WriteContent& write) {
@@ -338,6 +367,7 @@ uint16_t WriteNewFile(const std::string& path, const WriteContent& write) {
 namespace {
 
 ReplaceOutcome WriteOnce(const std::string& path, const WriteContent& write) {
+  if (int fd = -1; platform::NamedDescriptor(path, &fd)) return WriteDescriptor(fd, write);
   std::string target;
   bool exists = false;
   FileStatus status;
@@ -349,6 +379,7 @@ ReplaceOutcome WriteOnce(const std::string& path, const WriteContent& write) {
       return ReplaceRegular(target, status, write);
     case FileType::kCharacterDevice:
     case FileType::kFifo:
+    case FileType::kSocket:
       return WriteStream(target, status, write);
     default:
       return Refused(platform::kErrAccessDenied, KindRefused(status.type));

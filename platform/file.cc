@@ -704,4 +704,36 @@ uint16_t CreateUnnamedFile(const std::string& directory, File* file) {
   return OpenInto(file, [&](Handle* h) { return UnnamedHandle(directory, h); });
 }
 
+bool NamedDescriptor(const std::string& path, int* fd) {
+  static const char* const kStandard[] = {"/dev/stdin", "/dev/stdout", "/dev/stderr"};
+  for (int i = 0; i < 3; ++i) {
+    if (path == kStandard[i]) {
+      *fd = i;
+      return true;
+    }
+  }
+  for (const char* prefix : {"/dev/fd/", "/proc/self/fd/"}) {
+    const std::string p = prefix;
+    if (path.size() <= p.size() || path.compare(0, p.size(), p) != 0) continue;
+    const std::string digits = path.substr(p.size());
+    if (digits.size() > 9 || digits.find_first_not_of("0123456789") != std::string::npos) {
+      return false;
+    }
+    *fd = std::stoi(digits);
+    return true;
+  }
+  return false;
+}
+
+uint16_t OpenDescriptor(int fd, File* file) {
+  return OpenInto(file, [&](Handle* h) -> uint16_t {
+    if (uint16_t injected = fault::Step(fault::Op::kOpen)) return injected;
+    // A copy of the descriptor: its file, its offset, its append flag.
+    const int copy = fcntl(fd, F_DUPFD_CLOEXEC, 3);
+    if (copy < 0) return DosErrorFromErrno(errno);
+    *h = copy;
+    return 0;
+  });
+}
+
 }  // namespace platform

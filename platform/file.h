@@ -148,6 +148,13 @@ uint16_t GiveOwnerAndMode(Handle handle, const FileStatus& like);
 // a file system that cannot reserve.
 uint16_t ReserveFileSpace(Handle handle, uint32_t length);
 
+// Whether path names one of the program's own descriptors (/dev/stdout,
+// /dev/stderr, /dev/stdin, /dev/fd/N, /proc/self/fd/N), and which.
+bool NamedDescriptor(const std::string& path, int* fd);
+// The open file behind descriptor fd, shared (its offset, and its append
+// flag, are the descriptor's): 6 when fd is not open.
+uint16_t OpenDescriptor(int fd, File* file);
+
 // A file in memory only, read/write, gone when closed: a place to build
 // content whose length must be known before it is written elsewhere.
 uint16_t CreateMemoryFile(File* file);

@@ -65,6 +65,8 @@ class PrivateStateHome {
  public:
   PrivateStateHome() : owner_(getpid()), dir_(std::make_unique<TempDir>()) {
     setenv("XDG_STATE_HOME", dir_->path().c_str(), 1);
+    // A test run started by a systemd service must not use its directory.
+    unsetenv("STATE_DIRECTORY");
   }
   ~PrivateStateHome() {
     // A child that ends through exit() must not take the parent's with it.

@@ -307,7 +307,8 @@ TEST_F(TarvoRunTest, TextEditionsCountWhateverTheirExtension) {
                           "Skipping nodelist.gz (damaged archive)\n"
                           "Skipping NODELIST.IDX (not a text nodelist)\n"
                           "NO NODELISTS TO PROCESS!\n");
-  EXPECT_EQ(none.err, "tarvo: no nodelist edition NODELIST.*: none of the files found is one\n");
+  EXPECT_EQ(none.err, "tarvo: no nodelist edition NODELIST.* in " + dir.path() +
+                          "/: none of the files found is one\n");
 }
 
 TEST_F(TarvoRunTest, NetMissingFromAnEditionIsNamed) {
@@ -832,7 +833,7 @@ TEST_F(TarvoRunTest, EveryWayARunEndsHasItsExitCodeAndReason) {
        66, "tarvo: cannot open configuration file secret.cfg: Permission denied\n", false, false,
        false},
       {"no edition", [&](TempDir&, ConfigRecord&) { return cfg; }, 66,
-       "tarvo: no nodelist edition NODELIST.*: No such file or directory\n", false, false},
+       "tarvo: no nodelist edition NODELIST.* in {DIR}/: No such file or directory\n", false, false},
       {"only one edition",
        [&](TempDir& d, ConfigRecord&) {
          editions(d);
@@ -897,6 +898,16 @@ TEST_F(TarvoRunTest, EveryWayARunEndsHasItsExitCodeAndReason) {
       {"unknown message format",
        [&](TempDir& d, ConfigRecord& c) { editions(d); c.messageFormat = 3; return cfg; }, 74,
        "tarvo: cannot open message base MAIL: no message format 3\n", true, false},
+      {"a copy that fails while writing, posted all the same",
+       [&](TempDir& d, ConfigRecord& c) {
+         editions(d);
+         c.outputFile = "/dev/full";
+         return cfg;
+       },
+       73,
+       "tarvo: cannot create report file /dev/full: No space left on device; the report was "
+       "written in place and may be incomplete\n",
+       false, true, true},
       {"both the copy and the posting fail: the first counts",
        [&](TempDir& d, ConfigRecord& c) {
          editions(d);
@@ -936,7 +947,10 @@ TEST_F(TarvoRunTest, EveryWayARunEndsHasItsExitCodeAndReason) {
     }
     EXPECT_EQ(c.reported, FileExistsExactly(job.File("NET.RPT")));
     EXPECT_EQ(c.posted, FileExistsExactly(job.File("MAIL/2.msg")));
-    EXPECT_FALSE(FileExistsExactly(job.File("TARVO.TMP")) && c.exitCode != 73);
+    // Whatever the way out, no half report is left behind (a work file
+    // that cannot be made is what the case put there).
+    EXPECT_FALSE(FileExistsExactly(job.File("TARVO.TMP")) &&
+                 std::string(c.name).rfind("work file", 0) != 0);
     std::filesystem::permissions(job.path(), std::filesystem::perms::owner_all,
                                  std::filesystem::perm_options::add);
   }
@@ -956,6 +970,8 @@ TEST_F(TarvoRunTest, FileStepThatFailsEndsWithItsDosNumber) {
   EXPECT_EQ(101, r.exitCode);
   EXPECT_EQ("tarvo: error 101 (disk write error) on file TARVO.TMP: File too large\n", r.err);
   EXPECT_FALSE(FileExistsExactly(dir.File("NET.RPT")));
+  // The half-written report does not stay behind.
+  EXPECT_FALSE(FileExistsExactly(dir.File("TARVO.TMP")));
 }
 
 TEST_F(TarvoRunTest, QuietRunPrintsNothingUnlessItFails) {
@@ -1018,6 +1034,20 @@ TEST_F(TarvoRunTest, DryRunPrintsTheReportAndChangesNothing) {
     EXPECT_EQ(before, Snapshot(dir.path()));
     EXPECT_EQ(stateBefore, Snapshot(testing_support::TestStateHome()));
   }
+
+  // Nothing at all: with --new-only and no state yet, no state directory
+  // or serial file is made; in a directory that cannot be written, the
+  // report is printed all the same (root writes anywhere, so the mode
+  // shows nothing then).
+  TempDir state;
+  testing_support::ScopedEnvironment xdg("XDG_STATE_HOME", state.File("none").c_str());
+  std::filesystem::permissions(dir.path(), std::filesystem::perms(0555));
+  const RunResult r = RunProgram(BinDir() + "/tarvo", {"--dry-run", "--new-only", "NET.CFG"}, dir.path());
+  std::filesystem::permissions(dir.path(), std::filesystem::perms(0755));
+  EXPECT_EQ(0, r.exitCode) << r.err;
+  EXPECT_EQ(report, r.out);
+  EXPECT_EQ(before, Snapshot(dir.path()));
+  EXPECT_FALSE(std::filesystem::exists(state.File("none")));
 }
 
 // A configuration that would post a message without an address or into

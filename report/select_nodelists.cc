@@ -539,8 +539,13 @@ RunStatus SelectNodelists(RunContext& ctx) {
   ctx.oldEdition = chosen.size() >= 2 ? *chosen[1] : none;
   if (chosen.empty()) {
     ctx.console->WriteLine("NO NODELISTS TO PROCESS!");
+    // The directory searched, as it is on disk (a relative base is the
+    // job's directory).
+    const std::string directory = DirectoryPart(base);
+    std::string searched = platform::FullPath(ShownPath(directory.empty() ? "./" : directory));
+    if (searched.empty() || searched.back() != '/') searched.push_back('/');
     NoteFailure(ctx, kExitNoInput,
-                "no nodelist edition " + ShownPath(base) + ".*: " +
+                "no nodelist edition " + FileNamePart(base) + ".* in " + searched + ": " +
                     (selection.FoundAny() ? std::string("none of the files found is one")
                                           : platform::ErrorReason(platform::kErrFileNotFound)));
     // Without EndRun: the line above is the console's last.

@@ -4,10 +4,12 @@
 #include <string>
 #include <vector>
 
+#include "platform/process.h"
 #include "setup/command_line.h"
 #include "setup/setup_session.h"
 
 int main(int argc, char** argv) {
+  platform::PrepareProcess();
   const std::vector<std::string> args(argv + 1, argv + argc);
   if (!args.empty()) return tarvo::RunCommandLineMode(args);
   return tarvo::RunSetup();
