@@ -154,9 +154,11 @@ def main():
     try:
         copy_tree(os.path.join(scratch, "src"))
         src = os.path.join(scratch, "src")
-        # Without the distribution's hardening flags: under them GCC 12 turns
-        # unused results into errors in a -Werror build, and they catch nothing here.
-        configure = ["cmake", "-S", src, "-B", build, "-DTARVO_TESTS=ON", "-DTARVO_HARDENING=OFF"]
+        # Unoptimised and without the distribution's hardening flags: GCC 12's
+        # warnings of inlined library code at -O2 stop a -Werror build, and
+        # quick to build is what a run of many builds wants.
+        configure = ["cmake", "-S", src, "-B", build, "-DTARVO_TESTS=ON",
+                     "-DTARVO_HARDENING=OFF", "-DCMAKE_BUILD_TYPE=Debug"]
         if args.sanitize:
             configure.append("-DTARVO_SANITIZE=ON")
         quick = ["ctest", "--test-dir", build, "-LE", "slow", "-j", str(args.jobs),
