@@ -201,6 +201,7 @@ DirSearch::~DirSearch() = default;
 uint16_t DirSearch::First(const std::string& pattern, uint8_t attrMask, DirEntry* entry) {
   state_->entries.clear();
   state_->next = 0;
+  if (uint16_t injected = fault::Step(fault::Op::kSearch, pattern)) return injected;
 
   const std::string dirPart = DirectoryPart(pattern);
   const std::string namePattern = pattern.substr(dirPart.size());
@@ -247,6 +248,7 @@ uint16_t DirSearch::Next(DirEntry* entry) {
 
 uint16_t ListFileNames(const std::string& pattern, std::vector<std::string>* names) {
   names->clear();
+  if (uint16_t injected = fault::Step(fault::Op::kSearch, pattern)) return injected;
   const std::string dirPart = DirectoryPart(pattern);
   std::string dir = ResolveCase(dirPart);
   std::string namePattern = pattern.substr(dirPart.size());
@@ -307,7 +309,7 @@ uint16_t ChangeDirectory(const std::string& path) {
 namespace {
 
 uint16_t MakeDirectoryWithMode(const std::string& path, mode_t mode) {
-  if (uint16_t injected = fault::Step(fault::Op::kMakeDir)) return injected;
+  if (uint16_t injected = fault::Step(fault::Op::kMakeDir, path)) return injected;
   if (path.empty()) return kErrPathNotFound;
   const std::string resolved = ResolveCase(path);
   if (mkdir(resolved.c_str(), mode) == 0) {

@@ -179,7 +179,7 @@ uint16_t ReadFile(Handle handle, void* buffer, uint32_t count, uint32_t* got) {
 }
 
 uint16_t WriteFile(Handle handle, const void* buffer, uint32_t count) {
-  if (uint16_t injected = fault::Step(fault::Op::kWrite)) return injected;
+  if (uint16_t injected = fault::Step(fault::Op::kWrite, handle)) return injected;
   const off_t start = fault::Recording() ? lseek(handle, 0, SEEK_CUR) : 0;
   const auto* p = static_cast<const unsigned char*>(buffer);
   uint32_t done = 0;
@@ -229,7 +229,7 @@ uint16_t FileSize(Handle handle, uint32_t* size) {
 }
 
 uint16_t TruncateFile(Handle handle, uint32_t size) {
-  if (uint16_t injected = fault::Step(fault::Op::kTruncate)) return injected;
+  if (uint16_t injected = fault::Step(fault::Op::kTruncate, handle)) return injected;
   int rc;
   do {
     rc = ftruncate(handle, static_cast<off_t>(size));
@@ -240,7 +240,7 @@ uint16_t TruncateFile(Handle handle, uint32_t size) {
 }
 
 uint16_t EraseFile(const std::string& path) {
-  if (uint16_t injected = fault::Step(fault::Op::kErase)) return injected;
+  if (uint16_t injected = fault::Step(fault::Op::kErase, path)) return injected;
   std::string resolved = ResolveCase(path);
   struct stat st;
   if (lstat(resolved.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return kErrAccessDenied;
@@ -252,7 +252,7 @@ uint16_t EraseFile(const std::string& path) {
 }
 
 uint16_t RenameFile(const std::string& from, const std::string& to) {
-  if (uint16_t injected = fault::Step(fault::Op::kRename)) return injected;
+  if (uint16_t injected = fault::Step(fault::Op::kRename, to)) return injected;
   std::string source = ResolveCase(from);
   std::string target = ResolveCase(to);
   // DOS never renames over an existing file; neither do we (a message file
@@ -276,7 +276,7 @@ uint16_t RenameFile(const std::string& from, const std::string& to) {
 }
 
 uint16_t ReplaceFile(const std::string& from, const std::string& to) {
-  if (uint16_t injected = fault::Step(fault::Op::kRename)) return injected;
+  if (uint16_t injected = fault::Step(fault::Op::kRename, to)) return injected;
   std::string source = ResolveCase(from);
   std::string target = ResolveCase(to);
   // Only a regular file is ever replaced: a device, FIFO, directory or link
@@ -495,7 +495,7 @@ ScopedNoBrokenPipeSignal::~ScopedNoBrokenPipeSignal() {
 
 uint16_t FlushFile(Handle handle) {
   if (handle < 0) return kErrInvalidHandle;
-  if (uint16_t injected = fault::Step(fault::Op::kFlush)) return injected;
+  if (uint16_t injected = fault::Step(fault::Op::kFlush, handle)) return injected;
   int rc;
   do {
     rc = fdatasync(handle);
@@ -509,7 +509,7 @@ uint16_t FlushFile(Handle handle) {
 }
 
 uint16_t FlushDirectory(const std::string& directory) {
-  if (uint16_t injected = fault::Step(fault::Op::kFlush)) return injected;
+  if (uint16_t injected = fault::Step(fault::Op::kFlush, directory)) return injected;
   const std::string resolved = DirectoryOrCurrent(directory);
   int fd = open(resolved.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return OpenError(errno, directory);
@@ -564,7 +564,7 @@ static uint16_t UnnamedHandle(const std::string& directory, Handle* handle) {
 
 uint16_t LinkUnnamedFile(Handle handle, const std::string& path) {
   if (handle < 0) return kErrInvalidHandle;
-  if (uint16_t injected = fault::Step(fault::Op::kRename)) return injected;
+  if (uint16_t injected = fault::Step(fault::Op::kRename, path)) return injected;
   std::string target = ResolveCase(path);
   auto& fallbacks = NamedFallbacks();
   auto it = fallbacks.find(handle);

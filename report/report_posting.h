@@ -12,6 +12,10 @@
 
 namespace tarvo {
 
+// The PID line carries the version 0.99 while the tear line and the
+// report's signature carry 1.00: each text is written exactly as the
+// system has always written it, and tools downstream that know the PID
+// line by its text keep knowing it.
 constexpr const char kPidText[] = "PID: Tarvo 0.99";
 
 // Posts the work file as a message and reports on the console. The run goes

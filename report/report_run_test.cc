@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <ctime>
 #include <filesystem>
 #include <functional>
@@ -12,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include "common/file_services.h"
 #include "config/config_record.h"
 #include "platform/platform_test_util.h"
 #include "report/reported_pairs.h"
@@ -39,7 +41,7 @@ std::string Today() {
   const std::time_t now = std::time(nullptr);
   std::tm local{};
   localtime_r(&now, &local);
-  char text[16];
+  char text[40];  // room for any int, so that no build warns of a cut
   std::snprintf(text, sizeof text, "%02d/%02d/%02d", local.tm_mon + 1, local.tm_mday,
                 local.tm_year % 100);
   return text;
@@ -193,7 +195,10 @@ TEST_F(TarvoRunTest, RegionLineEndsTheLastNetOfItsRegion) {
 
 // Reports of the real editions of three networks, byte for byte: the first
 // and the last net of a file, the last of a zone, the first of a zone two
-// editions apart, a network of one zone and its last net.
+// editions apart, a network of one zone and its last net; a net whose only
+// change is a changed node; and one edition under two names, which has no
+// changes at all. The names on disk are taken as they are (tqwNet's are
+// lower case), the configured base name is upper case.
 TEST_F(TarvoRunTest, RealEditionsGiveTheirReports) {
   struct Case {
     const char* network;
@@ -201,26 +206,33 @@ TEST_F(TarvoRunTest, RealEditionsGiveTheirReports) {
     const char* older;
     const char* zone;
     const char* net;
+    const char* olderCopyOf = nullptr;  // the older edition is this one renamed
   } cases[] = {
       {"fidonet", "NODELIST.353", "NODELIST.351", "1", "102"},
       {"fidonet", "NODELIST.353", "NODELIST.351", "1", "396"},
       {"fidonet", "NODELIST.353", "NODELIST.351", "2", "5030"},
       {"fidonet", "NODELIST.353", "NODELIST.351", "4", "930"},
       {"fidonet", "NODELIST.351", "NODELIST.122", "2", "201"},
+      // 2:292/80 and /854 changed their names; nothing else in the net changed.
+      {"fidonet", "NODELIST.353", "NODELIST.351", "2", "292"},
       {"fsxnet", "FSXNET.135", "FSXNET.128", "21", "1"},
       {"fsxnet", "FSXNET.135", "FSXNET.128", "21", "5"},
       {"tqwnet", "tqwnet.030", "tqwnet.023", "1337", "3"},
       {"tqwnet", "tqwnet.023", "tqwnet.002", "1337", "1"},
+      {"tqwnet", "tqwnet.030", "tqwnet.029", "1337", "2", "tqwnet.030"},
   };
   for (const Case& c : cases) {
     TempDir job;
     const std::string newer = c.newer;
     const std::string older = c.older;
-    CopyFile(TestDataDir() + "/nodelists/" + c.network + "/" + older, job.File(older));
-    CopyFile(TestDataDir() + "/nodelists/" + c.network + "/" + newer, job.File(newer));
+    const std::string source = TestDataDir() + "/nodelists/" + c.network + "/";
+    CopyFile(source + (c.olderCopyOf != nullptr ? c.olderCopyOf : c.older), job.File(older));
+    CopyFile(source + newer, job.File(newer));
     SetFileTime(job.File(older), 2026, 1, 1);
     SetFileTime(job.File(newer), 2026, 1, 8);
-    config.nodelistPath = newer.substr(0, newer.find('.'));
+    std::string base = newer.substr(0, newer.find('.'));
+    for (char& ch : base) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+    config.nodelistPath = base;
     config.zoneNumber = c.zone;
     config.netNumber = c.net;
     std::vector<uint8_t> bytes(kConfigRecordSize);
@@ -231,6 +243,8 @@ TEST_F(TarvoRunTest, RealEditionsGiveTheirReports) {
     const std::string golden = std::string(c.network) + "_" + newer.substr(newer.size() - 3) + "_" +
                                older.substr(older.size() - 3) + "_" + c.zone + "-" + c.net + ".txt";
     EXPECT_EQ(r.exitCode, 0) << golden;
+    // The console shows the names found on disk; the report its own way.
+    EXPECT_EQ(r.out, RunTranscript(newer, older, kDone)) << golden;
     EXPECT_EQ(ReadFileText(job.File("NET.RPT")),
               Expected(ReadFileText(SourceDir() + "/report/testdata/real/" + golden)))
         << golden;
@@ -339,42 +353,6 @@ TEST_F(TarvoRunTest, NetMissingFromAnEditionIsNamed) {
   r = Run();
   EXPECT_EQ(r.out, RunTranscript("NODELIST.353", "NODELIST.351",
                                  "Net 2:250 not found in NODELIST.351\n" + std::string(kDone)));
-}
-
-TEST_F(TarvoRunTest, IdenticalRealEditionsReportNoChanges) {
-  // tqwNet's net 1337:2, the same edition under two names; the names on
-  // disk are lower case, the configured base name upper case.
-  CopyFile(TestDataDir() + "/nodelists/tqwnet/tqwnet.030", dir.File("tqwnet.029"));
-  CopyFile(TestDataDir() + "/nodelists/tqwnet/tqwnet.030", dir.File("tqwnet.030"));
-  SetFileTime(dir.File("tqwnet.029"), 2024, 3, 1);
-  SetFileTime(dir.File("tqwnet.030"), 2024, 3, 2);
-  config.zoneNumber = "1337";
-  config.netNumber = "2";
-  config.nodelistPath = "TQWNET";
-  const RunResult r = Run();
-  EXPECT_EQ(r.exitCode, 0);
-  // The console shows the names found on disk; the report its own way.
-  EXPECT_EQ(r.out, RunTranscript("tqwnet.030", "tqwnet.029", kDone));
-  EXPECT_EQ(Report(), Expected(R"(
-                              Zone #1337  Net #2
-                     Network Changes Report for {TODAY}
-
-
-
-There were no changes to report in the nodelist for NET 2!
-
-
--[ TOTAL NODES FOR NET 2 ]--------------------------------------------------
-
-Last nodelist (TQWNET.029) :   7
-This nodelist (TQWNET.030) :   7
-
-
-
-This report was automatically generated by Tarvo 1.00.
-Copyright (c) the Tarvo developers.
-
-)"));
 }
 
 const char kHead[] = R"(
@@ -1390,11 +1368,24 @@ TEST_F(TarvoRunTest, OutputFileIsOldOrNewWholeWhateverStepFails) {
   }
 }
 
+// The serial a MSGID line of a stored message carries ("MSGID: 2:250/5.0
+// 218548e1"); -1 when there is none.
+int64_t MsgIdSerial(const std::string& message) {
+  const std::string text = ReadFileText(message);
+  const size_t at = text.find("MSGID: ");
+  if (at == std::string::npos) return -1;
+  const size_t blank = text.find(' ', at + 7);
+  if (blank == std::string::npos) return -1;
+  return std::stoll(text.substr(blank + 1, 8), nullptr, 16);
+}
+
 TEST_F(TarvoRunTest, StateIsOldOrNewWholeWhateverStepFails) {
   // A run with --new-only that posts echomail (so it takes a serial), each
   // counted file step failed or killed in turn, with a state of its own.
-  // Whatever happens, the state files stay readable, and a run that ended
-  // with 0 has its pair on record: the next --new-only run posts nothing.
+  // Whatever happens, the serial file holds the old serial (none, in a new
+  // state) or the run's new one whole, a message stored carries the serial
+  // on record, and a run that ended with 0 has its pair on record: the next
+  // --new-only run posts nothing.
   Edition("NODELIST.100", std::string(kHead) + (kOldList + 1), 1);
   Edition("NODELIST.107", std::string(kHead) + (kNewList + 1), 2);
   config.sendMessage = 1;
@@ -1418,15 +1409,40 @@ TEST_F(TarvoRunTest, StateIsOldOrNewWholeWhateverStepFails) {
       SCOPED_TRACE(plan);
       TempDir state;
       testing_support::ScopedEnvironment xdg("XDG_STATE_HOME", state.path().c_str());
+      const std::vector<std::string> before = ListDirectory(dir.File("MAIL"));
+      // A new state's first serial is the packed time of the run.
+      const uint32_t start = PackedNow();
       const RunResult r = RunProgram(fault, {plan, "--new-only", "NET.CFG"}, dir.path());
+      const uint32_t end = PackedNow();
       const std::vector<uint8_t> list = ReadFileBytes(state.File("tarvo/reported"));
       std::vector<ReportedPair> pairs;
       if (!list.empty()) {
         EXPECT_TRUE(DecodeReportedPairs(list.data(), list.size(), &pairs));
       }
       EXPECT_LE(pairs.size(), 1u);
-      const std::vector<uint8_t> serial = ReadFileBytes(state.File("tarvo/serial"));
-      EXPECT_TRUE(serial.empty() || serial.size() == 4u) << serial.size();
+
+      const std::vector<uint8_t> bytes = ReadFileBytes(state.File("tarvo/serial"));
+      ASSERT_TRUE(bytes.empty() || bytes.size() == 4u) << bytes.size();
+      int64_t serial = -1;  // the old one: none
+      if (bytes.size() == 4u) {
+        serial = bytes[0] | bytes[1] << 8 | bytes[2] << 16 | static_cast<int64_t>(bytes[3]) << 24;
+        EXPECT_GE(serial, start);
+        EXPECT_LE(serial, end);
+      }
+      std::vector<std::string> stored;
+      for (const std::string& name : ListDirectory(dir.File("MAIL"))) {
+        if (std::find(before.begin(), before.end(), name) == before.end()) stored.push_back(name);
+      }
+      ASSERT_LE(stored.size(), 1u);
+      if (!stored.empty()) {
+        EXPECT_NE(serial, -1) << "a message stored with a serial not on record";
+        EXPECT_EQ(MsgIdSerial(dir.File("MAIL/" + stored[0])), serial);
+      }
+      if (r.exitCode == 0) {
+        EXPECT_EQ(1u, stored.size());
+        EXPECT_EQ(1u, pairs.size());
+      }
+
       const size_t posts = ListDirectory(dir.File("MAIL")).size();
       const RunResult next = RunProgram(BinDir() + "/tarvo", {"--new-only", "NET.CFG"}, dir.path());
       if (r.exitCode == 0) {
