@@ -137,7 +137,9 @@ Target::Target(const testing_support::TempDir& dir, const Case& c, const std::st
       WriteFileText(file_, oldContent);
       chmod(file_.c_str(), 0600);
       EXPECT_EQ(symlink(("../ELSEWHERE/" + name).c_str(), full.c_str()), 0);
-      if (c.kind == Kind::kForeignLink) EXPECT_EQ(lchown(full.c_str(), kNobody, kNogroup), 0);
+      if (c.kind == Kind::kForeignLink) {
+        EXPECT_EQ(lchown(full.c_str(), kNobody, kNogroup), 0);
+      }
       state_->dirs.push_back(elsewhere);
       break;
     }
@@ -200,7 +202,9 @@ Target::Target(const testing_support::TempDir& dir, const Case& c, const std::st
   }
   // The program as nobody works in the test directory (its own files go
   // there); the target's directory stays as the kind made it.
-  if (c.asNobody) EXPECT_EQ(chown(dir.path().c_str(), kNobody, kNogroup), 0);
+  if (c.asNobody) {
+    EXPECT_EQ(chown(dir.path().c_str(), kNobody, kNogroup), 0);
+  }
   for (const std::string& d : state_->dirs) state_->listings.push_back(ListDirectory(d));
   state_->nameBefore = Take(full);
   state_->fileBefore = Take(file_);

@@ -46,8 +46,8 @@ for f in "$tmp"/out1/*.deb "$tmp"/out1/*.tar.*; do
 done
 
 # lintian as a Debian developer runs it on an upload: no error or warning
-# (overrides say why in debian/tarvo.lintian-overrides). A package it could
-# not read gives no tag and a status other than 0.
+# (an override would carry a comment that says why; the package needs
+# none). A package it could not read gives no tag and a status other than 0.
 lintianStatus=0
 lintian --pedantic --display-info --show-overrides "$tmp"/out1/*.changes >"$tmp/lintian.log" 2>&1 || lintianStatus=$?
 grep -v '^running with root privileges' "$tmp/lintian.log" || true
@@ -93,9 +93,6 @@ expected='./usr/
 ./usr/share/doc/tarvo/examples/net250/NODELIST.351
 ./usr/share/doc/tarvo/examples/net250/TOP.TXT
 ./usr/share/doc/tarvo/user-guide.md.gz
-./usr/share/lintian/
-./usr/share/lintian/overrides/
-./usr/share/lintian/overrides/tarvo
 ./usr/share/man/
 ./usr/share/man/man1/
 ./usr/share/man/man1/tarvo.1.gz

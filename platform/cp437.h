@@ -12,6 +12,10 @@ namespace platform {
 uint16_t Cp437CodePoint(uint8_t ch);
 // Appends the UTF-8 form of ch's glyph to out.
 void AppendCp437AsUtf8(uint8_t ch, std::string* out);
+// The ASCII stand-in of ch's glyph, for a terminal or log that is not
+// UTF-8: lines and corners as - = | +, shades and blocks as #, any other
+// glyph outside ASCII as ?.
+char Cp437AsAscii(uint8_t ch);
 
 }  // namespace platform
 

@@ -17,6 +17,15 @@ std::optional<std::string> EnvironmentVariable(const char* name);
 // when it is an absolute path. Empty when neither is.
 std::string UserStateHome();
 
+// Whether the locale's character set is UTF-8, as the C library takes it
+// from LC_ALL, LC_CTYPE and LANG (the first that is set and not empty; none
+// is the C locale, which is not).
+bool LocaleIsUtf8();
+
+// Whether the user asked for no colours (NO_COLOR set and not empty,
+// https://no-color.org).
+bool NoColorAsked();
+
 }  // namespace platform
 
 #endif  // TARVO_PLATFORM_ENVIRONMENT_H_

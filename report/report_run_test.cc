@@ -1158,6 +1158,48 @@ TEST_F(TarvoRunTest, ConsoleTranscriptsOfRunsThatEndEarly) {
                        "\n");
 }
 
+TEST_F(TarvoRunTest, TheBannerIsAsciiOutsideAUtf8Locale) {
+  const std::string bar(76, '-');
+  auto row = [](const std::string& text) {
+    return "| " + text + std::string(75 - text.size(), ' ') + "|\n";
+  };
+  const std::string ascii = "+" + bar + "+\n" +
+                            row("Tarvo 1.00  -  Nodelist Change Report Generator") +
+                            row("Copyright (c) the Tarvo developers. Free software.") + row("") +
+                            "+" + bar + "+\n";
+  struct Case {
+    const char* lcAll;
+    const char* lang;
+    bool utf8;
+  };
+  const std::vector<Case> cases = {
+      {"C", nullptr, false},          {"POSIX", "C.UTF-8", false},
+      {nullptr, nullptr, false},      {nullptr, "de_DE.ISO-8859-1", false},
+      {"", "en_GB.utf8", true},       {"C.UTF-8", nullptr, true},
+      {nullptr, "fi_FI.UTF-8@euro", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.lcAll ? c.lcAll : "(unset)") + " " + (c.lang ? c.lang : "(unset)"));
+    testing_support::ScopedEnvironment lcAll("LC_ALL", c.lcAll);
+    testing_support::ScopedEnvironment lang("LANG", c.lang);
+    testing_support::ScopedEnvironment ctype("LC_CTYPE", nullptr);
+    const RunResult r = Run({});
+    EXPECT_EQ(r.exitCode, 64);
+    const std::string expected =
+        c.utf8 ? BannerTranscript()
+               : ascii + BannerTranscript().substr(BannerTranscript().find("\nAvailable"));
+    EXPECT_EQ(r.out.substr(0, expected.size()), expected);
+  }
+}
+
+TEST_F(TarvoRunTest, ControlBytesOfANameAreShownEscapedOnStandardError) {
+  const RunResult r = Run({"BAD\x1b[2J\r\x7f.CFG"});
+  EXPECT_EQ(r.exitCode, 66);
+  EXPECT_EQ(r.err,
+            "tarvo: cannot open configuration file BAD\\x1b[2J\\x0d\\x7f.CFG: No such file or "
+            "directory\n");
+}
+
 // The counted file operations of a run of tarvo_fault, from its last line.
 uint64_t FaultOps(const RunResult& r) {
   const size_t at = r.err.rfind("fault-ops ");

@@ -1,4 +1,5 @@
 // The built tarvo on a pseudo-terminal: the bytes it writes there.
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -90,6 +91,47 @@ TEST(TerminalRunTest, NarrowTerminalGetsEachCellOnceClippedAtItsWidth) {
   EXPECT_EQ(std::string::npos, r.out.find("\x1b[40m"));
   EXPECT_NE(std::string::npos, r.out.find("\x1b[46m"));
   EXPECT_NE(std::string::npos, r.out.find("Reading NET250.CFG (Config File) ... Finished."));
+}
+
+// The example's files in a directory of their own, dated as the run needs.
+void CopyExample(const TempDir& dir) {
+  const std::string example = SourceDir() + "/examples/net250/";
+  for (const char* name : {"NET250.CFG", "NODELIST.122", "NODELIST.351", "TOP.TXT", "BOTTOM.TXT"}) {
+    CopyFile(example + name, dir.File(name));
+  }
+  SetFileTime(dir.File("NODELIST.122"), 2014, 5, 2);
+  SetFileTime(dir.File("NODELIST.351"), 2024, 12, 16);
+}
+
+TEST(TerminalRunTest, NoColorLeavesTheColoursToTheTerminal) {
+  TempDir dir;
+  CopyExample(dir);
+  const RunResult r = RunProgramOnTerminal(BinDir() + "/tarvo", {"NET250.CFG"}, dir.path(), 80, 25,
+                                           "xterm-256color", {"NO_COLOR=1"});
+  ASSERT_EQ(0, r.exitCode) << r.out;
+  // No SGR sequence sets a foreground or background colour (30-49,
+  // 90-107); the banner's bright white is bold.
+  size_t at = 0;
+  while ((at = r.out.find("\x1b[", at)) != std::string::npos) {
+    size_t end = at + 2;
+    while (end < r.out.size() && (r.out[end] < 0x40 || r.out[end] > 0x7E)) ++end;
+    if (end < r.out.size() && r.out[end] == 'm') {
+      std::string params = r.out.substr(at + 2, end - at - 2);
+      for (size_t p = 0; p <= params.size();) {
+        const size_t semi = std::min(params.find(';', p), params.size());
+        const int n = semi > p ? std::stoi(params.substr(p, semi - p)) : 0;
+        EXPECT_FALSE((n >= 30 && n <= 49) || (n >= 90 && n <= 107)) << "SGR " << params;
+        p = semi + 1;
+      }
+    }
+    at = end;
+  }
+  EXPECT_NE(std::string::npos, r.out.find("\x1b[1m"));
+  EXPECT_NE(std::string::npos, r.out.find("Reading NET250.CFG (Config File) ... Finished."));
+  // An empty NO_COLOR asks for nothing.
+  const RunResult coloured = RunProgramOnTerminal(BinDir() + "/tarvo", {"NET250.CFG"}, dir.path(),
+                                                  80, 25, "xterm-256color", {"NO_COLOR="});
+  EXPECT_NE(std::string::npos, coloured.out.find("\x1b[46m"));
 }
 
 }  // namespace

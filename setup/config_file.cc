@@ -50,4 +50,12 @@ uint16_t LoadConfigText(const std::string& path, size_t limit, std::string* text
   return error != 0 ? error : closeError;
 }
 
+std::string ConfigFileError(const std::string& path, uint16_t error, uint32_t size) {
+  if (error == platform::kErrReadPastEnd) {
+    return path + ": not a configuration file (" + std::to_string(size) + " bytes, a configuration is " +
+           std::to_string(kConfigRecordSize) + ")";
+  }
+  return path + ": " + platform::DosErrorText(error) + " (DOS error " + std::to_string(error) + ")";
+}
+
 }  // namespace tarvo

@@ -21,6 +21,10 @@ namespace tarvo {
 uint16_t LoadConfigFile(const std::string& path, ConfigRecord* record, uint32_t* size,
                         bool* opened = nullptr);
 
+// The reason LoadConfigFile's error gives, with the path, for a line on
+// standard error: "NET.CFG: not a configuration file (500 bytes, ...)".
+std::string ConfigFileError(const std::string& path, uint16_t error, uint32_t size);
+
 // Writes the record as the whole file (exactly one record long), as
 // WriteFileReplacing writes a file; a new one is created with the name as
 // written. The outcome tells a refused or failed save (the old file as it

@@ -15,7 +15,11 @@ bool IsBlankOrComment(std::string_view line) {
 std::string ConfigText(const ConfigRecord& record) {
   std::string text;
   for (const ConfigField& field : ConfigFields()) {
-    text += std::string(field.name) + "=" + FieldValueText(record, field) + "\n";
+    text += std::string(field.name) + "=" + FieldValueText(record, field);
+    // The name of a choice, for the reader: "messageFormat=1 # JAM".
+    const std::string name = ChoiceName(record, field);
+    if (!name.empty()) text += " # " + name;
+    text += "\n";
   }
   return text;
 }
@@ -30,11 +34,14 @@ AssignResult AssignField(std::string_view assignment, ConfigRecord* record, std:
   const ConfigField* field = FindConfigField(name);
   if (field == nullptr) {
     *error = "unknown field '" + name + "'";
+    if (const ConfigField* nearest = NearestConfigField(name)) {
+      *error += "; did you mean " + std::string(nearest->name) + "?";
+    }
     return AssignResult::kRefused;
   }
   std::string reason;
   if (!SetFieldValue(*field, std::string(assignment.substr(equals + 1)), record, &reason)) {
-    *error = name + ": " + reason;
+    *error = std::string(field->name) + ": " + reason;
     return AssignResult::kRefused;
   }
   return AssignResult::kDone;

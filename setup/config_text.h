@@ -19,7 +19,8 @@ namespace tarvo {
 // comments is a few kilobytes).
 constexpr size_t kConfigTextMax = 65536;
 
-// Every field in record order, each line ended by LF.
+// Every field in record order, each line ended by LF; a choice that has a
+// name is followed by it as a comment ("messageFormat=1 # JAM").
 std::string ConfigText(const ConfigRecord& record);
 
 enum class AssignResult : uint8_t {

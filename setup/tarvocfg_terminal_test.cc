@@ -1096,6 +1096,34 @@ TEST(TarvocfgTerminalTest, DarkGreyIsNeverBold) {
 
 namespace {
 
+// The options of a sysop's shell: -V and -h print and end, and a file named
+// on the command line opens in "Edit Config"; leaving it ends the program.
+TEST(TarvocfgTerminalTest, VersionHelpAndAFileToEdit) {
+  const std::string example = testing_support::SourceDir() + "/examples/net250/NET250.CFG";
+  TmuxSession tmux(80, 25,
+                   "cp '" + example + "' NET250.CFG\n"
+                   "'" + Program() + "' -V | head -1; '" + Program() + "' -h | head -1\n"
+                   "'" + Program() + "' MISSING.CFG; echo \"missing exit $?\"\n"
+                   "read go\n"
+                   "'" + Program() + "' NET250.CFG\n"
+                   "echo \"tarvocfg exit $?\"\n"
+                   "exec sleep 3600\n");
+  ASSERT_TRUE(tmux.started());
+  std::string pane;
+  ASSERT_TRUE(tmux.WaitForText("missing exit", &pane)) << pane;
+  EXPECT_EQ(pane.substr(0, pane.find("\n\n")),
+            "tarvocfg 1.00\n"
+            "Usage: tarvocfg [FILE]\n"
+            "tarvocfg: MISSING.CFG: file not found (DOS error 2)\n"
+            "missing exit 1");
+  tmux.SendKeys({"Enter"});
+  ASSERT_TRUE(tmux.WaitForText("Edit Config (NET250.CFG)", &pane)) << pane;
+  EXPECT_NE(pane.find("British Net - Nodelist Changes"), std::string::npos) << pane;
+  EXPECT_EQ(pane.find("Tarvo Main Menu"), std::string::npos) << pane;
+  tmux.SendKeys({"Escape"});
+  ASSERT_TRUE(tmux.WaitForText("tarvocfg exit 0", &pane)) << pane;
+}
+
 // A terminal that goes away without a hangup (the program's stdin and
 // stdout are a terminal, but not its controlling one): reading finds the
 // end of the input, and the program ends as on a hangup instead of
