@@ -394,7 +394,7 @@ TEST_F(TarvocfgTest, ABadLineOfATextFormIsNamedAndNothingIsWritten) {
       {"zoneNumber=2\nbogus=1\n", ":2: unknown field 'bogus'"},
       {"# a comment\n\ndescription\nnetNumber=250\n", ":3: 'description' is not NAME=VALUE"},
       {"netNumber=32768\n", ":1: netNumber: '32768' is not a number from 1 to 32767"},
-      {"  zoneNumber=2\n", ":1: unknown field '  zoneNumber'"},
+      {"  zoneNumber=2\n", ":1: unknown field '  zoneNumber'; did you mean zoneNumber?"},
       {"zoneNumber=2\r\nmessageTo=" + std::string(37, 'x') + "\r\n",
        ":2: messageTo: value is 37 characters long, at most 36 fit"},
       {"sendMessage=1\rmessageFormat=3",
