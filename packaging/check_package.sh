@@ -63,7 +63,8 @@ version=$(dpkg-deb -f "$deb" Version)
 [ "$version" = "$("$build/bin/tarvo" --version | sed -n '1s/^tarvo //p')" ] ||
   { echo "package version $version is not tarvo's version"; status=1; }
 
-expected='./usr/
+expected='./
+./usr/
 ./usr/bin/
 ./usr/bin/tarvo
 ./usr/bin/tarvocfg

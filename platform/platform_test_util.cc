@@ -294,6 +294,31 @@ RunResult RunProgram(const std::string& program, const std::vector<std::string>&
   return result;
 }
 
+std::vector<std::string> ColourSettings(const std::string& bytes) {
+  std::vector<std::string> found;
+  size_t at = 0;
+  while ((at = bytes.find("\x1b[", at)) != std::string::npos) {
+    size_t end = at + 2;
+    while (end < bytes.size() && (bytes[end] < 0x40 || bytes[end] > 0x7E)) ++end;
+    if (end >= bytes.size()) break;
+    if (bytes[end] == 'm') {
+      const std::string params = bytes.substr(at + 2, end - at - 2);
+      for (size_t p = 0; p <= params.size();) {
+        const size_t semi = std::min(params.find(';', p), params.size());
+        const int n = semi > p ? std::atoi(params.substr(p, semi - p).c_str()) : 0;
+        if ((n >= 30 && n <= 38) || (n >= 40 && n <= 48) || (n >= 90 && n <= 97) ||
+            (n >= 100 && n <= 107)) {
+          found.push_back(params);
+          break;
+        }
+        p = semi + 1;
+      }
+    }
+    at = end;
+  }
+  return found;
+}
+
 RunResult RunProgramOnTerminal(const std::string& program, const std::vector<std::string>& args,
                                const std::string& cwd, int columns, int rows,
                                const std::string& term, const std::vector<std::string>& env) {

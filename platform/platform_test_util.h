@@ -102,6 +102,11 @@ RunResult RunProgramOnTerminal(const std::string& program, const std::vector<std
                                const std::string& term = "xterm-256color",
                                const std::vector<std::string>& env = {});
 
+// The SGR sequences (ESC [ ... m) in terminal output that set a foreground
+// or background colour (30-38, 40-48, 90-97, 100-107; not 39 and 49, the
+// terminal's own), as their parameter lists.
+std::vector<std::string> ColourSettings(const std::string& bytes);
+
 // Runs body(i) for i = 0 .. count - 1, each in a child process of its own
 // (forked, so it starts with a copy of this process); all run at the same
 // time. Answers the exit codes in order: body's answer, 128 + the signal

@@ -1,5 +1,4 @@
 // The built tarvo on a pseudo-terminal: the bytes it writes there.
-#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -109,23 +108,8 @@ TEST(TerminalRunTest, NoColorLeavesTheColoursToTheTerminal) {
   const RunResult r = RunProgramOnTerminal(BinDir() + "/tarvo", {"NET250.CFG"}, dir.path(), 80, 25,
                                            "xterm-256color", {"NO_COLOR=1"});
   ASSERT_EQ(0, r.exitCode) << r.out;
-  // No SGR sequence sets a foreground or background colour (30-49,
-  // 90-107); the banner's bright white is bold.
-  size_t at = 0;
-  while ((at = r.out.find("\x1b[", at)) != std::string::npos) {
-    size_t end = at + 2;
-    while (end < r.out.size() && (r.out[end] < 0x40 || r.out[end] > 0x7E)) ++end;
-    if (end < r.out.size() && r.out[end] == 'm') {
-      std::string params = r.out.substr(at + 2, end - at - 2);
-      for (size_t p = 0; p <= params.size();) {
-        const size_t semi = std::min(params.find(';', p), params.size());
-        const int n = semi > p ? std::stoi(params.substr(p, semi - p)) : 0;
-        EXPECT_FALSE((n >= 30 && n <= 49) || (n >= 90 && n <= 107)) << "SGR " << params;
-        p = semi + 1;
-      }
-    }
-    at = end;
-  }
+  // No SGR sequence sets a colour; the banner's bright white is bold.
+  EXPECT_EQ(testing_support::ColourSettings(r.out), std::vector<std::string>{});
   EXPECT_NE(std::string::npos, r.out.find("\x1b[1m"));
   EXPECT_NE(std::string::npos, r.out.find("Reading NET250.CFG (Config File) ... Finished."));
   // An empty NO_COLOR asks for nothing.

@@ -151,6 +151,22 @@ TEST(TarvocfgTerminalTest, FirstScreenMenuAboutAndEsc) {
   ExpectEndedWith(tmux, 0);
 }
 
+// NO_COLOR: the same screen without a colour, the highlight in reverse
+// video and the bright text bold.
+TEST(TarvocfgTerminalTest, NoColorDrawsTheScreensWithoutColours) {
+  TmuxSession tmux(80, 25, Script("export NO_COLOR=1\n"));
+  ASSERT_TRUE(tmux.started());
+  std::string pane;
+  ASSERT_TRUE(tmux.WaitFor([](const std::string& p) { return p == FirstScreen(); }, &pane))
+      << pane;
+  const std::string colours = tmux.Capture(true);
+  EXPECT_EQ(testing_support::ColourSettings(colours), std::vector<std::string>{}) << colours;
+  EXPECT_NE(PaneRow(colours, 12).find("\x1b[1;7mCreate New Config File"), std::string::npos)
+      << PaneRow(colours, 12);
+  tmux.SendKeys({"Escape"});
+  ExpectEndedWith(tmux, 0);
+}
+
 TEST(TarvocfgTerminalTest, BiggerTerminalHasTheGridAtTheTopLeft) {
   TmuxSession tmux(100, 30, Script());
   ASSERT_TRUE(tmux.started());
