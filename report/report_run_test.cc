@@ -39,7 +39,7 @@ std::string Today() {
   const std::time_t now = std::time(nullptr);
   std::tm local{};
   localtime_r(&now, &local);
-  char text[16];
+  char text[32];  // room for any int the fortified build may think of
   std::snprintf(text, sizeof text, "%02d/%02d/%02d", local.tm_mon + 1, local.tm_mday,
                 local.tm_year % 100);
   return text;
@@ -243,7 +243,8 @@ std::vector<uint8_t> ZipArchive(const std::string& member) {
   std::vector<uint8_t> bytes = {'P', 'K', 3, 4, 20, 0, 0, 0, 8, 0, 0x31, 0x5A, 0x8E, 0x58,
                                 0x10, 0x7A, 0x2B, 0x4C, 0x00, 0x20, 0x00, 0x00, 0x70, 0x8D,
                                 0x00, 0x00, static_cast<uint8_t>(member.size()), 0, 0, 0};
-  bytes.insert(bytes.end(), member.begin(), member.end());
+  // Byte by byte: GCC 12 at -O2 sees a copy past the header in insert().
+  for (char c : member) bytes.push_back(static_cast<uint8_t>(c));
   for (uint32_t i = 0; i < 4000; ++i) bytes.push_back(static_cast<uint8_t>(i * 2654435761u >> 24));
   return bytes;
 }
