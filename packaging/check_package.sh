@@ -93,6 +93,9 @@ expected='./
 ./usr/share/doc/tarvo/examples/net250/NODELIST.122
 ./usr/share/doc/tarvo/examples/net250/NODELIST.351
 ./usr/share/doc/tarvo/examples/net250/TOP.TXT
+./usr/share/doc/tarvo/nodediff.md.gz
+./usr/share/doc/tarvo/replacing.md.gz
+./usr/share/doc/tarvo/state.md.gz
 ./usr/share/doc/tarvo/user-guide.md.gz
 ./usr/share/man/
 ./usr/share/man/man1/
@@ -125,7 +128,7 @@ dpkg-deb -x "$deb" "$tmp/unpacked"
 installed="$tmp/unpacked/usr"
 bindir="$installed/bin"
 doc="$installed/share/doc/tarvo"
-for page in man/man1/tarvo.1 man/man1/tarvocfg.1 man/man5/tarvo.cfg.5 doc/tarvo/README.md doc/tarvo/user-guide.md; do
+for page in man/man1/tarvo.1 man/man1/tarvocfg.1 man/man5/tarvo.cfg.5 doc/tarvo/README.md doc/tarvo/user-guide.md doc/tarvo/state.md; do
   kind=$(file -b "$installed/share/$page.gz")
   if ! grep -q '^gzip compressed data, max compression' <<<"$kind" || grep -q -e 'was "' -e 'last modified' <<<"$kind"; then
     echo "$page.gz is not compressed with gzip -9n: $kind"; status=1
