@@ -154,6 +154,10 @@ const ConfigField* NearestConfigField(const std::string& name) {
   const ConfigField* nearest = nullptr;
   size_t best = limit + 1;
   for (const ConfigField& field : ConfigFields()) {
+    // The lengths' difference is a floor of the distance: a long line of
+    // a text form is not compared letter by letter.
+    const size_t length = std::string_view(field.name).size();
+    if (name.size() > length + limit || length > name.size() + limit) continue;
     const size_t distance = NameDistance(name, field.name);
     if (distance < best) {
       best = distance;
