@@ -6,7 +6,8 @@
 # or warning on the .changes, and what the package holds: its file list and
 # modes, compressed documents and man pages, hardened programs, the
 # copyright file, units that nothing enables, and the packaged tarvo running
-# the packaged example as the test build's tarvo does.
+# the packaged example as the test build's tarvo does. The first build's
+# files are left in TEST-BUILD-DIR/debian-package/.
 # Usage: check_package.sh TEST-BUILD-DIR SOURCE-DIR
 set -euo pipefail
 build=$1
@@ -35,6 +36,10 @@ done
 deb=$(echo "$tmp"/out1/tarvo_*_*.deb)
 [ -f "$deb" ] || { echo "no package made"; ls "$tmp/out1"; exit 1; }
 echo "Built: $(cd "$tmp/out1" && echo *)"
+# Kept for CI's autopkgtest (.ci/run), which installs them.
+rm -rf "$build/debian-package"
+mkdir "$build/debian-package"
+cp "$tmp"/out1/* "$build/debian-package/"
 
 # Reproducible: the same tree and SOURCE_DATE_EPOCH give the same bytes.
 for f in "$tmp"/out1/*.deb "$tmp"/out1/*.tar.*; do
