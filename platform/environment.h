@@ -27,6 +27,15 @@ std::string ProgramStateDirectory(const std::string& program);
 // not in *problem.
 uint16_t CheckPathOwners(const std::string& path, std::string* problem);
 
+// Whether the locale's character set is UTF-8, as the C library takes it
+// from LC_ALL, LC_CTYPE and LANG (the first that is set and not empty; none
+// is the C locale, which is not).
+bool LocaleIsUtf8();
+
+// Whether the user asked for no colours (NO_COLOR set and not empty,
+// https://no-color.org).
+bool NoColorAsked();
+
 }  // namespace platform
 
 #endif  // TARVO_PLATFORM_ENVIRONMENT_H_

@@ -257,7 +257,8 @@ std::vector<uint8_t> ZipArchive(const std::string& member) {
   std::vector<uint8_t> bytes = {'P', 'K', 3, 4, 20, 0, 0, 0, 8, 0, 0x31, 0x5A, 0x8E, 0x58,
                                 0x10, 0x7A, 0x2B, 0x4C, 0x00, 0x20, 0x00, 0x00, 0x70, 0x8D,
                                 0x00, 0x00, static_cast<uint8_t>(member.size()), 0, 0, 0};
-  bytes.insert(bytes.end(), member.begin(), member.end());
+  // Byte by byte: GCC 12 at -O2 sees a copy past the header in insert().
+  for (char c : member) bytes.push_back(static_cast<uint8_t>(c));
   for (uint32_t i = 0; i < 4000; ++i) bytes.push_back(static_cast<uint8_t>(i * 2654435761u >> 24));
   return bytes;
 }
@@ -1320,6 +1321,48 @@ TEST_F(TarvoRunTest, ConsoleTranscriptsOfRunsThatEndEarly) {
                        "Reading NODELIST.100 (New Nodelist) ... Finished.\n"
                        "Reading NODELIST. (Old Nodelist) ... ERROR!\n"
                        "\n");
+}
+
+TEST_F(TarvoRunTest, TheBannerIsAsciiOutsideAUtf8Locale) {
+  const std::string bar(76, '-');
+  auto row = [](const std::string& text) {
+    return "| " + text + std::string(75 - text.size(), ' ') + "|\n";
+  };
+  const std::string ascii = "+" + bar + "+\n" +
+                            row("Tarvo 1.00  -  Nodelist Change Report Generator") +
+                            row("Copyright (c) the Tarvo developers. Free software.") + row("") +
+                            "+" + bar + "+\n";
+  struct Case {
+    const char* lcAll;
+    const char* lang;
+    bool utf8;
+  };
+  const std::vector<Case> cases = {
+      {"C", nullptr, false},          {"POSIX", "C.UTF-8", false},
+      {nullptr, nullptr, false},      {nullptr, "de_DE.ISO-8859-1", false},
+      {"", "en_GB.utf8", true},       {"C.UTF-8", nullptr, true},
+      {nullptr, "fi_FI.UTF-8@euro", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.lcAll ? c.lcAll : "(unset)") + " " + (c.lang ? c.lang : "(unset)"));
+    testing_support::ScopedEnvironment lcAll("LC_ALL", c.lcAll);
+    testing_support::ScopedEnvironment lang("LANG", c.lang);
+    testing_support::ScopedEnvironment ctype("LC_CTYPE", nullptr);
+    const RunResult r = Run({});
+    EXPECT_EQ(r.exitCode, 64);
+    const std::string expected =
+        c.utf8 ? BannerTranscript()
+               : ascii + BannerTranscript().substr(BannerTranscript().find("\nAvailable"));
+    EXPECT_EQ(r.out.substr(0, expected.size()), expected);
+  }
+}
+
+TEST_F(TarvoRunTest, ControlBytesOfANameAreShownEscapedOnStandardError) {
+  const RunResult r = Run({"BAD\x1b[2J\r\x7f.CFG"});
+  EXPECT_EQ(r.exitCode, 66);
+  EXPECT_EQ(r.err,
+            "tarvo: cannot open configuration file BAD\\x1b[2J\\x0d\\x7f.CFG: No such file or "
+            "directory\n");
 }
 
 // The counted file operations of a run of tarvo_fault, from its last line.
