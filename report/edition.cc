@@ -3,6 +3,7 @@
 #include "common/text.h"
 #include "platform/dir.h"
 #include "platform/errors.h"
+#include "report/nodelist_crc.h"
 
 namespace tarvo {
 namespace {
@@ -33,8 +34,15 @@ EditionSource PlainEdition(const std::string& path) {
 
 std::string EditionDetail(const EditionSource& edition) {
   if (edition.base != nullptr) return ", " + Shown(*edition.base) + " + nodediff";
-  if (edition.archived) return ", " + Shown(edition);
-  return "";
+  if (!edition.archived) return "";
+  // A member under a name of its own (not the edition's) is shown by it; a
+  // packed single file has none ("data").
+  const std::string member = FileNamePart(edition.member);
+  if (member.find('.') != std::string::npos &&
+      UpperText(member) != UpperText(FileNamePart(edition.name))) {
+    return ", " + member;
+  }
+  return ", " + Shown(edition);
 }
 
 uint16_t OpenText(const std::string& file, bool archived, const std::string& member,
@@ -60,6 +68,7 @@ uint16_t EditionReader::OpenLevel(const EditionSource& edition,
       *failed = &edition;
       return rc;
     }
+    if (use == Use::kCheck) text->SumWhole();
     bottom_ = text.get();
     bottomEdition_ = &edition;
     *lines = std::move(text);
@@ -109,6 +118,45 @@ void EditionReader::TextFailed(uint16_t rc, const ArchiveSource* archive,
   }
 }
 
+bool EditionReader::NodediffFailed(EditionCheck* check) const {
+  for (const Level& level : levels_) {
+    const EditionSource& edition = *level.edition;
+    switch (level.applier->fault()) {
+      case NodediffFault::kNone:
+      case NodediffFault::kBaseFailed:  // the level below has the cause
+        continue;
+      case NodediffFault::kDiffFailed:
+        TextFailed(level.applier->error(), level.diffArchive, edition, check);
+        return true;
+      case NodediffFault::kDamaged:
+        check->reason = "damaged nodediff";
+        break;
+      case NodediffFault::kPastEnd:
+        check->reason = "nodediff runs past the end of " + Shown(*edition.base);
+        break;
+      case NodediffFault::kWrongCrc:
+        check->reason = "nodediff result fails its CRC";
+        check->wrongCrc = StatedNodelistCrc(level.applier->resultFirstLine(), &check->statedCrc);
+        check->summedCrc = level.applier->resultCrc();
+        break;
+    }
+    check->unusable = &edition;
+    return true;
+  }
+  return false;
+}
+
+EditionCheck EditionReader::Explain(uint16_t rc) const {
+  EditionCheck check;
+  if (levels_.empty() || levels_.front().applier->fault() == NodediffFault::kBaseFailed) {
+    TextFailed(rc, bottomArchive_, *bottomEdition_, &check);
+  } else if (!NodediffFailed(&check)) {
+    check.error = rc;
+    check.file = levels_.back().edition->file;
+  }
+  return check;
+}
+
 EditionCheck EditionReader::CheckWhole() {
   EditionCheck check;
   // From the last nodediff down: each reads what the one above left of its
@@ -122,28 +170,17 @@ EditionCheck EditionReader::CheckWhole() {
     TextFailed(bottomRc, bottomArchive_, *bottomEdition_, &check);
     return check;
   }
-  for (const Level& level : levels_) {
-    const EditionSource& edition = *level.edition;
-    switch (level.applier->fault()) {
-      case NodediffFault::kNone:
-      case NodediffFault::kBaseFailed:  // the level below has the cause
-        continue;
-      case NodediffFault::kDiffFailed:
-        TextFailed(level.applier->error(), level.diffArchive, edition, &check);
-        return check;
-      case NodediffFault::kDamaged:
-        check.reason = "damaged nodediff";
-        break;
-      case NodediffFault::kPastEnd:
-        check.reason = "nodediff runs past the end of " + Shown(*edition.base);
-        break;
-      case NodediffFault::kWrongCrc:
-        check.reason = "nodediff result fails its CRC";
-        break;
-    }
-    check.unusable = &edition;
+  // The text itself, when its first line names the sum of the rest.
+  const TextSum* sum = bottom_->sum();
+  if (sum != nullptr && EditionCrcOf(sum->firstLine(), &check.statedCrc) &&
+      check.statedCrc != sum->crc()) {
+    check.unusable = bottomEdition_;
+    check.wrongCrc = true;
+    check.summedCrc = sum->crc();
+    check.reason = "fails its CRC";
     return check;
   }
+  NodediffFailed(&check);
   return check;
 }
 

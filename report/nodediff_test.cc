@@ -66,6 +66,31 @@ TEST(NodelistCrcTest, RealEditionsCarryTheCrcOfWhatFollowsTheirFirstLine) {
   EXPECT_FALSE(StatedNodelistCrc(";A Nodelist -- Day number 030 : 4x967", &crc));
 }
 
+TEST(NodelistCrcTest, AnEditionNamesItsCrcAfterItsDayNumber) {
+  const struct {
+    const char* line;
+    bool names;
+    uint16_t crc;
+  } cases[] = {
+      {";A tqwnet Nodelist for Friday, January 30, 2026 -- Day number 030 : 49967", true, 49967},
+      {";A Nodelist -- Day number 002 : 02348  ", true, 2348},
+      {";A Nodelist -- Day number 030 :49967", true, 49967},
+      {";A WWIVnet-FTN Nodelist for Sunday, June 27, 2016 -- Day number 178", false, 0},
+      {";A Nodelist -- Day number 030 : 4996", false, 0},     // five digits
+      {";A Nodelist -- Day number 030 : 65536", false, 0},
+      {";A Nodelist -- Day number 030 : 49967 (test)", false, 0},
+      {";A Nodelist 12:30 : 49967", false, 0},               // no day number
+      {";A Nodelist -- Day number 30 : 49967", false, 0},
+  };
+  for (const auto& c : cases) {
+    uint16_t crc = 0;
+    EXPECT_EQ(EditionCrcOf(c.line, &crc), c.names) << c.line;
+    if (c.names) {
+      EXPECT_EQ(crc, c.crc) << c.line;
+    }
+  }
+}
+
 TEST(NodediffCommandTest, OnlyALetterAndACountAreACommand) {
   const struct {
     const char* line;
@@ -120,12 +145,13 @@ TEST(NodediffApplierTest, RealNodediffsMakeTheNextEditionsLineForLine) {
   }
 }
 
-// A small edition and its next one, with the CRC the next one states.
-const char kOld[] = ";A Test Nodelist -- Day number 001 : 00000\r\n"
-                    "Zone,2,Europe\r\n"
-                    "Host,250,British_Net\r\n"
-                    ",1,One\r\n"
-                    ",2,Two\r\n";
+// A small edition and its next one, each with the CRC it states.
+const char kOldRest[] = "Zone,2,Europe\r\n"
+                        "Host,250,British_Net\r\n"
+                        ",1,One\r\n"
+                        ",2,Two\r\n";
+const std::string kOld = ";A Test Nodelist -- Day number 001 : " +
+                         std::to_string(UpdateNodelistCrc(0, kOldRest)) + "\r\n" + kOldRest;
 
 std::string NewFirstLine(const std::string& rest) {
   return ";A Test Nodelist -- Day number 008 : " +

@@ -64,4 +64,36 @@ bool StatedNodelistCrc(std::string_view firstLine, uint16_t* crc) {
   return true;
 }
 
+bool EditionCrcOf(std::string_view firstLine, uint16_t* crc) {
+  constexpr std::string_view kMark = "Day number ";
+  const size_t at = firstLine.find(kMark);
+  if (at == std::string_view::npos) return false;
+  std::string_view rest = firstLine.substr(at + kMark.size());
+  const auto skipBlanks = [&rest] {
+    while (!rest.empty() && (rest.front() == ' ' || rest.front() == '\t')) rest.remove_prefix(1);
+  };
+  const auto digits = [&rest](size_t count, uint32_t* value) {
+    *value = 0;
+    if (rest.size() < count) return false;
+    for (size_t i = 0; i < count; ++i) {
+      if (rest[i] < '0' || rest[i] > '9') return false;
+      *value = *value * 10 + static_cast<uint32_t>(rest[i] - '0');
+    }
+    rest.remove_prefix(count);
+    return rest.empty() || rest.front() < '0' || rest.front() > '9';
+  };
+  uint32_t value = 0;
+  skipBlanks();
+  if (!digits(3, &value)) return false;
+  skipBlanks();
+  if (rest.empty() || rest.front() != ':') return false;
+  rest.remove_prefix(1);
+  skipBlanks();
+  if (!digits(5, &value) || value > 0xFFFF) return false;
+  skipBlanks();
+  if (!rest.empty()) return false;
+  *crc = static_cast<uint16_t>(value);
+  return true;
+}
+
 }  // namespace tarvo

@@ -15,6 +15,10 @@ uint16_t UpdateNodelistCrc(uint16_t crc, std::string_view bytes);
 // : 49967"); false when it states none.
 bool StatedNodelistCrc(std::string_view firstLine, uint16_t* crc);
 
+// The CRC an edition's first line names: the five digits after "Day number
+// NNN :" (";A ... -- Day number 030 : 49967"); false when it names none.
+bool EditionCrcOf(std::string_view firstLine, uint16_t* crc);
+
 }  // namespace tarvo
 
 #endif  // TARVO_REPORT_NODELIST_CRC_H_

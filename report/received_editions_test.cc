@@ -247,7 +247,7 @@ void SetLittleEndian32(std::string* s, size_t at, uint32_t value) {
   for (int i = 0; i < 4; ++i) (*s)[at + i] = static_cast<char>(value >> (8 * i));
 }
 
-TEST_F(ReceivedEditionsTest, BrokenArchivesAndNodediffsAreSkippedWithTheirReason) {
+TEST_F(ReceivedEditionsTest, BrokenArchivesAndNodediffsEndTheRunOrAreSkippedWithTheirReason) {
   TempDir make;
   const std::string edition = Real("tqwnet/tqwnet.030");
   auto zipOf = [&](const std::vector<std::string>& names, const std::string& as) {
@@ -276,24 +276,31 @@ TEST_F(ReceivedEditionsTest, BrokenArchivesAndNodediffsAreSkippedWithTheirReason
   }
   ASSERT_EQ(RunProgram("zip", {"-q", "-9", "bomb.zip", "big.030"}, make.path()).exitCode, 0);
   const std::string d30 = Real("received/tqwnet.d30");
+  // A damaged file that would be the newest edition ends the run: passing
+  // over it would report the pair before it, which was reported before.
+  // What is no edition at all is passed over.
   const struct {
     std::string name;
     std::string bytes;
     std::string reason;
+    bool damaged;
   } cases[] = {
-      {"tqwnet.z30", zip.substr(0, zip.size() / 2), "damaged archive"},
-      {"tqwnet.z30", declaredLarger, "damaged archive"},
+      {"tqwnet.z30", zip.substr(0, zip.size() / 2), "damaged archive", true},
+      {"tqwnet.z30", declaredLarger, "damaged archive", true},
       {"tqwnet.z30", Replaced(zipOf({"xx/tqwnet.030"}, "climbs.zip"), "xx/", "../"),
-       "unsafe member name in the archive"},
-      {"tqwnet.z30", zipOf({"README.TXT", "FILES.BBS"}, "other.zip"), "no nodelist in the archive"},
-      {"tqwnet.z30", ReadFileText(make.File("bomb.zip")), "nodelist in the archive too large"},
-      {"tqwnet.a30", "\x1A\x08tqwnet.030" + std::string(40, '\0'), "archive type not supported"},
-      {"tqwnet.d30", Replaced(d30, "Rob_McGee", "Rob_McGeh"), "nodediff result fails its CRC"},
+       "unsafe member name in the archive", false},
+      {"tqwnet.z30", zipOf({"README.TXT", "FILES.BBS"}, "other.zip"), "no nodelist in the archive",
+       false},
+      {"tqwnet.z30", ReadFileText(make.File("bomb.zip")), "nodelist in the archive too large", true},
+      {"tqwnet.a30", "\x1A\x08tqwnet.030" + std::string(40, '\0'), "archive type not supported",
+       false},
+      {"tqwnet.d30", Replaced(d30, "Rob_McGee", "Rob_McGeh"),
+       "fails its CRC (its first line says 49967, its text sums to 52891)", true},
       {"tqwnet.d30", Replaced(d30, "C54\r\n", "C99\r\n"),
-       "nodediff runs past the end of tqwnet.023"},
+       "nodediff runs past the end of tqwnet.023", true},
       {"tqwnet.d30", Replaced(d30, "Day number 023 : 45010", "Day number 016 : 45010"),
-       "nodediff for an edition not on disk"},
-      {"tqwnet.d30", Replaced(d30, "C176\r\n", "X176\r\n"), "damaged nodediff"},
+       "nodediff for an edition not on disk", false},
+      {"tqwnet.d30", Replaced(d30, "C176\r\n", "X176\r\n"), "damaged nodediff", true},
   };
   for (const auto& c : cases) {
     std::filesystem::remove_all(work);
@@ -302,14 +309,28 @@ TEST_F(ReceivedEditionsTest, BrokenArchivesAndNodediffsAreSkippedWithTheirReason
     Put(work, "tqwnet.023", Real("tqwnet/tqwnet.023"), 23);
     Put(work, c.name, c.bytes, 30);
     const RunResult r = Run();
-    EXPECT_EQ(r.exitCode, 0) << c.reason << r.err;
-    EXPECT_EQ(Progress(r.out),
-              Progress("tqwnet.023 (New Nodelist)", "tqwnet.002 (Old Nodelist)",
-                       "Skipping " + c.name + " (" + c.reason + ")\n"))
-        << c.reason;
+    std::vector<std::string> expected = {"NET.CFG", "tqwnet.002", "tqwnet.023", c.name};
+    if (c.damaged) {
+      EXPECT_EQ(r.exitCode, 65) << c.reason << r.err;
+      EXPECT_NE(r.err.find(" nodelist edition " + c.name), std::string::npos) << r.err;
+      EXPECT_NE(r.err.find(c.reason), std::string::npos) << r.err;
+      // Said where it was found: when its first blocks were looked at, or
+      // as it was read.
+      EXPECT_TRUE(Progress(r.out) == "Reading NET.CFG (Config File) ... Finished.\n"
+                                     "Damaged nodelist edition: " + c.name + " (" + c.reason +
+                                         ")\n\n" ||
+                  Progress(r.out).find(" ... ERROR!\n\n") != std::string::npos)
+          << r.out;
+    } else {
+      EXPECT_EQ(r.exitCode, 0) << c.reason << r.err;
+      EXPECT_EQ(Progress(r.out),
+                Progress("tqwnet.023 (New Nodelist)", "tqwnet.002 (Old Nodelist)",
+                         "Skipping " + c.name + " (" + c.reason + ")\n"))
+          << c.reason;
+      expected.push_back("NET.RPT");
+    }
     // Nothing unpacked, nothing written but the report.
     EXPECT_EQ(ListDirectory(dir.path()), std::vector<std::string>{"work"}) << c.reason;
-    std::vector<std::string> expected = {"NET.CFG", "NET.RPT", "tqwnet.002", "tqwnet.023", c.name};
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(ListDirectory(work), expected) << c.reason;
   }

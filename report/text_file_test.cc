@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include "platform/platform_test_util.h"
+#include "report/edition_order.h"
+#include "report/nodelist_crc.h"
 #include "report/plain_reading_test_util.h"
 
 namespace tarvo {
@@ -142,6 +144,73 @@ TEST(TextFileReaderTest, SkippingFindsEveryLineWithThePrefixes) {
       EXPECT_EQ(found, expected) << "seed " << seed << " block " << block;
     }
     EXPECT_GE(expected.size(), seed > 6 ? 2u : 20u);
+  }
+}
+
+// The sum of a text after its first line, line by line as the nodediff
+// reading takes it: what the block-wise sum must come to.
+uint16_t LineByLineSum(const std::string& path) {
+  TextFileReader r;
+  EXPECT_EQ(r.Open(path), 0);
+  uint16_t crc = 0;
+  const CrcChain chain{&crc, nullptr};
+  std::string_view line;
+  bool got = false;
+  EXPECT_EQ(r.ReadLine(&line, &got), 0);
+  while (got) EXPECT_EQ(r.ReadLine(&line, &got, &chain), 0);
+  return crc;
+}
+
+TEST(TextSumTest, SumsEveryLineWithCrLfHoweverTheBlocksCutIt) {
+  testing_support::TempDir dir;
+  const std::string path = dir.File("t.txt");
+  const std::string texts[] = {
+      ";A first\r\nZone,1\r\n,2,x\r\n",
+      ";A first\nZone,1\n,2,x\n",           // LF alone, as editors here write
+      ";A first\rZone,1\r\r\n,2,x",         // CR alone, an empty line, no last end
+      ";A first\r\nZone,1\r\n\x1A,2,x\r\n",  // nothing counts after a Ctrl-Z
+      ";A first\r\nZone,1\x1A",
+      ";A first only",
+      "",
+      ";A first\r\n" + std::string(300, 'x') + "\r\n\n\r",
+  };
+  for (const std::string& text : texts) {
+    testing_support::WriteFileText(path, text);
+    const uint16_t expected = LineByLineSum(path);
+    for (size_t block = 1; block <= 9; ++block) {
+      // Taken three ways: every line read, the lines passed over by the
+      // search, or the whole read unseen.
+      for (int way = 0; way < 3; ++way) {
+        TextFileReader r(block);
+        ASSERT_EQ(r.Open(path), 0);
+        r.SumWhole();
+        std::string_view line;
+        bool got = true;
+        if (way == 0) {
+          while (got) ASSERT_EQ(r.ReadLine(&line, &got), 0);
+        } else if (way == 1) {
+          ASSERT_EQ(r.SkipToLineStarting("Q"), 0);
+          ASSERT_EQ(r.ReadRest(), 0);
+        } else {
+          ASSERT_EQ(r.ReadRest(), 0);
+        }
+        EXPECT_EQ(r.sum()->crc(), expected) << text << " block " << block << " way " << way;
+        EXPECT_EQ(r.sum()->firstLine(), std::string(FirstLineOf(text)).substr(0, 255)) << text;
+      }
+    }
+  }
+}
+
+TEST(TextSumTest, RealEditionsSumToTheCrcOfTheirFirstLine) {
+  for (const char* name : {"tqwnet/tqwnet.030", "fidonet/NODELIST.122", "fsxnet/FSXNET.135",
+                           "odd/net5020.ndl"}) {
+    TextFileReader r;
+    ASSERT_EQ(r.Open(testing_support::TestDataDir() + "/nodelists/" + name), 0);
+    r.SumWhole();
+    ASSERT_EQ(r.ReadRest(), 0);
+    uint16_t stated = 0;
+    ASSERT_TRUE(EditionCrcOf(r.sum()->firstLine(), &stated)) << name;
+    EXPECT_EQ(r.sum()->crc(), stated) << name;
   }
 }
 
