@@ -93,7 +93,13 @@ class Selection {
         baseName_(FileNamePart(base)),
         nodediffBaseName_(NodediffBaseName(baseName_)) {
     List(base_ + ".*", false);
-    if (!nodediffBaseName_.empty()) List(directory_ + nodediffBaseName_ + ".*", true);
+    if (!nodediffBaseName_.empty()) {
+      List(directory_ + nodediffBaseName_ + ".*", true);
+      // A nodediff that cannot be opened at all is said to be passed over.
+      std::vector<std::string> special;
+      platform::ListSpecialNames(directory_ + nodediffBaseName_ + ".*", &special);
+      for (const std::string& name : special) unopenable_.push_back(directory_ + name);
+    }
     order_.resize(candidates_.size());
     for (size_t i = 0; i < order_.size(); ++i) order_[i] = i;
     // Newest first; of equal time stamps the one found first.
@@ -171,6 +177,7 @@ class Selection {
   const std::string baseName_;
   const std::string nodediffBaseName_;
   std::vector<Candidate> candidates_;
+  std::vector<std::string> unopenable_;  // nodediff names of FIFOs, devices and the like
   std::vector<size_t> order_;  // newest first
   std::vector<Choice> chosen_;
   bool textCopiesOnce_ = true;  // two texts of one first line count once
@@ -490,6 +497,9 @@ void Selection::WriteSkipped(platform::Console& console) const {
     if (!c.reason.empty() && (c.time > secondTime || c.needed)) {
       lines.push_back({UpperText(c.path), "Skipping " + ShownPath(c.path) + " (" + c.reason + ")"});
     }
+  }
+  for (const std::string& path : unopenable_) {
+    lines.push_back({UpperText(path), "Skipping " + ShownPath(path) + " (not a regular file)"});
   }
   std::sort(lines.begin(), lines.end());
   for (const auto& line : lines) console.WriteLine(line.second);
