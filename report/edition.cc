@@ -163,6 +163,14 @@ EditionCheck EditionReader::CheckWhole() {
   // result, then the text under the first is read to its end. A fault
   // below shows in every nodediff above it, so the lowest one is the cause.
   for (auto level = levels_.rbegin(); level != levels_.rend(); ++level) level->applier->Finish();
+  // A text file alone whose first line names no CRC has nothing to prove
+  // by the rest: it is read as far as the net, as it always was.
+  uint16_t named = 0;
+  const TextSum* sum = bottom_->sum();
+  if (levels_.empty() && bottomArchive_ == nullptr && sum != nullptr &&
+      !EditionCrcOf(sum->firstLine(), &named)) {
+    return check;
+  }
   const bool bottomFailed =
       !levels_.empty() && levels_.front().applier->fault() == NodediffFault::kBaseFailed;
   const uint16_t bottomRc = bottomFailed ? levels_.front().applier->error() : bottom_->ReadRest();
@@ -171,7 +179,6 @@ EditionCheck EditionReader::CheckWhole() {
     return check;
   }
   // The text itself, when its first line names the sum of the rest.
-  const TextSum* sum = bottom_->sum();
   if (sum != nullptr && EditionCrcOf(sum->firstLine(), &check.statedCrc) &&
       check.statedCrc != sum->crc()) {
     check.unusable = bottomEdition_;

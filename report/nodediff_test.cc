@@ -66,6 +66,38 @@ TEST(NodelistCrcTest, RealEditionsCarryTheCrcOfWhatFollowsTheirFirstLine) {
   EXPECT_FALSE(StatedNodelistCrc(";A Nodelist -- Day number 030 : 4x967", &crc));
 }
 
+TEST(NodelistCrcTest, TheSumOfLongRunsIsTheSumByteByByte) {
+  // Long runs are summed in lanes and the lane sums joined: every length
+  // and every place to cut a text in two must give the plain sum.
+  std::string text(20000, '\0');
+  uint32_t seed = 12345;
+  for (char& c : text) {
+    seed = seed * 1103515245 + 12345;
+    c = static_cast<char>(seed >> 16);
+  }
+  auto bitwise = [](std::string_view bytes) {
+    uint16_t crc = 0;
+    for (const char c : bytes) {
+      crc ^= static_cast<uint16_t>(static_cast<uint8_t>(c) << 8);
+      for (int bit = 0; bit < 8; ++bit) {
+        crc = static_cast<uint16_t>((crc & 0x8000) != 0 ? (crc << 1) ^ 0x1021 : crc << 1);
+      }
+    }
+    return crc;
+  };
+  for (const size_t length : {size_t{0}, size_t{7}, size_t{4095}, size_t{4096}, size_t{4103},
+                              size_t{12288}, size_t{20000}}) {
+    const std::string_view bytes = std::string_view(text).substr(0, length);
+    EXPECT_EQ(UpdateNodelistCrc(0, bytes), bitwise(bytes)) << length;
+    for (const size_t cut : {size_t{1}, size_t{4097}, length / 2}) {
+      if (cut > length) continue;
+      EXPECT_EQ(UpdateNodelistCrc(UpdateNodelistCrc(0, bytes.substr(0, cut)), bytes.substr(cut)),
+                bitwise(bytes))
+          << length << " cut at " << cut;
+    }
+  }
+}
+
 TEST(NodelistCrcTest, AnEditionNamesItsCrcAfterItsDayNumber) {
   const struct {
     const char* line;

@@ -30,17 +30,58 @@ constexpr Tables kTables = MakeTables();
 
 uint8_t Byte(char c) { return static_cast<uint8_t>(c); }
 
+// The sum after eight more bytes at p.
+inline uint16_t Step8(uint16_t crc, const char* p) {
+  return static_cast<uint16_t>(
+      kTables[7][Byte(p[0]) ^ (crc >> 8)] ^ kTables[6][Byte(p[1]) ^ (crc & 0xFF)] ^
+      kTables[5][Byte(p[2])] ^ kTables[4][Byte(p[3])] ^ kTables[3][Byte(p[4])] ^
+      kTables[2][Byte(p[5])] ^ kTables[1][Byte(p[6])] ^ kTables[0][Byte(p[7])]);
+}
+
+// a times b modulo the polynomial, both of degree below 16.
+constexpr uint16_t MultiplyMod(uint16_t a, uint16_t b) {
+  uint32_t product = 0;
+  for (int bit = 15; bit >= 0; --bit) {
+    product <<= 1;
+    if ((product & 0x10000) != 0) product ^= 0x11021;
+    if (((b >> bit) & 1) != 0) product ^= a;
+  }
+  return static_cast<uint16_t>(product);
+}
+
+// x to the power 8 * bytes modulo the polynomial: what a sum is multiplied
+// by when that many zero bytes follow it.
+constexpr uint16_t ShiftFactor(uint32_t bytes) {
+  uint16_t factor = 1;
+  for (uint32_t bit = 0; bit < 8 * bytes; ++bit) factor = MultiplyMod(factor, 2);
+  return factor;
+}
+
+// Long runs are summed in four lanes at once, each lane on its own quarter
+// of a chunk (the lookups of one lane wait on its last sum; four lanes keep
+// the processor busy), and the four sums joined: the sum of A then B is the
+// sum of A shifted past B's bytes, plus B's own.
+constexpr size_t kLane = 1024;
+constexpr uint16_t kLaneShift = ShiftFactor(kLane);
+
 }  // namespace
 
 uint16_t UpdateNodelistCrc(uint16_t crc, std::string_view bytes) {
   const char* p = bytes.data();
   size_t n = bytes.size();
-  for (; n >= 8; p += 8, n -= 8) {
-    crc = static_cast<uint16_t>(
-        kTables[7][Byte(p[0]) ^ (crc >> 8)] ^ kTables[6][Byte(p[1]) ^ (crc & 0xFF)] ^
-        kTables[5][Byte(p[2])] ^ kTables[4][Byte(p[3])] ^ kTables[3][Byte(p[4])] ^
-        kTables[2][Byte(p[5])] ^ kTables[1][Byte(p[6])] ^ kTables[0][Byte(p[7])]);
+  for (; n >= 4 * kLane; p += 4 * kLane, n -= 4 * kLane) {
+    uint16_t a = crc, b = 0, c = 0, d = 0;
+    for (size_t i = 0; i < kLane; i += 8) {
+      a = Step8(a, p + i);
+      b = Step8(b, p + kLane + i);
+      c = Step8(c, p + 2 * kLane + i);
+      d = Step8(d, p + 3 * kLane + i);
+    }
+    crc = MultiplyMod(a, kLaneShift) ^ b;
+    crc = MultiplyMod(crc, kLaneShift) ^ c;
+    crc = MultiplyMod(crc, kLaneShift) ^ d;
   }
+  for (; n >= 8; p += 8, n -= 8) crc = Step8(crc, p);
   for (; n > 0; ++p, --n) {
     crc = static_cast<uint16_t>((crc << 8) ^ kTables[0][Byte(*p) ^ (crc >> 8)]);
   }
