@@ -583,11 +583,20 @@ TEST_F(WholeEditionsTest, AnEditionCutShortEndsTheRunWithItsCrc) {
       }
     }
   }
-  // The whole editions give the ordinary report.
+  // Named with --new, the same.
+  const std::string e030 = Real("tqwnet/tqwnet.030");
+  Put(dir.path(), "cut.030", e030.substr(0, e030.size() / 2), 30);
   Put(dir.path(), "tqwnet.023", Real("tqwnet/tqwnet.023"), 23);
+  RunResult r = Run({"--old", "tqwnet.023", "--new", "cut.030"});
+  EXPECT_EQ(r.exitCode, 65) << r.err;
+  EXPECT_EQ(r.err.rfind("tarvo: nodelist edition cut.030 fails its CRC", 0), 0u) << r.err;
+  EXPECT_FALSE(Exists(dir.File("NET.RPT")));
+
+  // The whole editions give the ordinary report.
   config.sendMessage = 0;
   std::filesystem::remove(dir.File("tqwnet.z23"));
-  const RunResult r = Run();
+  std::filesystem::remove(dir.File("cut.030"));
+  r = Run();
   EXPECT_EQ(r.exitCode, 0) << r.err;
   EXPECT_EQ(ReadFileText(dir.File("NET.RPT")), PlainReport());
 }
