@@ -167,8 +167,7 @@ EditionCheck EditionReader::CheckWhole() {
   // by the rest: it is read as far as the net, as it always was.
   uint16_t named = 0;
   const TextSum* sum = bottom_->sum();
-  if (levels_.empty() && bottomArchive_ == nullptr && sum != nullptr &&
-      !EditionCrcOf(sum->firstLine(), &named)) {
+  if (levels_.empty() && bottomArchive_ == nullptr && sum != nullptr && !sum->NamesCrc(&named)) {
     return check;
   }
   const bool bottomFailed =
@@ -179,8 +178,7 @@ EditionCheck EditionReader::CheckWhole() {
     return check;
   }
   // The text itself, when its first line names the sum of the rest.
-  if (sum != nullptr && EditionCrcOf(sum->firstLine(), &check.statedCrc) &&
-      check.statedCrc != sum->crc()) {
+  if (sum != nullptr && sum->NamesCrc(&check.statedCrc) && check.statedCrc != sum->crc()) {
     check.unusable = bottomEdition_;
     check.wrongCrc = true;
     check.summedCrc = sum->crc();

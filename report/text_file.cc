@@ -62,6 +62,12 @@ void TextSum::Add(const char* bytes, size_t count) {
     const bool crLf = c == '\r' && end + 1 < count && bytes[end + 1] == '\n';
     if (inFirstLine_) {
       inFirstLine_ = false;
+      // A first line that names no CRC leaves nothing to sum.
+      uint16_t stated = 0;
+      if (!EditionCrcOf(firstLine_, &stated)) {
+        ended_ = true;
+        return;
+      }
       i = end + (crLf ? 2 : 1);
       run = i;
     } else if (crLf) {
@@ -79,6 +85,8 @@ void TextSum::Add(const char* bytes, size_t count) {
     crc_ = UpdateNodelistCrc(crc_, std::string_view(bytes + run, count - run));
   }
 }
+
+bool TextSum::NamesCrc(uint16_t* stated) const { return EditionCrcOf(firstLine_, stated); }
 
 void TextSum::End() {
   if (ended_) return;

@@ -69,6 +69,9 @@ class TextSum {
   uint16_t crc() const { return crc_; }
   // The first line, its first 255 characters.
   const std::string& firstLine() const { return firstLine_; }
+  // Whether the first line names a CRC (EditionCrcOf), *stated; without
+  // one, nothing after the first line is summed.
+  bool NamesCrc(uint16_t* stated) const;
 
  private:
   void AddLineEnd();

@@ -164,15 +164,15 @@ uint16_t LineByLineSum(const std::string& path) {
 TEST(TextSumTest, SumsEveryLineWithCrLfHoweverTheBlocksCutIt) {
   testing_support::TempDir dir;
   const std::string path = dir.File("t.txt");
+  const std::string first = ";A Nodelist -- Day number 001 : 12345";
   const std::string texts[] = {
-      ";A first\r\nZone,1\r\n,2,x\r\n",
-      ";A first\nZone,1\n,2,x\n",           // LF alone, as editors here write
-      ";A first\rZone,1\r\r\n,2,x",         // CR alone, an empty line, no last end
-      ";A first\r\nZone,1\r\n\x1A,2,x\r\n",  // nothing counts after a Ctrl-Z
-      ";A first\r\nZone,1\x1A",
-      ";A first only",
-      "",
-      ";A first\r\n" + std::string(300, 'x') + "\r\n\n\r",
+      first + "\r\nZone,1\r\n,2,x\r\n",
+      first + "\nZone,1\n,2,x\n",           // LF alone, as editors here write
+      first + "\rZone,1\r\r\n,2,x",         // CR alone, an empty line, no last end
+      first + "\r\nZone,1\r\n\x1A,2,x\r\n",  // nothing counts after a Ctrl-Z
+      first + "\r\nZone,1\x1A",
+      first,
+      first + "\r\n" + std::string(300, 'x') + "\r\n\n\r",
   };
   for (const std::string& text : texts) {
     testing_support::WriteFileText(path, text);
@@ -199,6 +199,15 @@ TEST(TextSumTest, SumsEveryLineWithCrLfHoweverTheBlocksCutIt) {
       }
     }
   }
+  // A first line that names no CRC: nothing is summed, and it says so.
+  testing_support::WriteFileText(path, ";A list\r\nZone,1\r\n");
+  TextFileReader r(4);
+  ASSERT_EQ(r.Open(path), 0);
+  r.SumWhole();
+  ASSERT_EQ(r.ReadRest(), 0);
+  uint16_t stated = 0;
+  EXPECT_FALSE(r.sum()->NamesCrc(&stated));
+  EXPECT_EQ(r.sum()->crc(), 0);
 }
 
 TEST(TextSumTest, RealEditionsSumToTheCrcOfTheirFirstLine) {
