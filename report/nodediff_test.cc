@@ -10,6 +10,7 @@
 #include "report/edition.h"
 #include "report/nodediff.h"
 #include "report/nodelist_crc.h"
+#include "report/nodelist_crc_fold.h"
 
 namespace tarvo {
 namespace {
@@ -85,10 +86,15 @@ TEST(NodelistCrcTest, TheSumOfLongRunsIsTheSumByteByByte) {
     }
     return crc;
   };
-  for (const size_t length : {size_t{0}, size_t{7}, size_t{4095}, size_t{4096}, size_t{4103},
-                              size_t{12288}, size_t{20000}}) {
+  for (const size_t length : {size_t{0}, size_t{7}, size_t{255}, size_t{256}, size_t{319},
+                              size_t{4095}, size_t{4096}, size_t{4103}, size_t{12288},
+                              size_t{20000}}) {
     const std::string_view bytes = std::string_view(text).substr(0, length);
     EXPECT_EQ(UpdateNodelistCrc(0, bytes), bitwise(bytes)) << length;
+    // The tables alone, where the processor folds blocks for the sum above.
+    EXPECT_EQ(UpdateNodelistCrcByTables(0, bytes), bitwise(bytes)) << length;
+    EXPECT_EQ(UpdateNodelistCrc(0xBEEF, bytes), UpdateNodelistCrcByTables(0xBEEF, bytes))
+        << length;
     for (const size_t cut : {size_t{1}, size_t{4097}, length / 2}) {
       if (cut > length) continue;
       EXPECT_EQ(UpdateNodelistCrc(UpdateNodelistCrc(0, bytes.substr(0, cut)), bytes.substr(cut)),

@@ -2,6 +2,9 @@
 
 #include <array>
 
+#include "platform/cpu.h"
+#include "report/nodelist_crc_fold.h"
+
 namespace tarvo {
 namespace {
 
@@ -38,35 +41,40 @@ inline uint16_t Step8(uint16_t crc, const char* p) {
       kTables[2][Byte(p[5])] ^ kTables[1][Byte(p[6])] ^ kTables[0][Byte(p[7])]);
 }
 
-// a times b modulo the polynomial, both of degree below 16.
-constexpr uint16_t MultiplyMod(uint16_t a, uint16_t b) {
-  uint32_t product = 0;
-  for (int bit = 15; bit >= 0; --bit) {
-    product <<= 1;
-    if ((product & 0x10000) != 0) product ^= 0x11021;
-    if (((b >> bit) & 1) != 0) product ^= a;
-  }
-  return static_cast<uint16_t>(product);
-}
-
-// x to the power 8 * bytes modulo the polynomial: what a sum is multiplied
-// by when that many zero bytes follow it.
-constexpr uint16_t ShiftFactor(uint32_t bytes) {
-  uint16_t factor = 1;
-  for (uint32_t bit = 0; bit < 8 * bytes; ++bit) factor = MultiplyMod(factor, 2);
-  return factor;
-}
-
 // Long runs are summed in four lanes at once, each lane on its own quarter
 // of a chunk (the lookups of one lane wait on its last sum; four lanes keep
 // the processor busy), and the four sums joined: the sum of A then B is the
 // sum of A shifted past B's bytes, plus B's own.
 constexpr size_t kLane = 1024;
-constexpr uint16_t kLaneShift = ShiftFactor(kLane);
+constexpr uint16_t kLaneShift = XPowerModCrc(8 * kLane);
+
+#if defined(TARVO_CLMUL_CRC)
+// Asked once: the processor does not change while the program runs.
+bool HasCarrylessMultiply() {
+  static const bool has = platform::HasCarrylessMultiply();
+  return has;
+}
+
+// Shorter runs are not worth the folding's start and end.
+constexpr size_t kFoldFrom = 256;
+#endif
 
 }  // namespace
 
 uint16_t UpdateNodelistCrc(uint16_t crc, std::string_view bytes) {
+#if defined(TARVO_CLMUL_CRC)
+  if (bytes.size() >= kFoldFrom && HasCarrylessMultiply()) {
+    const size_t whole = bytes.size() / 64 * 64;
+    unsigned char folded[16];
+    FoldNodelistCrcBlocks(crc, bytes.data(), whole, folded);
+    crc = UpdateNodelistCrcByTables(0, std::string_view(reinterpret_cast<char*>(folded), 16));
+    return UpdateNodelistCrcByTables(crc, bytes.substr(whole));
+  }
+#endif
+  return UpdateNodelistCrcByTables(crc, bytes);
+}
+
+uint16_t UpdateNodelistCrcByTables(uint16_t crc, std::string_view bytes) {
   const char* p = bytes.data();
   size_t n = bytes.size();
   for (; n >= 4 * kLane; p += 4 * kLane, n -= 4 * kLane) {
@@ -77,9 +85,9 @@ uint16_t UpdateNodelistCrc(uint16_t crc, std::string_view bytes) {
       c = Step8(c, p + 2 * kLane + i);
       d = Step8(d, p + 3 * kLane + i);
     }
-    crc = MultiplyMod(a, kLaneShift) ^ b;
-    crc = MultiplyMod(crc, kLaneShift) ^ c;
-    crc = MultiplyMod(crc, kLaneShift) ^ d;
+    crc = MultiplyModCrc(a, kLaneShift) ^ b;
+    crc = MultiplyModCrc(crc, kLaneShift) ^ c;
+    crc = MultiplyModCrc(crc, kLaneShift) ^ d;
   }
   for (; n >= 8; p += 8, n -= 8) crc = Step8(crc, p);
   for (; n > 0; ++p, --n) {
