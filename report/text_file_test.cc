@@ -161,6 +161,13 @@ uint16_t LineByLineSum(const std::string& path) {
   return crc;
 }
 
+// count lines of a node entry, each ending in end.
+std::string Lines(int count, const std::string& end) {
+  std::string lines;
+  for (int i = 0; i < count; ++i) lines += ",1" + std::to_string(i) + ",Some_BBS" + end;
+  return lines;
+}
+
 TEST(TextSumTest, SumsEveryLineWithCrLfHoweverTheBlocksCutIt) {
   testing_support::TempDir dir;
   const std::string path = dir.File("t.txt");
@@ -173,11 +180,14 @@ TEST(TextSumTest, SumsEveryLineWithCrLfHoweverTheBlocksCutIt) {
       first + "\r\nZone,1\x1A",
       first,
       first + "\r\n" + std::string(300, 'x') + "\r\n\n\r",
+      // Long runs of CR LF lines with a lone end and a Ctrl-Z among them.
+      first + "\r\n" + Lines(40, "\r\n") + "Zone,3\n" + Lines(40, "\r\n") + "\r" +
+          Lines(3, "\r\n") + "x\x1A" + Lines(3, "\r\n"),
   };
   for (const std::string& text : texts) {
     testing_support::WriteFileText(path, text);
     const uint16_t expected = LineByLineSum(path);
-    for (size_t block = 1; block <= 9; ++block) {
+    for (const size_t block : {1, 2, 3, 4, 5, 6, 7, 8, 9, 15, 16, 17, 33, 64, 4096}) {
       // Taken three ways: every line read, the lines passed over by the
       // search, or the whole read unseen.
       for (int way = 0; way < 3; ++way) {
