@@ -20,6 +20,11 @@ Usage: bench/targets.py [--only NAME,...] [BUILD_DIR]   (default: build-bench)
   state    a --new-only run whose reported pairs hold 1,000 records against
            one whose list holds 1: a pair reported before (exit 1), and a
            new pair that the run reports and records
+  archive  a report-only run whose new edition is a ZIP against the run on
+           the plain edition plus 1.1x `unzip -p` of its member, on editions
+           of ARCHIVE_MB (default 30; an archived edition unpacks to
+           32 MiB at most) whose first lines name their CRC: the member is
+           unpacked once, and checked as it is read
 
 RUNS pairs per ratio (default 11). Editions and bases are made in a
 temporary directory (TMPDIR) and removed at the end; the 400 MB editions
@@ -40,7 +45,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import benchlib  # noqa: E402
 
 RUNS = int(os.environ.get("RUNS", "11"))
-ALL = ("report", "flushes", "msgdir", "squish", "jam", "state")
+ALL = ("report", "flushes", "msgdir", "squish", "jam", "state", "archive")
 
 
 def row(measure, pairs, target):
@@ -337,6 +342,56 @@ def measure_state(bin_dir, work):
     row("a new pair reported and recorded, 1,000 records", pairs, "1.05")
 
 
+def with_crc(path, day):
+    """Gives the edition at path a first line that names its day and the
+    CRC of the rest (binascii's CRC-16 is the nodelist's: 1021h from 0)."""
+    import binascii
+    with open(path, "rb") as f:
+        data = f.read()
+    rest = data[data.index(b"\r\n") + 2:].rstrip(b"\x1a")
+    first = b";A Generated nodelist -- Day number %03d : %05d" % (day, binascii.crc_hqx(rest, 0))
+    with open(path, "wb") as f:
+        f.write(first + b"\r\n" + rest + b"\x1a")
+
+
+def measure_archive(bin_dir, work):
+    size = int(os.environ.get("ARCHIVE_MB", "30"))
+    print("6. An archive read once: (ZIP run - plain run) / `unzip -p` of the member, %d MB" % size)
+    plain = os.path.join(work, "plain")
+    zipped = os.path.join(work, "zipped")
+    os.mkdir(plain)
+    nets = benchlib.editions(plain, size)
+    with_crc(os.path.join(plain, "NODELIST.100"), 100)
+    with_crc(os.path.join(plain, "NODELIST.107"), 107)
+    benchlib.stamp(os.path.join(plain, "NODELIST.100"), 1700000000)
+    benchlib.stamp(os.path.join(plain, "NODELIST.107"), 1700600000)
+    os.mkdir(zipped)
+    shutil.copy2(os.path.join(plain, "NODELIST.100"), zipped)
+    subprocess.run(["zip", "-q", "-9", os.path.join(zipped, "NODELIST.Z07"), "NODELIST.107"],
+                   cwd=plain, check=True)
+    benchlib.stamp(os.path.join(zipped, "NODELIST.Z07"), 1700600000)
+    _, zone, net = benchlib.placements(nets)[0]
+    for directory in (plain, zipped):
+        benchlib.configure(bin_dir, os.path.join(directory, "NET.CFG"), zoneNumber=zone,
+                           netNumber=net, nodelistPath="NODELIST")
+    zip_run = tarvo_run(bin_dir, zipped, "NET.CFG", r"NODELIST\.Z07 \(New Nodelist")
+    plain_run = tarvo_run(bin_dir, plain, "NET.CFG")
+    unzip = lambda: benchlib.run(["sh", "-c", "unzip -p NODELIST.Z07 > /dev/null"], zipped)
+    extra, zips, plains, unzips = [], [], [], []
+    for _ in range(RUNS):
+        a, b, c = zip_run(), plain_run(), unzip()
+        zips.append(a)
+        plains.append(b)
+        unzips.append(c)
+        extra.append((a - b) / c)
+    print("  %-52s min %5.2f  median %5.2f   target <= 1.1   (ZIP run %s, plain run %s, "
+          "unzip -p %s)" % ("ZIP run over the plain one / unzip -p", min(extra),
+                            statistics.median(extra), benchlib.ms(statistics.median(zips)),
+                            benchlib.ms(statistics.median(plains)),
+                            benchlib.ms(statistics.median(unzips))))
+    sys.stdout.flush()
+
+
 def main():
     args = sys.argv[1:]
     only = ALL
@@ -350,7 +405,8 @@ def main():
                              ["tarvo", "tarvocfg", "post_bench", "jam_tool"])
     print("pairs per ratio: %d" % RUNS)
     measures = dict(report=measure_report, flushes=measure_flushes, msgdir=measure_msgdir,
-                    squish=measure_squish, jam=measure_jam, state=measure_state)
+                    squish=measure_squish, jam=measure_jam, state=measure_state,
+                    archive=measure_archive)
     for name in ALL:
         if name not in only:
             continue

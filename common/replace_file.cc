@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "common/file_services.h"
+#include "common/input_file.h"
 #include "common/text.h"
 #include "platform/clock.h"
 #include "platform/dir.h"
@@ -16,8 +17,6 @@ using platform::FileStatus;
 using platform::FileType;
 using platform::Handle;
 
-// As many links as the kernel follows for one name.
-constexpr int kMaxLinkHops = 40;
 // A file that another save replaced between the look at it and the open
 // is looked at again, this many times.
 constexpr int kLookAgain = 20;
@@ -33,45 +32,18 @@ ReplaceOutcome Refused(uint16_t error, std::string reason) {
   return out;
 }
 
-// Follows the symbolic links at path to the name of the file they lead to.
-// A link is followed only when it belongs to the user running the program
-// or to the owner of the directory it sits in, the rule the kernel applies
-// in sticky directories: a link planted by someone else must not choose
-// which file is written. *exists is false for a name with nothing there
-// (which is then created); a link that leads nowhere is refused.
+// Follows the symbolic links at path to the name of the file they lead to
+// (FollowOwnedLinks): a link planted by someone else must not choose which
+// file is written. *exists is false for a name with nothing there (which is
+// then created).
 ReplaceOutcome FollowLinks(const std::string& path, std::string* target, bool* exists,
                            FileStatus* status) {
-  std::string current = platform::ResolveCase(path);
-  for (int hop = 0; hop <= kMaxLinkHops; ++hop) {
-    const uint16_t error = platform::StatusOfName(current, status);
-    if (error == platform::kErrFileNotFound || error == platform::kErrPathNotFound) {
-      if (hop > 0) return Refused(error, "a symbolic link to " + current + ", which is not there");
-      *exists = false;
-      *target = current;
-      return {};
-    }
-    if (error != 0) return Refused(error, {});
-    if (status->type != FileType::kSymbolicLink) {
-      *exists = true;
-      *target = current;
-      return {};
-    }
-    const std::string directory = DirectoryPart(current);
-    FileStatus holder;
-    const uint16_t dirError = platform::StatusOfName(directory, &holder, true);
-    if (dirError != 0) return Refused(dirError, {});
-    if (status->owner != platform::CurrentUser() && status->owner != holder.owner) {
-      return Refused(platform::kErrAccessDenied,
-                     "a symbolic link of another user (" + std::to_string(status->owner) +
-                         "), not followed");
-    }
-    std::string text;
-    const uint16_t linkError = platform::ReadSymbolicLink(current, &text);
-    if (linkError != 0) return Refused(linkError, {});
-    if (text.empty()) return Refused(platform::kErrPathNotFound, "an empty symbolic link");
-    current = platform::ResolveCase(platform::IsSeparator(text[0]) ? text : directory + text);
-  }
-  return Refused(platform::kErrPathNotFound, "too many symbolic links");
+  FollowedName followed = FollowOwnedLinks(path);
+  if (followed.error != 0) return Refused(followed.error, std::move(followed.reason));
+  *target = std::move(followed.target);
+  *exists = followed.exists;
+  *status = followed.status;
+  return {};
 }
 
 const char* KindRefused(FileType type) {

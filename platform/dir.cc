@@ -246,7 +246,11 @@ uint16_t DirSearch::Next(DirEntry* entry) {
   return 0;
 }
 
-uint16_t ListFileNames(const std::string& pattern, std::vector<std::string>* names) {
+namespace {
+
+// The names matching pattern whose entries are plain files, or (special)
+// neither plain files nor directories.
+uint16_t ListNames(const std::string& pattern, bool special, std::vector<std::string>* names) {
   names->clear();
   if (uint16_t injected = fault::Step(fault::Op::kSearch, pattern)) return injected;
   const std::string dirPart = DirectoryPart(pattern);
@@ -265,14 +269,29 @@ uint16_t ListFileNames(const std::string& pattern, std::vector<std::string>* nam
     // The directory says what most entries are; links and file systems
     // that do not say are looked at, as a search would (following links).
     bool plain = de->d_type == DT_REG;
+    bool directory = de->d_type == DT_DIR;
     if (de->d_type == DT_LNK || de->d_type == DT_UNKNOWN) {
       struct stat st;
-      plain = stat((prefix + name).c_str(), &st) == 0 && S_ISREG(st.st_mode);
+      const bool there = stat((prefix + name).c_str(), &st) == 0;
+      plain = there && S_ISREG(st.st_mode);
+      directory = there && S_ISDIR(st.st_mode);
     }
-    if (plain) names->push_back(std::move(name));
+    if (special ? !plain && !directory : plain) names->push_back(std::move(name));
   }
   closedir(d);
   return 0;
+}
+
+}  // namespace
+
+uint16_t ListFileNames(const std::string& pattern, std::vector<std::string>* names) {
+  return ListNames(pattern, false, names);
+}
+
+uint16_t ListSpecialNames(const std::string& pattern, std::vector<std::string>* names) {
+  const uint16_t rc = ListNames(pattern, true, names);
+  std::sort(names->begin(), names->end());
+  return rc;
 }
 
 bool IsSeparator(char c) { return c == '/' || c == '\\'; }

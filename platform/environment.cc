@@ -64,28 +64,6 @@ std::string ForeignOnTheWay(const std::string& path, uid_t uid) {
   return std::string();
 }
 
-bool LocaleIsUtf8() {
-  for (const char* name : {"LC_ALL", "LC_CTYPE", "LANG"}) {
-    const std::optional<std::string> value = EnvironmentVariable(name);
-    if (!value || value->empty()) continue;
-    // The codeset after the dot, before any @modifier: "UTF-8" or "utf8".
-    const size_t dot = value->find('.');
-    if (dot == std::string::npos) return false;
-    std::string codeset = value->substr(dot + 1, value->find('@', dot) - dot - 1);
-    std::string bare;
-    for (char c : codeset) {
-      if (c != '-') bare += static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-    }
-    return bare == "utf8";
-  }
-  return false;
-}
-
-bool NoColorAsked() {
-  const std::optional<std::string> value = EnvironmentVariable("NO_COLOR");
-  return value && !value->empty();
-}
-
 }  // namespace
 
 uint16_t CheckPathOwners(const std::string& path, std::string* problem) {
@@ -106,6 +84,28 @@ uint16_t CheckPathOwners(const std::string& path, std::string* problem) {
   if (foreign.empty()) return 0;
   *problem = foreign + " belongs to another user";
   return 5;
+}
+
+bool LocaleIsUtf8() {
+  for (const char* name : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+    const std::optional<std::string> value = EnvironmentVariable(name);
+    if (!value || value->empty()) continue;
+    // The codeset after the dot, before any @modifier: "UTF-8" or "utf8".
+    const size_t dot = value->find('.');
+    if (dot == std::string::npos) return false;
+    std::string codeset = value->substr(dot + 1, value->find('@', dot) - dot - 1);
+    std::string bare;
+    for (char c : codeset) {
+      if (c != '-') bare += static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    }
+    return bare == "utf8";
+  }
+  return false;
+}
+
+bool NoColorAsked() {
+  const std::optional<std::string> value = EnvironmentVariable("NO_COLOR");
+  return value && !value->empty();
 }
 
 }  // namespace platform

@@ -336,8 +336,8 @@ static uint16_t NoFollowHandle(const std::string& path, Handle* handle) {
   return error;
 }
 
-static uint16_t RegularHandle(const std::string& path, Handle* handle) {
-  uint16_t error = OpenChecked(path, O_RDONLY, handle);
+static uint16_t RegularHandle(const std::string& path, bool followLink, Handle* handle) {
+  uint16_t error = OpenChecked(path, O_RDONLY | (followLink ? 0 : O_NOFOLLOW), handle);
   if (error == 0) error = KeepIfRegular(handle, false);
   return error;
 }
@@ -688,8 +688,8 @@ uint16_t CreateOrOpenNoFollow(const std::string& path, File* file) {
   return OpenInto(file, [&](Handle* h) { return NoFollowHandle(path, h); });
 }
 
-uint16_t OpenRegularFile(const std::string& path, File* file) {
-  return OpenInto(file, [&](Handle* h) { return RegularHandle(path, h); });
+uint16_t OpenRegularFile(const std::string& path, File* file, bool followLink) {
+  return OpenInto(file, [&](Handle* h) { return RegularHandle(path, followLink, h); });
 }
 
 uint16_t OpenForWriting(const std::string& path, File* file) {

@@ -85,8 +85,9 @@ uint16_t ReplaceFile(const std::string& from, const std::string& to);
 uint16_t CreateOrOpenNoFollow(const std::string& path, File* file);
 
 // Opens an existing regular file for reading; a device, FIFO, socket or
-// directory answers 5 (a read from it could wait or never end).
-uint16_t OpenRegularFile(const std::string& path, File* file);
+// directory answers 5 (a read from it could wait or never end). Without
+// followLink a name that is a symbolic link answers 5 too.
+uint16_t OpenRegularFile(const std::string& path, File* file, bool followLink = true);
 
 // What is at a name, or behind an open file.
 enum class FileType : uint8_t {

@@ -251,10 +251,11 @@ TEST(RunFilesTest, LinksAndFifosAtTheRunsOwnNamesAreRefused) {
   }
 }
 
-// An inserted text that is a device, FIFO or directory ends the building
-// with ERROR! and the reason; it is never read, so nothing waits for it.
+// An inserted text that is a device, FIFO or directory, or that a link of
+// another user leads to, ends the building with ERROR! and the reason; it
+// is never read, so nothing waits for it.
 TEST(ReadFilesTest, AnInsertedTextThatIsNoRegularFileIsAnError) {
-  for (const char* kind : {"fifo", "directory", "device"}) {
+  for (const char* kind : {"fifo", "directory", "device", "link of another user"}) {
     SCOPED_TRACE(kind);
     TempDir job;
     ConfigRecord config = Job(job, "NET.RPT");
@@ -271,11 +272,24 @@ TEST(ReadFilesTest, AnInsertedTextThatIsNoRegularFileIsAnError) {
       std::cout << "[ SKIPPED  ] a zero device: needs root\n";
       continue;
     }
+    const bool link = std::string(kind) == "link of another user";
+    if (link) {
+      // To a text that would do, were the link the runner's.
+      WriteFileText(job.File("REAL.TXT"), "Our net's news\r\n");
+      if (geteuid() != 0 || symlink(job.File("REAL.TXT").c_str(), top.c_str()) != 0 ||
+          lchown(top.c_str(), 65534, 65534) != 0) {
+        std::cout << "[ SKIPPED  ] a link of another user: needs root\n";
+        continue;
+      }
+    }
     const RunResult r = Tarvo(job.path());
     EXPECT_EQ(r.exitCode, 66);
     EXPECT_NE(r.out.find("Building Report ...  ERROR!\n\n"), std::string::npos) << r.out;
     EXPECT_EQ(r.out.find("Creating"), std::string::npos) << r.out;
-    EXPECT_EQ(r.err, "tarvo: cannot insert text file TOP.TXT: not a regular file\n");
+    EXPECT_EQ(r.err, std::string("tarvo: cannot insert text file TOP.TXT: ") +
+                         (link ? "a symbolic link of another user, not followed"
+                               : "not a regular file") +
+                         "\n");
     EXPECT_FALSE(fs::exists(job.File("NET.RPT")));
   }
 }

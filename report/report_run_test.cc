@@ -263,7 +263,7 @@ std::vector<uint8_t> ZipArchive(const std::string& member) {
   return bytes;
 }
 
-TEST_F(TarvoRunTest, DamagedArchivesBesideTheEditionsAreSkipped) {
+TEST_F(TarvoRunTest, ADamagedArchiveEndsTheRunUnlessOlderThanTheTwoNewest) {
   // fsxNet ships FSXNET.Z35 beside FSXNET.135; the archive came in last,
   // and it is damaged.
   config.zoneNumber = "21";
@@ -280,46 +280,58 @@ TEST_F(TarvoRunTest, DamagedArchivesBesideTheEditionsAreSkipped) {
   // An older archive would not have been chosen anyway: not named.
   WriteFileBytes(dir.File("FSXNET.Z21"), ZipArchive("FSXNET.121"));
   SetFileTime(dir.File("FSXNET.Z21"), 2026, 5, 1);
+  // The newest is damaged: passing over it could report a pair reported
+  // before, so the run ends and says why.
+  std::filesystem::remove(dir.File("NET.RPT"));
   r = Run();
-  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_EQ(r.exitCode, 65);
   EXPECT_EQ(r.out, BannerTranscript() +
                        "Reading NET.CFG (Config File) ... Finished.\n"
-                       "Skipping FSXNET.Z35 (damaged archive)\n"
-                       "Reading FSXNET.135 (New Nodelist) ... Finished.\n"
-                       "Reading FSXNET.128 (Old Nodelist) ... Finished.\n" +
-                       kDone);
+                       "Damaged nodelist edition: FSXNET.Z35 (damaged archive)\n\n");
+  EXPECT_EQ(r.err, "tarvo: cannot read new nodelist edition FSXNET.Z35: damaged archive\n");
+  EXPECT_FALSE(FileExistsExactly(dir.File("NET.RPT")));
+  // Older than the two newest, it is not looked at.
+  SetFileTime(dir.File("FSXNET.Z35"), 2026, 5, 1);
+  r = Run();
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_EQ(r.out, RunTranscript("FSXNET.135", "FSXNET.128", kDone));
   EXPECT_EQ(Report(), withoutArchives);
   EXPECT_NE(Report().find("Last nodelist (FSXNET.128) : "), std::string::npos);
 }
 
 TEST_F(TarvoRunTest, TextEditionsCountWhateverTheirExtension) {
   // A network that ships NODELIST.TXT: the newest text file is the new
-  // edition even with a newer (damaged) gzip and a binary file beside it.
+  // edition even with a newer binary file beside it; a newer damaged gzip
+  // ends the run.
   RealEdition("fidonet/NODELIST.351", "NODELIST.351", 2024, 12, 16);
   RealEdition("fidonet/NODELIST.353", "NODELIST.TXT", 2024, 12, 18);
   WriteFileBytes(dir.File("nodelist.gz"), {0x1F, 0x8B, 8, 0, 'x', 'y'});
   SetFileTime(dir.File("nodelist.gz"), 2024, 12, 19);
   WriteFileBytes(dir.File("NODELIST.IDX"), {'2', ':', '2', '5', '0', 0, 0, 1});
   SetFileTime(dir.File("NODELIST.IDX"), 2024, 12, 20);
+  const RunResult damaged = Run();
+  EXPECT_EQ(damaged.exitCode, 65);
+  EXPECT_EQ(damaged.out, BannerTranscript() +
+                             "Reading NET.CFG (Config File) ... Finished.\n"
+                             "Damaged nodelist edition: nodelist.gz (damaged archive)\n\n");
+  std::filesystem::remove(dir.File("nodelist.gz"));
   const RunResult r = Run();
   EXPECT_EQ(r.exitCode, 0);
   EXPECT_EQ(r.out, BannerTranscript() +
                        "Reading NET.CFG (Config File) ... Finished.\n"
-                       "Skipping nodelist.gz (damaged archive)\n"
                        "Skipping NODELIST.IDX (not a text nodelist)\n"
                        "Reading NODELIST.TXT (New Nodelist) ... Finished.\n"
                        "Reading NODELIST.351 (Old Nodelist) ... Finished.\n" +
                        kDone);
   EXPECT_NE(Report().find("This nodelist (NODELIST.TXT) :  15\r\n"), std::string::npos);
 
-  // With only archives left, there is nothing to process.
+  // With only a file that is no edition left, there is nothing to process.
   std::filesystem::remove(dir.File("NODELIST.351"));
   std::filesystem::remove(dir.File("NODELIST.TXT"));
   const RunResult none = Run();
   EXPECT_EQ(none.exitCode, 66);
   EXPECT_EQ(none.out, BannerTranscript() +
                           "Reading NET.CFG (Config File) ... Finished.\n"
-                          "Skipping nodelist.gz (damaged archive)\n"
                           "Skipping NODELIST.IDX (not a text nodelist)\n"
                           "NO NODELISTS TO PROCESS!\n");
   EXPECT_EQ(none.err, "tarvo: no nodelist edition NODELIST.* in " + dir.path() +

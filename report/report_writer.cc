@@ -3,6 +3,7 @@
 #include <string_view>
 #include <utility>
 
+#include "common/input_file.h"
 #include "common/replace_file.h"
 #include "common/text.h"
 #include "common/version.h"
@@ -168,7 +169,12 @@ RunStatus InsertTextFile(TextFileWriter& out, const std::string& name) {
     return RunStatus::Refused(name, "it is the work file of tarvo");
   }
   TextFileReader in;
-  if (in.Open(name) != 0) {
+  if (const uint16_t rc = in.Open(name); rc != 0) {
+    // A link planted by someone else chooses no text.
+    if (rc == platform::kErrAccessDenied &&
+        FollowOwnedLinks(name).error == platform::kErrAccessDenied) {
+      return RunStatus::Refused(name, "a symbolic link of another user, not followed");
+    }
     // A device, FIFO or directory holds no text to insert: reading one
     // could wait, or never end.
     platform::FileStatus status;
