@@ -8,6 +8,9 @@ Usage: bench/targets.py [--only NAME,...] [BUILD_DIR]   (default: build-bench)
            `wc -l` of both editions, on generated editions of 4, 40 and
            400 MB (SIZES, in MB), the configured net at the start, in the
            middle and at the end of the first, a middle and the last zone
+  bignet   the same on 4 MB editions whose configured net is full (2,690
+           entries, the table holds 2,700), at the start, in the middle and
+           at the end of the last zone
   flushes  fdatasync and fsync calls of whole runs (output copy and post
            into a JAM, a Squish and a *.MSG base, the first run creating
            it), counted with strace, and how often one descriptor was
@@ -45,7 +48,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import benchlib  # noqa: E402
 
 RUNS = int(os.environ.get("RUNS", "11"))
-ALL = ("report", "flushes", "msgdir", "squish", "jam", "state", "archive")
+ALL = ("report", "bignet", "flushes", "msgdir", "squish", "jam", "state", "archive")
 
 
 def row(measure, pairs, target):
@@ -83,6 +86,29 @@ def measure_report(bin_dir, work):
             row("%d MB, %s" % (size, label), pairs, "1.5" if size < 10 else "1.2")
         for name in ("NODELIST.100", "NODELIST.107", "CHECK.RPT"):
             os.remove(os.path.join(work, name))
+
+
+BIG_NET_ENTRIES = 2690
+
+
+def measure_bignet(bin_dir, work):
+    print("1b. A full net: a report-only run / wc -l of both editions, 4 MB, %d entries" %
+          BIG_NET_ENTRIES)
+    wc = lambda: benchlib.run(["wc", "-l", "NODELIST.100", "NODELIST.107"], work)
+    nets = benchlib.nets_for_size(4)
+    last = benchlib.ZONES[-1]
+    for label, net in (("start", 100), ("middle", 100 + nets // 2), ("end", 100 + nets - 1)):
+        benchlib.editions(work, 4, {(last, net)}, BIG_NET_ENTRIES)
+        cfg = "BIG%d.CFG" % net
+        fields = dict(zoneNumber=str(last), netNumber=str(net), nodelistPath="NODELIST")
+        benchlib.configure(bin_dir, os.path.join(work, cfg), outputFile="CHECK.RPT", **fields)
+        tarvo_run(bin_dir, work, cfg)()
+        benchlib.check_report(os.path.join(work, "CHECK.RPT"))
+        benchlib.configure(bin_dir, os.path.join(work, cfg), outputFile="")
+        pairs = benchlib.paired(tarvo_run(bin_dir, work, cfg), wc, RUNS)
+        row("4 MB, full net at the last zone's %s" % label, pairs, "1.5")
+    for name in ("NODELIST.100", "NODELIST.107", "CHECK.RPT"):
+        os.remove(os.path.join(work, name))
 
 
 SYNCS = ("fdatasync", "fsync")
@@ -404,9 +430,9 @@ def main():
     bin_dir = benchlib.build(args[0] if args else os.path.join(benchlib.SRC, "build-bench"),
                              ["tarvo", "tarvocfg", "post_bench", "jam_tool"])
     print("pairs per ratio: %d" % RUNS)
-    measures = dict(report=measure_report, flushes=measure_flushes, msgdir=measure_msgdir,
-                    squish=measure_squish, jam=measure_jam, state=measure_state,
-                    archive=measure_archive)
+    measures = dict(report=measure_report, bignet=measure_bignet, flushes=measure_flushes,
+                    msgdir=measure_msgdir, squish=measure_squish, jam=measure_jam,
+                    state=measure_state, archive=measure_archive)
     for name in ALL:
         if name not in only:
             continue
