@@ -227,7 +227,11 @@ void Materialize(const CrashModel& model,
     }
     auto done = written.find(entry.file);
     if (done != written.end()) {
-      link(done->second.c_str(), path.c_str());
+      // A second name of one file: a rebuilt state must keep the link.
+      if (link(done->second.c_str(), path.c_str()) != 0) {
+        std::perror(("crash state: link " + path).c_str());
+        std::abort();
+      }
       continue;
     }
     auto content = contents.find(entry.file);
