@@ -12,30 +12,32 @@
 
 namespace tarvo {
 
-class BufferedFile {
+// Not a base class: nothing derives from it, and no call goes through a
+// table.
+class BufferedFile final {
  public:
   // Init: a closed object with a window of bufferSize bytes.
   explicit BufferedFile(uint16_t bufferSize);
-  virtual ~BufferedFile();  // Done
+  ~BufferedFile();
   BufferedFile(const BufferedFile&) = delete;
   BufferedFile& operator=(const BufferedFile&) = delete;
 
-  virtual bool Open(const std::string& name, uint8_t mode);
+  bool Open(const std::string& name, uint8_t mode);
   // Opens a new, empty file in directory that has no name yet
   // (platform::CreateUnnamedFile); file().handle() is what names it later.
-  virtual bool OpenUnnamed(const std::string& directory);
-  virtual bool Close();
+  bool OpenUnnamed(const std::string& directory);
+  bool Close();
   // Closes without writing what the window holds: for a file thrown away.
-  virtual void Abandon();
+  void Abandon();
   // Writes the window and makes everything written so far durable.
-  virtual bool Sync();
-  virtual bool ReadBlock(void* dest, uint16_t count, uint16_t& got);
-  virtual bool WriteBlock(const void* src, uint16_t count);
-  virtual bool SeekTo(uint32_t p);
-  virtual bool Flush();
-  virtual bool Refill();
-  virtual uint32_t FileLength();
-  virtual uint32_t Position() const { return position_; }
+  bool Sync();
+  bool ReadBlock(void* dest, uint16_t count, uint16_t& got);
+  bool WriteBlock(const void* src, uint16_t count);
+  bool SeekTo(uint32_t p);
+  bool Flush();
+  bool Refill();
+  uint32_t FileLength();
+  uint32_t Position() const { return position_; }
 
   bool IsOpen() const { return isOpen_; }
   // The file under the window: its handle names an unnamed file later.

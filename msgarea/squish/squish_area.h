@@ -35,7 +35,7 @@ constexpr uint16_t kSqErrDamaged = 1002;
 // largest the header holds, or its index file would pass 2 GiB.
 constexpr uint16_t kSqErrBaseFull = 1003;
 
-class SquishArea : public MessageArea {
+class SquishArea final : public MessageArea {
  public:
   // An unopened area, or nullptr when the memory for it cannot be had.
   static std::unique_ptr<SquishArea> New();
@@ -158,35 +158,35 @@ class SquishArea : public MessageArea {
   SquishArea();
 
   // The operations of this area type beyond the common ones.
-  virtual uint16_t OpenDataFile();
-  virtual uint16_t OpenIndexFile();
-  virtual void CloseDataFile();
-  virtual void CloseIndexFile();
-  virtual void ReadBaseHeader();
-  virtual void WriteBaseHeader();
-  virtual uint32_t FirstFrame();
-  virtual uint32_t HighWater();
-  virtual void LoadFrameHeader(uint32_t offset);
-  virtual void ReadFrameHeaderAt(SquishFrameHeader& buffer, uint32_t offset);
-  virtual void StoreFrameHeader(uint32_t offset);
-  virtual void WriteFrameHeaderAt(const SquishFrameHeader& buffer, uint32_t offset);
-  virtual void UnlinkFrame(const SquishFrameHeader& header);
-  virtual void SetNextFrame(SquishFrameHeader& header, uint32_t offset, uint32_t next);
-  virtual void TakeFreeFrame(uint32_t& length, uint32_t& offset);
-  virtual uint32_t NextFrame();
-  virtual void ReadXmsgAt(uint32_t offset);
-  virtual void WriteXmsgAt(uint32_t offset);
-  virtual void WriteTextAt(uint32_t offset);
-  virtual uint32_t NameHash(const std::string& s);
-  virtual void ReadTextAt(uint32_t offset);
-  virtual void ResetTextPos();
-  virtual void LoadIndex();
-  virtual void WriteIndex();
-  virtual int32_t IndexFrameOffset();
-  virtual uint32_t IndexHash();
-  virtual void SetAttrBits(bool on, uint32_t mask);
-  virtual void LoadFreeFrames();
-  virtual int32_t HighestUmsgid();
+  uint16_t OpenDataFile();
+  uint16_t OpenIndexFile();
+  void CloseDataFile();
+  void CloseIndexFile();
+  void ReadBaseHeader();
+  void WriteBaseHeader();
+  uint32_t FirstFrame();
+  uint32_t HighWater();
+  void LoadFrameHeader(uint32_t offset);
+  void ReadFrameHeaderAt(SquishFrameHeader& buffer, uint32_t offset);
+  void StoreFrameHeader(uint32_t offset);
+  void WriteFrameHeaderAt(const SquishFrameHeader& buffer, uint32_t offset);
+  void UnlinkFrame(const SquishFrameHeader& header);
+  void SetNextFrame(SquishFrameHeader& header, uint32_t offset, uint32_t next);
+  void TakeFreeFrame(uint32_t& length, uint32_t& offset);
+  uint32_t NextFrame();
+  void ReadXmsgAt(uint32_t offset);
+  void WriteXmsgAt(uint32_t offset);
+  void WriteTextAt(uint32_t offset);
+  uint32_t NameHash(const std::string& s);
+  void ReadTextAt(uint32_t offset);
+  void ResetTextPos();
+  void LoadIndex();
+  void WriteIndex();
+  int32_t IndexFrameOffset();
+  uint32_t IndexHash();
+  void SetAttrBits(bool on, uint32_t mask);
+  void LoadFreeFrames();
+  int32_t HighestUmsgid();
 
   // Helpers of this implementation.
   std::string FileNameFor(const char* extension);
