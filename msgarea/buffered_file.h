@@ -48,6 +48,10 @@ class BufferedFile final {
   uint32_t knownEnd() const { return knownEnd_; }
   // The window holds bytes not yet written to the file.
   bool dirty() const { return dirty_; }
+  // The code of this file's last open, read, write, flush or close of the
+  // file under the window (0 before any): what a step that answered false
+  // failed with. A failed seek leaves it as it was.
+  uint16_t lastCode() const { return lastCode_; }
 
  private:
   DosFile file_;
@@ -59,6 +63,7 @@ class BufferedFile final {
   bool dirty_ = false;
   bool isOpen_ = false;
   uint32_t position_ = 0;
+  uint16_t lastCode_ = 0;
 };
 
 }  // namespace tarvo

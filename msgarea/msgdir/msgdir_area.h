@@ -158,8 +158,9 @@ class MsgDirArea final : public MessageArea {
   // file's end (a damaged, short file is never read or grown there).
   bool WithinLoadedFile(uint32_t offset, uint32_t count) const;
   void NoteWriteFailure();
-  // The error of the file step that just failed; 101 when none was left.
-  static uint16_t FailedStepCode();
+  // The error of the body file's step that just failed; 101 when it left
+  // none.
+  uint16_t FailedStepCode() const;
   void SetAttribute(uint16_t bit, bool on);
   bool TestAttribute(uint16_t bit);
   void EnsureLineStart();

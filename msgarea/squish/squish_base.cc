@@ -142,8 +142,7 @@ uint16_t SquishArea::CloseArea() {
 uint16_t SquishArea::OpenDataFile() {
   if (dataOpen_) return 0;
   AssignFile(dataFile_, FileNameFor(".SQD"));
-  fileMode = kModeReadWriteDenyNone;
-  if (uint16_t code = OpenRetry(dataFile_, 1)) return code;
+  if (uint16_t code = OpenRetry(dataFile_, kModeReadWriteDenyNone)) return code;
   dataOpen_ = true;
   uint16_t r = ReadBlockAt(dataFile_, 0, baseHeader_.data(), 2);
   if (r == 0) {
@@ -166,10 +165,7 @@ uint16_t SquishArea::OpenDataFile() {
 uint16_t SquishArea::OpenIndexFile() {
   if (indexOpen_) return 0;
   AssignFile(indexFile_, FileNameFor(".SQI"));
-  fileMode = kModeReadWriteDenyNone;
-  if (uint16_t code = OpenRetry(indexFile_, static_cast<uint16_t>(kSquishIndexRecordSize))) {
-    return code;
-  }
+  if (uint16_t code = OpenRetry(indexFile_, kModeReadWriteDenyNone)) return code;
   indexOpen_ = true;
   return 0;
 }
