@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/mman.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
@@ -98,7 +99,14 @@ std::string DirectoryOrCurrent(const std::string& directory) {
   return ResolveCase(directory);
 }
 
+// Where generated names start: fresh random bits at each call, so that two
+// calls, of one process or of two, try different names with no counter to
+// keep; the clock and the process stand in should the system give none.
 uint32_t NameSeed() {
+  uint32_t seed = 0;
+  if (getrandom(&seed, sizeof seed, GRND_NONBLOCK) == static_cast<ssize_t>(sizeof seed)) {
+    return seed;
+  }
   struct timespec ts;
   clock_gettime(CLOCK_REALTIME, &ts);
   return static_cast<uint32_t>(getpid()) * 2654435761u ^ static_cast<uint32_t>(ts.tv_nsec) ^
@@ -512,11 +520,10 @@ static uint16_t UnnamedHandle(const std::string& directory, Handle* handle) {
   }
   if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) return OpenError(errno, dir + "/x");
   // No O_TMPFILE here: a hidden file with a generated name stands in.
-  uint32_t seed = NameSeed();
-  static uint32_t counter = 0;
-  for (int attempt = 0; attempt < 100; ++attempt) {
+  const uint32_t seed = NameSeed();
+  for (uint32_t attempt = 1; attempt <= 100; ++attempt) {
     char generated[16];
-    std::snprintf(generated, sizeof generated, ".tmp%08X", seed + 0x9E3779B9u * ++counter);
+    std::snprintf(generated, sizeof generated, ".tmp%08X", seed + 0x9E3779B9u * attempt);
     std::string candidate = dir;
     AppendSeparator(candidate);
     candidate += generated;
@@ -591,11 +598,10 @@ uint16_t UniqueFileName(const std::string& directory, std::string* name) {
   name->clear();
   std::string prefix = directory;
   AppendSeparator(prefix);
-  uint32_t seed = NameSeed();
-  static uint32_t counter = 0;
+  const uint32_t seed = NameSeed();
   uint16_t code = kErrFileExists;
-  for (int attempt = 0; attempt < 100 && code == kErrFileExists; ++attempt) {
-    uint32_t value = seed + 0x9E3779B9u * ++counter;
+  for (uint32_t attempt = 1; attempt <= 100 && code == kErrFileExists; ++attempt) {
+    uint32_t value = seed + 0x9E3779B9u * attempt;
     char generated[9];
     std::snprintf(generated, sizeof generated, "%08X", value);
     std::string candidate = prefix + generated;
