@@ -115,10 +115,14 @@ uint16_t LockRegionRetry(DosFile& file, uint32_t offset, uint32_t length) {
 }
 
 uint16_t LockRegionWait(DosFile& file, uint32_t offset, uint32_t length, int rounds) {
+  return LockRegionWait(file.handle(), offset, length, rounds);
+}
+
+uint16_t LockRegionWait(platform::Handle handle, uint32_t offset, uint32_t length, int rounds) {
   uint16_t code = platform::kErrLockViolation;
   for (int64_t tries = int64_t{retryCount} * (rounds > 0 ? rounds : 1);
        tries > 0 && code == platform::kErrLockViolation; --tries) {
-    code = LockRegion(file, offset, length);
+    code = platform::LockRegion(handle, offset, length);
     if (code == platform::kErrLockViolation) platform::Delay(kLockRetryDelay);
   }
   return code == platform::kErrInvalidFunction ? 0 : code;

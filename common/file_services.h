@@ -63,6 +63,8 @@ uint16_t UnlockRegion(DosFile& file, uint32_t offset, uint32_t length);
 uint16_t LockRegionRetry(DosFile& file, uint32_t offset, uint32_t length);
 // The same, waiting `rounds` times as long before it answers 33.
 uint16_t LockRegionWait(DosFile& file, uint32_t offset, uint32_t length, int rounds);
+// The same for any open file.
+uint16_t LockRegionWait(platform::Handle handle, uint32_t offset, uint32_t length, int rounds);
 
 // Whole-file operations: each opens, works and closes by itself.
 uint16_t ReadFileBlock(const std::string& name, void* buffer, uint32_t count);

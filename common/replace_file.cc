@@ -23,6 +23,8 @@ constexpr int kMaxLinkHops = 40;
 constexpr int kLookAgain = 20;
 constexpr const char kChanged[] = "the file changed while it was being saved";
 constexpr uint32_t kCopyBlock = 65536;
+// The longest name one directory entry takes (Linux's NAME_MAX).
+constexpr size_t kMaxNameLength = 255;
 
 ReplaceOutcome Refused(uint16_t error, std::string reason) {
   ReplaceOutcome out;
@@ -106,10 +108,26 @@ uint16_t RemoveLeftover(const std::string& name) {
   return error;
 }
 
+// The hidden name beside target: ".NAME.new", or for a NAME too long to
+// take five more bytes, NAME cut (at a character of UTF-8, not inside one)
+// so that the hidden name has the longest length a directory takes. Two
+// long names alike up to the cut share it; each save waits for the other's
+// lock as for a save of its own file.
+std::string HiddenName(const std::string& target) {
+  std::string name = FileNamePart(target);
+  const size_t room = kMaxNameLength - 5;  // "." before, ".new" after
+  if (name.size() > room) {
+    size_t cut = room;
+    while (cut > 0 && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80) --cut;
+    name.resize(cut);
+  }
+  return DirectoryPart(target) + "." + name + ".new";
+}
+
 // Gives the complete unnamed file behind handle the hidden name beside
-// target, ".NAME.new", once a file left there by a killed save is gone.
+// target, once a file left there by a killed save is gone.
 uint16_t LinkBeside(Handle handle, const std::string& target, std::string* name) {
-  *name = DirectoryPart(target) + "." + FileNamePart(target) + ".new";
+  *name = HiddenName(target);
   uint16_t error = platform::kErrLockViolation;
   for (int tries = 0; tries < kRetryCount; ++tries) {
     error = platform::LinkUnnamedFile(handle, *name);
@@ -271,6 +289,14 @@ ReplaceOutcome ReplaceRegular(const std::string& target, const FileStatus& seen,
     const FileStatus decided = old;
     out = OpenSeen(target, decided, &file, &old);
     if (out.error != 0) return out;
+  }
+  // Held until the file is closed: another in-place write of the same file
+  // (a second session, a job writing another of its names) waits for this
+  // one, so their bytes never mix.
+  out.error = LockRegionWait(file.handle(), 0, 1, 1);
+  if (out.error != 0) {
+    out.reason = "another program is writing the file";
+    return out;
   }
   WriteThrough(file.handle(), old, write, &out);
   const uint16_t closed = file.Close();

@@ -38,10 +38,12 @@ struct ReplaceOutcome {
 // - a regular file that the program may not open for writing is refused;
 //   otherwise the new content goes into an unnamed file beside it, with the
 //   old file's owner, group and permission bits, is flushed, linked under
-//   the hidden name ".NAME.new" and renamed over it; the directory is
+//   the hidden name ".NAME.new" (NAME cut to 250 bytes when longer) and
+//   renamed over it; the directory is
 //   flushed last. A file with more than one hard link, in a directory the
 //   program may not change, or whose owner or group cannot be given to a
-//   new file, is instead written in place: the space is reserved first, the
+//   new file, is instead written in place under a lock on its first byte
+//   (another in-place write of it waits): the space is reserved first, the
 //   bytes are written from the start, the file is cut to the new length and
 //   flushed (a kill in the middle leaves a mix; a full disk the old file);
 // - a character device or a FIFO is written as it is (a FIFO that nobody

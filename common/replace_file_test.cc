@@ -3,12 +3,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "common/file_services.h"
 #include "platform/errors.h"
 #include "platform/fault.h"
 #include "platform/platform_test_util.h"
@@ -242,6 +244,90 @@ TEST(ReplaceFileTest, AHiddenNameThatKeepsComingBackFailsTheSave) {
   EXPECT_TRUE(outcome.started);
   EXPECT_FALSE(outcome.written);
   EXPECT_EQ(ReadFileText(path), "old");
+}
+
+// Two in-place writes of one file (through its two hard links) started
+// together: the one that comes second waits for the first to end, and the
+// file is one of them whole. The seam slows the writes so that, without
+// the wait, the second would write its blocks between the first's.
+TEST(ReplaceFileTest, TwoInPlaceWritesOfOneFileTakeTurns) {
+  TempDir dir;
+  const std::string path = dir.File("NET.RPT");
+  WriteFileText(path, "old");
+  ASSERT_EQ(link(path.c_str(), dir.File("LINK.RPT").c_str()), 0);
+  const std::string texts[2] = {std::string(8 * 65536, 'A'), std::string(8 * 65536 - 1000, 'B')};
+  const std::vector<int> codes = testing_support::RunInChildren(2, [&](int i) {
+    int writes = 0;
+    fault::Plan slow;
+    slow.at = 1;
+    slow.action = fault::Action::kCall;
+    slow.ops = fault::Bit(fault::Op::kWrite);
+    slow.call = [&] {
+      // The first writes a block each 40 ms; the second starts late and fast.
+      usleep(i == 0 ? 40000 : writes == 0 ? 100000 : 5000);
+      ++writes;
+      fault::Arm(slow);
+    };
+    fault::ScopedPlan plan(slow);
+    const ReplaceOutcome outcome =
+        WriteFileReplacing(dir.File(i == 0 ? "NET.RPT" : "LINK.RPT"), Text(texts[i]));
+    return outcome.error != 0 ? 1 : outcome.inPlace ? 0 : 2;
+  });
+  EXPECT_EQ(codes, (std::vector<int>{0, 0}));
+  const std::string now = ReadFileText(path);
+  EXPECT_TRUE(now == texts[0] || now == texts[1])
+      << now.size() << " bytes, " << std::count(now.begin(), now.end(), 'A') << " of them A";
+  EXPECT_EQ(ListDirectory(dir.path()), (std::vector<std::string>{"LINK.RPT", "NET.RPT"}));
+
+  // A writer that never lets go: the wait ends, nothing is written.
+  platform::File holder;
+  ASSERT_EQ(platform::OpenFile(path, platform::Access::kReadWrite, &holder), 0);
+  ASSERT_EQ(platform::LockRegion(holder.handle(), 0, 1), 0);
+  SetRetryCountForTesting(2);
+  const ReplaceOutcome outcome = WriteFileReplacing(path, Text("new"));
+  SetRetryCountForTesting(0);
+  EXPECT_EQ(outcome.error, platform::kErrLockViolation);
+  EXPECT_EQ(outcome.reason, "another program is writing the file");
+  EXPECT_FALSE(outcome.started || outcome.written || outcome.partial);
+  EXPECT_EQ(ReadFileText(path), now);
+}
+
+// A name too long to take the hidden name's five bytes more is still
+// replaced by a rename, through a hidden name cut short in its directory,
+// which the next save clears when a killed save left it.
+TEST(ReplaceFileTest, ALongNameIsReplacedThroughAShorterHiddenName) {
+  struct Case {
+    std::string name;
+    std::string hidden;  // what a killed save leaves
+  };
+  const std::string a249(249, 'a');
+  const Case cases[] = {
+      {a249 + "b", "." + a249 + "b.new"},                    // 250: the whole name fits
+      {a249 + "bc", "." + a249 + "b.new"},                   // 251
+      {a249 + "bcdef_", "." + a249 + "b.new"},               // 255
+      {a249 + "\xc3\xa4" "cdef", "." + a249 + ".new"},       // not inside a character
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name.size());
+    TempDir dir;
+    const std::string path = dir.File(c.name);
+    WriteFileText(path, "old");
+    struct stat before;
+    ASSERT_EQ(stat(path.c_str(), &before), 0);
+    ReplaceOutcome outcome = WriteFileReplacing(path, Text("new"));
+    EXPECT_EQ(outcome.error, 0);
+    EXPECT_FALSE(outcome.inPlace);
+    EXPECT_EQ(ReadFileText(path), "new");
+    struct stat after;
+    ASSERT_EQ(stat(path.c_str(), &after), 0);
+    EXPECT_NE(after.st_ino, before.st_ino);
+    EXPECT_EQ(ListDirectory(dir.path()), std::vector<std::string>{c.name});
+    WriteFileText(dir.File(c.hidden), "left by a killed save");
+    outcome = WriteFileReplacing(path, Text("newer"));
+    EXPECT_EQ(outcome.error, 0);
+    EXPECT_EQ(ReadFileText(path), "newer");
+    EXPECT_EQ(ListDirectory(dir.path()), std::vector<std::string>{c.name});
+  }
 }
 
 // Many saves of one file at once: each waits for the one whose hidden name

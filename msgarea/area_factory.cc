@@ -3,6 +3,7 @@
 #include "msgarea/jam/jam_area.h"
 #include "msgarea/msgdir/msgdir_area.h"
 #include "msgarea/squish/squish_area.h"
+#include "platform/dir.h"
 
 namespace tarvo {
 
@@ -49,7 +50,11 @@ std::string AreaSpecifierProblem(const std::string& areaSpecifier) {
       return "";
     }
     case 'F': case 'f':
-      return path.empty() ? "is empty: it names no directory" : "";
+      if (path.empty()) return "is empty: it names no directory";
+      // The messages need a directory of their own ("/", "/tmp/.."); a ".."
+      // below the root is the user's to write.
+      if (platform::FullPath(path) == "/") return "names the root directory";
+      return "";
     default:
       return "has an unknown type letter";
   }

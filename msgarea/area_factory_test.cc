@@ -104,18 +104,35 @@ TEST(AreaFactoryTest, AFailedFlushWhileCreatingFailsTheOpen) {
 TEST(AreaFactoryTest, APathThatNamesNoAreaIsRefusedBeforeAnythingIsMade) {
   TempDir dir;
   testing_support::ScopedCurrentDir cwd(dir.path());
-  for (const char* spec : {"J", "J.", "J..", "JMAIL/", "JMAIL\\", "JMAIL/.", "S", "SMAIL/", "S.X",
-                           "SMAIL/.net", "F"}) {
+  std::string up = "..";  // from here up past the root
+  for (char c : dir.path()) {
+    if (c == '/') up += "/..";
+  }
+  const std::vector<std::string> refused = {
+      "J", "J.", "J..", "JMAIL/", "JMAIL\\", "JMAIL/.", "S", "SMAIL/", "S.X", "SMAIL/.net", "F",
+      // The root directory, however it is written.
+      "F/", "F//", "F\\", "f/.", "F/tmp/..", "F" + up, "F" + dir.path() + "/" + up};
+  for (const std::string& areaSpecifier : refused) {
     std::unique_ptr<MessageArea> area;
     std::string problem;
-    EXPECT_FALSE(OpenOrCreateArea(area, spec, &problem)) << spec;
-    EXPECT_FALSE(problem.empty()) << spec;
+    EXPECT_FALSE(OpenOrCreateArea(area, areaSpecifier, &problem)) << areaSpecifier;
+    EXPECT_FALSE(problem.empty()) << areaSpecifier;
   }
   EXPECT_TRUE(testing_support::ListDirectory(dir.path()).empty());
   std::string problem = "x";
   std::unique_ptr<MessageArea> area;
   EXPECT_TRUE(OpenOrCreateArea(area, "J.X", &problem));
   EXPECT_EQ(problem, "");
+  // A ".." that stays below the root names the directory it leads to.
+  ASSERT_EQ(platform::MakeDirectory(dir.File("sub")), 0);
+  testing_support::ScopedCurrentDir inSub(dir.File("sub"));
+  ASSERT_TRUE(OpenOrCreateArea(area, "F..", &problem)) << problem;
+  ASSERT_TRUE(OpenOrCreateArea(area, "F../sub/..", &problem)) << problem;
+  area->BeginMessage();
+  area->AppendLine("text");
+  EXPECT_EQ(area->SaveMessage(), 0);
+  EXPECT_EQ(testing_support::ListDirectory(dir.path()),
+            (std::vector<std::string>{".x.jdt", ".x.jdx", ".x.jhr", ".x.jlr", "2.msg", "sub"}));
 }
 
 }  // namespace

@@ -38,8 +38,9 @@ uint16_t Cp437CodePoint(uint8_t ch) {
   return ch;
 }
 
-void AppendCp437AsUtf8(uint8_t ch, std::string* out) {
-  const uint16_t cp = Cp437CodePoint(ch);
+void AppendCp437AsUtf8(uint8_t ch, std::string* out) { AppendUtf8(Cp437CodePoint(ch), out); }
+
+void AppendUtf8(uint16_t cp, std::string* out) {
   if (cp < 0x80) {
     out->push_back(static_cast<char>(cp));
   } else if (cp < 0x800) {

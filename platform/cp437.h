@@ -12,6 +12,9 @@ namespace platform {
 uint16_t Cp437CodePoint(uint8_t ch);
 // Appends the UTF-8 form of ch's glyph to out.
 void AppendCp437AsUtf8(uint8_t ch, std::string* out);
+// Appends the UTF-8 form of a code point of the Basic Multilingual Plane
+// (every glyph of code page 437 is one).
+void AppendUtf8(uint16_t codePoint, std::string* out);
 
 }  // namespace platform
 

@@ -22,4 +22,14 @@ bool HasAvx2() {
 #endif
 }
 
+bool HasPclmul() {
+#if defined(__x86_64__)
+  unsigned a = 0, b = 0, c = 0, d = 0;
+  if (__get_cpuid(1, &a, &b, &c, &d) == 0) return false;
+  return (c & bit_PCLMUL) != 0 && (c & bit_SSSE3) != 0;
+#else
+  return false;
+#endif
+}
+
 }  // namespace platform

@@ -8,6 +8,8 @@ namespace platform {
 // Whether AVX2 instructions run here (the processor has them and the
 // system keeps their registers).
 bool HasAvx2();
+// Whether PCLMULQDQ (carry-less multiplication) and SSSE3 run here.
+bool HasPclmul();
 
 }  // namespace platform
 

@@ -219,12 +219,13 @@ bool FullScreenTerminal::Start(std::string* problem) {
   }
   decoder_ = KeyDecoder(named);
 
-  // A terminal that reports the mouse xterm's way: button presses and
-  // releases (1000), any motion (1003), in SGR form (1006) where it has
-  // that. The decoder reads every form whatever was asked for.
+  // A terminal that reports the mouse xterm's way: button presses,
+  // releases and the wheel (1000), in SGR form (1006) where it has that.
+  // Motion is not asked for: the pointer acts only where it is clicked.
+  // The decoder reads every form whatever was asked for.
   const char* reportIntro = StringCapability("kmous");
   if (reportIntro != nullptr && std::strncmp(reportIntro, "\x1b[", 2) == 0) {
-    putp("\x1b[?1000h\x1b[?1003h\x1b[?1006h");
+    putp("\x1b[?1000h\x1b[?1006h");
     mouseReports_ = true;
   }
   // Bracketed paste, by the description's own strings where it has them.
@@ -244,7 +245,7 @@ void FullScreenTerminal::Close() {
   open_ = false;
   if (shapeChanged_ && !defaultCursor_.empty()) putp(defaultCursor_.c_str());
   putp(pasteOff_.c_str());
-  if (mouseReports_) putp("\x1b[?1006l\x1b[?1003l\x1b[?1000l");
+  if (mouseReports_) putp("\x1b[?1006l\x1b[?1000l");
   curs_set(1);
   endwin();
   // Without an alternate screen the last one would stay, the shell's
@@ -455,6 +456,10 @@ void FullScreenTerminal::TakeMouseReport(const MouseReport& report) {
   event.column = report.column;
   event.row = report.row;
   event.held = held;
+  // Buttons 4 and 5 are the wheel's two ways; 6 and 7 (sideways) are none.
+  if (report.wheel && !report.motion && !report.release && report.button <= 1) {
+    event.wheel = report.button == 0 ? -1 : 1;
+  }
   mouse_.push_back(event);
 }
 

@@ -1,6 +1,6 @@
 // The grid shown full-screen on a terminal through ncursesw: alternate
 // screen, raw keys as DOS key bytes (read and decoded by KeyDecoder, not
-// by curses), bracketed paste, mouse reports (presses and any motion), the
+// by curses), bracketed paste, mouse reports (presses, releases, the wheel), the
 // 16 PC colours and blink, the cursor's visibility and shape. Only the
 // cells that changed since the last refresh are sent. Every way out
 // (Close, Ctrl+C, SIGINT, SIGTERM, SIGHUP, the terminal going away) gives

@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "platform/terminal_keys.h"
+
 namespace platform {
 
 void KeyBuffer::Push(std::string_view bytes) {
@@ -42,6 +44,18 @@ void KeyQueue::PushKey(uint8_t ch) { keys_.Push(std::string_view(reinterpret_cas
 void KeyQueue::PushExtended(uint8_t scanCode) {
   const char bytes[2] = {'\0', static_cast<char>(scanCode)};
   keys_.Push(std::string_view(bytes, 2));
+}
+
+void KeyQueue::PushTerminalBytes(std::string_view bytes) {
+  KeyDecoder decoder;
+  decoder.Feed(bytes);
+  decoder.EndPaste();
+  decoder.Expire();
+  TerminalInput input;
+  while (decoder.Next(&input)) {
+    if (input.kind == TerminalInput::Kind::kKey) keys_.Push(input.bytes);
+    if (input.kind == TerminalInput::Kind::kPaste) keys_.PushPaste(std::move(input.bytes));
+  }
 }
 
 uint8_t KeyQueue::ReadKey() {

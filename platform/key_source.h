@@ -94,6 +94,10 @@ class KeyQueue : public KeySource {
   void PushExtended(uint8_t scanCode);
   // A paste of text, as the terminal delivers one.
   void PushPaste(std::string text) { keys_.PushPaste(std::move(text)); }
+  // Bytes as a terminal sends them (escape sequences, paste markers),
+  // decoded as the full-screen terminal decodes them, with nothing more to
+  // come after them; mouse reports are left out.
+  void PushTerminalBytes(std::string_view bytes);
 
   bool KeyPressed() override { return !keys_.empty(); }
   // An empty queue answers Esc, so that every loop ends; readsPastEnd()

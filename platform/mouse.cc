@@ -18,6 +18,12 @@ void MouseQueue::Release(uint8_t button) {
   events_.push_back(pointer_);
 }
 
+void MouseQueue::Wheel(int8_t step) {
+  MouseEvent event = pointer_;
+  event.wheel = step;
+  events_.push_back(event);
+}
+
 bool MouseQueue::ReadMouse(MouseEvent* event) {
   if (events_.empty()) return false;
   *event = events_.front();

@@ -1,6 +1,6 @@
-// The mouse as the terminal reports it: the pointer's cell and the state
-// of the left and right buttons after each report. A terminal without
-// mouse reports simply never has one.
+// The mouse as the terminal reports it: the pointer's cell, the state of
+// the left and right buttons after each report, and the steps of the
+// wheel. A terminal without mouse reports simply never has one.
 #ifndef TARVO_PLATFORM_MOUSE_H_
 #define TARVO_PLATFORM_MOUSE_H_
 
@@ -17,6 +17,7 @@ struct MouseEvent {
   int column = 0;       // the pointer's cell, from 1 (may lie beyond the grid)
   int row = 0;
   uint8_t held = 0;  // kMouseLeft and kMouseRight, as the report leaves them
+  int8_t wheel = 0;  // a step of the wheel: -1 up (away from the user), 1 down
 };
 
 class MouseSource {
@@ -41,6 +42,8 @@ class MouseQueue : public MouseSource {
   void Move(int column, int row);
   void Press(uint8_t button);
   void Release(uint8_t button);
+  // A step of the wheel where the pointer is (-1 up, 1 down).
+  void Wheel(int8_t step);
 
   bool MouseReports() override { return reports_; }
   bool ReadMouse(MouseEvent* event) override;

@@ -422,15 +422,11 @@ size_t Parse(std::string_view in, bool expired, const std::vector<NamedKey>& nam
   const char next = in[1];
   if (next == '[') return ParseCsi(in, expired, t);
   if (next == 'O') return ParseSs3(in, expired, t);
-  // Esc Esc: the first is Esc, the second starts anew.
-  if (next == kEsc) return Key(std::string(1, kEsc), 1, t);
   if (const uint8_t scan = AltLetterScan(next)) return Key(Extended(scan), 2, t);
-  if (static_cast<unsigned char>(next) >= 0x80) {  // Alt and a character: dropped whole
-    uint32_t cp = 0;
-    const size_t used = ParseUtf8(in.substr(1), expired, &cp);
-    return used == 0 ? 0 : Drop(1 + used, t);
-  }
-  return Drop(2, t);  // Alt and any other key
+  // Esc and a byte that starts no sequence (Esc again, Enter, a digit, the
+  // Esc of an arrow's sequence): two keys typed fast, so Esc is a key of
+  // its own and the next one starts anew.
+  return Key(std::string(1, kEsc), 1, t);
 }
 
 }  // namespace

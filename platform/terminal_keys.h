@@ -67,7 +67,8 @@ class KeyDecoder {
   bool Waiting() const;
   // Nothing more came in time: the waiting bytes are taken as they stand.
   // A lone Esc is the Esc key, Esc and a letter Alt and the letter, an
-  // unfinished sequence is dropped.
+  // unfinished sequence is dropped. (Esc and any other byte are two keys
+  // whether or not the time is up.)
   void Expire();
   // True inside a paste whose closing marker has not come yet.
   bool Pasting() const { return inPaste_; }

@@ -127,21 +127,28 @@ TEST(KeyDecoderTest, EverySequenceIsOneKeyOrNothing) {
       {"keypad +", "\x1bOk", "+"},
       {"keypad .", "\x1bOn", "."},
       {"keypad 5", "\x1b[E", ""},
-      // Alt and a letter is an extended key; Alt and anything else nothing.
+      // Alt and a letter is an extended key.
       {"Alt+a", "\x1b" "a", Ext(0x1E)},
       {"Alt+Q", "\x1bQ", Ext(0x10)},
       {"Alt+m", "\x1bm", Ext(0x32)},
       {"Alt+O", "\x1bO", Ext(0x18)},
       {"Alt+O and Enter", "\x1bO\r", Ext(0x18) + "\r"},
-      {"Alt+1", "\x1b" "1", ""},
-      {"Alt+Enter", "\x1b\r", ""},
-      {"Alt+Backspace", "\x1b\x7f", ""},
-      {"Alt+ä", "\x1b\xc3\xa4", ""},
       {"Alt+[", "\x1b[", ""},
-      // Esc alone, twice, and before a key.
+      // Esc alone, twice, and before a key that is no letter, as keystrokes
+      // typed or pasted fast come: Esc, and the key.
       {"Esc", "\x1b", "\x1b"},
       {"Esc Esc", "\x1b\x1b", "\x1b\x1b"},
       {"Esc Up", "\x1b\x1b[A", "\x1b" + Ext(0x48)},
+      {"Esc Down app", "\x1b\x1bOB", "\x1b" + Ext(0x50)},
+      {"Esc Ctrl+Left", "\x1b\x1b[1;5D", "\x1b" + Ext(0x73)},
+      {"Esc F1 linux", "\x1b\x1b[[A", "\x1b" + Ext(0x3B)},
+      {"Esc 1", "\x1b" "1", "\x1b" "1"},
+      {"Esc Enter", "\x1b\r", "\x1b\r"},
+      {"Esc Tab", "\x1b\t", "\x1b\t"},
+      {"Esc Backspace", "\x1b\x7f", "\x1b\x08"},
+      {"Esc blank", "\x1b ", "\x1b "},
+      {"Esc a-umlaut", "\x1b\xc3\xa4", "\x1b\x84"},
+      {"Esc Esc Up", "\x1b\x1b\x1b[A", "\x1b\x1b" + Ext(0x48)},
       // Sequences nobody asked for, read to their end and dropped.
       {"unknown final", "\x1b[99;99z", ""},
       {"device attributes", "\x1b[?1;2c", ""},

@@ -2,6 +2,11 @@
 
 #include <array>
 
+#include "platform/cpu.h"
+#if defined(TARVO_CLMUL_CRC)
+#include "report/nodelist_crc_clmul.h"
+#endif
+
 namespace tarvo {
 namespace {
 
@@ -30,9 +35,7 @@ constexpr Tables kTables = MakeTables();
 
 uint8_t Byte(char c) { return static_cast<uint8_t>(c); }
 
-}  // namespace
-
-uint16_t UpdateNodelistCrc(uint16_t crc, std::string_view bytes) {
+uint16_t TableSum(uint16_t crc, std::string_view bytes) {
   const char* p = bytes.data();
   size_t n = bytes.size();
   for (; n >= 8; p += 8, n -= 8) {
@@ -45,6 +48,20 @@ uint16_t UpdateNodelistCrc(uint16_t crc, std::string_view bytes) {
     crc = static_cast<uint16_t>((crc << 8) ^ kTables[0][Byte(*p) ^ (crc >> 8)]);
   }
   return crc;
+}
+
+}  // namespace
+
+uint16_t UpdateNodelistCrc(uint16_t crc, std::string_view bytes) {
+#if defined(TARVO_CLMUL_CRC)
+  static const bool clmul = platform::HasPclmul();
+  if (clmul) return UpdateNodelistCrcClmul(crc, bytes, TableSum);
+#endif
+  return TableSum(crc, bytes);
+}
+
+uint16_t UpdateNodelistCrcByTable(uint16_t crc, std::string_view bytes) {
+  return TableSum(crc, bytes);
 }
 
 bool StatedNodelistCrc(std::string_view firstLine, uint16_t* crc) {

@@ -9,7 +9,11 @@
 
 namespace tarvo {
 
+// 16 bytes at a step where the processor multiplies without carry, else
+// by tables.
 uint16_t UpdateNodelistCrc(uint16_t crc, std::string_view bytes);
+// The same by tables alone (for the tests).
+uint16_t UpdateNodelistCrcByTable(uint16_t crc, std::string_view bytes);
 
 // The sum a first line states after its last colon (";A ... Day number 030
 // : 49967"); false when it states none.

@@ -13,7 +13,7 @@ void ChooseConfigFile(platform::Console& console, platform::KeySource& keys,
   std::string name;
   uint16_t status = 0;  // the name says all the menu needs
   PickFile(console, keys, session.video, session.mouse, session.picker, "*.CFG", &name, &status);
-  if (!name.empty()) EditConfig(console, keys, session.video, name);
+  if (!name.empty()) EditConfig(console, keys, session.video, name, &session.mouse);
 }
 
 }  // namespace tarvo

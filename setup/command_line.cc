@@ -47,21 +47,22 @@ std::string FileError(const std::string& path, uint16_t error, uint32_t size) {
   return path + ": " + platform::DosErrorText(error) + " (DOS error " + std::to_string(error) + ")";
 }
 
-CommandLineResult Show(const std::string& path) {
+CommandLineResult Show(const std::string& path, platform::LocaleCharset charset) {
   ConfigRecord record;
   uint32_t size = 0;
   if (uint16_t error = LoadConfigFile(path, &record, &size)) {
     return Fail(1, FileError(path, error, size));
   }
   CommandLineResult result;
-  result.out = ConfigText(record);
+  result.out = ConfigText(record, charset);
   return result;
 }
 
 // textPath, when not empty, names the text form whose lines come before the
 // assignments.
 CommandLineResult Set(const std::string& path, const std::string& textPath,
-                      const std::vector<std::string>& assignments) {
+                      const std::vector<std::string>& assignments,
+                      platform::LocaleCharset charset) {
   ConfigRecord record;  // a new file starts as a record of zero bytes
   DecodeConfigRecord(std::array<uint8_t, kConfigRecordSize>{}.data(), &record);
   uint32_t size = 0;
@@ -81,12 +82,12 @@ CommandLineResult Set(const std::string& path, const std::string& textPath,
                          std::to_string(kConfigTextMax) + " bytes)");
     }
     uint32_t line = 0;
-    if (!ApplyConfigText(text, &record, &line, &reason)) {
+    if (!ApplyConfigText(text, &record, &line, &reason, charset)) {
       return Fail(1, textPath + ":" + std::to_string(line) + ": " + reason);
     }
   }
   for (const std::string& assignment : assignments) {
-    switch (AssignField(assignment, &record, &reason)) {
+    switch (AssignField(assignment, &record, &reason, charset)) {
       case AssignResult::kDone:
         break;
       case AssignResult::kNotAssignment:
@@ -112,21 +113,22 @@ CommandLineResult Set(const std::string& path, const std::string& textPath,
 
 }  // namespace
 
-CommandLineResult RunCommandLine(const std::vector<std::string>& args) {
+CommandLineResult RunCommandLine(const std::vector<std::string>& args,
+                                 platform::LocaleCharset charset) {
   const std::string& mode = args.empty() ? std::string() : args[0];
   if (args.size() == 1 && mode == "--help") return {0, kHelpText, {}};
   if (args.size() == 1 && mode == "--version") {
     return {0, VersionText("tarvocfg"), {}};
   }
-  if (mode == "--show" && args.size() == 2) return Show(args[1]);
+  if (mode == "--show" && args.size() == 2) return Show(args[1], charset);
   if (mode == "--set" && args.size() >= 4 && args[2] == "--from") {
-    return Set(args[1], args[3], std::vector<std::string>(args.begin() + 4, args.end()));
+    return Set(args[1], args[3], std::vector<std::string>(args.begin() + 4, args.end()), charset);
   }
   if (mode == "--set" && args.size() == 3 && args[2] == "--from") {
     return Fail(2, "--from takes a file name; try 'tarvocfg --help'");
   }
   if (mode == "--set" && args.size() >= 2) {
-    return Set(args[1], {}, std::vector<std::string>(args.begin() + 2, args.end()));
+    return Set(args[1], {}, std::vector<std::string>(args.begin() + 2, args.end()), charset);
   }
   if (mode == "--help" || mode == "--version") {
     return Fail(2, mode + " takes no arguments; try 'tarvocfg --help'");
@@ -137,7 +139,7 @@ CommandLineResult RunCommandLine(const std::vector<std::string>& args) {
 }
 
 int RunCommandLineMode(const std::vector<std::string>& args) {
-  const CommandLineResult result = RunCommandLine(args);
+  const CommandLineResult result = RunCommandLine(args, platform::UserLocaleCharset());
   if (!result.out.empty() && !platform::WriteStandardOutput(result.out)) {
     platform::WriteStandardError("tarvocfg: cannot write to standard output");
     return 1;

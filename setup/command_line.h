@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/locale_text.h"
+
 namespace tarvo {
 
 struct CommandLineResult {
@@ -15,9 +17,12 @@ struct CommandLineResult {
   std::string err;   // one line for standard error, or empty
 };
 
-// args are the arguments after the program name (at least one).
-CommandLineResult RunCommandLine(const std::vector<std::string>& args);
-// RunCommandLine with its output written out; answers the exit code.
+// args are the arguments after the program name (at least one). Values
+// given and printed are in charset, stored as code page 437.
+CommandLineResult RunCommandLine(const std::vector<std::string>& args,
+                                 platform::LocaleCharset charset = platform::LocaleCharset::kBytes);
+// RunCommandLine in the user's locale with its output written out;
+// answers the exit code.
 int RunCommandLineMode(const std::vector<std::string>& args);
 
 }  // namespace tarvo

@@ -145,6 +145,8 @@ TEST_F(TarvocfgTest, RefusedValuesWriteNothing) {
       {"colour=blue", 1, "tarvocfg: unknown field 'colour'"},
       {"Description=x", 1, "tarvocfg: unknown field 'Description'"},
       {"description", 2, "tarvocfg: 'description' is not NAME=VALUE"},
+      {"description=a\tb", 1,
+       "tarvocfg: description: control byte 09h at character 2 of the value"},
       {"description=" + std::string(79, 'x'), 1,
        "tarvocfg: description: value is 79 characters long, at most 78 fit"},
       {"messageTo=" + std::string(37, 'x'), 1,
@@ -189,6 +191,62 @@ TEST_F(TarvocfgTest, RefusedValuesWriteNothing) {
     EXPECT_EQ(r.exitCode, c.exitCode);
   }
   EXPECT_EQ(testing_support::ListDirectory(dir.path()), std::vector<std::string>{"OLD.CFG"});
+}
+
+// The file holds code page 437; what the user types and reads is in the
+// locale's character set: ü is 81h in the file and ü on both sides of it.
+// A character code page 437 does not have is refused, naming the field
+// and the character, and nothing is written. In the C locale bytes pass.
+TEST_F(TarvocfgTest, TextIsInTheLocalesCharacterSetAndCodePage437InTheFile) {
+  {
+    testing_support::ScopedEnvironment utf8("LC_ALL", "C.UTF-8");
+    RunResult r = Run({"--set", "U.CFG", "messageFrom=J\xC3\xBCrgen", "originLine=\xE2\x95\x94 5\xC2\xB0"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    ConfigRecord record;
+    DecodeConfigRecord(ReadFileBytes(dir.File("U.CFG")).data(), &record);
+    EXPECT_EQ(record.messageFrom, "J\x81rgen");
+    EXPECT_EQ(record.originLine, "\xC9 5\xF8");
+    r = Run({"--show", "U.CFG"});
+    EXPECT_NE(r.out.find("\nmessageFrom=J\xC3\xBCrgen\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("\noriginLine=\xE2\x95\x94 5\xC2\xB0\n"), std::string::npos) << r.out;
+    // --from reads what --show printed.
+    testing_support::WriteFileText(dir.File("U.TXT"), r.out);
+    ASSERT_EQ(Run({"--set", "V.CFG", "--from", "U.TXT"}).exitCode, 0);
+    EXPECT_EQ(ReadFileBytes(dir.File("V.CFG")), ReadFileBytes(dir.File("U.CFG")));
+
+    const std::vector<uint8_t> before = ReadFileBytes(dir.File("U.CFG"));
+    struct Case {
+      std::vector<std::string> args;
+      std::string error;
+    } cases[] = {
+        {{"--set", "U.CFG", "netNumber=251", "messageSubject=Net 250 \xE2\x80\x93 changes"},
+         "tarvocfg: messageSubject: the character '\xE2\x80\x93' (U+2013) has no code page 437 "
+         "form\n"},
+        {{"--set", "U.CFG", "messageTo=J\xFCrgen"},
+         "tarvocfg: messageTo: byte FCh is no character of the locale's character set\n"},
+        {{"--set", "U.CFG", "--from", "DASH.TXT"},
+         "tarvocfg: DASH.TXT:2: originLine: the character '\xE2\x80\x94' (U+2014) has no code "
+         "page 437 form\n"},
+        {{"--set", "NEW.CFG", "description=\xE2\x82\xAC"},
+         "tarvocfg: description: the character '\xE2\x82\xAC' (U+20AC) has no code page 437 form\n"},
+    };
+    testing_support::WriteFileText(dir.File("DASH.TXT"), "netNumber=251\noriginLine=a \xE2\x80\x94 b\n");
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.error);
+      r = Run(c.args);
+      EXPECT_EQ(r.exitCode, 1);
+      EXPECT_EQ(r.err, c.error);
+      EXPECT_EQ(ReadFileBytes(dir.File("U.CFG")), before);
+    }
+    EXPECT_FALSE(std::filesystem::exists(dir.File("NEW.CFG")));
+  }
+  testing_support::ScopedEnvironment plain("LC_ALL", "C");
+  ASSERT_EQ(Run({"--set", "C.CFG", "messageFrom=J\xFCrgen \xE2\x80\x93"}).exitCode, 0);
+  ConfigRecord record;
+  DecodeConfigRecord(ReadFileBytes(dir.File("C.CFG")).data(), &record);
+  EXPECT_EQ(record.messageFrom, "J\xFCrgen \xE2\x80\x93");
+  EXPECT_NE(Run({"--show", "C.CFG"}).out.find("\nmessageFrom=J\xFCrgen \xE2\x80\x93\n"),
+            std::string::npos);
 }
 
 TEST_F(TarvocfgTest, DamagedOrMissingFilesAreReportedAndLeftAlone) {
@@ -325,9 +383,9 @@ TEST_F(TarvocfgTest, AFailedFlushAfterTheRenameSaysTheFileIsInPlace) {
 // comments, blank lines and DOS line ends about it or without.
 TEST_F(TarvocfgTest, TheTextFormOfShowGivesBackTheSameFile) {
   // The bundled example, and a record with every field set (values that
-  // hold '=', '#', blanks at either end and a byte above 127).
+  // hold '=', '#', blanks at either end, a colour code and a byte above 127).
   testing_support::CopyFile(SourceDir() + "/examples/net250/NET250.CFG", dir.File("NET250.CFG"));
-  ASSERT_EQ(Set("FULL.CFG", {"description= #1 = the net " + std::string(56, 'd'),
+  ASSERT_EQ(Set("FULL.CFG", {"description= #1 = the %140%net " + std::string(56, 'd'),
                              "zoneNumber=32767", "netNumber=00250",
                              "nodelistPath=/VAR/SPOOL/FTN/NODELIST", "topFile=#TOP.TXT",
                              "newNodesFile=NEW.TXT", "deletedNodesFile=DEL.TXT",
@@ -352,7 +410,8 @@ TEST_F(TarvocfgTest, TheTextFormOfShowGivesBackTheSameFile) {
       decorated += shown.out.substr(at, end - at) + (at == 0 ? "\r\n   \r\n  # the zone\r\n" : "\r\n");
     }
     decorated.erase(decorated.size() - 2);  // the last line without its end
-    for (const std::string& text : {shown.out, decorated}) {
+    // As a Windows editor saves it: a UTF-8 byte-order mark first.
+    for (const std::string& text : {shown.out, decorated, "\xEF\xBB\xBF" + decorated}) {
       testing_support::WriteFileText(dir.File(name + ".TXT"), text);
       std::filesystem::remove(dir.File("NEW.CFG"));
       RunResult r = Run({"--set", "NEW.CFG", "--from", name + ".TXT"});
@@ -387,9 +446,19 @@ TEST_F(TarvocfgTest, ABadLineOfATextFormIsNamedAndNothingIsWritten) {
       {"zoneNumber=2\r\nmessageTo=" + std::string(37, 'x') + "\r\n",
        ":2: messageTo: value is 37 characters long, at most 36 fit"},
       {"sendMessage=1\rmessageFormat=3", ":2: messageFormat: '3' is not a number from 0 to 2"},
+      {"\xEF\xBB\xBFzoneNumber=2\n\xEF\xBB\xBFnetNumber=250\n",  // a mark only at the start
+       ":2: unknown field '\xEF\xBB\xBFnetNumber'"},
       {"zoneNumber=2\n\n\noriginAddress=2:250\n",
        ":4: originAddress: '2:250' is not an address of the form zone:net/node[.point]"},
       {tooLong, ": not the text of a configuration (more than 65536 bytes)"},
+      // A control byte in a text value, where an editor slipped.
+      {"zoneNumber=2\ndescription=Net\t250\n",
+       ":2: description: control byte 09h at character 4 of the value"},
+      {"outputFile=NET250.RPT\x1a\n",
+       ":1: outputFile: control byte 1Ah at character 11 of the value"},
+      {"messageTo=\x7f\n", ":1: messageTo: control byte 7Fh at character 1 of the value"},
+      {std::string("originLine=a\0b", 14),
+       ":1: originLine: control byte 00h at character 2 of the value"},
   };
   ASSERT_EQ(Set("OLD.CFG", kExampleAssignments).exitCode, 0);
   const std::vector<uint8_t> before = ReadFileBytes(dir.File("OLD.CFG"));

@@ -42,12 +42,12 @@ struct FieldRule {
   EditorOptions options = FieldOptions();
 };
 
-FieldRule TextRule(uint8_t maxLen, size_t storeMax, bool upperCase, bool showColorCodes) {
+// Text keeps its case, paths too: names on Linux have case.
+FieldRule TextRule(uint8_t maxLen, size_t storeMax, bool showColorCodes) {
   FieldRule rule;
   rule.maxLen = maxLen;
   rule.storeMax = storeMax;
   rule.options.viewWidth = kTextShown;
-  rule.options.upperCase = upperCase;
   rule.options.showColorCodes = showColorCodes;
   return rule;
 }
@@ -110,7 +110,8 @@ struct Row {
 
 // Opens the window, writes the values, runs the menu until Esc.
 void RunScreen(platform::Console& console, platform::KeySource& keys, const WindowFrame& frame,
-               RegionBuffer& buffer, const std::vector<Row>& rows, MenuHooks hooks) {
+               RegionBuffer& buffer, const std::vector<Row>& rows, MenuHooks hooks,
+               MouseState* mouse) {
   OpenWindow(console, buffer, frame);
   const WindowRect interior = frame.Interior();
   std::vector<MenuItem> items;
@@ -119,7 +120,7 @@ void RunScreen(platform::Console& console, platform::KeySource& keys, const Wind
     if (rows[i].shown) WriteValue(console, interior, static_cast<int>(i) + 2, rows[i].shown());
   }
   hooks.action = [&](int item) { rows[static_cast<size_t>(item - 1)].enter(item + 1); };
-  VerticalMenu(console, keys, items, interior, hooks);
+  VerticalMenu(console, keys, items, interior, hooks, mouse);
   CloseWindow(console, buffer);
 }
 
@@ -239,7 +240,7 @@ std::string MessageTypeName(uint8_t type) {
 }
 
 bool EditMessageBase(platform::Console& console, platform::KeySource& keys,
-                     const VideoState& video, ConfigRecord& record) {
+                     const VideoState& video, ConfigRecord& record, MouseState* mouse) {
   const WindowFrame frame{.left = 12, .top = 11, .right = 72, .bottom = 23,
                           .title = "Edit Message Base"};
   bool changed = false;
@@ -248,21 +249,21 @@ bool EditMessageBase(platform::Console& console, platform::KeySource& keys,
       make.Cycle({"Message Format      :", "JAM, Squish, or *.MSG"}, &ConfigRecord::messageFormat,
                  MessageFormatName),
       make.Text({"Message Base        :",
-                 "For *.MSG this is the PATH, for JAM/Squish this is PATH\\FILENAME"},
-                &ConfigRecord::messageBase, TextRule(kPathMax, kPathMax, true, true),
+                 "For *.MSG the directory of the messages, for JAM/Squish path/name"},
+                &ConfigRecord::messageBase, TextRule(kPathMax, kPathMax, true),
                 // A *.MSG base is a directory: it gets its separator.
                 [&record](FieldRule& s) { s.options.appendSeparator = record.messageFormat == 0; }),
       make.Cycle({"Message Base Type   :", "Local, Echomail, or Netmail"},
                  &ConfigRecord::messageType, MessageTypeName),
       make.Text({"Message From        :", "Name placed in the FROM field of the message"},
-                &ConfigRecord::messageFrom, TextRule(kNameMax, kNameMax, false, false)),
+                &ConfigRecord::messageFrom, TextRule(kNameMax, kNameMax, false)),
       make.Text({"Message To          :", "Name placed in the TO field of the message"},
-                &ConfigRecord::messageTo, TextRule(kNameMax, kNameMax, false, false)),
+                &ConfigRecord::messageTo, TextRule(kNameMax, kNameMax, false)),
       make.Text({"Message Subject     :", "Text placed in the SUBJECT field of the message"},
-                &ConfigRecord::messageSubject, TextRule(kSubjectMax, kSubjectMax, false, false)),
+                &ConfigRecord::messageSubject, TextRule(kSubjectMax, kSubjectMax, false)),
       make.Text({"Origin Line         :",
                  "Text used as the ORIGIN line in the message (Echomail only)"},
-                &ConfigRecord::originLine, TextRule(kOriginLineMax, kOriginLineMax, false, false)),
+                &ConfigRecord::originLine, TextRule(kOriginLineMax, kOriginLineMax, false)),
       make.Address({"Origin Address      :",
                     "Origin Address that this message is from (Echomail, Netmail)"},
                    &ConfigRecord::originAddress),
@@ -271,17 +272,17 @@ bool EditMessageBase(platform::Console& console, platform::KeySource& keys,
                    &ConfigRecord::destinationAddress),
   };
   RegionBuffer buffer;
-  RunScreen(console, keys, frame, buffer, rows, MenuHooks{});
+  RunScreen(console, keys, frame, buffer, rows, MenuHooks{}, mouse);
   return changed;
 }
 
 bool EditFilenames(platform::Console& console, platform::KeySource& keys, const VideoState& video,
-                   ConfigRecord& record) {
+                   ConfigRecord& record, MouseState* mouse) {
   const WindowFrame frame{.left = 12, .top = 11, .right = 72, .bottom = 21,
                           .title = "Edit Filenames"};
   bool changed = false;
   RowMaker make(console, keys, video, record, frame.Interior(), changed);
-  const FieldRule rule = TextRule(kPathMax, kPathMax, true, true);
+  const FieldRule rule = TextRule(kPathMax, kPathMax, true);
   const std::vector<Row> rows = {
       make.Text({"Top File            :", "This file is placed at the top of the report"},
                 &ConfigRecord::topFile, rule),
@@ -304,13 +305,13 @@ bool EditFilenames(platform::Console& console, platform::KeySource& keys, const 
                 &ConfigRecord::outputFile, rule),
   };
   RegionBuffer buffer;
-  RunScreen(console, keys, frame, buffer, rows, MenuHooks{});
+  RunScreen(console, keys, frame, buffer, rows, MenuHooks{}, mouse);
   return changed;
 }
 
 bool RunEditConfigScreen(platform::Console& console, platform::KeySource& keys,
                          const VideoState& video, ConfigRecord& record,
-                         const std::string& fileName) {
+                         const std::string& fileName, MouseState* mouse) {
   WindowFrame frame{.left = 10, .top = 9, .right = 70, .bottom = 19, .title = kEditConfigTitle};
   if (!fileName.empty()) frame.title += " (" + fileName + ")";
   WindowFrame dimmed = frame;
@@ -322,10 +323,10 @@ bool RunEditConfigScreen(platform::Console& console, platform::KeySource& keys,
 
   // A sub-screen opens over this one, whose frame is dimmed meanwhile.
   auto subScreen = [&](bool (*run)(platform::Console&, platform::KeySource&, const VideoState&,
-                                   ConfigRecord&)) {
+                                   ConfigRecord&, MouseState*)) {
     return [&, run](int) {
       DimWindowFrame(console, dimmed);
-      if (run(console, keys, video, record)) changed = true;
+      if (run(console, keys, video, record, mouse)) changed = true;
       ActivateWindowFrame(console, frame);
       console.Window(interior.left, interior.top, interior.right, interior.bottom);
     };
@@ -345,7 +346,7 @@ bool RunEditConfigScreen(platform::Console& console, platform::KeySource& keys,
   const std::vector<Row> rows = {
       make.Text({"Network Description :",
                  "Description of this network placed on first line of file"},
-                &ConfigRecord::description, TextRule(kDescriptionMax, kDescriptionMax, false, true)),
+                &ConfigRecord::description, TextRule(kDescriptionMax, kDescriptionMax, true)),
       make.Number({"Zone Number         :",
                    "Zone number this network is located in                  "},
                   &ConfigRecord::zoneNumber),
@@ -353,12 +354,12 @@ bool RunEditConfigScreen(platform::Console& console, platform::KeySource& keys,
                    "Network number for this network                         "},
                   &ConfigRecord::netNumber),
       make.Text({"Nodelist Path/File  :",
-                 "[drive:][path]filename (no extension) to your nodelists "},
-                &ConfigRecord::nodelistPath, TextRule(kNodelistPathTyped, kPathMax, true, true)),
+                 "path/name of your nodelists, without the extension      "},
+                &ConfigRecord::nodelistPath, TextRule(kNodelistPathTyped, kPathMax, true)),
       sendMessage,
       Row{{kMessageBaseSetupLabel, "Message base definition for the optional message sending"},
           nullptr, subScreen(EditMessageBase)},
-      Row{{"File Definitions     ", "Define the path\\filename(s) for optional files          "},
+      Row{{"File Definitions     ", "Define the path/name of the optional files              "},
           nullptr, subScreen(EditFilenames)},
   };
   MenuHooks hooks;
@@ -366,7 +367,7 @@ bool RunEditConfigScreen(platform::Console& console, platform::KeySource& keys,
   hooks.labelForeground = [&](int item) -> uint8_t {
     return item == kMessageBaseItem && postingOff() ? kDimmedForeground : 7;
   };
-  RunScreen(console, keys, frame, buffer, rows, hooks);
+  RunScreen(console, keys, frame, buffer, rows, hooks, mouse);
   return changed;
 }
 

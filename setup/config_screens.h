@@ -10,6 +10,7 @@
 #include "config/config_record.h"
 #include "platform/console.h"
 #include "platform/key_source.h"
+#include "tui/mouse.h"
 #include "tui/video.h"
 
 namespace tarvo {
@@ -18,11 +19,11 @@ namespace tarvo {
 // sub-screens' changes count as its own.
 bool RunEditConfigScreen(platform::Console& console, platform::KeySource& keys,
                          const VideoState& video, ConfigRecord& record,
-                         const std::string& fileName);
+                         const std::string& fileName, MouseState* mouse = nullptr);
 bool EditMessageBase(platform::Console& console, platform::KeySource& keys,
-                     const VideoState& video, ConfigRecord& record);
+                     const VideoState& video, ConfigRecord& record, MouseState* mouse = nullptr);
 bool EditFilenames(platform::Console& console, platform::KeySource& keys, const VideoState& video,
-                   ConfigRecord& record);
+                   ConfigRecord& record, MouseState* mouse = nullptr);
 
 // The names the screens show for the two cycled bytes ("ERROR!" padded
 // for a value no cycle gives).

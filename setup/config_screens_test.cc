@@ -116,9 +116,9 @@ TEST(ConfigScreensTest, MessageBaseSetupIsSkippedWhilePostingIsOff) {
   for (size_t i = 0; i < run.keys.atKey.size(); ++i) helps.push_back(run.Help(i).substr(9, 20));
   const std::vector<std::string> expected = {
       "Description of this ", "Zone number this net", "Network number for t",
-      "[drive:][path]filena", "Should Tarvo post th", "Define the path\\file",
+      "path/name of your no", "Should Tarvo post th", "Define the path/name",
       "Should Tarvo post th", "Should Tarvo post th", "Message base definit",
-      "Should Tarvo post th", "Should Tarvo post th", "Define the path\\file"};
+      "Should Tarvo post th", "Should Tarvo post th", "Define the path/name"};
   EXPECT_EQ(helps, expected);
   const std::map<uint8_t, char> legend = {{0x07, 'g'}, {0x08, 'd'}, {0x1F, 'h'}};
   // After the first toggle: "Yes", the row undimmed; after the second: dimmed.
@@ -194,8 +194,8 @@ TEST(ConfigScreensTest, RowActions) {
        [](ConfigRecord& r) { r.netNumber = "1250"; }, true},
       {"Enter without typing is no change", base, Cat({Item(1), {kEnter}}), none, false},
       {"Esc puts the text back", base, Cat({Item(1), {"xyz", kEsc}}), none, false},
-      {"nodelist path in upper case", base, Cat({Item(4), {"/fido/nodelist", kEnter}}),
-       [](ConfigRecord& r) { r.nodelistPath = "/FIDO/NODELIST"; }, true},
+      {"a nodelist path keeps its case", base, Cat({Item(4), {"/home/Fido/nodelist", kEnter}}),
+       [](ConfigRecord& r) { r.nodelistPath = "/home/Fido/nodelist"; }, true},
       {"three cycles of the format: as it was, but changed", base,
        InMessageBase(1, {kEnter, kEnter}), none, true},
       {"the format cycles 2 to 0", with([](ConfigRecord& r) { r.messageFormat = 2; }),
@@ -206,12 +206,12 @@ TEST(ConfigScreensTest, RowActions) {
       {"the type cycles", base, InMessageBase(3, {kEnter}),
        [](ConfigRecord& r) { r.messageType = 2; }, true},
       {"a *.MSG base gets the separator it is written with", base,
-       InMessageBase(2, {"c:\\mail", kEnter}), [](ConfigRecord& r) { r.messageBase = "C:\\MAIL\\"; },
+       InMessageBase(2, {"c:\\mail", kEnter}), [](ConfigRecord& r) { r.messageBase = "c:\\mail\\"; },
        true},
       {"a *.MSG base written with / gets /", base, InMessageBase(2, {"mail/in", kEnter}),
-       [](ConfigRecord& r) { r.messageBase = "MAIL/IN/"; }, true},
+       [](ConfigRecord& r) { r.messageBase = "mail/in/"; }, true},
       {"a JAM base is kept as typed", with([](ConfigRecord& r) { r.messageFormat = 1; }),
-       InMessageBase(2, {"c:\\mail", kEnter}), [](ConfigRecord& r) { r.messageBase = "C:\\MAIL"; },
+       InMessageBase(2, {"c:\\mail", kEnter}), [](ConfigRecord& r) { r.messageBase = "c:\\mail"; },
        true},
       {"names keep their case", base, InMessageBase(4, {"Tarvo Report", kEnter}),
        [](ConfigRecord& r) { r.messageFrom = "Tarvo Report"; }, true},
@@ -228,8 +228,8 @@ TEST(ConfigScreensTest, RowActions) {
       {"only address characters are typed", base,
        InMessageBase(9, Cat({Clear(9), {"3a:b4/5 x", kEnter}})),
        [](ConfigRecord& r) { r.destinationAddress = {3, 4, 5, 0}; }, true},
-      {"file names in upper case", base, InFilenames(7, {"net250.rpt", kEnter}),
-       [](ConfigRecord& r) { r.outputFile = "NET250.RPT"; }, true},
+      {"file names keep their case", base, InFilenames(7, {"Net250.rpt", kEnter}),
+       [](ConfigRecord& r) { r.outputFile = "Net250.rpt"; }, true},
       {"a sub-screen left without a change", base, InFilenames(3, {kEsc}), none, false},
   };
   for (const Case& c : cases) {
@@ -247,8 +247,7 @@ TEST(ConfigScreensTest, RowActions) {
 
 // A field's rules end with its edit. In one run: a ranged number field,
 // then a text field that takes letters and a value outside the range; a
-// path that gets its separator and upper case, then a name that gets
-// neither; an address, then a text with letters and a comma.
+// path that gets its separator, then a name that gets none; an address, then a text with letters and a comma.
 TEST(ConfigScreensTest, AFieldsRulesDoNotReachTheNextField) {
   ConfigRecord record = NewRecord();
   record.zoneNumber = "2";
@@ -265,7 +264,7 @@ TEST(ConfigScreensTest, AFieldsRulesDoNotReachTheNextField) {
                               {kEsc}}));
   EXPECT_EQ(record.zoneNumber, "250");
   EXPECT_EQ(record.description, "Net 0");
-  EXPECT_EQ(record.messageBase, "MAIL/");
+  EXPECT_EQ(record.messageBase, "mail/");
   EXPECT_EQ(record.messageFrom, "Tarvo");
   EXPECT_EQ(record.originAddress, (FidoAddress{2, 250, 1, 0}));
   EXPECT_EQ(record.originLine, "Hi, all");
@@ -280,7 +279,6 @@ TEST(ConfigScreensTest, EveryTextIsStoredCutToItsField) {
     int typed;
     std::string ConfigRecord::*field;
     size_t kept;
-    bool upper;
   };
   auto config = [](int n) {
     return [n](const std::vector<std::string>& k) { return Cat({Item(n), k}); };
@@ -292,20 +290,20 @@ TEST(ConfigScreensTest, EveryTextIsStoredCutToItsField) {
     return [n](const std::vector<std::string>& k) { return InFilenames(n, k); };
   };
   const Case cases[] = {
-      {"description", config(1), 78, &ConfigRecord::description, 78, false},
-      {"nodelistPath", config(4), 78, &ConfigRecord::nodelistPath, 79, true},
-      {"messageBase", base(2), 79, &ConfigRecord::messageBase, 79, true},
-      {"messageFrom", base(4), 36, &ConfigRecord::messageFrom, 36, false},
-      {"messageTo", base(5), 36, &ConfigRecord::messageTo, 36, false},
-      {"messageSubject", base(6), 70, &ConfigRecord::messageSubject, 70, false},
-      {"originLine", base(7), 50, &ConfigRecord::originLine, 50, false},
-      {"topFile", files(1), 79, &ConfigRecord::topFile, 79, true},
-      {"newNodesFile", files(2), 79, &ConfigRecord::newNodesFile, 79, true},
-      {"deletedNodesFile", files(3), 79, &ConfigRecord::deletedNodesFile, 79, true},
-      {"downNodesFile", files(4), 79, &ConfigRecord::downNodesFile, 79, true},
-      {"changedNodesFile", files(5), 79, &ConfigRecord::changedNodesFile, 79, true},
-      {"bottomFile", files(6), 79, &ConfigRecord::bottomFile, 79, true},
-      {"outputFile", files(7), 79, &ConfigRecord::outputFile, 79, true},
+      {"description", config(1), 78, &ConfigRecord::description, 78},
+      {"nodelistPath", config(4), 78, &ConfigRecord::nodelistPath, 79},
+      {"messageBase", base(2), 79, &ConfigRecord::messageBase, 79},
+      {"messageFrom", base(4), 36, &ConfigRecord::messageFrom, 36},
+      {"messageTo", base(5), 36, &ConfigRecord::messageTo, 36},
+      {"messageSubject", base(6), 70, &ConfigRecord::messageSubject, 70},
+      {"originLine", base(7), 50, &ConfigRecord::originLine, 50},
+      {"topFile", files(1), 79, &ConfigRecord::topFile, 79},
+      {"newNodesFile", files(2), 79, &ConfigRecord::newNodesFile, 79},
+      {"deletedNodesFile", files(3), 79, &ConfigRecord::deletedNodesFile, 79},
+      {"downNodesFile", files(4), 79, &ConfigRecord::downNodesFile, 79},
+      {"changedNodesFile", files(5), 79, &ConfigRecord::changedNodesFile, 79},
+      {"bottomFile", files(6), 79, &ConfigRecord::bottomFile, 79},
+      {"outputFile", files(7), 79, &ConfigRecord::outputFile, 79},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -317,7 +315,7 @@ TEST(ConfigScreensTest, EveryTextIsStoredCutToItsField) {
     typing = Cat({typing, {"Home", kCtrlP, kEnter, kEnter}});
     ScreenRun run;
     run.EditConfig(record, c.reach(typing));
-    const std::string typed(static_cast<size_t>(c.typed), c.upper ? 'X' : 'x');
+    const std::string typed(static_cast<size_t>(c.typed), 'x');
     EXPECT_EQ(record.*c.field, ("%070%" + typed).substr(0, c.kept));
     EXPECT_TRUE(run.changed);
   }

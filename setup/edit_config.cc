@@ -96,7 +96,7 @@ bool ConfigFileExists(const std::string& name) {
 }
 
 void EditConfig(platform::Console& console, platform::KeySource& keys, const VideoState& video,
-                const std::string& fileName) {
+                const std::string& fileName, MouseState* mouse) {
   ConfigRecord record;
   if (fileName.empty()) {
     DecodeConfigRecord(std::array<uint8_t, kConfigRecordSize>{}.data(), &record);
@@ -111,7 +111,7 @@ void EditConfig(platform::Console& console, platform::KeySource& keys, const Vid
       return;
     }
   }
-  if (RunEditConfigScreen(console, keys, video, record, fileName)) {
+  if (RunEditConfigScreen(console, keys, video, record, fileName, mouse)) {
     SaveChanges(console, keys, video, record, fileName);
   }
 }

@@ -7,6 +7,7 @@
 
 #include "platform/console.h"
 #include "platform/key_source.h"
+#include "tui/mouse.h"
 #include "tui/video.h"
 
 namespace tarvo {
@@ -14,9 +15,10 @@ namespace tarvo {
 // fileName empty: a new configuration, saved under a name asked for, with
 // ".CFG" appended. Otherwise the file is read first ("Error opening ..."
 // or "Error reading ..." for three seconds when that fails, and nothing
-// more) and a change is written back to it.
+// more) and a change is written back to it. The screens' rows take the
+// clicks and wheel of mouse (nullptr: keys only).
 void EditConfig(platform::Console& console, platform::KeySource& keys, const VideoState& video,
-                const std::string& fileName);
+                const std::string& fileName, MouseState* mouse = nullptr);
 
 // Whether a directory entry of any kind (hidden ones and directories
 // included) has this name, compared without regard to case.

@@ -49,7 +49,7 @@ void RunMainMenu(platform::Console& console, platform::KeySource& keys, SessionS
     DimWindowFrame(console, dimmed);
     switch (item) {
       case kCreateNew:
-        EditConfig(console, keys, session.video, "");
+        EditConfig(console, keys, session.video, "", &session.mouse);
         break;
       case kEditExisting:
         ChooseConfigFile(console, keys, session);
@@ -62,7 +62,7 @@ void RunMainMenu(platform::Console& console, platform::KeySource& keys, SessionS
     }
     ActivateWindowFrame(console, menu);
   };
-  VerticalMenu(console, keys, MainMenuItems(), menu.Interior(), hooks);
+  VerticalMenu(console, keys, MainMenuItems(), menu.Interior(), hooks, &session.mouse);
   CloseWindow(console, menuBuffer);
 }
 

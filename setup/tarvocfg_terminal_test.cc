@@ -333,7 +333,7 @@ TEST(TarvocfgTerminalTest, NewConfigurationTypedInFullIsWhatTarvoRuns) {
   std::string pane = tmux.Capture();
   EXPECT_EQ(PaneRow(pane, 11), Repeat("░", 9) + "│ Network Description : British Net" +
                                    std::string(25, ' ') + "│" + Repeat("░", 9));
-  EXPECT_NE(PaneRow(pane, 14).find("Nodelist Path/File  : NODELIST "), std::string::npos);
+  EXPECT_NE(PaneRow(pane, 14).find("Nodelist Path/File  : nodelist "), std::string::npos);
   // The colour code: "Net" in yellow.
   EXPECT_NE(PaneRow(tmux.Capture(true), 11).find("\x1b[93mNet"), std::string::npos)
       << PaneRow(tmux.Capture(true), 11);
@@ -347,7 +347,7 @@ TEST(TarvocfgTerminalTest, NewConfigurationTypedInFullIsWhatTarvoRuns) {
                     "Down", "Enter", "2:250/0", "Enter", "Down", "Enter", "2:250/1", "Enter"},
                    "Destination Address : 2:250/1"));
   pane = tmux.Capture();
-  EXPECT_NE(PaneRow(pane, 14).find("Message Base        : MAIL/NLCHANGE "), std::string::npos);
+  EXPECT_NE(PaneRow(pane, 14).find("Message Base        : mail/nlchange "), std::string::npos);
   EXPECT_NE(PaneRow(pane, 15).find("Message Base Type   : Echomail"), std::string::npos);
   ASSERT_TRUE(Send(tmux, {"Escape"}, "Esc=Exit Message base definition"));
   ASSERT_TRUE(Send(tmux, {"Down", "Enter"}, "Edit Filenames ╞"));
@@ -356,7 +356,7 @@ TEST(TarvocfgTerminalTest, NewConfigurationTypedInFullIsWhatTarvoRuns) {
                     "Enter", "deleted.txt", "Enter", "Down", "Enter", "down.txt", "Enter", "Down",
                     "Enter", "changed.txt", "Enter", "Down", "Enter", "bottom.txt", "Enter",
                     "Down", "Enter", "net250.rpt", "Enter"},
-                   "Output File         : NET250.RPT"));
+                   "Output File         : net250.rpt"));
   ASSERT_TRUE(Send(tmux, {"Escape"}, "Esc=Exit Define the path"));
   ASSERT_TRUE(Send(tmux, {"Escape"}, "Save Changes? Yes"));
   ASSERT_TRUE(Send(tmux, {"Enter"}, kEmptyNameWindow));
@@ -369,10 +369,11 @@ TEST(TarvocfgTerminalTest, NewConfigurationTypedInFullIsWhatTarvoRuns) {
   expected.description = "British %140%Net";
   expected.zoneNumber = "2";
   expected.netNumber = "250";
-  expected.nodelistPath = "NODELIST";
+  // Paths as typed; tarvo finds NODELIST.122 and TOP.TXT all the same.
+  expected.nodelistPath = "nodelist";
   expected.sendMessage = 1;
   expected.messageFormat = 1;
-  expected.messageBase = "MAIL/NLCHANGE";
+  expected.messageBase = "mail/nlchange";
   expected.messageType = 1;
   expected.messageFrom = "Tarvo";
   expected.messageTo = "All";
@@ -380,13 +381,13 @@ TEST(TarvocfgTerminalTest, NewConfigurationTypedInFullIsWhatTarvoRuns) {
   expected.originLine = "British Net";
   expected.originAddress = {2, 250, 0, 0};
   expected.destinationAddress = {2, 250, 1, 0};
-  expected.topFile = "TOP.TXT";
-  expected.newNodesFile = "NEW.TXT";
-  expected.deletedNodesFile = "DELETED.TXT";
-  expected.downNodesFile = "DOWN.TXT";
-  expected.changedNodesFile = "CHANGED.TXT";
-  expected.bottomFile = "BOTTOM.TXT";
-  expected.outputFile = "NET250.RPT";
+  expected.topFile = "top.txt";
+  expected.newNodesFile = "new.txt";
+  expected.deletedNodesFile = "deleted.txt";
+  expected.downNodesFile = "down.txt";
+  expected.changedNodesFile = "changed.txt";
+  expected.bottomFile = "bottom.txt";
+  expected.outputFile = "net250.rpt";
   const std::vector<uint8_t> saved = ReadFileBytes(typed.File("NET250.CFG"));
   EXPECT_EQ(saved.size(), 1076u);
   EXPECT_EQ(saved, Bytes(expected));
@@ -394,12 +395,12 @@ TEST(TarvocfgTerminalTest, NewConfigurationTypedInFullIsWhatTarvoRuns) {
   const testing_support::RunResult set = testing_support::RunProgram(
       Program(),
       {"--set", "NET250.CFG", "description=British %140%Net", "zoneNumber=2", "netNumber=250",
-       "nodelistPath=NODELIST", "sendMessage=1", "messageFormat=1", "messageBase=MAIL/NLCHANGE",
+       "nodelistPath=nodelist", "sendMessage=1", "messageFormat=1", "messageBase=mail/nlchange",
        "messageType=1", "messageFrom=Tarvo", "messageTo=All",
        "messageSubject=Nodelist changes for 2:250", "originLine=British Net",
-       "originAddress=2:250/0", "destinationAddress=2:250/1", "topFile=TOP.TXT",
-       "newNodesFile=NEW.TXT", "deletedNodesFile=DELETED.TXT", "downNodesFile=DOWN.TXT",
-       "changedNodesFile=CHANGED.TXT", "bottomFile=BOTTOM.TXT", "outputFile=NET250.RPT"},
+       "originAddress=2:250/0", "destinationAddress=2:250/1", "topFile=top.txt",
+       "newNodesFile=new.txt", "deletedNodesFile=deleted.txt", "downNodesFile=down.txt",
+       "changedNodesFile=changed.txt", "bottomFile=bottom.txt", "outputFile=net250.rpt"},
       scripted.path());
   ASSERT_EQ(set.exitCode, 0) << set.err;
   EXPECT_EQ(ReadFileBytes(scripted.File("NET250.CFG")), saved);
@@ -410,12 +411,17 @@ TEST(TarvocfgTerminalTest, NewConfigurationTypedInFullIsWhatTarvoRuns) {
     EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
     EXPECT_NE(run.out.find("Sending message ("), std::string::npos) << run.out;
     EXPECT_NE(run.out.find(") ... Finished!"), std::string::npos) << run.out;
-    EXPECT_FALSE(ReadFileBytes(d->File("MAIL/nlchange.jdt")).empty());
+    EXPECT_FALSE(ReadFileBytes(d->File("mail/nlchange.jdt")).empty());
   }
-  const std::string report = testing_support::ReadFileText(typed.File("NET250.RPT"));
+  const std::string report = testing_support::ReadFileText(typed.File("net250.rpt"));
   EXPECT_NE(report.find("The TOP text."), std::string::npos) << report;
   EXPECT_NE(report.find("British %140%Net"), std::string::npos);
-  EXPECT_EQ(report, testing_support::ReadFileText(scripted.File("NET250.RPT")));
+  EXPECT_EQ(report, testing_support::ReadFileText(scripted.File("net250.rpt")));
+  // --show gives the paths back as they were typed.
+  const testing_support::RunResult shown =
+      testing_support::RunProgram(Program(), {"--show", "NET250.CFG"}, typed.path());
+  EXPECT_NE(shown.out.find("\nnodelistPath=nodelist\n"), std::string::npos) << shown.out;
+  EXPECT_NE(shown.out.find("\nmessageBase=mail/nlchange\n"), std::string::npos) << shown.out;
 }
 
 TEST(TarvocfgTerminalTest, NothingChangedOrNoToSaveWritesNothing) {
@@ -553,7 +559,7 @@ TEST(TarvocfgTerminalTest, EditExistingOpensThePickerForKeysAndMouse) {
   std::string pane;
   ASSERT_TRUE(tmux.WaitFor([](const std::string& p) { return p == FirstScreen(); }, &pane))
       << pane;
-  // The mouse moved and clicked in the menu: the picker takes none of it.
+  // The mouse moved and clicked outside the menu's window: nothing.
   SendBytes(tmux, X10Report(35, 40, 20));
   SendBytes(tmux, X10Report(0, 40, 20));
   SendBytes(tmux, X10Report(3, 40, 20));
@@ -564,7 +570,8 @@ TEST(TarvocfgTerminalTest, EditExistingOpensThePickerForKeysAndMouse) {
   ASSERT_TRUE(tmux.WaitForText("NET252.CFG", &pane)) << pane;
 
   // The window on rows 9-18 over the title screen, the files in directory
-  // order, the first highlighted; the cursor hidden, the mouse reported.
+  // order, the first highlighted; the cursor hidden, the mouse reported
+  // (presses, releases and the wheel, not motion).
   const std::string shade = "░";
   const std::string title = tmux.dir().path() + "/*.CFG";
   EXPECT_EQ(PaneRow(pane, 9).substr(0, 12 * shade.size()), Repeat(shade, 12));
@@ -578,32 +585,33 @@ TEST(TarvocfgTerminalTest, EditExistingOpensThePickerForKeysAndMouse) {
                                    Repeat(shade, 12));
   EXPECT_EQ(PaneRow(pane, 18).substr(0, 13 * shade.size()), Repeat(shade, 12) + "╘");
   ASSERT_TRUE(WaitForHighlight(tmux, "NET250.CFG", &pane)) << pane;
-  EXPECT_EQ(TmuxFormat(tmux, "#{cursor_flag} #{mouse_any_flag}"), "0 1");
+  EXPECT_EQ(TmuxFormat(tmux, "#{cursor_flag} #{mouse_standard_flag} #{mouse_all_flag}"), "0 1 0");
 
-  // Keys, then the mouse: the pointer's first report only places the
-  // centre; three rows down is a Down, one row up an Up.
+  // Keys, then the mouse: motion alone moves nothing, the wheel (up, X10
+  // code 64) moves the bar.
   tmux.SendKeys({"Down"});
   ASSERT_TRUE(WaitForHighlight(tmux, "NET251.CFG", &pane)) << pane;
   SendBytes(tmux, X10Report(35, 40, 13));
-  SendBytes(tmux, X10Report(35, 40, 15));
   SendBytes(tmux, X10Report(35, 40, 16));
-  ASSERT_TRUE(WaitForHighlight(tmux, "NET252.CFG", &pane)) << pane;
-  SendBytes(tmux, X10Report(35, 40, 15));
-  ASSERT_TRUE(WaitForHighlight(tmux, "NET251.CFG", &pane)) << pane;
+  SendBytes(tmux, X10Report(64, 40, 16));
+  ASSERT_TRUE(WaitForHighlight(tmux, "NET250.CFG", &pane)) << pane;
 
   // Esc: the menu as it was.
   tmux.SendKeys({"Escape"});
   ASSERT_TRUE(tmux.WaitFor(MenuIsBack, &pane)) << pane;
 
-  // Again; moved down with the mouse and chosen with a left click (held
-  // across a report of its own): the picker closes, the menu is back.
+  // Again; a click on NET252's row selects it, one on the frame does
+  // nothing, a second on NET252 opens it.
   tmux.SendKeys({"Enter"});
   ASSERT_TRUE(WaitForHighlight(tmux, "NET250.CFG", &pane)) << pane;
-  SendBytes(tmux, X10Report(35, 40, 18));
-  ASSERT_TRUE(WaitForHighlight(tmux, "NET251.CFG", &pane)) << pane;
-  SendBytes(tmux, X10Report(0, 40, 18));
-  SendBytes(tmux, X10Report(3, 40, 18));
-  ASSERT_TRUE(EditorIsOpenOn(tmux, "NET251.CFG"));
+  SendBytes(tmux, X10Report(0, 50, 12));
+  SendBytes(tmux, X10Report(3, 50, 12));
+  ASSERT_TRUE(WaitForHighlight(tmux, "NET252.CFG", &pane)) << pane;
+  SendBytes(tmux, X10Report(0, 13, 11));
+  SendBytes(tmux, X10Report(3, 13, 11));
+  SendBytes(tmux, X10Report(0, 20, 12));
+  SendBytes(tmux, X10Report(3, 20, 12));
+  ASSERT_TRUE(EditorIsOpenOn(tmux, "NET252.CFG"));
   tmux.SendKeys({"Escape"});
   ASSERT_TRUE(tmux.WaitFor(MenuIsBack, &pane)) << pane;
 
@@ -616,8 +624,8 @@ TEST(TarvocfgTerminalTest, EditExistingOpensThePickerForKeysAndMouse) {
   ASSERT_TRUE(tmux.WaitFor(MenuIsBack, &pane)) << pane;
   tmux.SendKeys({"Enter"});
   ASSERT_TRUE(WaitForHighlight(tmux, "NET250.CFG", &pane)) << pane;
-  SendBytes(tmux, X10Report(2, 40, 18));
-  SendBytes(tmux, X10Report(3, 40, 18));
+  SendBytes(tmux, X10Report(2, 40, 14));
+  SendBytes(tmux, X10Report(3, 40, 14));
   ASSERT_TRUE(tmux.WaitFor(MenuIsBack, &pane)) << pane;
 
   tmux.SendKeys({"Escape"});
@@ -636,18 +644,185 @@ TEST(TarvocfgTerminalTest, PickerReadsSgrMouseReports) {
       << pane;
   tmux.SendKeys({"Down", "Enter"});
   ASSERT_TRUE(WaitForHighlight(tmux, "NET250.CFG", &pane)) << pane;
-  EXPECT_EQ(TmuxFormat(tmux, "#{mouse_any_flag} #{mouse_sgr_flag}"), "1 1");
-  SendBytes(tmux, SgrReport(35, 10, 5));
-  SendBytes(tmux, SgrReport(35, 10, 8));
+  EXPECT_EQ(TmuxFormat(tmux, "#{mouse_standard_flag} #{mouse_sgr_flag}"), "1 1");
+  SendBytes(tmux, SgrReport(35, 20, 12));  // motion
+  SendBytes(tmux, SgrReport(0, 20, 11));
+  SendBytes(tmux, SgrReport(0, 20, 11, true));
   ASSERT_TRUE(WaitForHighlight(tmux, "NET251.CFG", &pane)) << pane;
-  SendBytes(tmux, SgrReport(0, 10, 8));
-  SendBytes(tmux, SgrReport(0, 10, 8, true));
-  ASSERT_TRUE(EditorIsOpenOn(tmux, "NET251.CFG"));
+  SendBytes(tmux, SgrReport(65, 20, 11));  // the wheel down
+  ASSERT_TRUE(WaitForHighlight(tmux, "NET252.CFG", &pane)) << pane;
+  SendBytes(tmux, SgrReport(0, 20, 12));
+  SendBytes(tmux, SgrReport(0, 20, 12, true));
+  ASSERT_TRUE(EditorIsOpenOn(tmux, "NET252.CFG"));
   tmux.SendKeys({"Escape"});
   ASSERT_TRUE(tmux.WaitFor(MenuIsBack, &pane)) << pane;
   tmux.SendKeys({"Escape"});
   ExpectEndedWith(tmux, 0);
-  EXPECT_EQ(TmuxFormat(tmux, "#{mouse_any_flag} #{mouse_sgr_flag}"), "0 0");
+  EXPECT_EQ(TmuxFormat(tmux, "#{mouse_standard_flag} #{mouse_sgr_flag}"), "0 0");
+}
+
+// Eight files: the sixth row of the picker is NET255.CFG. A click there
+// selects it, the wheel moves away and back, a second click opens it.
+TEST(TarvocfgTerminalTest, AClickOnTheSixthPickerRowOpensTheSixthFile) {
+  TmuxSession tmux(80, 25,
+                   Script("for n in 0 1 2 3 4 5 6 7; do head -c 1076 /dev/zero > NET25$n.CFG; "
+                          "done\n"));
+  ASSERT_TRUE(tmux.started());
+  std::string pane;
+  ASSERT_TRUE(tmux.WaitFor([](const std::string& p) { return p == FirstScreen(); }, &pane))
+      << pane;
+  tmux.SendKeys({"Down", "Enter"});
+  ASSERT_TRUE(WaitForHighlight(tmux, "NET250.CFG", &pane)) << pane;
+  EXPECT_NE(PaneRow(tmux.Capture(), 15).find("│ NET255.CFG "), std::string::npos);
+  SendBytes(tmux, SgrReport(0, 30, 15));
+  SendBytes(tmux, SgrReport(0, 30, 15, true));
+  ASSERT_TRUE(WaitForHighlight(tmux, "NET255.CFG", &pane)) << pane;
+  SendBytes(tmux, SgrReport(64, 30, 15));
+  SendBytes(tmux, SgrReport(64, 30, 15));
+  ASSERT_TRUE(WaitForHighlight(tmux, "NET253.CFG", &pane)) << pane;
+  SendBytes(tmux, SgrReport(65, 30, 15));
+  SendBytes(tmux, SgrReport(65, 30, 15));
+  ASSERT_TRUE(WaitForHighlight(tmux, "NET255.CFG", &pane)) << pane;
+  SendBytes(tmux, SgrReport(0, 60, 15));
+  SendBytes(tmux, SgrReport(0, 60, 15, true));
+  ASSERT_TRUE(EditorIsOpenOn(tmux, "NET255.CFG"));
+  tmux.SendKeys({"Escape"});
+  ASSERT_TRUE(tmux.WaitFor(MenuIsBack, &pane)) << pane;
+  tmux.SendKeys({"Escape"});
+  ExpectEndedWith(tmux, 0);
+}
+
+// Home, End, PgUp and PgDn, F1 and its Esc, and clicks, in the main menu
+// (items on rows 12-14) and on the Edit Config screen (rows 11-17).
+TEST(TarvocfgTerminalTest, KeysAndClicksInTheMainMenuAndAScreen) {
+  TmuxSession tmux(80, 25, Script());
+  ASSERT_TRUE(tmux.started());
+  std::string pane;
+  ASSERT_TRUE(tmux.WaitFor([](const std::string& p) { return p == FirstScreen(); }, &pane))
+      << pane;
+  auto help = [&](const std::string& text) {
+    const bool shown =
+        tmux.WaitFor([&](const std::string& p) { return HasHelp(p, text); }, &pane);
+    if (!shown) ADD_FAILURE() << "waiting for help '" << text << "'; the pane:\n" << pane;
+    return shown;
+  };
+  tmux.SendKeys({"End"});
+  ASSERT_TRUE(help(kAboutHelp));
+  tmux.SendKeys({"Home"});
+  ASSERT_TRUE(help(kCreateHelp));
+  tmux.SendKeys({"PageDown"});
+  ASSERT_TRUE(help(kAboutHelp));
+  tmux.SendKeys({"PageUp"});
+  ASSERT_TRUE(help(kCreateHelp));
+
+  // F1: a window of the keys over the menu; keys other than Esc leave it
+  // open, Esc gives the screen back as it was.
+  tmux.SendKeys({"F1"});
+  ASSERT_TRUE(tmux.WaitForText("Esc closes this window", &pane)) << pane;
+  EXPECT_NE(pane.find("╡ Keys ╞"), std::string::npos) << pane;
+  EXPECT_NE(pane.find("│ Home, PgUp    the first row"), std::string::npos) << pane;
+  tmux.SendKeys({"Down", "Enter"});
+  tmux.SendKeys({"Escape"});
+  ASSERT_TRUE(tmux.WaitFor([](const std::string& p) { return p == FirstScreen(); }, &pane))
+      << pane;
+
+  // Clicks: on "About" selects it, on the shade beside the window nothing,
+  // on "Create" selects it, on "Create" again opens it.
+  SendBytes(tmux, SgrReport(0, 30, 14));
+  SendBytes(tmux, SgrReport(0, 30, 14, true));
+  ASSERT_TRUE(help(kAboutHelp));
+  SendBytes(tmux, SgrReport(0, 20, 12));
+  SendBytes(tmux, SgrReport(0, 20, 12, true));
+  SendBytes(tmux, SgrReport(0, 40, 12));
+  SendBytes(tmux, SgrReport(0, 40, 12, true));
+  ASSERT_TRUE(help(kCreateHelp));
+  SendBytes(tmux, SgrReport(0, 40, 12));
+  SendBytes(tmux, SgrReport(0, 40, 12, true));
+  ASSERT_TRUE(Send(tmux, {}, "Edit Config ╞"));
+
+  // The screen's list: End is File Definitions, Home the description,
+  // PgDn and PgUp the same; the wheel and a click move, a second click on
+  // Send Message? toggles it.
+  const std::string descriptionHelp = "Description of this network placed on first line of file";
+  const std::string filesHelp = "Define the path/name of the optional files";
+  tmux.SendKeys({"End"});
+  ASSERT_TRUE(help(filesHelp));
+  tmux.SendKeys({"Home"});
+  ASSERT_TRUE(help(descriptionHelp));
+  tmux.SendKeys({"PageDown"});
+  ASSERT_TRUE(help(filesHelp));
+  tmux.SendKeys({"PageUp"});
+  ASSERT_TRUE(help(descriptionHelp));
+  SendBytes(tmux, SgrReport(65, 30, 11));
+  ASSERT_TRUE(help("Zone number this network is located in"));
+  tmux.SendKeys({"F1"});
+  ASSERT_TRUE(tmux.WaitForText("Esc closes this window", &pane)) << pane;
+  tmux.SendKeys({"Escape"});
+  ASSERT_TRUE(tmux.WaitFor([](const std::string& p) { return p.find("Esc closes") == std::string::npos; }, &pane));
+  SendBytes(tmux, SgrReport(0, 30, 14));
+  SendBytes(tmux, SgrReport(0, 30, 14, true));
+  ASSERT_TRUE(help("path/name of your nodelists, without the extension"));
+  SendBytes(tmux, SgrReport(0, 30, 15));
+  SendBytes(tmux, SgrReport(0, 30, 15, true));
+  SendBytes(tmux, SgrReport(0, 30, 15));
+  SendBytes(tmux, SgrReport(0, 30, 15, true));
+  ASSERT_TRUE(Send(tmux, {}, "Send Message?       : Yes"));
+  ASSERT_TRUE(Send(tmux, {"Escape"}, "Save Changes? "));
+  tmux.SendKeys({"n"});
+  ASSERT_TRUE(WaitForMainMenu(tmux));
+  tmux.SendKeys({"Escape"});
+  ExpectEndedWith(tmux, 0);
+}
+
+// The ü round trip: --set in the terminal's UTF-8, the screen, a path
+// typed in lower case, the save and --show; an en dash refused with
+// nothing written.
+TEST(TarvocfgTerminalTest, OneEncodingFromSetThroughTheScreenToShow) {
+  const std::string program = "'" + Program() + "'";
+  TmuxSession tmux(
+      80, 40,
+      program + " --set U.CFG 'messageFrom=J\xC3\xBCrgen' sendMessage=1 messageFormat=1\n"
+      "cp U.CFG U.BAK\n" +
+      program + " --set U.CFG 'messageSubject=Net \xE2\x80\x93 changes'; echo \"dash exit $?\"\n"
+      "cmp U.CFG U.BAK && echo 'nothing written'\n" +
+      program + "\n" + program + " --show U.CFG\n"
+      "exec sleep 3600\n");
+  ASSERT_TRUE(tmux.started());
+  std::string pane;
+  ASSERT_TRUE(tmux.WaitForText("Tarvo Main Menu", &pane)) << pane;
+  ASSERT_TRUE(Send(tmux, {"Down", "Enter"}, "U.CFG"));
+  tmux.SendKeys({"Enter"});
+  ASSERT_TRUE(EditorIsOpenOn(tmux, "U.CFG"));
+  // The nodelist path typed in lower case stays so.
+  ASSERT_TRUE(Send(tmux, {"Down", "Down", "Down", "Enter", "/home/fido/nodelist/tqwnet", "Enter"},
+                   "Nodelist Path/File  : /home/fido/nodelist/tqwnet "));
+  ASSERT_TRUE(Send(tmux, {"Down", "Down", "Enter"}, "Message From        : J\xC3\xBCrgen "));
+  // Typed on the screen: ö into the name.
+  ASSERT_TRUE(Send(tmux, {"Down", "Down", "Down", "Enter", "End", " \xC3\xB6", "Enter"},
+                   "Message From        : J\xC3\xBCrgen \xC3\xB6 "));
+  ASSERT_TRUE(Send(tmux, {"Escape", "Escape"}, "Save Changes? "));
+  tmux.SendKeys({"y"});
+  ASSERT_TRUE(tmux.WaitFor(
+      [](const std::string& p) {
+        return HasHelp(p, kEditHelp) && p.find("Edit Config") == std::string::npos;
+      },
+      &pane))
+      << pane;
+  tmux.SendKeys({"Escape"});
+  ASSERT_TRUE(tmux.WaitForText("sendMessage=1", &pane)) << pane;
+  EXPECT_NE(pane.find("dash exit 1"), std::string::npos) << pane;
+  EXPECT_NE(pane.find("tarvocfg: messageSubject: the character '\xE2\x80\x93' (U+2013) has no "
+                      "code page 437 form"),
+            std::string::npos)
+      << pane;
+  EXPECT_NE(pane.find("nothing written"), std::string::npos) << pane;
+  EXPECT_NE(pane.find("\nnodelistPath=/home/fido/nodelist/tqwnet\n"), std::string::npos) << pane;
+  EXPECT_NE(pane.find("\nmessageFrom=J\xC3\xBCrgen \xC3\xB6\n"), std::string::npos) << pane;
+  EXPECT_NE(pane.find("\nmessageSubject=\n"), std::string::npos) << pane;
+  tarvo::ConfigRecord record;
+  tarvo::DecodeConfigRecord(ReadFileBytes(tmux.dir().File("U.CFG")).data(), &record);
+  EXPECT_EQ(record.messageFrom, "J\x81rgen \x94");
+  EXPECT_EQ(record.nodelistPath, "/home/fido/nodelist/tqwnet");
 }
 
 // From the main menu: NET250.CFG of work chosen in the picker (its row
@@ -768,21 +943,23 @@ TEST(TarvocfgTerminalTest, AShortFileChosenIsNotEdited) {
 struct RawKey {
   const char* name;
   std::string bytes;
-  int menuMove;       // -1 Up, 1 Down, 0 nothing
+  int menuMove;       // -1 Up, 1 Down, 0 nothing, kToFirst or kToLast
   const char* field;  // the field's text after the key and "xy"
 };
 
 const char kIgnored[] = "AB CDxyE FG";
+constexpr int kToFirst = 10;  // Home and End go to the first and last item
+constexpr int kToLast = 11;
 
 const RawKey kRawKeys[] = {
-    {"Home vt220", "\x1b[1~", 0, "xyAB CDE FG"},
-    {"Home rxvt", "\x1b[7~", 0, "xyAB CDE FG"},
-    {"Home xterm", "\x1b[H", 0, "xyAB CDE FG"},
-    {"Home application", "\x1bOH", 0, "xyAB CDE FG"},
-    {"End vt220", "\x1b[4~", 0, "AB CDE FGxy"},
-    {"End rxvt", "\x1b[8~", 0, "AB CDE FGxy"},
-    {"End xterm", "\x1b[F", 0, "AB CDE FGxy"},
-    {"End application", "\x1bOF", 0, "AB CDE FGxy"},
+    {"Home vt220", "\x1b[1~", kToFirst, "xyAB CDE FG"},
+    {"Home rxvt", "\x1b[7~", kToFirst, "xyAB CDE FG"},
+    {"Home xterm", "\x1b[H", kToFirst, "xyAB CDE FG"},
+    {"Home application", "\x1bOH", kToFirst, "xyAB CDE FG"},
+    {"End vt220", "\x1b[4~", kToLast, "AB CDE FGxy"},
+    {"End rxvt", "\x1b[8~", kToLast, "AB CDE FGxy"},
+    {"End xterm", "\x1b[F", kToLast, "AB CDE FGxy"},
+    {"End application", "\x1bOF", kToLast, "AB CDE FGxy"},
     {"Left", "\x1b[D", 0, "AB CxyDE FG"},
     {"Left application", "\x1bOD", 0, "AB CxyDE FG"},
     {"Shift+Left", "\x1b[1;2D", 0, "AB CxyDE FG"},
@@ -801,10 +978,10 @@ const RawKey kRawKeys[] = {
     {"Down", "\x1b[B", 1, kIgnored},
     {"Down application", "\x1bOB", 1, kIgnored},
     {"Ctrl+Up", "\x1b[1;5A", 0, kIgnored},
-    {"PgUp", "\x1b[5~", 0, kIgnored},
+    {"Ctrl+PgUp", "\x1b[5;5~", 0, kIgnored},
     {"Ctrl+PgDn", "\x1b[6;5~", 0, kIgnored},
-    {"F1", "\x1bOP", 0, kIgnored},
-    {"F1 Linux console", "\x1b[[A", 0, kIgnored},
+    {"F2", "\x1bOQ", 0, kIgnored},
+    {"F2 Linux console", "\x1b[[B", 0, kIgnored},
     {"F5", "\x1b[15~", 0, kIgnored},
     {"F12", "\x1b[24~", 0, kIgnored},
     {"Shift+F6", "\x1b[17;2~", 0, kIgnored},
@@ -842,7 +1019,12 @@ void RunRawKeyTable(const std::string& term) {
     SendBytes(tmux, key.bytes);
     tmux.SendKeys(key.menuMove < 0 ? std::vector<std::string>{"Down", "Down"}
                                    : std::vector<std::string>{"Down"});
-    item = (item + key.menuMove + (key.menuMove < 0 ? 2 : 1) + 3) % 3;
+    if (key.menuMove == kToFirst || key.menuMove == kToLast) {
+      item = (key.menuMove == kToFirst ? 0 : 2) + 1;
+    } else {
+      item += key.menuMove + (key.menuMove < 0 ? 2 : 1);
+    }
+    item = (item + 3) % 3;
     std::string pane;
     ASSERT_TRUE(tmux.WaitFor([&](const std::string& p) { return HasHelp(p, kMenuHelp[item]); },
                              &pane))
@@ -875,6 +1057,28 @@ void RunRawKeyTable(const std::string& term) {
 TEST(TarvocfgTerminalTest, RawKeysUnderXterm256color) { RunRawKeyTable("xterm-256color"); }
 TEST(TarvocfgTerminalTest, RawKeysUnderTmux256color) { RunRawKeyTable(""); }
 
+// Esc and the next key in one read, as keystrokes pasted or typed fast
+// come: two keys. Esc and Enter leave the field with its old value and
+// open it again; Esc and Down leave it and move the bar.
+TEST(TarvocfgTerminalTest, EscAndAKeyAtOnceAreTwoKeys) {
+  TmuxSession tmux(80, 25, Script());
+  ASSERT_TRUE(tmux.started());
+  ASSERT_TRUE(WaitForMainMenu(tmux));
+  ASSERT_TRUE(Send(tmux, {"Enter"}, "Edit Config ╞"));
+  ASSERT_TRUE(Send(tmux, {"Enter", "AB", "Enter"}, DescriptionShown("AB")));
+  ASSERT_TRUE(Send(tmux, {"Enter", "xy"}, DescriptionEdited("xyAB")));
+  SendBytes(tmux, "\x1b\r");
+  ASSERT_TRUE(Send(tmux, {}, DescriptionEdited("AB")));
+  SendBytes(tmux, "\x1b\x1b[B");
+  ASSERT_TRUE(Send(tmux, {}, "Zone number this network is located in"));
+  ASSERT_TRUE(Send(tmux, {}, DescriptionShown("AB")));
+  ASSERT_TRUE(Send(tmux, {"Escape"}, "Save Changes? Yes"));
+  tmux.SendKeys({"n"});
+  ASSERT_TRUE(WaitForMainMenu(tmux));
+  tmux.SendKeys({"Escape"});
+  ExpectEndedWith(tmux, 0);
+}
+
 // Three lines pasted into the nodelist field: the one field holds their
 // characters, nothing else changed; the same paste in the menu and in the
 // question does nothing.
@@ -895,7 +1099,7 @@ TEST(TarvocfgTerminalTest, APasteOfThreeLinesFillsOneField) {
   ASSERT_TRUE(Send(tmux, {"Up", "Enter"}, "Edit Config ╞"));
   ASSERT_TRUE(Send(tmux, {"Down", "Down", "Down", "Enter"}, "Nodelist Path/File  >"));
   tmux.Tmux(paste);
-  const std::string pasted = "FIRSTSECONDTHIRDC:\\FIDO\\NODELIST";
+  const std::string pasted = "firstsecondthirdc:\\fido\\nodelist";
   ASSERT_TRUE(Send(tmux, {}, "Nodelist Path/File  > " + pasted + Repeat("░", 3)));
   ASSERT_TRUE(Send(tmux, {"Enter"}, "Nodelist Path/File  : " + pasted + "   "));
   ASSERT_TRUE(Send(tmux, {"Escape"}, "Save Changes? Yes"));
@@ -927,13 +1131,13 @@ TEST(TarvocfgTerminalTest, APasteThatNeverEndsGivesTheKeysBack) {
   ASSERT_TRUE(Send(tmux, {"Enter"}, "Edit Config ╞"));
   ASSERT_TRUE(Send(tmux, {"Down", "Down", "Down", "Enter"}, "Nodelist Path/File  >"));
   SendBytes(tmux, "\x1b[200~nodelist");
-  ASSERT_TRUE(Send(tmux, {}, "Nodelist Path/File  > NODELIST"));
+  ASSERT_TRUE(Send(tmux, {}, "Nodelist Path/File  > nodelist"));
   // An Enter inside the paste is no key and only holds the paste open; one
   // sent after the pause ends the edit.
   bool ended = false;
   for (int tries = 0; tries < 10 && !ended; ++tries) {
     tmux.SendKeys({"Enter"});
-    ended = tmux.WaitForText("Nodelist Path/File  : NODELIST", nullptr, 3000);
+    ended = tmux.WaitForText("Nodelist Path/File  : nodelist", nullptr, 3000);
   }
   std::string pane;
   EXPECT_TRUE(ended) << (tmux.WaitForText("never", &pane, 1), pane);

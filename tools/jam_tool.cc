@@ -64,8 +64,10 @@ std::string WholeText(JamArea& area) {
 }
 
 // Checks every message that loads. Without the lock, one whose header is
-// being written by another program may fail to load, never load wrong;
-// under the lock every message loads, and the count is right.
+// being written by another program may fail to load, or be marked deleted
+// (a save between its index record and the header made live), never load
+// wrong; under the lock every message loads, none is deleted, and the count
+// is right.
 int ReadUntil(JamArea& area, int count, bool locked) {
   auto start = std::chrono::steady_clock::now();
   for (;;) {
@@ -80,6 +82,11 @@ int ReadUntil(JamArea& area, int count, bool locked) {
       if (area.status() != 0) {
         if (!locked) continue;
         std::fprintf(stderr, "message %d: load failed under the lock\n", area.MessageNumber());
+        return 2;
+      }
+      if (area.TestDeleted()) {
+        if (!locked) continue;
+        std::fprintf(stderr, "message %d: deleted under the lock\n", area.MessageNumber());
         return 2;
       }
       ++seen;

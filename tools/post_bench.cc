@@ -1,20 +1,20 @@
 // Posting speed of the message bases, in-process, for the benchmarks in
 // bench/ (run on demand; asserts nothing).
-//   post_bench pair RUNS SPEC-A SPEC-B
+//   post_bench pair RUNS AREA-A AREA-B
 //        RUNS pairs of posts, A and B alternately: each post opens the area
 //        as the report program does (created when missing), stores one
 //        report-sized message and closes it. B is made empty (removed and
 //        created again) before each of its posts, untimed. Prints the
 //        minimum and median of the ratios A/B of the pairs and the median
 //        time of each side in microseconds.
-//   post_bench fill SPEC COUNT
+//   post_bench fill AREA COUNT
 //        a new area holding COUNT small messages, written in one go through
 //        the record codecs (posting them one by one, each flushed to disk,
 //        would take many minutes): Squish with maximum 0, *.MSG as 1.msg
 //        to COUNT.msg.
-//   post_bench readall SPEC
+//   post_bench readall AREA
 //        reads every header and text line, prints the rate.
-// SPEC is an area specifier: S, F or J and a path. Exit code 0 when all
+// AREA is an area specifier: S, F or J and a path. Exit code 0 when all
 // went well.
 #include <algorithm>
 #include <chrono>
@@ -36,11 +36,11 @@ namespace {
 using Clock = std::chrono::steady_clock;
 namespace fs = std::filesystem;
 
-char Letter(const std::string& spec) {
-  return spec.empty() ? '?' : static_cast<char>(spec[0] & ~0x20);
+char Letter(const std::string& areaSpecifier) {
+  return areaSpecifier.empty() ? '?' : static_cast<char>(areaSpecifier[0] & ~0x20);
 }
 
-std::string PathOf(const std::string& spec) { return spec.substr(1); }
+std::string PathOf(const std::string& areaSpecifier) { return areaSpecifier.substr(1); }
 
 std::string ReportText() {
   std::string text;
@@ -51,9 +51,9 @@ std::string ReportText() {
 }
 
 // What the report program does for one posting, from opening to closing.
-bool PostOnce(const std::string& spec, const std::string& report) {
+bool PostOnce(const std::string& areaSpecifier, const std::string& report) {
   std::unique_ptr<tarvo::MessageArea> area;
-  if (!tarvo::OpenOrCreateArea(area, spec)) return false;
+  if (!tarvo::OpenOrCreateArea(area, areaSpecifier)) return false;
   area->BeginMessage();
   area->SetMessageKind(1);
   area->MarkLocal(true);
@@ -71,16 +71,16 @@ bool PostOnce(const std::string& spec, const std::string& report) {
   area->AppendLine(" * Origin: Bench (2:250/0)");
   uint16_t code = area->SaveMessage();
   area->CloseArea();
-  if (code != 0) std::fprintf(stderr, "%s: SaveMessage answered %u\n", spec.c_str(), code);
+  if (code != 0) std::fprintf(stderr, "%s: SaveMessage answered %u\n", areaSpecifier.c_str(), code);
   return code == 0;
 }
 
 // The files of the area removed, then an empty one created (Squish with
 // maximum 0, as the filled bases have).
-bool MakeEmpty(const std::string& spec) {
-  fs::path path = fs::absolute(PathOf(spec));
+bool MakeEmpty(const std::string& areaSpecifier) {
+  fs::path path = fs::absolute(PathOf(areaSpecifier));
   std::error_code ec;
-  if (Letter(spec) == 'F') {
+  if (Letter(areaSpecifier) == 'F') {
     fs::remove_all(path, ec);
   } else {
     const std::string stem = tarvo::LowerText(path.filename().string()) + ".";
@@ -91,7 +91,7 @@ bool MakeEmpty(const std::string& spec) {
     }
   }
   std::unique_ptr<tarvo::MessageArea> area;
-  if (!tarvo::MakeArea(area, spec)) return false;
+  if (!tarvo::MakeArea(area, areaSpecifier)) return false;
   return area->CreateArea(0, 0) == 0;
 }
 
@@ -125,17 +125,17 @@ int Pair(int runs, const std::string& a, const std::string& b) {
   return 0;
 }
 
-int Fill(const std::string& spec, int count) {
-  const std::string path = PathOf(spec);
+int Fill(const std::string& areaSpecifier, int count) {
+  const std::string path = PathOf(areaSpecifier);
   const std::string text = "A message of the filled area.\rIts second line.\r";
-  if (Letter(spec) == 'S') {
+  if (Letter(areaSpecifier) == 'S') {
     std::vector<tarvo::squish::HandMessage> messages;
     messages.reserve(static_cast<size_t>(count));
     for (int i = 1; i <= count; ++i) messages.push_back({i, "All", "", text + '\0'});
     tarvo::squish::BuildBase(path, messages);
     return tarvo::FileSizeByName(path + ".SQD") > 0 ? 0 : 1;
   }
-  if (Letter(spec) == 'F') {
+  if (Letter(areaSpecifier) == 'F') {
     std::error_code ec;
     fs::create_directories(path, ec);
     tarvo::msgdir::RawMessage m;
@@ -153,9 +153,9 @@ int Fill(const std::string& spec, int count) {
   return 64;
 }
 
-int ReadAll(const std::string& spec) {
+int ReadAll(const std::string& areaSpecifier) {
   std::unique_ptr<tarvo::MessageArea> area;
-  if (!tarvo::OpenOrCreateArea(area, spec)) return 1;
+  if (!tarvo::OpenOrCreateArea(area, areaSpecifier)) return 1;
   Clock::time_point t0 = Clock::now();
   long messages = 0;
   long lines = 0;
@@ -182,6 +182,6 @@ int main(int argc, char** argv) {
   if (args.size() == 3 && args[0] == "fill") return Fill(args[1], std::atoi(args[2].c_str()));
   if (args.size() == 2 && args[0] == "readall") return ReadAll(args[1]);
   std::fprintf(stderr,
-               "usage: post_bench pair RUNS SPEC-A SPEC-B | fill SPEC COUNT | readall SPEC\n");
+               "usage: post_bench pair RUNS AREA-A AREA-B | fill AREA COUNT | readall AREA\n");
   return 64;
 }

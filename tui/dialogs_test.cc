@@ -73,8 +73,7 @@ TEST(DialogsTest, ReadYesNoIgnoresEverythingButEnterEscYAndN) {
   platform::Screen screen;
   platform::Console console(&screen);
   platform::KeyQueue keys;
-  keys.PushPaste("y\r");
-  keys.Push("n");
+  keys.PushTerminalBytes("\x1b[200~y\r\nY\x1b[201~n");
   EXPECT_FALSE(ReadYesNo(console, keys));
   EXPECT_EQ(keys.readsPastEnd(), 0);
 }

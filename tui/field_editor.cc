@@ -6,6 +6,7 @@
 #include "platform/dir.h"
 #include "tui/attributes.h"
 #include "tui/color_codes.h"
+#include "tui/key_help.h"
 #include "tui/video.h"
 #include "tui/windows.h"
 
@@ -214,6 +215,9 @@ void FieldEdit::Run() {
           break;
         case platform::kScanCtrlRight:
           MoveWordRight();
+          break;
+        case platform::kScanF1:
+          ShowKeyHelp(console_, keys_, nullptr, FieldKeyHelp());
           break;
         case platform::kScanCtrlEnd:
           if (pos_ <= length()) {

@@ -189,7 +189,7 @@ TEST(FieldEditorTest, TextFieldKeys) {
       {"Ctrl+End blanks the rest and keeps the length", nullptr, "ABCDE", 6,
        Times(2, kRight) + kCtrlEnd + kEnd + "!", "AB   !", 7, "AB   !", "AB   !"},
       {"control characters and other extended keys are ignored", nullptr, "AB", 6,
-       std::string("\x01\x1f\t", 3) + Ext(platform::kScanUp) + Ext(platform::kScanF1) +
+       std::string("\x01\x1f\t", 3) + Ext(platform::kScanUp) + Ext(platform::kScanF1 + 1) +
            Ext(platform::kScanPgDn),
        "AB░░░░", 1, "AB", "AB    "},
       {"Esc restores the value at entry", nullptr, "ABC", 6, "XY", "XYABC░", 3, "ABC",
@@ -198,6 +198,21 @@ TEST(FieldEditorTest, TextFieldKeys) {
        "      ", kEsc},
   };
   RunCases(cases, std::size(cases));
+}
+
+// F1 shows the keys of a field over the screen; nothing typed while it is
+// open reaches the value, Esc closes it and the edit goes on, the screen
+// and the cursor as they were.
+TEST(FieldEditorTest, F1ShowsTheKeysUntilEsc) {
+  const EditRun run = Edit(FieldColours(), "abc", 10, kRight + Ext(platform::kScanF1) + "x",
+                           0, 10, 5, "\r" + kEsc + "d" + kEnter);
+  std::string shown;
+  for (int row = 1; row <= platform::kScreenRows; ++row) shown += RowText(run.seen, row) + "\n";
+  EXPECT_NE(shown.find("Ctrl+P        a colour code"), std::string::npos) << shown;
+  EXPECT_NE(shown.find("Esc closes this window"), std::string::npos) << shown;
+  EXPECT_EQ(run.text, "adbc");
+  EXPECT_EQ(run.readsPastEnd, 0);
+  ExpectOnlyFieldWritten(run.before, run.final, 10, 5, 10, "after F1");
 }
 
 TEST(FieldEditorTest, WordMovesStopAfterSpacesDotsAndSeparators) {

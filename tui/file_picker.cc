@@ -7,6 +7,7 @@
 #include "platform/date_time.h"
 #include "platform/dir.h"
 #include "platform/memory.h"
+#include "tui/key_help.h"
 #include "tui/mouse.h"
 #include "tui/video.h"
 #include "tui/windows.h"
@@ -318,16 +319,45 @@ void Restore(Picker& p) {
   p.screenCopy.clear();
 }
 
+// The entry shown in the cell, 0 for none (the frame, a blank row, the
+// gap right of the names).
+int EntryAt(const Picker& p, int column, int row) {
+  if (row <= p.top || row >= p.bottom || column <= p.left || column >= p.right) return 0;
+  // A detailed entry is the whole row; names only stand kEntryWidth apart.
+  const int place = p.detailed ? 0 : (column - p.left - 1) / kEntryWidth;
+  if (place >= p.columns) return 0;
+  const int n = p.first + (row - p.top - 1) * p.columns + place;
+  return n <= p.last ? n : 0;
+}
+
 void RunKeys(Picker& p, platform::KeySource& keys, MouseState& mouse, std::string* result,
              uint16_t* status) {
   for (;;) {
     const uint8_t code = GetKey(keys, mouse);
     const int c = p.columns;
+    // A click selects the entry under it and chooses it when it is the
+    // one selected already; one beside the entries does nothing.
+    if (code == kCodeLeftButton && mouse.click.valid) {
+      const int n = EntryAt(p, mouse.click.column, mouse.click.row);
+      if (n == 0) continue;
+      if (n != p.current) {
+        Highlight(p, n);
+        continue;
+      }
+    }
+    if (code == kCodeRightButton && mouse.click.valid &&
+        (mouse.click.column < p.left || mouse.click.column > p.right ||
+         mouse.click.row < p.top || mouse.click.row > p.bottom)) {
+      continue;  // outside the window
+    }
     switch (code) {
       case platform::kKeyEnter:
       case kCodeLeftButton:
         *result = p.directory + p.entries[static_cast<size_t>(p.current - 1)].name;
         return;
+      case kCodeF1:
+        ShowKeyHelp(p.console, keys, &mouse, PickerKeyHelp());
+        break;
       case platform::kKeyEsc:
       case kCodeRightButton:
         if (p.settings.allowEscape) {
@@ -339,18 +369,10 @@ void RunKeys(Picker& p, platform::KeySource& keys, MouseState& mouse, std::strin
         if (p.settings.allowViewToggle) SwitchView(p);
         break;
       case kCodeUp:
-      case kCodeMouseUp:
         if (p.current - c >= 1) Step(p, p.current - c);
         break;
       case kCodeDown:
-      case kCodeMouseDown:
         if (p.current + c <= p.count()) Step(p, p.current + c);
-        break;
-      case kCodeMouseLeft:
-        if ((p.current - 1) % c != 0) Highlight(p, p.current - 1);
-        break;
-      case kCodeMouseRight:
-        if (p.current % c != 0 && p.current < p.last) Highlight(p, p.current + 1);
         break;
       case kCodeLeft:
         if (p.current > 1) Step(p, p.current - 1);

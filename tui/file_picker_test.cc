@@ -373,29 +373,31 @@ class ArrivingMouse : public platform::MouseSource {
   bool open_ = false;
 };
 
-TEST_F(FilePickerTest, TheMouseMovesChoosesAndCancels) {
+TEST_F(FilePickerTest, TheMousePointsChoosesAndCancels) {
   MakeFiles("M", 12);
   ArrivingMouse mouse;
   mouse_ = InitMouse(&mouse);
   ASSERT_TRUE(mouse_.mousePresent);
   settings_ = InitFilePicker(video_, mouse_);
-  settings_.startDetailed = false;  // compact: the sideways moves count there
-  // Moved and clicked in the menu before: none of it counts, but the
-  // pointer is at (40, 16) now.
-  mouse.before.Move(40, 13);
-  mouse.before.Move(40, 20);
-  mouse.before.Move(40, 16);
+  // Compact: five names a row in columns 5-74 from row 6 (window 4-75,
+  // 5-14), each 14 columns wide.
+  settings_.startDetailed = false;
+  // Clicked in the menu before: none of it counts.
+  mouse.before.Move(40, 7);
   mouse.before.Press(platform::kMouseLeft);
   mouse.before.Release(platform::kMouseLeft);
-  mouse.after.Move(40, 19);  // down a row
-  mouse.after.Move(45, 19);  // right
-  mouse.after.Move(40, 19);  // left
-  mouse.after.Move(36, 19);  // left: the first of its row already, nothing
-  mouse.after.Move(41, 19);  // right
-  mouse.after.Move(46, 19);  // right
-  mouse.after.Move(46, 18);  // up
-  mouse.after.Press(platform::kMouseLeft);
-  mouse.after.Release(platform::kMouseLeft);
+  auto click = [&](int column, int row, uint8_t button = platform::kMouseLeft) {
+    mouse.after.Move(column, row);
+    mouse.after.Press(button);
+    mouse.after.Release(button);
+  };
+  click(40, 20);  // below the window
+  click(4, 7);    // on its frame
+  mouse.after.Move(20, 6);  // motion alone
+  click(40, 7);   // selects M08 (row 2, third name)
+  mouse.after.Wheel(-1);  // a row up: M03
+  click(60, 8);   // right of M12, the last: nothing there
+  click(40, 6);   // M03, selected already: chosen
   keys_.PushKey(platform::kKeyEsc);  // never read
   Pick();
   EXPECT_EQ(result_, here_ + "M03.CFG");
@@ -403,15 +405,30 @@ TEST_F(FilePickerTest, TheMouseMovesChoosesAndCancels) {
   EXPECT_EQ(keys_.pending(), 1u);
   ExpectScreenBack();
 
+  // The wheel down, a right click outside (nothing) and inside (cancel).
   mouse.Reopen();
-  mouse.after.Move(46, 20);
-  mouse.after.Press(platform::kMouseRight);
-  mouse.after.Release(platform::kMouseRight);
+  mouse.after.Wheel(1);
+  mouse.after.Wheel(1);
+  mouse.after.Wheel(1);  // no third row: stays on M11
+  click(10, 8);   // M11 as the wheel left it: chosen
+  Pick();
+  EXPECT_EQ(result_, here_ + "M11.CFG");
+  mouse.Reopen();
+  click(40, 20, platform::kMouseRight);
+  click(40, 10, platform::kMouseRight);
   Pick();
   EXPECT_EQ(result_, "");
   EXPECT_EQ(status_, kPickCancelled);
   EXPECT_EQ(keys_.pending(), 1u);
   ExpectScreenBack();
+
+  // Detailed (window 13-67): an entry is its whole row, to the attributes.
+  settings_.startDetailed = true;
+  mouse.Reopen();
+  click(66, 8);
+  click(14, 8);
+  Pick();
+  EXPECT_EQ(result_, here_ + "M03.CFG");
 }
 
 TEST_F(FilePickerTest, EscapeAndViewToggleCanBeTurnedOff) {

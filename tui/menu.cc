@@ -1,6 +1,7 @@
 #include "tui/menu.h"
 
 #include "tui/attributes.h"
+#include "tui/key_help.h"
 
 namespace tarvo {
 namespace {
@@ -16,17 +17,38 @@ void WriteLabel(platform::Console& console, const std::vector<MenuItem>& items, 
   console.Write(items[static_cast<size_t>(item - 1)].label);
 }
 
-// The next item in direction step (+1 or -1), wrapping around and passing
-// over the skipped ones; the selection stays when every other is skipped.
-int Step(int selection, int step, int count, const MenuHooks& hooks) {
+bool Skipped(int item, const MenuHooks& hooks) { return hooks.skip && hooks.skip(item); }
+
+// The next item in direction step (+1 or -1), passing over the skipped
+// ones, wrapping around or stopping at the ends; the selection stays when
+// there is none.
+int Step(int selection, int step, int count, const MenuHooks& hooks, bool wrap) {
   int item = selection;
   for (int tries = 0; tries < count; ++tries) {
     item += step;
+    if (!wrap && (item < 1 || item > count)) return selection;
     if (item < 1) item = count;
     if (item > count) item = 1;
-    if (!hooks.skip || !hooks.skip(item)) return item;
+    if (!Skipped(item, hooks)) return item;
   }
   return selection;
+}
+
+// The first item from the top (step 1) or the bottom (-1) that is not
+// skipped; the selection stays when every item is.
+int EndItem(int selection, int step, int count, const MenuHooks& hooks) {
+  for (int item = step > 0 ? 1 : count; item >= 1 && item <= count; item += step) {
+    if (!Skipped(item, hooks)) return item;
+  }
+  return selection;
+}
+
+// The item whose row holds the cell, 0 for none: item i is on row i + 1 of
+// the interior, across its whole width.
+int ItemAt(int column, int row, int count, const WindowRect& interior) {
+  if (column < interior.left || column > interior.right) return 0;
+  const int item = row - interior.top;
+  return item >= 1 && item <= count ? item : 0;
 }
 
 }  // namespace
@@ -47,7 +69,7 @@ void WriteHelpLine(platform::Console& console, const std::string& help,
 
 void VerticalMenu(platform::Console& console, platform::KeySource& keys,
                   const std::vector<MenuItem>& items, const WindowRect& interior,
-                  const MenuHooks& hooks) {
+                  const MenuHooks& hooks, MouseState* mouse) {
   const int count = static_cast<int>(items.size());
   if (count == 0) return;
   SetInterior(console, interior);
@@ -61,17 +83,62 @@ void VerticalMenu(platform::Console& console, platform::KeySource& keys,
     WriteLabel(console, items, selection, 15, 1);
     WriteHelpLine(console, items[static_cast<size_t>(selection - 1)].help, interior);
 
-    const uint8_t key = keys.ReadKey();
-    if (key == 0) {
-      const uint8_t scan = keys.ReadKey();
-      if (scan == platform::kScanUp || scan == platform::kScanDown) {
-        WriteLabel(console, items, selection, 7, 0);
-        selection = Step(selection, scan == platform::kScanUp ? -1 : 1, count, hooks);
+    const UserInput input = ReadInput(keys, mouse);
+    int next = selection;
+    bool act = false;
+    switch (input.kind) {
+      case UserInput::Kind::kKey:
+        if (input.code == platform::kKeyEnter) act = true;
+        if (input.code == platform::kKeyEsc) return;
+        break;
+      case UserInput::Kind::kExtended:
+        switch (input.code) {
+          case platform::kScanUp:
+          case platform::kScanDown:
+            next = Step(selection, input.code == platform::kScanUp ? -1 : 1, count, hooks, true);
+            break;
+          case platform::kScanHome:
+          case platform::kScanPgUp:
+            next = EndItem(selection, 1, count, hooks);
+            break;
+          case platform::kScanEnd:
+          case platform::kScanPgDn:
+            next = EndItem(selection, -1, count, hooks);
+            break;
+          case platform::kScanF1:
+            ShowKeyHelp(console, keys, mouse, MenuKeyHelp());
+            break;
+          default:
+            break;
+        }
+        break;
+      case UserInput::Kind::kClick: {
+        const int item = ItemAt(input.column, input.row, count, interior);
+        if (item == 0 || Skipped(item, hooks)) break;  // outside the rows: nothing
+        if (item == selection) {
+          act = true;
+        } else {
+          next = item;
+        }
+        break;
       }
-    } else if (key == platform::kKeyEnter) {
-      if (hooks.action) hooks.action(selection);
-    } else if (key == platform::kKeyEsc) {
-      return;
+      case UserInput::Kind::kWheelUp:
+      case UserInput::Kind::kWheelDown:
+        next = Step(selection, input.kind == UserInput::Kind::kWheelUp ? -1 : 1, count, hooks,
+                    false);
+        break;
+      case UserInput::Kind::kRightClick:
+        break;
+    }
+    if (next != selection) {
+      WriteLabel(console, items, selection, 7, 0);
+      selection = next;
+    }
+    if (act && hooks.action) {
+      hooks.action(selection);
+      // Clicks made while the action's windows read no mouse (a message, a
+      // question, a field) are not meant for this menu.
+      if (mouse != nullptr) DiscardMouseReports(*mouse);
     }
   }
 }

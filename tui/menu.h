@@ -1,6 +1,9 @@
 // The vertical menu of the setup program's screens: labels in a column
 // with a highlight bar, a help line on the bottom screen row, Up and Down
-// with wrap-around, Enter to act and Esc to leave.
+// with wrap-around, Home and PgUp to the first row, End and PgDn to the
+// last, Enter to act, Esc to leave and F1 for a window of these keys. With
+// a mouse a click selects the row under it and a second click on the
+// selected row acts as Enter; the wheel moves the bar.
 #ifndef TARVO_TUI_MENU_H_
 #define TARVO_TUI_MENU_H_
 
@@ -11,6 +14,7 @@
 
 #include "platform/console.h"
 #include "platform/key_source.h"
+#include "tui/mouse.h"
 #include "tui/windows.h"
 
 namespace tarvo {
@@ -33,10 +37,10 @@ struct MenuHooks {
 
 // interior: the menu window's interior, in absolute screen positions.
 // Item i is on row i + 1 of it from column 2; the selection starts at
-// item 1. Returns when Esc is pressed.
+// item 1. Returns when Esc is pressed. mouse may be nullptr (keys only).
 void VerticalMenu(platform::Console& console, platform::KeySource& keys,
                   const std::vector<MenuItem>& items, const WindowRect& interior,
-                  const MenuHooks& hooks);
+                  const MenuHooks& hooks, MouseState* mouse = nullptr);
 
 // "Esc=Exit " and the help text on row 25; the console window is set to
 // interior afterwards.

@@ -1,5 +1,6 @@
 #include "tui/menu.h"
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -36,7 +37,11 @@ TEST(MenuTest, UpAndDownWrapAroundAndEnterActsOnTheSelection) {
       {{kScanUp}, 3},
       {{kScanDown, kScanDown, kScanDown}, 1},
       {{kScanUp, kScanUp, kScanDown}, 3},
-      {{platform::kScanLeft, platform::kScanF1, platform::kScanPgDn}, 1},
+      {{platform::kScanLeft, platform::kScanRight}, 1},
+      {{kScanDown, platform::kScanHome}, 1},
+      {{kScanDown, platform::kScanPgUp}, 1},
+      {{platform::kScanEnd}, 3},
+      {{platform::kScanPgDn}, 3},
   };
   for (const Case& c : cases) {
     platform::Screen screen;
@@ -59,13 +64,11 @@ TEST(MenuTest, UpAndDownWrapAroundAndEnterActsOnTheSelection) {
     EXPECT_EQ(keys.readsPastEnd(), 1);              // ended by Esc
   }
 
-  // A paste is no key: neither its Enter nor its Esc act.
+  // A paste is no key: neither its Enter, its Esc nor its arrow act.
   platform::Screen screen;
   platform::Console console(&screen);
   platform::KeyQueue keys;
-  keys.PushPaste("\r\x1b");
-  keys.PushExtended(kScanDown);
-  keys.Push("\r");
+  keys.PushTerminalBytes("\x1b[200~x\r\n\x1b\x1b[B\x1b[B\r\x1b[201~\x1b[B\r");
   std::vector<int> acted;
   MenuHooks hooks;
   hooks.action = [&](int item) { acted.push_back(item); };
@@ -124,6 +127,130 @@ TEST(MenuTest, OneItemStaysSelectedAndSkippedItemsArePassedOver) {
     EXPECT_EQ(acted, (std::vector<int>{3, 1}));
     EXPECT_EQ(screen.Attr(28, 13), 0x08);
   }
+}
+
+// Items on rows 12-14, columns 27-53. A click selects the row under it,
+// a second click on the selected row acts; a click beside the rows, on
+// the frame or outside, and motion, do nothing; the wheel moves the bar
+// and stops at the ends; Home and End pass over a skipped item. Each run
+// ends with what acts (reports after an action are dropped).
+TEST(MenuTest, ClicksActOnTheRowUnderThePointer) {
+  platform::Screen screen;
+  platform::Console console(&screen);
+  platform::MouseQueue mouse;
+  MouseState state = InitMouse(&mouse);
+  auto click = [&](int column, int row) {
+    mouse.Move(column, row);
+    mouse.Press(platform::kMouseLeft);
+    mouse.Release(platform::kMouseLeft);
+  };
+  platform::KeyQueue keys;
+  std::vector<int> acted;
+  MenuHooks hooks;
+  hooks.action = [&](int item) { acted.push_back(item); };
+  auto run = [&] {
+    keys.PushKey(platform::kKeyEsc);
+    VerticalMenu(console, keys, kItems, kInterior, hooks, &state);
+    EXPECT_EQ(mouse.pending(), 0u);
+    EXPECT_EQ(keys.readsPastEnd(), 0);
+  };
+  click(40, 14);  // Third: selected
+  click(53, 14);  // Third again, at the interior's right edge: acts
+  run();
+  for (int i = 0; i < 3; ++i) mouse.Wheel(1);  // to Third, and no further
+  click(40, 14);
+  run();
+  click(40, 11);  // the row above the items
+  click(54, 12);  // the frame beside First
+  click(26, 13);  // the frame left of Second
+  click(40, 20);  // below the window
+  mouse.Move(30, 13);  // motion over Second
+  mouse.Wheel(-1);     // above the first: stays
+  click(27, 12);       // First, at the left edge: acts
+  run();
+  keys.PushExtended(platform::kScanEnd);  // Third
+  keys.Push("\r");
+  keys.PushExtended(platform::kScanHome);  // First
+  keys.Push("\r");
+  run();
+  EXPECT_EQ(acted, (std::vector<int>{3, 3, 1, 3, 1}));
+
+  // Only the second item is there: clicks on the others, Home and End land
+  // on it.
+  hooks.skip = [](int item) { return item != 2; };
+  acted.clear();
+  click(30, 12);
+  keys.PushExtended(platform::kScanHome);
+  keys.Push("\r");
+  keys.PushExtended(platform::kScanPgDn);
+  keys.Push("\r");
+  run();
+  EXPECT_EQ(acted, (std::vector<int>{2, 2}));
+}
+
+// A click made while an action ran (its message read no mouse) is not
+// taken by the menu afterwards.
+TEST(MenuTest, ClicksDuringAnActionAreDropped) {
+  platform::Screen screen;
+  platform::Console console(&screen);
+  platform::MouseQueue mouse;
+  MouseState state = InitMouse(&mouse);
+  platform::KeyQueue keys;
+  keys.Push("\r\x1b");
+  std::vector<int> acted;
+  MenuHooks hooks;
+  hooks.action = [&](int item) {
+    acted.push_back(item);
+    mouse.Move(30, 12);  // on First, selected: would act again
+    mouse.Press(platform::kMouseLeft);
+    mouse.Release(platform::kMouseLeft);
+  };
+  VerticalMenu(console, keys, kItems, kInterior, hooks, &state);
+  EXPECT_EQ(acted, std::vector<int>{1});
+  EXPECT_EQ(mouse.pending(), 0u);
+}
+
+// F1 opens a window of the keys over the menu; only Esc closes it, and
+// the screen is as it was afterwards.
+TEST(MenuTest, F1ShowsTheKeysUntilEsc) {
+  platform::Screen screen;
+  platform::Console console(&screen);
+  platform::KeyQueue keys;
+  platform::Screen shown, before;
+  keys.PushExtended(platform::kScanF1);
+  keys.Push("\rq");
+  keys.PushExtended(kScanDown);
+  keys.PushKey(platform::kKeyEsc);  // closes the window
+  keys.Push("\r");                 // the menu again: acts on First
+  keys.PushKey(platform::kKeyEsc);
+  std::vector<int> acted;
+  MenuHooks hooks;
+  hooks.action = [&](int item) { acted.push_back(item); };
+  // The keys run out only at the end; the window is caught on its way.
+  struct Watching : platform::KeySource {
+    platform::KeyQueue& inner;
+    platform::Screen& screen;
+    platform::Screen& shown;
+    platform::Screen& before;
+    int reads = 0;
+    Watching(platform::KeyQueue& k, platform::Screen& s, platform::Screen& w, platform::Screen& b)
+        : inner(k), screen(s), shown(w), before(b) {}
+    bool KeyPressed() override { return inner.KeyPressed(); }
+    uint8_t ReadKey() override {
+      if (reads == 0) before = screen;
+      if (reads == 2) shown = screen;  // after F1's two bytes
+      ++reads;
+      return inner.ReadKey();
+    }
+  } watching(keys, screen, shown, before);
+  VerticalMenu(console, watching, kItems, kInterior, hooks);
+  EXPECT_EQ(acted, std::vector<int>{1});
+  std::string text;
+  for (int row = 1; row <= 25; ++row) text += RowText(shown, row) + "\n";
+  EXPECT_NE(text.find("Keys"), std::string::npos) << text;
+  EXPECT_NE(text.find("Home, PgUp    the first row"), std::string::npos) << text;
+  EXPECT_NE(text.find("Esc closes this window"), std::string::npos) << text;
+  EXPECT_EQ(0, std::memcmp(screen.Bytes(), before.Bytes(), 4000));
 }
 
 }  // namespace

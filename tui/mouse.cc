@@ -16,45 +16,26 @@ uint8_t Track(MousePointer& pointer, const platform::MouseEvent& event) {
   return pressed;
 }
 
-// The code one report gives, measured from the centre; false for none.
-bool MouseCode(MouseState& mouse, const platform::MouseEvent& event, MousePointer* centre,
-               uint8_t* code) {
-  const MousePointer& pointer = mouse.pointer;
+// What one report does; false for nothing (motion, a release, both
+// buttons at once).
+bool MouseAction(MouseState& mouse, const platform::MouseEvent& event, UserInput* input) {
   const uint8_t pressed = Track(mouse.pointer, event);
-  // Before the first report nobody knows where the pointer is: the first
-  // one only places the centre.
-  if (!centre->known) *centre = pointer;
-
-  // A button counts when it goes down, alone; holding it gives no more.
-  // Pressing both gives nothing.
-  if (pressed != 0) {
-    if (event.held == platform::kMouseLeft) {
-      *code = kCodeLeftButton;
-      return true;
-    }
-    if (event.held == platform::kMouseRight) {
-      *code = kCodeRightButton;
-      return true;
-    }
+  input->column = event.column;
+  input->row = event.row;
+  if (event.wheel != 0) {
+    input->kind = event.wheel < 0 ? UserInput::Kind::kWheelUp : UserInput::Kind::kWheelDown;
+    return true;
   }
-  // The pointer parked at the screen's centre (40, 13) read back as cell
-  // (39, 12) counted from 0, and the reading was compared with 40 and 13:
-  // down and right take one cell more than up and left, as users of the
-  // picker know it.
-  const long row = 12 + (pointer.row - centre->row);
-  const long column = 39 + (pointer.column - centre->column);
-  if (row - 13 > mouse.verticalThreshold) {
-    *code = kCodeMouseDown;
-  } else if (13 - row > mouse.verticalThreshold) {
-    *code = kCodeMouseUp;
-  } else if (column - 40 > mouse.horizontalThreshold) {
-    *code = kCodeMouseRight;
-  } else if (40 - column > mouse.horizontalThreshold) {
-    *code = kCodeMouseLeft;
-  } else {
-    return false;
+  if (pressed == 0) return false;
+  if (event.held == platform::kMouseLeft) {
+    input->kind = UserInput::Kind::kClick;
+    return true;
   }
-  return true;
+  if (event.held == platform::kMouseRight) {
+    input->kind = UserInput::Kind::kRightClick;
+    return true;
+  }
+  return false;
 }
 
 }  // namespace
@@ -91,24 +72,45 @@ void DiscardMouseReports(MouseState& mouse) {
   while (mouse.source->ReadMouse(&event)) Track(mouse.pointer, event);
 }
 
-uint8_t GetKey(platform::KeySource& keys, MouseState& mouse) {
-  // Each call measures from where the pointer is when it begins, so one
-  // movement gives one arrow and a mouse held still gives nothing.
-  MousePointer centre = mouse.pointer;
+UserInput ReadInput(platform::KeySource& keys, MouseState* mouse) {
+  UserInput input;
   for (;;) {
-    if (mouse.mousePresent) {
+    if (mouse != nullptr && mouse->mousePresent) {
       platform::MouseEvent event;
-      uint8_t code = 0;
-      while (mouse.source->ReadMouse(&event)) {
-        if (MouseCode(mouse, event, &centre, &code)) return code;
+      while (mouse->source->ReadMouse(&event)) {
+        if (MouseAction(*mouse, event, &input)) return input;
       }
-      if (!keys.KeyPressed() && mouse.source->WaitForInput()) continue;
+      if (!keys.KeyPressed() && mouse->source->WaitForInput()) continue;
     }
-    const uint8_t ch = keys.ReadKey();
-    if (ch != 0) return ch;
-    uint8_t code = 0;
-    if (ExtendedKeyCode(keys.ReadKey(), &code)) return code;
-    // An extended key without a code is dropped.
+    input.code = keys.ReadKey();
+    if (input.code != 0) return input;
+    input.kind = UserInput::Kind::kExtended;
+    input.code = keys.ReadKey();
+    return input;
+  }
+}
+
+uint8_t GetKey(platform::KeySource& keys, MouseState& mouse) {
+  for (;;) {
+    const UserInput input = ReadInput(keys, &mouse);
+    mouse.click = MouseClick{};
+    switch (input.kind) {
+      case UserInput::Kind::kKey:
+        return input.code;
+      case UserInput::Kind::kExtended: {
+        uint8_t code = 0;
+        if (ExtendedKeyCode(input.code, &code)) return code;
+        break;  // an extended key without a code is dropped
+      }
+      case UserInput::Kind::kClick:
+      case UserInput::Kind::kRightClick:
+        mouse.click = {true, input.column, input.row};
+        return input.kind == UserInput::Kind::kClick ? kCodeLeftButton : kCodeRightButton;
+      case UserInput::Kind::kWheelUp:
+        return kCodeUp;
+      case UserInput::Kind::kWheelDown:
+        return kCodeDown;
+    }
   }
 }
 

@@ -1,7 +1,9 @@
-// Keyboard and mouse merged into one stream of single-byte codes for the
-// file picker: extended keys folded to 80h and above, the mouse read as a
-// joystick whose movements are arrows and whose left and right buttons
-// choose and cancel.
+// Keyboard and mouse merged into one stream. The terminal says where the
+// pointer is, so a click names a cell: ReadInput gives the menus keys,
+// clicks and wheel steps; GetKey folds the same into the single-byte codes
+// of the file picker (extended keys at 80h and above, the left and right
+// buttons as choose and cancel, the wheel as Up and Down). Pointer motion
+// alone gives nothing.
 #ifndef TARVO_TUI_MOUSE_H_
 #define TARVO_TUI_MOUSE_H_
 
@@ -14,12 +16,9 @@ namespace tarvo {
 
 // Codes of GetKey beside the ordinary characters.
 enum KeyCode : uint8_t {
-  kCodeMouseUp = 0x80,
-  kCodeMouseDown = 0x81,
-  kCodeMouseLeft = 0x82,
-  kCodeMouseRight = 0x83,
   kCodeRightButton = 0x84,
   kCodeLeftButton = 0x85,
+  kCodeF1 = 0xBB,
   kCodeHome = 0xC7,
   kCodeUp = 0xC8,
   kCodePgUp = 0xC9,
@@ -40,17 +39,26 @@ struct MousePointer {
   uint8_t held = 0;  // the buttons down
 };
 
+// Where the last code of GetKey was clicked; valid only when that code
+// came from a button (a typed character can have a button's code).
+struct MouseClick {
+  bool valid = false;
+  int column = 0;  // the cell, on the screen from 1
+  int row = 0;
+};
+
 // The mouse found at program start and where its reports have left the
-// pointer; the caller keeps it for every GetKey of the program, so that a
-// call measures from where the last one left off.
+// pointer; the caller keeps it for every read of the program.
 struct MouseState {
   bool mousePresent = false;  // a mouse reports
-  // How far the pointer must move beyond the centre (rows, columns) to
-  // count as a movement.
+  // The thresholds of a mouse read as a joystick. A terminal reports the
+  // pointer's cell instead, so nothing measures with them; start-up still
+  // sets them as before.
   uint16_t verticalThreshold = 1;
   uint16_t horizontalThreshold = 1;
   platform::MouseSource* source = nullptr;  // the terminal's reports
   MousePointer pointer;
+  MouseClick click;  // of the last GetKey
 };
 
 // At program start: mouse is the terminal (nullptr: none). With a mouse
@@ -61,13 +69,33 @@ MouseState InitMouse(platform::MouseSource* mouse);
 // that has none.
 bool ExtendedKeyCode(uint8_t scanCode, uint8_t* code);
 
-// Reports that came while nobody read the mouse (a menu, a dialog) are
-// old news: they move the pointer and give no code. The file picker drops
-// them when it opens.
+// Reports that came while nobody read the mouse are old news: they move
+// the pointer and act on nothing. The file picker drops them when it opens.
 void DiscardMouseReports(MouseState& mouse);
 
+// One thing the user did.
+struct UserInput {
+  enum class Kind : uint8_t {
+    kKey,         // code: the character
+    kExtended,    // code: the scan code
+    kClick,       // the left button went down at column, row
+    kRightClick,  // the right button went down at column, row
+    kWheelUp,
+    kWheelDown,
+  };
+  Kind kind = Kind::kKey;
+  uint8_t code = 0;
+  int column = 0;  // the cell of a click, on the screen from 1
+  int row = 0;
+};
+
+// The next key or mouse action; waits for one. mouse may be nullptr (keys
+// only). A button counts when it goes down alone: holding it, pressing both
+// and letting go give nothing.
+UserInput ReadInput(platform::KeySource& keys, MouseState* mouse);
+
 // The next code; waits for one. A click gives one code however long the
-// button is held; holding the mouse still gives nothing.
+// button is held, and sets mouse.click.
 uint8_t GetKey(platform::KeySource& keys, MouseState& mouse);
 
 }  // namespace tarvo

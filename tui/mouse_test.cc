@@ -56,52 +56,19 @@ TEST(GetKeyTest, ScanCodeTable) {
   EXPECT_EQ(shifted, 13);
 }
 
-// The mouse: each case starts a fresh mouse that first reports the pointer
-// at (40, 13); a key behind the reports shows that they gave nothing.
-TEST(GetKeyTest, MotionCountsBeyondTheThresholdFromWhereTheCallBegan) {
-  struct Case {
-    const char* what;
-    std::vector<std::pair<int, int>> moves;
-    std::vector<int> codes;
-  } cases[] = {
-      {"two rows down", {{40, 14}, {40, 15}}, {'k'}},
-      {"three rows down", {{40, 14}, {40, 15}, {40, 16}}, {0x81, 'k'}},
-      {"one row up", {{40, 12}}, {0x80, 'k'}},
-      {"two columns left", {{39, 13}, {38, 13}}, {'k'}},
-      {"three columns left", {{37, 13}}, {0x82, 'k'}},
-      {"four columns right", {{44, 13}}, {'k'}},
-      {"five columns right", {{45, 13}}, {0x83, 'k'}},
-      {"down wins over left", {{30, 20}}, {0x81, 'k'}},
-      // Each code makes its position the centre: two steps, two codes.
-      {"up twice", {{40, 12}, {40, 11}}, {0x80, 0x80, 'k'}},
-      // Back where it came from is a movement too.
-      {"up and back", {{40, 12}, {40, 13}, {40, 14}, {40, 15}}, {0x80, 0x81, 'k'}},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    platform::MouseQueue mouse;
-    MouseState state = InitMouse(&mouse);
-    ASSERT_TRUE(state.mousePresent);
-    state.horizontalThreshold = 3;  // as the file picker's start-up sets it
-    EXPECT_EQ(state.verticalThreshold, 1);
-    mouse.Move(40, 13);
-    for (const auto& [col, row] : c.moves) mouse.Move(col, row);
-    platform::KeyQueue keys;
-    keys.PushKey('k');
-    EXPECT_EQ(CodesUntilEsc(keys, state), c.codes);
-  }
-}
-
-TEST(GetKeyTest, AClickGivesOneCodeHoweverLongTheButtonIsHeld) {
+// The pointer: motion alone gives nothing; a button going down alone gives
+// its code once, with the cell it went down in; the wheel is Up and Down.
+TEST(GetKeyTest, ClicksNameTheirCellAndTheWheelIsUpAndDown) {
   platform::MouseQueue mouse;
   MouseState state = InitMouse(&mouse);
   ASSERT_TRUE(state.mousePresent);
-  state.horizontalThreshold = 3;
   mouse.Move(40, 13);
+  mouse.Move(10, 3);
   mouse.Press(platform::kMouseLeft);
   // Held while the hand shakes a little, then let go.
-  for (int i = 0; i < 50; ++i) mouse.Move(40 + i % 2, 13);
+  for (int i = 0; i < 50; ++i) mouse.Move(10 + i % 2, 3);
   mouse.Release(platform::kMouseLeft);
+  mouse.Move(70, 24);
   mouse.Press(platform::kMouseRight);
   mouse.Release(platform::kMouseRight);
   // Both at once give nothing, nor does the one left down when the other
@@ -109,10 +76,48 @@ TEST(GetKeyTest, AClickGivesOneCodeHoweverLongTheButtonIsHeld) {
   mouse.Press(platform::kMouseLeft | platform::kMouseRight);
   mouse.Release(platform::kMouseRight);
   mouse.Release(platform::kMouseLeft);
+  mouse.Wheel(-1);
+  mouse.Wheel(1);
   platform::KeyQueue keys;
-  keys.PushKey(platform::kKeyEnter);
-  EXPECT_EQ(CodesUntilEsc(keys, state), (std::vector<int>{0x85, 0x84, 0x0D}));
+  keys.PushKey(0x85);  // a typed character with the left button's code
+  EXPECT_EQ(GetKey(keys, state), 0x85);
+  EXPECT_TRUE(state.click.valid);
+  EXPECT_EQ(state.click.column, 10);
+  EXPECT_EQ(state.click.row, 3);
+  EXPECT_EQ(GetKey(keys, state), 0x84);
+  EXPECT_EQ(state.click.column, 70);
+  EXPECT_EQ(state.click.row, 24);
+  EXPECT_EQ(GetKey(keys, state), kCodeUp);
+  EXPECT_FALSE(state.click.valid);
+  EXPECT_EQ(GetKey(keys, state), kCodeDown);
+  EXPECT_EQ(GetKey(keys, state), 0x85);
+  EXPECT_FALSE(state.click.valid);  // not the mouse's
   EXPECT_EQ(mouse.pending(), 0u);
+  EXPECT_EQ(keys.readsPastEnd(), 0);
+}
+
+TEST(ReadInputTest, KeysExtendedKeysAndTheMouseAsTheyCame) {
+  platform::MouseQueue mouse;
+  MouseState state = InitMouse(&mouse);
+  mouse.Move(5, 6);
+  mouse.Press(platform::kMouseLeft);
+  mouse.Release(platform::kMouseLeft);
+  platform::KeyQueue keys;
+  keys.PushExtended(platform::kScanPgDn);
+  keys.PushKey('a');
+  const UserInput click = ReadInput(keys, &state);
+  EXPECT_EQ(click.kind, UserInput::Kind::kClick);
+  EXPECT_EQ(click.column, 5);
+  EXPECT_EQ(click.row, 6);
+  const UserInput pgDn = ReadInput(keys, &state);
+  EXPECT_EQ(pgDn.kind, UserInput::Kind::kExtended);
+  EXPECT_EQ(pgDn.code, platform::kScanPgDn);
+  // Without a mouse only the keys are read.
+  mouse.Press(platform::kMouseLeft);
+  const UserInput a = ReadInput(keys, nullptr);
+  EXPECT_EQ(a.kind, UserInput::Kind::kKey);
+  EXPECT_EQ(a.code, 'a');
+  EXPECT_EQ(mouse.pending(), 1u);
 }
 
 TEST(GetKeyTest, MouseReportsComeBeforeAWaitingKey) {

@@ -4,7 +4,9 @@
 // holds two messages and into one that does not exist yet. Afterwards the
 // base checks clean, the earlier messages read back whole, the killed
 // run's message is there whole or not at all, nothing is left in the
-// working directory, and the next run posts and leaves a clean base.
+// working directory, and the next run posts and leaves a clean base. The
+// base checks include that every header no record names (the killed run's,
+// left behind) names no text.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -138,7 +140,9 @@ class JamKillTest : public ::testing::Test {
       ASSERT_GE(after.size(), before.size());
       ASSERT_LE(after.size(), before.size() + 1);
       for (size_t i = 0; i < before.size(); ++i) EXPECT_TRUE(after[i] == before[i]) << i;
-      if (after.size() > before.size()) {
+      // A record that names the new header while it is still marked
+      // deleted is no message yet (the header names no text until then).
+      if (after.size() > before.size() && !after.back().deleted) {
         EXPECT_EQ(Body(after.back().text), report);
       }
       if (Finished(killed)) {

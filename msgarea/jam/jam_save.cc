@@ -1,7 +1,7 @@
 // Storing the message built since BeginMessage: text, header with
-// subfields (marked deleted), index record, the header made live, and the
-// base header, in that order, each durable before the next, under the
-// area lock.
+// subfields (marked deleted, naming no text), index record, the header made
+// live with its text, and the base header, in that order, each durable
+// before the next, under the area lock.
 #include <algorithm>
 #include <limits>
 
@@ -19,6 +19,16 @@ namespace {
 
 bool AnyPart(const FidoAddress& a) {
   return a.zone != 0 || a.net != 0 || a.node != 0 || a.point != 0;
+}
+
+// The header as the index no longer names it: deleted, and with a text
+// length of 0, the form JAM gives an old copy of a header. Its subfield
+// length stays, so a walk through .JHR still steps over it.
+JamMsgHeader DeadCopy(const JamMsgHeader& header) {
+  JamMsgHeader dead = header;
+  dead.attribute |= kJamDeleted;
+  dead.textLen = 0;
+  return dead;
 }
 
 }  // namespace
@@ -85,9 +95,10 @@ uint16_t JamArea::SaveMessage() {
     // The header goes in marked deleted and comes alive only once its
     // index record is there: a save cut short between the two leaves no
     // live header that a tool rebuilding the index from the headers would
-    // bring back.
-    JamMsgHeader pending = h;
-    pending.attribute |= kJamDeleted;
+    // bring back. Until then it names no text either, as a dead copy of a
+    // header does, so tools that count the waste or pack the base do not
+    // take the text for a message's.
+    JamMsgHeader pending = DeadCopy(h);
     EncodeMsgHeader(pending, headerBuf_.get());
     code = WriteBlockAt(s.headerFile, headerPos, headerBuf_.get(),
                         static_cast<uint32_t>(kJamMsgHeaderSize) + h.subfieldLen);
@@ -124,8 +135,8 @@ uint16_t JamArea::SaveMessage() {
     RememberCounts();
   } else {
     s.countsKnown = false;
-    // The header marked dead again keeps the subfield length it was
-    // written with: a walk through .JHR steps over it to the next one.
+    // The header marked dead again (DeadCopy) keeps the subfield length it
+    // was written with: a walk through .JHR steps over it to the next one.
     if (indexTouched) UndoSave(at, countsTouched, headerLive ? &headerPos : nullptr);
     h.subfieldLen = controlLen;  // a second try adds the subfields again
   }
@@ -135,6 +146,7 @@ uint16_t JamArea::SaveMessage() {
 
 // A save that answers an error must not leave its message in the base:
 // the base header gets its old counters back, the header its deleted mark
+// and no text
 // (when it was made live), then the index its old length, the reverse of
 // the order they were written in. Should one of these fail too, what is
 // left is either the whole message or a count that the next change's
@@ -147,9 +159,7 @@ void JamArea::UndoSave(uint32_t indexSize, bool countsTouched, const uint32_t* l
     if (WriteBaseHeader() != 0) return;
   }
   if (liveHeaderAt != nullptr) {
-    JamMsgHeader dead = s.header;
-    dead.attribute |= kJamDeleted;
-    if (WriteHeaderAt(*liveHeaderAt, dead) != 0) return;
+    if (WriteHeaderAt(*liveHeaderAt, DeadCopy(s.header)) != 0) return;
   }
   if (platform::TruncateFile(s.indexFile.handle(), indexSize) == 0) {
     platform::FlushFile(s.indexFile.handle());

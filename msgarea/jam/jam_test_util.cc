@@ -108,6 +108,7 @@ std::vector<StoredMessage> ReadMessages(const std::string& base) {
       m.from = area->SenderName();
       m.subject = area->SubjectText();
       m.received = area->TestReceived();
+      m.deleted = area->TestDeleted();
       area->RewindText();
       for (int i = 0; i < 1000000 && !area->TextExhausted(); ++i) m.text.push_back(area->ReadTextChar());
     }
@@ -235,6 +236,16 @@ BaseCheck CheckBase(const std::string& base) {
     if (end > jhr.size()) break;  // cut short: free bytes, not a header
     if ((U32At(jhr, p + 52) & 0x80000000u) == 0) {
       problem("live header at " + std::to_string(p) + " that no record names");
+    }
+    // Left by a save that did not finish (or a later header took its
+    // number): as an old copy of a header, it names no text. Only a deleted
+    // message, whose record is gone, keeps its text.
+    const uint64_t k = static_cast<uint64_t>(U32At(jhr, p + 48)) - baseNumber;
+    const bool deletedMessage =
+        k < c.records && U32At(jdx, static_cast<uint32_t>(k * 8 + 4)) == 0xFFFFFFFFu;
+    if (!deletedMessage && U32At(jhr, p + 64) != 0) {
+      problem("header at " + std::to_string(p) + " that no record names keeps a text length of " +
+              std::to_string(U32At(jhr, p + 64)));
     }
     p = end;
   }

@@ -78,6 +78,7 @@ struct StoredMessage {
   std::string subject;
   std::string text;  // control text and body, character by character
   bool received = false;  // not compared: the one flag a rewrite changes
+  bool deleted = false;   // not compared: marked deleted in its header
   bool operator==(const StoredMessage& o) const {
     return number == o.number && to == o.to && from == o.from && subject == o.subject &&
            text == o.text;
@@ -102,8 +103,9 @@ struct BaseCheck {
 // number, with its subfields and text inside their files, the recipient
 // checksum of its receiver name; no two records share a header, no two
 // headers or texts overlap; every other whole header in B.jhr is marked
-// deleted, and the headers chain by their lengths from the base header to
-// the end of B.jhr. A base without B.jhr must have empty companions.
+// deleted and has a text length of 0 (unless it is a deleted message's,
+// whose record is gone), and the headers chain by their lengths from the
+// base header to the end of B.jhr. A base without B.jhr must have empty companions.
 BaseCheck CheckBase(const std::string& base);
 // The problems and counts as one text, for test messages.
 std::string Describe(const BaseCheck& check);
