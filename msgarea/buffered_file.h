@@ -24,7 +24,7 @@ class BufferedFile final {
 
   bool Open(const std::string& name, uint8_t mode);
   // Opens a new, empty file in directory that has no name yet
-  // (platform::CreateUnnamedFile); file().handle() is what names it later.
+  // (platform::CreateUnnamedFile), for LinkUnnamed to name later.
   bool OpenUnnamed(const std::string& directory);
   bool Close();
   // Closes without writing what the window holds: for a file thrown away.
@@ -40,8 +40,12 @@ class BufferedFile final {
   uint32_t Position() const { return position_; }
 
   bool IsOpen() const { return isOpen_; }
-  // The file under the window: its handle names an unnamed file later.
-  const DosFile& file() const { return file_; }
+  // Gives the file of OpenUnnamed its name (platform::LinkUnnamedFile:
+  // never over an existing file, 80 then); the file stays open. The window
+  // is not written first: Sync does that.
+  uint16_t LinkUnnamed(const std::string& name) {
+    return platform::LinkUnnamedFile(file_.file, name);
+  }
   // The file offset of the window's first byte.
   uint32_t windowStart() const { return windowStart_; }
   // The file's length as far as this object has read or written it.

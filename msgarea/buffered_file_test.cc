@@ -238,7 +238,7 @@ TEST(BufferedFileTest, UnnamedFileIsUnseenUntilLinkedAndAbandonedLeavesNothing) 
   EXPECT_TRUE(testing_support::ListDirectory(dir.path()).empty());
   ASSERT_TRUE(f.Sync());
   EXPECT_FALSE(f.dirty());
-  ASSERT_EQ(0, platform::LinkUnnamedFile(f.file().handle(), dir.File("1.msg")));
+  ASSERT_EQ(0, f.LinkUnnamed(dir.File("1.msg")));
   ASSERT_TRUE(f.Close());
   EXPECT_EQ(Bytes("HEADER.." + std::string(40, 't')), ReadFileBytes(dir.File("1.msg")));
 

@@ -92,14 +92,14 @@ TEST(UnnamedFileTest, InvisibleUntilLinkedAndNeverReplaces) {
   ASSERT_EQ(WriteFile(h.handle(), "whole", 5), 0);
   EXPECT_TRUE(ListDirectory(dir.path()).empty());
   ASSERT_EQ(FlushFile(h.handle()), 0);
-  ASSERT_EQ(LinkUnnamedFile(h.handle(), dir.File("a.msg")), 0);
-  EXPECT_EQ(LinkUnnamedFile(h.handle(), dir.File("a.msg")), kErrFileExists);
+  ASSERT_EQ(LinkUnnamedFile(h, dir.File("a.msg")), 0);
+  EXPECT_EQ(LinkUnnamedFile(h, dir.File("a.msg")), kErrFileExists);
   ASSERT_EQ(h.Close(), 0);
   EXPECT_EQ(ReadFileText(dir.File("a.msg")), "whole");
 
   ASSERT_EQ(CreateUnnamedFile(dir.path(), &h), 0);
   ASSERT_EQ(WriteFile(h.handle(), "other", 5), 0);
-  EXPECT_EQ(LinkUnnamedFile(h.handle(), dir.File("a.msg")), kErrFileExists);
+  EXPECT_EQ(LinkUnnamedFile(h, dir.File("a.msg")), kErrFileExists);
   ASSERT_EQ(h.Close(), 0);
   EXPECT_EQ(ListDirectory(dir.path()), std::vector<std::string>{"a.msg"});
   EXPECT_EQ(ReadFileText(dir.File("a.msg")), "whole");

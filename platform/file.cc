@@ -11,7 +11,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <map>
 
 #include "platform/dir.h"
 #include "platform/errors.h"
@@ -79,21 +78,6 @@ uint16_t OpenChecked(const std::string& path, int flags, Handle* handle) {
   return 0;
 }
 
-// Handles of unnamed files made as hidden named files (no O_TMPFILE), with
-// the name to erase when they are closed without being linked.
-std::map<Handle, std::string>& NamedFallbacks() {
-  static std::map<Handle, std::string> fallbacks;
-  return fallbacks;
-}
-
-void ForgetUnnamed(Handle handle) {
-  auto& fallbacks = NamedFallbacks();
-  auto it = fallbacks.find(handle);
-  if (it == fallbacks.end()) return;
-  unlink(it->second.c_str());
-  fallbacks.erase(it);
-}
-
 std::string DirectoryOrCurrent(const std::string& directory) {
   if (directory.empty()) return ".";
   return ResolveCase(directory);
@@ -157,7 +141,6 @@ static uint16_t CreateNewHandle(const std::string& path, Handle* handle) {
 
 static uint16_t CloseHandle(Handle handle) {
   if (handle < 0) return kErrInvalidHandle;
-  ForgetUnnamed(handle);
   if (uint16_t injected = fault::Step(fault::Op::kClose)) {
     close(handle);  // Linux frees the descriptor whatever close answers
     return injected;
@@ -505,7 +488,9 @@ uint16_t FlushDirectory(const std::string& directory) {
   return DosErrorFromErrno(err);
 }
 
-static uint16_t UnnamedHandle(const std::string& directory, Handle* handle) {
+// hiddenName: the name of the hidden file that stands in, or empty.
+static uint16_t UnnamedHandle(const std::string& directory, Handle* handle,
+                              std::string* hiddenName) {
   *handle = kNoHandle;
   if (uint16_t injected = fault::Step(fault::Op::kOpen)) return injected;
   std::string dir = DirectoryOrCurrent(directory);
@@ -529,7 +514,7 @@ static uint16_t UnnamedHandle(const std::string& directory, Handle* handle) {
     candidate += generated;
     fd = open(candidate.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd >= 0) {
-      NamedFallbacks()[fd] = candidate;
+      *hiddenName = candidate;
       *handle = fd;
       // Its hidden name is no name of the file's own: recorded as unnamed.
       NoteChange(fault::ChangeKind::kCreateUnnamed, fd, dir);
@@ -540,18 +525,17 @@ static uint16_t UnnamedHandle(const std::string& directory, Handle* handle) {
   return kErrFileExists;
 }
 
-uint16_t LinkUnnamedFile(Handle handle, const std::string& path) {
+uint16_t LinkUnnamedFile(File& file, const std::string& path) {
+  const Handle handle = file.handle();
   if (handle < 0) return kErrInvalidHandle;
   if (uint16_t injected = fault::Step(fault::Op::kRename)) return injected;
   std::string target = ResolveCase(path);
-  auto& fallbacks = NamedFallbacks();
-  auto it = fallbacks.find(handle);
   int rc;
-  if (it != fallbacks.end()) {
-    rc = link(it->second.c_str(), target.c_str());
+  if (!file.hiddenName_.empty()) {
+    rc = link(file.hiddenName_.c_str(), target.c_str());
     if (rc == 0) {
-      unlink(it->second.c_str());
-      fallbacks.erase(it);
+      unlink(file.hiddenName_.c_str());
+      file.hiddenName_.clear();
     }
   } else {
     char procPath[64];
@@ -620,6 +604,8 @@ File& File::operator=(File&& other) noexcept {
     Close();
     handle_ = other.handle_;
     other.handle_ = kNoHandle;
+    hiddenName_ = std::move(other.hiddenName_);
+    other.hiddenName_.clear();
   }
   return *this;
 }
@@ -628,6 +614,9 @@ uint16_t File::Close() {
   if (handle_ == kNoHandle) return kErrInvalidHandle;
   const Handle handle = handle_;
   handle_ = kNoHandle;
+  // A hidden file that stood in for an unnamed one goes with its handle.
+  if (!hiddenName_.empty()) unlink(hiddenName_.c_str());
+  hiddenName_.clear();
   return CloseHandle(handle);
 }
 
@@ -678,7 +667,11 @@ uint16_t CreateMemoryFile(File* file) {
 }
 
 uint16_t CreateUnnamedFile(const std::string& directory, File* file) {
-  return OpenInto(file, [&](Handle* h) { return UnnamedHandle(directory, h); });
+  std::string hiddenName;
+  const uint16_t error =
+      OpenInto(file, [&](Handle* h) { return UnnamedHandle(directory, h, &hiddenName); });
+  if (error == 0) file->hiddenName_ = std::move(hiddenName);
+  return error;
 }
 
 }  // namespace platform
