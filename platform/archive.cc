@@ -37,25 +37,28 @@ struct Library {
 #define TARVO_POINTER(name) decltype(&::name) name = nullptr;
   TARVO_ARCHIVE_FUNCTIONS(TARVO_POINTER)
 #undef TARVO_POINTER
+  bool complete = false;  // the library and every function were found
 };
 
-// Null when the library or one of its functions is missing.
-const Library* Load() {
+Library Load() {
+  Library library;
   void* handle = dlopen(TARVO_LIBARCHIVE_SONAME, RTLD_NOW | RTLD_LOCAL);
-  if (handle == nullptr) return nullptr;
-  static Library library;
+  if (handle == nullptr) return library;
   bool complete = true;
 #define TARVO_RESOLVE(name)                                         \
   library.name = reinterpret_cast<decltype(&::name)>(dlsym(handle, #name)); \
   complete = complete && library.name != nullptr;
   TARVO_ARCHIVE_FUNCTIONS(TARVO_RESOLVE)
 #undef TARVO_RESOLVE
-  return complete ? &library : nullptr;
+  library.complete = complete;
+  return library;
 }
 
+// Null when the library or one of its functions is missing. Loaded at the
+// first use and constant from then on.
 const Library* TheLibrary() {
-  static const Library* const library = Load();
-  return library;
+  static const Library library = Load();
+  return library.complete ? &library : nullptr;
 }
 
 // The kinds read here and nothing else: no external programs, no formats
