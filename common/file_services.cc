@@ -114,6 +114,8 @@ uint16_t LockRegionRetry(DosFile& file, uint32_t offset, uint32_t length) {
   return LockRegionWait(file, offset, length, 1);
 }
 
+uint32_t LockRetryMilliseconds() { return static_cast<uint32_t>(retryCount) * kLockRetryDelay; }
+
 uint16_t LockRegionWait(DosFile& file, uint32_t offset, uint32_t length, int rounds) {
   return LockRegionWait(file.handle(), offset, length, rounds);
 }

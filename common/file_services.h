@@ -98,6 +98,10 @@ uint16_t MakeDirectoryPathFlushed(const std::string& path);
 std::string UniqueFileName(const std::string& directory);
 uint32_t PackedNow();
 
+// How long LockRegionRetry goes on trying a region another program holds
+// before it answers 33, in milliseconds.
+uint32_t LockRetryMilliseconds();
+
 // Tests shorten the retry loops; 0 returns to kRetryCount.
 void SetRetryCountForTesting(int count);
 

@@ -308,8 +308,60 @@ std::string AddressText3D(const FidoAddress& a) {
   return PartText(a.zone) + ":" + PartText(a.net) + "/" + PartText(a.node);
 }
 
+namespace {
+
+// Where the parts of an address text lie (see ParseAddress); a part whose
+// separator is missing is absent.
+struct AddressParts {
+  bool hasZone = false, hasNet = false, hasPoint = false;
+  std::string zone, net, node, point;
+};
+
+AddressParts SplitAddress(std::string s) {
+  AddressParts parts;
+  size_t p = s.find(':');
+  if (p != std::string::npos) {
+    parts.hasZone = true;
+    parts.zone = s.substr(0, p);
+    s.erase(0, p + 1);
+  }
+  p = s.find('/');
+  if (p != std::string::npos) {
+    parts.hasNet = true;
+    parts.net = s.substr(0, p);
+    s.erase(0, p + 1);
+  }
+  p = s.find('.');
+  if (p != std::string::npos) {
+    parts.hasPoint = true;
+    parts.point = s.substr(p + 1);
+    s.resize(p);
+  }
+  parts.node = s;
+  return parts;
+}
+
+// A typed part: decimal digits of a value up to 65535, kept in 16 bits.
+bool TypedPart(const std::string& text, int16_t* value) {
+  if (text.empty()) return false;
+  uint32_t n = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return false;
+    n = n * 10 + static_cast<uint32_t>(c - '0');
+    if (n > 0xFFFF) return false;
+  }
+  *value = static_cast<int16_t>(static_cast<uint16_t>(n));
+  return true;
+}
+
+}  // namespace
+
 bool ParseAddress(const std::string& text, const FidoAddress& defaults, FidoAddress* result) {
   std::string s = StripBoth(UpperText(text), ' ');
+  size_t at = s.find('@');  // a domain is ignored
+  if (at != std::string::npos) s.resize(at);
+  const AddressParts parts = SplitAddress(s);
+
   bool error = false;
   // A number that fails to convert is 0; the address keeps its low 16 bits.
   auto number = [&error](const std::string& part, bool failureIsError) {
@@ -317,38 +369,30 @@ bool ParseAddress(const std::string& text, const FidoAddress& defaults, FidoAddr
     if (!TextToLong(StripBoth(part, ' '), &value) && failureIsError) error = true;
     return static_cast<int16_t>(static_cast<uint32_t>(value) & 0xFFFF);
   };
-
-  size_t at = s.find('@');  // a domain is ignored
-  if (at != std::string::npos) s.resize(at);
-
-  size_t p = s.find(':');
-  if (p != std::string::npos) {
-    result->zone = number(s.substr(0, p), true);
-    s.erase(0, p + 1);
-  } else {
-    result->zone = defaults.zone;
-  }
-
-  p = s.find('/');
-  if (p != std::string::npos) {
-    result->net = number(s.substr(0, p), true);
-    s.erase(0, p + 1);
-  } else {
-    result->net = defaults.net;
-  }
-
+  result->zone = parts.hasZone ? number(parts.zone, true) : defaults.zone;
+  result->net = parts.hasNet ? number(parts.net, true) : defaults.net;
   // The point never comes from the defaults, and a bad one is just 0.
-  p = s.find('.');
-  if (p != std::string::npos) {
-    result->point = number(s.substr(p + 1), false);
-    s.resize(p);
-  } else {
-    result->point = 0;
-  }
-
-  std::string t = StripBoth(s, ' ');
-  result->node = t.empty() ? defaults.node : number(t, true);
+  result->point = parts.hasPoint ? number(parts.point, false) : 0;
+  const std::string node = StripBoth(parts.node, ' ');
+  result->node = node.empty() ? defaults.node : number(node, true);
   return !error;
+}
+
+bool ParseAddressField(const std::string& text, FidoAddress* address) {
+  const AddressParts parts = SplitAddress(text);
+  FidoAddress parsed;
+  if (!parts.hasZone || !parts.hasNet || !TypedPart(parts.zone, &parsed.zone) ||
+      !TypedPart(parts.net, &parsed.net) || !TypedPart(parts.node, &parsed.node) ||
+      (parts.hasPoint && !TypedPart(parts.point, &parsed.point))) {
+    return false;
+  }
+  *address = parsed;
+  return true;
+}
+
+std::string AddressFieldText(const FidoAddress& address) {
+  if (address.zone == 0) return {};
+  return AddressText(address);
 }
 
 }  // namespace tarvo

@@ -76,8 +76,26 @@ std::string FormatDateTime(const DateTime& d, const std::string& picture);
 std::string AddressText(const FidoAddress& a);
 std::string AddressText4D(const FidoAddress& a);
 std::string AddressText3D(const FidoAddress& a);
-// Answers true when no part failed; result is always filled.
+
+// One parser of address texts, read two ways. Both split the text alike:
+// the zone before the first ":", the net up to the first "/" after it,
+// the point after the first "." after that, the node in between.
+//
+// ParseAddress reads a stored address leniently: case and blanks around
+// it do not count, a domain ("@fidonet") is dropped, a part that is
+// missing takes the default's value (the point never does: it is 0), each
+// part is a number as TextToLong reads it and keeps its low 16 bits. A
+// point that is no number is 0. Answers true when no other part failed;
+// result is always filled.
 bool ParseAddress(const std::string& text, const FidoAddress& defaults, FidoAddress* result);
+// ParseAddressField reads an address as a user types it, and only a whole
+// one: zone:net/node or zone:net/node.point, every part decimal digits of
+// a value that fits 16 bits (kept as the record keeps it, shown unsigned),
+// nothing else (no blank, sign or domain). False leaves *address alone.
+bool ParseAddressField(const std::string& text, FidoAddress* address);
+// What an address field shows: empty when the zone is 0; otherwise the
+// address, with ".point" only when the point is not 0.
+std::string AddressFieldText(const FidoAddress& address);
 
 }  // namespace tarvo
 

@@ -350,6 +350,47 @@ TEST(TextTest, ParseAddress) {
   EXPECT_EQ(result, (FidoAddress{1, 3, 4, 0}));
 }
 
+// The typed reading takes a whole address or nothing.
+TEST(TextTest, ParseAddressField) {
+  struct Case {
+    const char* text;
+    bool ok;
+    FidoAddress address;
+  } cases[] = {
+      {"2:250/1", true, {2, 250, 1, 0}},
+      {"2:250/1.5", true, {2, 250, 1, 5}},
+      {"0:0/0.0", true, {0, 0, 0, 0}},  // what a new record holds, as --show prints it
+      {"2:65535/65535.65535", true, {2, -1, -1, -1}},  // 16 bits each, shown unsigned
+      {"0000002:250/1", true, {2, 250, 1, 0}},
+      {"2:250", false, {9, 9, 9, 9}},
+      {"2:250/1.51337:3/999", false, {9, 9, 9, 9}},
+      {"250/1", false, {9, 9, 9, 9}},
+      {"2", false, {9, 9, 9, 9}},
+      {"", false, {9, 9, 9, 9}},
+      {"2:/1", false, {9, 9, 9, 9}},
+      {"2:250/", false, {9, 9, 9, 9}},
+      {"2:250/1.", false, {9, 9, 9, 9}},
+      {"1:2/3.4.5", false, {9, 9, 9, 9}},
+      {"2:65536/1", false, {9, 9, 9, 9}},
+      {"2:250/1.99999999999", false, {9, 9, 9, 9}},
+      {" 2:250/1", false, {9, 9, 9, 9}},
+      {"2:250/1@fidonet", false, {9, 9, 9, 9}},
+      {"+2:250/1", false, {9, 9, 9, 9}},
+      {"$2:250/1", false, {9, 9, 9, 9}},
+      {"2/250:1", false, {9, 9, 9, 9}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    FidoAddress address{9, 9, 9, 9};
+    EXPECT_EQ(ParseAddressField(c.text, &address), c.ok);
+    EXPECT_EQ(address, c.address);
+  }
+  EXPECT_EQ(AddressFieldText({0, 250, 1, 0}), "");
+  EXPECT_EQ(AddressFieldText({2, 250, 1, 0}), "2:250/1");
+  EXPECT_EQ(AddressFieldText({2, 250, 1, 5}), "2:250/1.5");
+  EXPECT_EQ(AddressFieldText({2, -1, 0, 0}), "2:65535/0");
+}
+
 TEST(TextTest, TodayAndNowReadTheClock) {
   {
     testing_support::ScopedClock clock(1996, 12, 5, 9, 5, 0);

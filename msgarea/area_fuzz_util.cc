@@ -245,7 +245,7 @@ void WalkArea(const std::string& areaSpecifier, uint8_t flags, size_t inputSize)
   if (!MakeArea(area, areaSpecifier)) return;
   if (!area->AreaExists() || area->OpenArea() != 0) return;
   Walker walker(*area, flags, inputSize);
-  if ((flags & kUnderLock) != 0 && area->LockArea()) {
+  if ((flags & kUnderLock) != 0 && area->LockArea() == 0) {
     walker.ReadEverything();
     area->UnlockArea();
   } else {

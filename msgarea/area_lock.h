@@ -13,18 +13,20 @@ namespace tarvo {
 // base's lock stays the caller's until the caller lets it go.
 class AreaLock {
  public:
-  explicit AreaLock(MessageArea& area) : area_(area), held_(area.LockArea()) {}
+  explicit AreaLock(MessageArea& area) : area_(area), code_(area.LockArea()) {}
   ~AreaLock() {
-    if (held_) area_.UnlockArea();
+    if (held()) area_.UnlockArea();
   }
   AreaLock(const AreaLock&) = delete;
   AreaLock& operator=(const AreaLock&) = delete;
 
-  bool held() const { return held_; }
+  bool held() const { return code_ == 0; }
+  // What LockArea answered: 0, or why the lock is not held.
+  uint16_t code() const { return code_; }
 
  private:
   MessageArea& area_;
-  const bool held_;
+  const uint16_t code_;
 };
 
 }  // namespace tarvo

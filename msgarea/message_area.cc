@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "platform/dir.h"
+#include "platform/errors.h"
 
 namespace tarvo {
 
@@ -18,11 +19,13 @@ const char* BasePathProblem(const std::string& path) {
 
 MessageArea::~MessageArea() = default;
 
-bool MessageArea::LockArea() {
-  if (lockDepth_ == INT32_MAX) return false;  // no deeper than the count holds
-  if (lockDepth_ == 0 && !TakeAreaLock()) return false;
+uint16_t MessageArea::LockArea() {
+  if (lockDepth_ == INT32_MAX) return platform::kErrAccessDenied;  // no deeper than the count holds
+  if (lockDepth_ == 0) {
+    if (uint16_t code = TakeAreaLock()) return code;
+  }
   ++lockDepth_;
-  return true;
+  return 0;
 }
 
 bool MessageArea::UnlockArea() {
@@ -31,7 +34,7 @@ bool MessageArea::UnlockArea() {
   return ReleaseAreaLock();
 }
 
-bool MessageArea::TakeAreaLock() { return true; }
+uint16_t MessageArea::TakeAreaLock() { return 0; }
 bool MessageArea::ReleaseAreaLock() { return true; }
 void MessageArea::PutCost(uint16_t) {}
 

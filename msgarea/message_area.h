@@ -43,11 +43,13 @@ class MessageArea {
   // The area's write lock, one depth for every format: only the outermost
   // LockArea takes the base's own lock (TakeAreaLock), and only the
   // UnlockArea that matches it lets that go (ReleaseAreaLock); the calls
-  // between count. LockArea answers whether the lock is held (the depth is
-  // unchanged when it is not), UnlockArea false when none was. A caller
-  // that locks the area for a batch of saves holds one lock for the batch:
-  // each change inside takes and gives back only a depth (AreaLock).
-  bool LockArea();
+  // between count. LockArea answers 0 when the lock is held, else the
+  // code of what kept it (33 when another program held the base through
+  // every try); the depth is unchanged then. UnlockArea answers false when
+  // none was held. A caller that locks the area for a batch of saves holds
+  // one lock for the batch: each change inside takes and gives back only a
+  // depth (AreaLock).
+  uint16_t LockArea();
   bool UnlockArea();
   bool AreaLocked() const { return lockDepth_ > 0; }
 
@@ -159,9 +161,10 @@ class MessageArea {
   bool lineOpen = false;
 
  protected:
-  // The format's own lock of the base and its release; the defaults (an
-  // area of files that nothing locks) do nothing and answer true.
-  virtual bool TakeAreaLock();
+  // The format's own lock of the base (0 or the code of what kept it) and
+  // its release; the defaults (an area of files that nothing locks) do
+  // nothing and answer 0 and true.
+  virtual uint16_t TakeAreaLock();
   virtual bool ReleaseAreaLock();
   // The base's files have closed, and the lock with them.
   void ForgetAreaLock() { lockDepth_ = 0; }

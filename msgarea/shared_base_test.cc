@@ -109,7 +109,7 @@ TEST(SharedBaseTest, AFailedWriteInASaveLeavesTheLockFreeForTheNextProgramAtOnce
         platform::SetDelayForTesting([](uint32_t) { std::_Exit(3); });
         std::unique_ptr<MessageArea> other;
         if (!OpenOrCreateArea(other, base.Specifier())) return 2;
-        if (!other->LockArea()) return 1;
+        if (other->LockArea() != 0) return 1;
         other->UnlockArea();
         return 0;
       });
@@ -145,23 +145,24 @@ TEST(SharedBaseTest, ACallersLockHoldsTheBaseForItsWholeBatchInBothFormats) {
     MessageArea& area = *base.area;
 
     EXPECT_FALSE(area.UnlockArea());  // nothing held
-    ASSERT_TRUE(area.LockArea());
-    ASSERT_TRUE(area.LockArea());
+    ASSERT_EQ(area.LockArea(), 0);
+    ASSERT_EQ(area.LockArea(), 0);
     EXPECT_TRUE(area.AreaLocked());
     for (int id = 3; id <= 4; ++id) {
       EXPECT_EQ(0, Post(area, id));
-      EXPECT_FALSE(other->LockArea()) << "after post " << id;
+      EXPECT_EQ(other->LockArea(), platform::kErrLockViolation) << "after post " << id;
     }
     EXPECT_TRUE(area.UnlockArea());
-    EXPECT_FALSE(other->LockArea());  // the outer lock is still the batch's
+    // The outer lock is still the batch's.
+    EXPECT_EQ(other->LockArea(), platform::kErrLockViolation);
     EXPECT_TRUE(area.UnlockArea());
     EXPECT_FALSE(area.AreaLocked());
-    ASSERT_TRUE(other->LockArea());
+    ASSERT_EQ(other->LockArea(), 0);
 
     // Refused while the other holds it: no depth is taken, nothing written,
     // and nothing is given back that was not taken.
-    EXPECT_FALSE(area.LockArea());
-    EXPECT_NE(0, Post(area, 5));
+    EXPECT_EQ(area.LockArea(), platform::kErrLockViolation);
+    EXPECT_EQ(platform::kErrLockViolation, Post(area, 5));  // the save answers the lock's code
     EXPECT_FALSE(area.AreaLocked());
     EXPECT_TRUE(other->UnlockArea());
     EXPECT_FALSE(area.UnlockArea());

@@ -373,6 +373,35 @@ bool MayChangeDirectory(const std::string& directory) {
   return faccessat(AT_FDCWD, DirectoryOrCurrent(directory).c_str(), W_OK | X_OK, AT_EACCESS) == 0;
 }
 
+uint16_t CheckWritable(const std::string& path, bool directoriesMade) {
+  std::string at = ResolveCase(path.empty() ? std::string(".") : path);
+  struct stat st;
+  if (stat(at.c_str(), &st) == 0) {
+    if (faccessat(AT_FDCWD, at.c_str(), W_OK, AT_EACCESS) == 0) return 0;
+    NoteSystemError(errno, kErrAccessDenied);
+    return kErrAccessDenied;
+  }
+  if (errno != ENOENT) return OpenError(errno, at);
+  // Up to the nearest directory that is there.
+  for (;;) {
+    while (at.size() > 1 && at.back() == '/') at.pop_back();
+    const size_t slash = at.rfind('/');
+    at = slash == std::string::npos ? std::string(".") : slash == 0 ? std::string("/")
+                                                                    : at.substr(0, slash);
+    if (stat(at.c_str(), &st) == 0) break;
+    if (errno != ENOENT || !directoriesMade || at == "." || at == "/") {
+      return OpenError(errno, at);
+    }
+  }
+  if (!S_ISDIR(st.st_mode)) {
+    NoteSystemError(ENOTDIR, kErrPathNotFound);
+    return kErrPathNotFound;
+  }
+  if (faccessat(AT_FDCWD, at.c_str(), W_OK | X_OK, AT_EACCESS) == 0) return 0;
+  NoteSystemError(errno, kErrAccessDenied);
+  return kErrAccessDenied;
+}
+
 static uint16_t WritingHandle(const std::string& path, Handle* handle) {
   *handle = kNoHandle;
   if (uint16_t injected = fault::Step(fault::Op::kOpen)) return injected;

@@ -135,6 +135,14 @@ uint32_t CurrentUser();
 // current directory), by the effective ids, as a rename there would need.
 bool MayChangeDirectory(const std::string& directory);
 
+// Whether a file could be written at path, found out without writing: an
+// existing one must be writable by the effective ids; for a missing one,
+// its directory must take new names, or with directoriesMade the nearest
+// directory that exists on the way to it (the writer makes those between).
+// Answers 0 or the DOS error (5, 3), with the system's reason noted;
+// nothing is made or opened.
+uint16_t CheckWritable(const std::string& path, bool directoriesMade);
+
 // Opens an existing file for writing, without creating, truncating or
 // following a last symbolic link, and without waiting: a FIFO that nobody
 // reads answers 5 at once (the handle then blocks while a reader is slow).

@@ -62,6 +62,7 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
     if (name == "--quiet") flag = &o.quiet;
     if (name == "--dry-run") flag = &o.dryRun;
     if (name == "--new-only") flag = &o.newOnly;
+    if (name == "--check") flag = &o.check;
     if (name == "--help") flag = &help;
     if (name == "--version") flag = &version;
     if (flag == nullptr) return UsageError("unrecognized option '" + arg + "'");

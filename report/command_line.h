@@ -14,6 +14,7 @@ struct RunOptions {
   bool quiet = false;    // nothing on standard output unless the run fails
   bool dryRun = false;   // the report to standard output; nothing written or posted
   bool newOnly = false;  // a pair of editions already reported is not reported again
+  bool check = false;    // --check: look at what a run needs, write nothing
   // Both or neither: the editions to compare instead of the two newest.
   std::string oldEdition;
   std::string newEdition;

@@ -364,10 +364,20 @@ TEST(MessageBaseNameTest, ANameThatNamesNoBaseIsRefusedAndNothingIsMadeOutside) 
       fs::permissions(jobDir, fs::perms(0777));
     }
     const RunResult r = Tarvo(jobDir, prefix);
-    EXPECT_EQ(r.exitCode, *c.made == '\0' ? 74 : 0) << r.err;
+    // An empty name is no base to post into: refused with the configuration.
+    const bool empty = *c.base == '\0';
+    EXPECT_EQ(r.exitCode, *c.made != '\0' ? 0 : empty ? 65 : 74) << r.err;
     std::set<std::string> made;
     for (const std::string& p : Tree(outer.path())) {
       if (before.count(p) == 0) made.insert(p);
+    }
+    if (empty) {
+      EXPECT_NE(r.out.find("Reading NET.CFG (Config File) ... ERROR!\n"), std::string::npos)
+          << r.out;
+      EXPECT_EQ(r.err, "tarvo: configuration NET.CFG: messageBase is empty; a message needs the "
+                       "base it is posted into\n");
+      EXPECT_TRUE(made.empty()) << *made.begin();
+      continue;
     }
     if (*c.made == '\0') {
       EXPECT_NE(r.out.find(") ...Error opening Message Base!\n"), std::string::npos) << r.out;

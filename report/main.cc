@@ -8,6 +8,7 @@
 #include "platform/terminal_output.h"
 #include "report/command_line.h"
 #include "report/report_run.h"
+#include "report/run_check.h"
 #include "report/run_context.h"
 
 namespace {
@@ -26,16 +27,31 @@ constexpr const char kHelpText[] =
     "      --new FILE    ... with FILE, instead of the two newest editions\n"
     "      --new-only    report nothing when this pair of editions was\n"
     "                    reported before (exit code 1)\n"
+    "      --check       look at everything a run of CONFIG-FILE needs and\n"
+    "                    write nothing: one line for each problem\n"
     "  -h, --help        show this help and exit\n"
     "  -V, --version     show the version and exit\n"
     "\n"
     "Exit code 0 when everything the configuration asks for was done, 1 for a\n"
     "pair reported before (--new-only), 64 for a wrong command line, 65 for a\n"
-    "configuration that is no configuration or a net in neither edition, 66\n"
+    "configuration that is no configuration or cannot post (no message base,\n"
+    "an address of zone 0) or a net in neither edition, 66\n"
     "for a configuration or edition that cannot be read, 73 for a work or\n"
     "report file that cannot be created, 74 for a message that could not be\n"
     "posted, otherwise the DOS error number of the file step that failed.\n"
     "See tarvo(1) and tarvo.cfg(5).\n";
+
+// --check: one line on standard error for each problem, or one on
+// standard output that there is none.
+int RunCheckMode(const tarvo::RunOptions& options) {
+  std::vector<std::string> problems;
+  const int exitCode = tarvo::RunCheck(options, &problems);
+  for (const std::string& problem : problems) platform::WriteStandardError(problem);
+  if (problems.empty() && !options.quiet) {
+    platform::WriteStandardOutput(options.configFile + ": ready for a run\n");
+  }
+  return exitCode;
+}
 
 // A quiet run shows its console only when it failed; a pair reported
 // before is no failure.
@@ -54,6 +70,7 @@ int main(int argc, char** argv) {
   if (line.command == tarvo::Command::kShowVersion) {
     return platform::WriteStandardOutput(tarvo::VersionText("tarvo")) ? 0 : 1;
   }
+  if (line.command == tarvo::Command::kRun && line.options.check) return RunCheckMode(line.options);
   platform::Screen screen;
   platform::Console console(&screen);
   platform::DisplayOptions displayOptions;

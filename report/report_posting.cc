@@ -19,14 +19,20 @@ constexpr char kCtrlZ = '\x1A';
 
 }  // namespace
 
+std::string ReportAreaSpecifier(const ConfigRecord& config) {
+  static const char kLetters[] = {'F', 'J', 'S'};
+  // A hand-made format byte above 2 names no area type.
+  if (config.messageFormat > 2) return {};
+  return kLetters[config.messageFormat] + config.messageBase;
+}
+
 bool OpenReportArea(const ConfigRecord& config, std::unique_ptr<MessageArea>& area,
                     std::string* problem) {
-  static const char kLetters[] = {'F', 'J', 'S'};
   area.reset();
   if (problem != nullptr) problem->clear();
-  // A hand-made format byte above 2 names no area type.
-  if (config.messageFormat > 2) return false;
-  return OpenOrCreateArea(area, kLetters[config.messageFormat] + config.messageBase, problem);
+  const std::string specifier = ReportAreaSpecifier(config);
+  if (specifier.empty()) return false;
+  return OpenOrCreateArea(area, specifier, problem);
 }
 
 RunStatus WriteReportBody(MessageArea& area, WorkFile& workFile) {
@@ -135,6 +141,11 @@ RunStatus PostReport(RunContext& ctx) {
   if (saved != 0) {
     std::string reason = platform::IsLayerError(saved) ? platform::ErrorReason(saved)
                                                        : platform::LastErrorReason();
+    if (saved == platform::kErrLockViolation) {
+      // The base's lock was held by another program through every try.
+      reason = "locked by another program (waited " +
+               std::to_string((LockRetryMilliseconds() + 500) / 1000) + " seconds)";
+    }
     if (reason.empty()) reason = "the base answered error " + std::to_string(saved);
     NoteFailure(ctx, kExitIoError, "cannot save the message in " + shown + ": " + reason);
   }

@@ -18,6 +18,10 @@ constexpr const char kPidText[] = "PID: Tarvo 0.99";
 // on whatever the outcome, except when reading the work file fails.
 RunStatus PostReport(RunContext& ctx);
 
+// The area specifier of the configured base: its format's type letter and
+// messageBase; empty for a format without an area type.
+std::string ReportAreaSpecifier(const ConfigRecord& config);
+
 // Opens (creating when missing) the area the configuration names; false for
 // a format without an area type and for an area that does not open.
 bool OpenReportArea(const ConfigRecord& config, std::unique_ptr<MessageArea>& area,

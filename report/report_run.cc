@@ -2,6 +2,7 @@
 
 #include "common/text.h"
 #include "common/version.h"
+#include "config/config_reader.h"
 #include "platform/dir.h"
 #include "platform/errors.h"
 #include "platform/file.h"
@@ -10,6 +11,7 @@
 #include "report/nodelist_reader.h"
 #include "report/report_posting.h"
 #include "report/report_writer.h"
+#include "report/run_check.h"
 #include "report/select_nodelists.h"
 #include "tui/attributes.h"
 #include "tui/bevel_box.h"
@@ -165,36 +167,33 @@ RunStatus ReadConfig(RunContext& ctx, const std::string& name) {
   platform::Console& console = *ctx.console;
   const std::string shown = ShownPath(name);
   console.Write("Reading " + shown + " (Config File) ...");
-  platform::File file;
-  uint16_t rc = platform::OpenFile(name, platform::Access::kRead, &file);
-  if (rc != 0) {
+  const ConfigRead read = ReadConfigFile(name, &ctx.config);
+  if (!read.opened) {
     console.WriteLine(" ERROR!");
     NoteFailure(ctx, kExitNoInput,
-                "cannot open configuration file " + shown + ": " + platform::ErrorReason(rc));
+                "cannot open configuration file " + shown + ": " + platform::ErrorReason(read.error));
     return EndRun(ctx);
   }
-  // One byte more than a record tells a longer file from a record.
-  uint8_t bytes[kConfigRecordSize + 1];
-  uint32_t got = 0;
-  rc = platform::ReadFile(file.handle(), bytes, sizeof bytes, &got);
-  if (rc != 0) return RunStatus::FileError(rc, name);
-  // The size of a longer file, for the diagnostic, from the file just read.
-  uint32_t size = got;
-  if (got > kConfigRecordSize) platform::FileSize(file.handle(), &size);
-  rc = file.Close();
-  if (rc != 0) return RunStatus::FileError(rc, name);
-  if (got != kConfigRecordSize) {
+  if (read.error != 0) return RunStatus::FileError(read.error, name);
+  if (read.notConfig) {
     // Anything else (an empty file, a nodelist named by mistake) would be
     // read as paths to write to.
     console.WriteLine(" ERROR!");
-    NoteFailure(ctx, kExitData,
-                "cannot read configuration file " + shown + ": not a configuration file (" +
-                    std::to_string(size) + " bytes; a configuration is " +
-                    std::to_string(kConfigRecordSize) + ")");
+    NoteFailure(ctx, kExitData, "cannot read configuration file " + shown + ": " + read.reason);
     return EndRun(ctx);
   }
-
-  DecodeConfigRecord(bytes, &ctx.config);
+  // What posting needs is looked at before anything is written (--check
+  // goes on to look at the rest).
+  if (ctx.config.sendMessage != 0 && !ctx.options.dryRun) {
+    const std::vector<std::string> problems = PostingProblems(ctx.config);
+    for (const std::string& problem : problems) {
+      NoteFailure(ctx, kExitData, "configuration " + shown + ": " + problem);
+    }
+    if (!problems.empty() && !ctx.options.check) {
+      console.WriteLine(" ERROR!");
+      return EndRun(ctx);
+    }
+  }
   ctx.zoneText = ctx.config.zoneNumber.substr(0, 5);
   ctx.netText = ctx.config.netNumber.substr(0, 5);
   console.WriteLine(" Finished.");
@@ -208,9 +207,7 @@ int RunReport(const CommandLine& line, platform::Console& console,
   *diagnostics = ctx.diagnostics;
   if (!status.isFileError()) return status.error();
   const uint16_t error = status.error();
-  diagnostics->push_back("tarvo: error " + std::to_string(error) + " (" +
-                         platform::DosErrorText(error) + ") on file " + ShownPath(status.file()) +
-                         ": " + (status.note().empty() ? status.reason() : status.note()));
+  diagnostics->push_back("tarvo: " + FileErrorText(status));
   // 1 is the exit code of a pair reported before; no file step answers
   // it (the layer's "no locks" is taken as locked), but should one, it
   // must not read as that.

@@ -1020,6 +1020,162 @@ TEST_F(TarvoRunTest, DryRunPrintsTheReportAndChangesNothing) {
   }
 }
 
+// A configuration that would post a message without an address or into
+// no base is refused before a file is touched.
+TEST_F(TarvoRunTest, AConfigurationThatCannotPostIsRefusedBeforeAnythingIsWritten) {
+  Edition("NODELIST.100", std::string(kHead) + (kOldList + 1), 1);
+  Edition("NODELIST.107", std::string(kHead) + (kNewList + 1), 2);
+  const std::string cfg = "tarvo: configuration NET.CFG: ";
+  struct Case {
+    uint8_t type;
+    std::string base;
+    FidoAddress origin;
+    FidoAddress destination;
+    std::string err;
+  } cases[] = {
+      {1, "MAIL", {}, {}, cfg + "originAddress 0:0/0 is no address; an echomail message needs "
+                                "the address it comes from\n"},
+      {2, "MAIL", {0, 250, 5, 0}, {2, 250, 1, 0},
+       cfg + "originAddress 0:250/5 is no address; a netmail message needs the address it "
+             "comes from\n"},
+      {2, "MAIL", {2, 250, 5, 0}, {0, 0, 0, 3},
+       cfg + "destinationAddress 0:0/0.3 is no address; a netmail message needs the address it "
+             "goes to\n"},
+      {0, "", {}, {}, cfg + "messageBase is empty; a message needs the base it is posted into\n"},
+      {2, "", {}, {},
+       cfg + "messageBase is empty; a message needs the base it is posted into\n" + cfg +
+           "originAddress 0:0/0 is no address; a netmail message needs the address it comes "
+           "from\n" +
+           cfg + "destinationAddress 0:0/0 is no address; a netmail message needs the address "
+                 "it goes to\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.err);
+    config.sendMessage = 1;
+    config.messageType = c.type;
+    config.messageBase = c.base;
+    config.originAddress = c.origin;
+    config.destinationAddress = c.destination;
+    WriteConfig();
+    const auto before = Snapshot(dir.path());
+    const auto stateBefore = Snapshot(testing_support::TestStateHome());
+    const RunResult r = Run();
+    EXPECT_EQ(r.exitCode, 65);
+    EXPECT_EQ(r.err, c.err);
+    EXPECT_EQ(r.out, BannerTranscript() + "Reading NET.CFG (Config File) ... ERROR!\n\n");
+    EXPECT_EQ(before, Snapshot(dir.path()));
+    EXPECT_EQ(stateBefore, Snapshot(testing_support::TestStateHome()));
+  }
+  // Not posting, the same fields are nobody's business.
+  config.sendMessage = 0;
+  EXPECT_EQ(Run().exitCode, 0);
+}
+
+// --check on a job that is ready: nothing said but that, and not a byte
+// written, made or changed, before its first run and after it.
+TEST_F(TarvoRunTest, CheckOfAGoodJobWritesNothing) {
+  Edition("NODELIST.100", std::string(kHead) + (kOldList + 1), 1);
+  Edition("NODELIST.107", std::string(kHead) + (kNewList + 1), 2);
+  config.sendMessage = 1;
+  config.messageType = 1;
+  config.messageFormat = 1;
+  config.messageBase = "MAIL/NET250";
+  config.originAddress = {2, 250, 5, 0};
+  config.topFile = "top.txt";
+  WriteFileText(dir.File("top.txt"), "Hello\n");
+  WriteConfig();
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round == 0 ? "before the first run" : "after a run");
+    const auto before = Snapshot(dir.path());
+    const auto stateBefore = Snapshot(testing_support::TestStateHome());
+    const RunResult r = RunProgram(BinDir() + "/tarvo", {"--check", "NET.CFG"}, dir.path());
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.out, "NET.CFG: ready for a run\n");
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(before, Snapshot(dir.path()));
+    EXPECT_EQ(stateBefore, Snapshot(testing_support::TestStateHome()));
+    ASSERT_EQ(Run().exitCode, 0);
+  }
+}
+
+// --check names every problem it finds, one line each, and exits with the
+// code of the first; it writes nothing whatever it finds.
+TEST_F(TarvoRunTest, CheckNamesEachProblemOfABrokenJob) {
+  const std::string list = std::string(kHead) + (kOldList + 1);
+  struct Case {
+    const char* name;
+    std::function<void(ConfigRecord&)> breakIt;
+    int exitCode;
+    std::string err;
+  } cases[] = {
+      {"zero origin", [](ConfigRecord& c) { c.originAddress = {}; }, 65,
+       "tarvo: configuration NET.CFG: originAddress 0:0/0 is no address; an echomail message "
+       "needs the address it comes from\n"},
+      {"net in neither edition", [](ConfigRecord& c) { c.netNumber = "9999"; }, 65,
+       "tarvo: net 2:9999 not found in NODELIST.107 or NODELIST.100\n"},
+      {"no edition", [](ConfigRecord& c) { c.nodelistPath = "NOLIST"; }, 66, ""},
+      {"output file under a file", [](ConfigRecord& c) { c.outputFile = "top.txt/NET.RPT"; },
+       73, "tarvo: cannot create report file top.txt/NET.RPT: Not a directory\n"},
+      {"output file in a missing directory", [](ConfigRecord& c) { c.outputFile = "out/NET.RPT"; },
+       73, "tarvo: cannot create report file out/NET.RPT: No such file or directory\n"},
+      {"base under a file", [](ConfigRecord& c) { c.messageBase = "top.txt/NET250"; }, 74,
+       "tarvo: cannot open message base top.txt/NET250: top.txt/NET250.JHR: Not a directory\n"},
+      {"missing inserted file", [](ConfigRecord& c) { c.bottomFile = "gone.txt"; }, 66,
+       "tarvo: cannot read inserted file gone.txt: No such file or directory\n"},
+      {"two problems",
+       [](ConfigRecord& c) {
+         c.destinationAddress = {};
+         c.messageType = 2;
+         c.changedNodesFile = "gone.txt";
+       },
+       65,
+       "tarvo: configuration NET.CFG: destinationAddress 0:0/0 is no address; a netmail message "
+       "needs the address it goes to\n"
+       "tarvo: cannot read inserted file gone.txt: No such file or directory\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Edition("NODELIST.100", list, 1);
+    Edition("NODELIST.107", std::string(kHead) + (kNewList + 1), 2);
+    WriteFileText(dir.File("top.txt"), "Hello\n");
+    config = ConfigRecord();
+    config.zoneNumber = "2";
+    config.netNumber = "250";
+    config.nodelistPath = "NODELIST";
+    config.outputFile = "NET.RPT";
+    config.sendMessage = 1;
+    config.messageType = 1;
+    config.messageFormat = 1;
+    config.messageBase = "NET250";
+    config.originAddress = {2, 250, 5, 0};
+    config.destinationAddress = {2, 250, 1, 0};
+    c.breakIt(config);
+    WriteConfig();
+    const auto before = Snapshot(dir.path());
+    const auto stateBefore = Snapshot(testing_support::TestStateHome());
+    const RunResult r = RunProgram(BinDir() + "/tarvo", {"--check", "NET.CFG"}, dir.path());
+    EXPECT_EQ(r.exitCode, c.exitCode);
+    if (!c.err.empty()) {
+      EXPECT_EQ(r.err, c.err);
+    } else {
+      EXPECT_NE(r.err, "");
+    }
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(before, Snapshot(dir.path()));
+    EXPECT_EQ(stateBefore, Snapshot(testing_support::TestStateHome()));
+  }
+  // --dry-run beside it changes nothing: the check is of a real run.
+  const RunResult dry = RunProgram(BinDir() + "/tarvo", {"--check", "-n", "NET.CFG"}, dir.path());
+  EXPECT_EQ(dry.exitCode, 65);
+  EXPECT_EQ(dry.err, cases[std::size(cases) - 1].err);
+  // A file that is no configuration, and one that is not there.
+  for (const auto& [file, code] : {std::pair<std::string, int>{"top.txt", 65}, {"none.cfg", 66}}) {
+    const RunResult r = RunProgram(BinDir() + "/tarvo", {"--check", file}, dir.path());
+    EXPECT_EQ(r.exitCode, code) << file;
+    EXPECT_NE(r.err.find("configuration file"), std::string::npos) << r.err;
+  }
+}
+
 TEST_F(TarvoRunTest, EditionsGivenAreComparedAsIfChosen) {
   const std::string example = SourceDir() + "/examples/net250/";
   for (const char* name : {"NET250.CFG", "NODELIST.122", "NODELIST.351", "TOP.TXT", "BOTTOM.TXT"}) {

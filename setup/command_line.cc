@@ -3,6 +3,7 @@
 #include <array>
 
 #include "common/version.h"
+#include "config/config_reader.h"
 #include "config/config_record.h"
 #include "platform/errors.h"
 #include "platform/terminal_output.h"
@@ -47,12 +48,15 @@ std::string FileError(const std::string& path, uint16_t error, uint32_t size) {
   return path + ": " + platform::DosErrorText(error) + " (DOS error " + std::to_string(error) + ")";
 }
 
+// A configuration that cannot be read, or is none (left as it is).
+std::string ReadError(const std::string& path, const ConfigRead& read) {
+  return read.notConfig ? path + ": " + read.reason : FileError(path, read.error, 0);
+}
+
 CommandLineResult Show(const std::string& path, platform::LocaleCharset charset) {
   ConfigRecord record;
-  uint32_t size = 0;
-  if (uint16_t error = LoadConfigFile(path, &record, &size)) {
-    return Fail(1, FileError(path, error, size));
-  }
+  const ConfigRead read = ReadConfigFile(path, &record);
+  if (!read.ok()) return Fail(1, ReadError(path, read));
   CommandLineResult result;
   result.out = ConfigText(record, charset);
   return result;
@@ -65,11 +69,8 @@ CommandLineResult Set(const std::string& path, const std::string& textPath,
                       platform::LocaleCharset charset) {
   ConfigRecord record;  // a new file starts as a record of zero bytes
   DecodeConfigRecord(std::array<uint8_t, kConfigRecordSize>{}.data(), &record);
-  uint32_t size = 0;
-  const uint16_t loadError = LoadConfigFile(path, &record, &size);
-  if (loadError != 0 && loadError != platform::kErrFileNotFound) {
-    return Fail(1, FileError(path, loadError, size));
-  }
+  const ConfigRead read = ReadConfigFile(path, &record);
+  if (!read.ok() && read.error != platform::kErrFileNotFound) return Fail(1, ReadError(path, read));
   // Every value is checked before anything is written.
   std::string reason;
   if (!textPath.empty()) {

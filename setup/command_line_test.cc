@@ -250,15 +250,36 @@ TEST_F(TarvocfgTest, TextIsInTheLocalesCharacterSetAndCodePage437InTheFile) {
 }
 
 TEST_F(TarvocfgTest, DamagedOrMissingFilesAreReportedAndLeftAlone) {
+  // What is no configuration is refused by both modes and left as it is: a
+  // short file, a nodelist given by mistake, a device.
+  const std::vector<uint8_t> nodelist = ReadFileBytes(testing_support::TestDataDir() +
+                                                      "/nodelists/fidonet/NODELIST.351");
   testing_support::WriteFileBytes(dir.File("SHORT.CFG"), std::vector<uint8_t>(12, 7));
-  CommandLineResult r = RunCommandLine({"--show", dir.File("SHORT.CFG")});
-  EXPECT_EQ(r.exitCode, 1);
-  EXPECT_EQ(r.out, "");
-  EXPECT_EQ(r.err, "tarvocfg: " + dir.File("SHORT.CFG") +
-                       ": not a configuration file (12 bytes, a configuration is 1076)");
-  r = Set("SHORT.CFG", {"zoneNumber=2"});
-  EXPECT_EQ(r.exitCode, 1);
+  testing_support::WriteFileBytes(dir.File("NODELIST.351"), nodelist);
+  const struct {
+    std::string path;
+    std::string reason;
+  } refused[] = {
+      {dir.File("SHORT.CFG"), "not a configuration file (12 bytes; a configuration is 1076)"},
+      {dir.File("NODELIST.351"), "not a configuration file (" + std::to_string(nodelist.size()) +
+                                     " bytes; a configuration is 1076)"},
+      {"/dev/zero", "not a configuration file (a character device; a configuration is 1076)"},
+  };
+  CommandLineResult r;
+  for (const auto& c : refused) {
+    SCOPED_TRACE(c.path);
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"--show", c.path},
+          std::vector<std::string>{"--set", c.path, "zoneNumber=2"}}) {
+      r = RunCommandLine(args);
+      EXPECT_EQ(r.exitCode, 1);
+      EXPECT_EQ(r.out, "");
+      EXPECT_EQ(r.err, "tarvocfg: " + c.path + ": " + c.reason);
+    }
+  }
   EXPECT_EQ(ReadFileBytes(dir.File("SHORT.CFG")), std::vector<uint8_t>(12, 7));
+  EXPECT_EQ(ReadFileBytes(dir.File("NODELIST.351")), nodelist);
+  std::filesystem::remove(dir.File("NODELIST.351"));
 
   r = RunCommandLine({"--show", dir.File("NONE.CFG")});
   EXPECT_EQ(r.exitCode, 1);
@@ -285,9 +306,36 @@ TEST_F(TarvocfgTest, DamagedOrMissingFilesAreReportedAndLeftAlone) {
   EXPECT_EQ(testing_support::ListDirectory(dir.path()), std::vector<std::string>{"SHORT.CFG"});
 }
 
+// The built program, given a nodelist or a device for its configuration:
+// refused in both modes, the file as it was.
+TEST_F(TarvocfgTest, TheProgramRefusesWhatIsNoConfiguration) {
+  const std::vector<uint8_t> nodelist = ReadFileBytes(testing_support::TestDataDir() +
+                                                      "/nodelists/fidonet/NODELIST.351");
+  testing_support::WriteFileBytes(dir.File("NODELIST.351"), nodelist);
+  for (const std::string mode : {"--show", "--set"}) {
+    SCOPED_TRACE(mode);
+    std::vector<std::string> args = {mode, "NODELIST.351"};
+    if (mode == "--set") args.push_back("zoneNumber=2");
+    RunResult r = Run(args);
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "tarvocfg: NODELIST.351: not a configuration file (" +
+                         std::to_string(nodelist.size()) + " bytes; a configuration is 1076)\n");
+    args[1] = "/dev/zero";
+    r = Run(args);
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err,
+              "tarvocfg: /dev/zero: not a configuration file (a character device; a "
+              "configuration is 1076)\n");
+  }
+  EXPECT_EQ(ReadFileBytes(dir.File("NODELIST.351")), nodelist);
+  EXPECT_EQ(testing_support::ListDirectory(dir.path()), std::vector<std::string>{"NODELIST.351"});
+}
+
 TEST_F(TarvocfgTest, ChangingAFileKeepsWhatTheFieldsDoNotCover) {
-  // Bytes behind a length, the reserved bytes, and bytes after the record.
-  std::vector<uint8_t> bytes(kConfigRecordSize + 10, 0);
+  // Bytes behind a length and the reserved bytes.
+  std::vector<uint8_t> bytes(kConfigRecordSize, 0);
   bytes[79] = 1;
   bytes[80] = '2';
   bytes[81] = '9';

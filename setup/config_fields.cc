@@ -43,29 +43,6 @@ bool ParseDecimal(const std::string& text, uint32_t limit, uint32_t* value) {
   return true;
 }
 
-// The form --show prints and nothing looser: four parts in decimal, each
-// 0-65535 (the record keeps 16 bits and prints them unsigned).
-bool ParseAddressText(const std::string& text, FidoAddress* address) {
-  const size_t colon = text.find(':');
-  const size_t slash = text.find('/');
-  if (colon == std::string::npos || slash == std::string::npos || slash < colon) return false;
-  size_t dot = text.find('.', slash);
-  const std::string nodeText =
-      text.substr(slash + 1, dot == std::string::npos ? std::string::npos : dot - slash - 1);
-  const std::string pointText = dot == std::string::npos ? "0" : text.substr(dot + 1);
-  uint32_t parts[4];
-  if (!ParseDecimal(text.substr(0, colon), 65535, &parts[0]) ||
-      !ParseDecimal(text.substr(colon + 1, slash - colon - 1), 65535, &parts[1]) ||
-      !ParseDecimal(nodeText, 65535, &parts[2]) || !ParseDecimal(pointText, 65535, &parts[3])) {
-    return false;
-  }
-  address->zone = static_cast<int16_t>(static_cast<uint16_t>(parts[0]));
-  address->net = static_cast<int16_t>(static_cast<uint16_t>(parts[1]));
-  address->node = static_cast<int16_t>(static_cast<uint16_t>(parts[2]));
-  address->point = static_cast<int16_t>(static_cast<uint16_t>(parts[3]));
-  return true;
-}
-
 }  // namespace
 
 const std::vector<ConfigField>& ConfigFields() {
@@ -147,7 +124,7 @@ bool SetFieldValue(const ConfigField& field, const std::string& value, ConfigRec
     }
     case FieldKind::kAddress: {
       FidoAddress address;
-      if (!ParseAddressText(value, &address)) {
+      if (!ParseAddressField(value, &address)) {
         *error = "'" + value + "' is not an address of the form zone:net/node[.point]";
         return false;
       }

@@ -1,4 +1,4 @@
-// Reading a configuration file, and saving one through the routine that
+// Saving a configuration file through the routine that
 // writes every user's file (common/replace_file): a failure at any point
 // leaves the old file whole, and the file keeps its kind, links, owner and
 // mode.
@@ -13,13 +13,6 @@
 #include "config/config_record.h"
 
 namespace tarvo {
-
-// Reads the first record of the file. Answers a DOS error number: 2 when
-// the file is missing, 100 (read past the end) when it is shorter than a
-// record, in which case *size says how long it is. *opened (when given)
-// tells a failed open from a failure after it.
-uint16_t LoadConfigFile(const std::string& path, ConfigRecord* record, uint32_t* size,
-                        bool* opened = nullptr);
 
 // Writes the record as the whole file (exactly one record long), as
 // WriteFileReplacing writes a file; a new one is created with the name as

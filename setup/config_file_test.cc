@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "config/config_reader.h"
 #include "platform/fault.h"
 #include "platform/file.h"
 #include "platform/platform_test_util.h"
@@ -77,26 +78,6 @@ TEST(ConfigFileTest, AFailedStepOfASaveLeavesTheOldFileWhole) {
   }
 }
 
-TEST(ConfigFileTest, LoadReadsTheFirstRecord) {
-  testing_support::TempDir dir;
-  ASSERT_EQ(SaveConfigFile(dir.File("A.CFG"), RecordWithZone("21")).error, 0);
-  std::vector<uint8_t> bytes = ReadFileBytes(dir.File("A.CFG"));
-  ASSERT_EQ(bytes.size(), kConfigRecordSize);
-  bytes.resize(kConfigRecordSize + 3, 0xFF);
-  testing_support::WriteFileBytes(dir.File("LONG.CFG"), bytes);
-  ConfigRecord record;
-  uint32_t size = 0;
-  EXPECT_EQ(LoadConfigFile(dir.File("long.cfg"), &record, &size), 0);
-  EXPECT_EQ(record.zoneNumber, "21");
-
-  bytes.resize(kConfigRecordSize - 1);
-  testing_support::WriteFileBytes(dir.File("SHORT.CFG"), bytes);
-  EXPECT_EQ(LoadConfigFile(dir.File("SHORT.CFG"), &record, &size), 100);
-  EXPECT_EQ(size, kConfigRecordSize - 1);
-  EXPECT_EQ(LoadConfigFile(dir.File("NONE.CFG"), &record, &size), 2);
-  EXPECT_EQ(LoadConfigFile(dir.path(), &record, &size), 5);  // a directory
-}
-
 // A read that fails answers its error and leaves no file open, whichever
 // read of the record or of a text form it is.
 TEST(ConfigFileTest, AFailedReadIsAnsweredAndLeavesNoFileOpen) {
@@ -107,8 +88,7 @@ TEST(ConfigFileTest, AFailedReadIsAnsweredAndLeavesNoFileOpen) {
   const std::function<uint16_t()> loads[] = {
       [&] {
         ConfigRecord record;
-        uint32_t size = 0;
-        return LoadConfigFile(dir.File("A.CFG"), &record, &size);
+        return ReadConfigFile(dir.File("A.CFG"), &record).error;
       },
       [&] {
         std::string text;

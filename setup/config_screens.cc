@@ -1,9 +1,10 @@
 #include "setup/config_screens.h"
 
 #include <functional>
+#include <utility>
 #include <vector>
 
-#include "setup/address_field.h"
+#include "common/text.h"
 #include "tui/attributes.h"
 #include "tui/color_codes.h"
 #include "tui/field_editor.h"
@@ -161,9 +162,9 @@ class RowMaker {
     return row;
   }
 
-  // Parsed when the edit ends; an empty text clears the address, one
-  // without a usable zone leaves it as it was. Counts as a change even
-  // after Esc.
+  // Parsed when the edit ends; an empty text clears the address, one that
+  // is not a whole address with a zone leaves it as it was and says so on
+  // the help line. Counts as a change even after Esc.
   Row Address(MenuItem item, FidoAddress ConfigRecord::*field) {
     ConfigRecord& record = record_;
     Row row{item, [&record, field] { return Shown(AddressFieldText(record.*field), kAddressShown); },
@@ -180,6 +181,8 @@ class RowMaker {
         stored = FidoAddress{};
       } else if (ParseAddressField(text, &parsed) && parsed.zone != 0) {
         stored = parsed;
+      } else {
+        notice_ = "Not an address: " + text + " (zone:net/node[.point])";
       }
       changed_ = true;
       // The field shows what is kept, not a refused text.
@@ -187,6 +190,9 @@ class RowMaker {
     };
     return row;
   }
+
+  // What the last action refused, for the help line; asked once.
+  std::string TakeNotice() { return std::exchange(notice_, std::string()); }
 
   // 0, 1, 2, 0, ...: any value but 2 goes up by one.
   Row Cycle(MenuItem item, uint8_t ConfigRecord::*field, std::string (*name)(uint8_t)) {
@@ -208,6 +214,7 @@ class RowMaker {
   ConfigRecord& record_;
   const WindowRect interior_;
   bool& changed_;
+  std::string notice_;
 };
 
 const char kEditConfigTitle[] = "Edit Config";
@@ -271,8 +278,10 @@ bool EditMessageBase(platform::Console& console, platform::KeySource& keys,
                     "Destination Address that this message is to (Netmail)"},
                    &ConfigRecord::destinationAddress),
   };
+  MenuHooks hooks;
+  hooks.notice = [&make] { return make.TakeNotice(); };
   RegionBuffer buffer;
-  RunScreen(console, keys, frame, buffer, rows, MenuHooks{}, mouse);
+  RunScreen(console, keys, frame, buffer, rows, hooks, mouse);
   return changed;
 }
 

@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "setup/address_field.h"
+#include "common/text.h"
 #include "setup/setup_test_util.h"
 #include "tui/tui_test_util.h"
 
@@ -340,39 +340,46 @@ TEST(ConfigScreensTest, AddressRowsShowWhatIsKept) {
   EXPECT_EQ(record.destinationAddress, FidoAddress{});
 }
 
-TEST(AddressFieldTest, ParseAddressField) {
+// Only a whole address with a zone is stored; anything else puts the
+// previous one back and says why on the help line until the next key.
+TEST(ConfigScreensTest, AnAddressIsStoredOnlyWhenWhole) {
+  const FidoAddress previous{1, 2, 3, 4};  // shown as 1:2/3.4
   struct Case {
-    const char* text;
-    bool ok;
-    FidoAddress address;
+    std::string typed;
+    FidoAddress stored;
   } cases[] = {
-      {"2:250/1", true, {2, 250, 1, 0}},       // the whole text is no point
-      {"2:250/1.5", true, {2, 250, 1, 5}},
-      {"2:250", true, {2, 0, 0, 0}},           // no "/": no net, the node is "2:250"
-      {"1:2/3.4.5", true, {1, 2, 3, 0}},       // the point "4.5" is no number
-      {"250/1", true, {0, 0, 1, 0}},           // no zone: the screen keeps the old address
-      {"2", true, {2, 0, 2, 2}},               // no separators: every part is the text
-      {"", true, {0, 0, 0, 0}},
-      {"2:65535/65535.65535", true, {2, -1, -1, -1}},  // 16 bits each, shown unsigned
-      {"0000002:250/1", true, {0, 250, 1, 0}},  // cut to six characters first
-      {"2:250/123456", false, {9, 9, 9, 9}},
-      {"2:65536/1", false, {9, 9, 9, 9}},
-      {"2:250/1.99999", false, {9, 9, 9, 9}},
-      {"123456", false, {9, 9, 9, 9}},
+      {"2:250", previous},
+      {"2:250/1.51337:3/999", previous},
+      {"250/1", previous},
+      {"0:250/1", previous},  // no zone
+      {"2:65536/1", previous},
+      {"2:250/1.", previous},
+      {"2:250/1", {2, 250, 1, 0}},
+      {"2:65535/1.5", {2, -1, 1, 5}},
+      {"", {}},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.text);
-    FidoAddress address{9, 9, 9, 9};
-    EXPECT_EQ(ParseAddressField(c.text, &address), c.ok);
-    EXPECT_EQ(address, c.address);
+    SCOPED_TRACE(c.typed);
+    ConfigRecord record = NewRecord();
+    record.sendMessage = 1;
+    record.originAddress = previous;
+    std::vector<std::string> typing = Cat({Item(6), Item(8), Clear(7)});
+    for (char ch : c.typed) typing.push_back(std::string(1, ch));
+    typing.push_back(kEnter);
+    const size_t afterEdit = typing.size();
+    typing.push_back("Down");
+    typing.push_back(kEsc);
+    ScreenRun run;
+    run.EditConfig(record, typing);
+    EXPECT_EQ(record.originAddress, c.stored);
+    const bool refused = c.stored == previous;
+    EXPECT_EQ(run.Help(afterEdit),
+              Padded(refused ? "Esc=Exit Not an address: " + c.typed + " (zone:net/node[.point])"
+                             : "Esc=Exit Origin Address that this message is from (Echomail, Netmail)",
+                     80));
+    EXPECT_EQ(run.Help(afterEdit + 1),
+              Padded("Esc=Exit Destination Address that this message is to (Netmail)", 80));
   }
-}
-
-TEST(AddressFieldTest, AddressFieldText) {
-  EXPECT_EQ(AddressFieldText({0, 250, 1, 0}), "");
-  EXPECT_EQ(AddressFieldText({2, 250, 1, 0}), "2:250/1");
-  EXPECT_EQ(AddressFieldText({2, 250, 1, 5}), "2:250/1.5");
-  EXPECT_EQ(AddressFieldText({2, -1, 0, 0}), "2:65535/0");
 }
 
 }  // namespace

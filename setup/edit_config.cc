@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "common/text.h"
+#include "config/config_reader.h"
 #include "config/config_record.h"
 #include "platform/dir.h"
 #include "setup/config_file.h"
@@ -101,13 +102,14 @@ void EditConfig(platform::Console& console, platform::KeySource& keys, const Vid
   if (fileName.empty()) {
     DecodeConfigRecord(std::array<uint8_t, kConfigRecordSize>{}.data(), &record);
   } else {
-    uint32_t size = 0;
-    bool opened = false;
-    if (LoadConfigFile(fileName, &record, &size, &opened) != 0) {
-      // A short or unreadable file is never edited as if it were whole.
-      ShowMessage(console, keys,
-                  MessageWithName(opened ? "Error reading " : "Error opening ", fileName),
-                  kMessageMs);
+    const ConfigRead read = ReadConfigFile(fileName, &record);
+    if (!read.ok()) {
+      // A file that is no configuration, or not read whole, is never
+      // edited (nor saved over).
+      const char* what = read.notConfig ? "Not a configuration file: "
+                         : read.opened  ? "Error reading "
+                                        : "Error opening ";
+      ShowMessage(console, keys, MessageWithName(what, fileName), kMessageMs);
       return;
     }
   }

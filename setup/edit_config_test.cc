@@ -190,7 +190,6 @@ TEST_F(EditConfigTest, AChangedFileIsWrittenBackWholeAndOnlyRecordLong) {
   start.zoneNumber = "2";
   std::vector<uint8_t> bytes = Bytes(start);
   bytes[0] = 3;  // "LON", the rest stays in the file behind the length
-  bytes.resize(2000, 0xEE);
   testing_support::WriteFileBytes(dir.File("NET250.CFG"), bytes);
   ASSERT_EQ(chmod(dir.File("NET250.CFG").c_str(), 0640), 0);
 
@@ -215,9 +214,11 @@ TEST_F(EditConfigTest, AFileThatCannotBeReadWholeIsNotEdited) {
     const char* message;
   };
   const Case cases[] = {
-      {"100 bytes", std::vector<uint8_t>(100, 1), false, false, "Error reading "},
+      {"100 bytes", std::vector<uint8_t>(100, 1), false, false, "Not a configuration file: "},
       {"one byte short", std::vector<uint8_t>(kConfigRecordSize - 1, 1), false, false,
-       "Error reading "},
+       "Not a configuration file: "},
+      {"a nodelist", std::vector<uint8_t>(35270, ';'), false, false,
+       "Not a configuration file: "},
       {"a failed read", std::vector<uint8_t>(kConfigRecordSize, 1), false, true,
        "Error reading "},
       {"missing", {}, false, false, "Error opening "},

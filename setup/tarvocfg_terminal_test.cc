@@ -424,6 +424,54 @@ TEST(TarvocfgTerminalTest, NewConfigurationTypedInFullIsWhatTarvoRuns) {
   EXPECT_NE(shown.out.find("\nmessageBase=mail/nlchange\n"), std::string::npos) << shown.out;
 }
 
+// An address field takes a whole address or keeps the one it had, and the
+// help line says why until the next key.
+TEST(TarvocfgTerminalTest, AnAddressFieldKeepsOnlyAWholeAddress) {
+  testing_support::TempDir work;
+  TmuxSession tmux(80, 25, Script("", "", work.path()));
+  ASSERT_TRUE(tmux.started());
+  ASSERT_TRUE(WaitForMainMenu(tmux));
+  ASSERT_TRUE(Send(tmux, {"Enter"}, "Edit Config ╞"));
+  ASSERT_TRUE(Send(tmux, {"Down", "Enter", "2", "Enter"}, "Zone Number         : 2    "));
+  ASSERT_TRUE(Send(tmux, {"Down", "Down", "Down", "Enter"}, "Send Message?       : Yes"));
+  ASSERT_TRUE(Send(tmux, {"Down", "Enter"}, "Edit Message Base ╞"));
+  const std::string origin = "Origin Address      : ";
+  ASSERT_TRUE(Send(tmux, {"Down", "Down", "Down", "Down", "Down", "Down", "Down", "Enter",
+                          "2:250/5", "Enter"},
+                   origin + "2:250/5 "));
+  const std::string help = "Esc=Exit Origin Address that this message is from";
+  for (const char* typed : {"2:250", "2:250/1.51337:3/999", "0:250/1", "2:70000/1"}) {
+    SCOPED_TRACE(typed);
+    // The field's text is replaced: End, then as many Backspaces as it holds.
+    tmux.SendKeys({"Enter", "End"});
+    tmux.SendKeys(std::vector<std::string>(20, "BSpace"));
+    ASSERT_TRUE(Send(tmux, {typed, "Enter"},
+                     std::string("Esc=Exit Not an address: ") + typed + " (zone:net/node[.point])"));
+    std::string pane = tmux.Capture();
+    EXPECT_NE(pane.find(origin + "2:250/5 "), std::string::npos) << pane;
+    // The next key ends the notice.
+    ASSERT_TRUE(Send(tmux, {"Up", "Down"}, help));
+  }
+  tmux.SendKeys({"Enter", "End"});
+  tmux.SendKeys(std::vector<std::string>(20, "BSpace"));
+  ASSERT_TRUE(Send(tmux, {"2:250/1.5", "Enter"}, origin + "2:250/1.5 "));
+  ASSERT_TRUE(Send(tmux, {"Down", "Enter", "2:250", "Enter"}, "Esc=Exit Not an address: 2:250 "));
+  tmux.SendKeys({"Escape"});
+  ASSERT_TRUE(Send(tmux, {"Escape"}, "Save Changes? Yes"));
+  tmux.SendKeys({"y"});
+  std::string named;
+  ASSERT_TRUE(tmux.WaitForText("Filename  : ", &named)) << named;
+  tmux.SendKeys({"addr", "Enter"});
+  ASSERT_TRUE(WaitForMainMenu(tmux));
+  tmux.SendKeys({"Escape"});
+  ExpectEndedWith(tmux, 0);
+  const testing_support::RunResult show =
+      testing_support::RunProgram(Program(), {"--show", "ADDR.CFG"}, work.path());
+  EXPECT_NE(show.out.find("originAddress=2:250/1.5\n"), std::string::npos) << show.out;
+  // The refused destination kept what the new record held.
+  EXPECT_NE(show.out.find("destinationAddress=0:0/0.0\n"), std::string::npos) << show.out;
+}
+
 TEST(TarvocfgTerminalTest, NothingChangedOrNoToSaveWritesNothing) {
   testing_support::TempDir work;
   TmuxSession tmux(80, 25, Script("", "", work.path()));
@@ -838,20 +886,18 @@ bool ChooseAndChangeTheNet(TmuxSession& tmux, const std::string& work,
 }
 
 // A file chosen in the picker, changed and saved: written back in place,
-// one record long, its permission bits kept, no name asked.
+// its permission bits kept, no name asked.
 TEST(TarvocfgTerminalTest, AChosenFileChangedIsWrittenBackInPlace) {
   testing_support::TempDir work;
   tarvo::ConfigRecord start = NewRecord();
   start.zoneNumber = "2";
   start.netNumber = "250";
-  std::vector<uint8_t> bytes = Bytes(start);
-  bytes.resize(2000, 0xEE);
-  testing_support::WriteFileBytes(work.File("NET250.CFG"), bytes);
+  testing_support::WriteFileBytes(work.File("NET250.CFG"), Bytes(start));
   ASSERT_EQ(chmod(work.File("NET250.CFG").c_str(), 0640), 0);
 
   TmuxSession tmux(80, 25, Script("", "", work.path()));
   ASSERT_TRUE(tmux.started());
-  ASSERT_TRUE(ChooseAndChangeTheNet(tmux, work.path(), "NET250.CFG      2000"));
+  ASSERT_TRUE(ChooseAndChangeTheNet(tmux, work.path(), "NET250.CFG      1076"));
   tmux.SendKeys({"Enter"});
   std::string pane;
   ASSERT_TRUE(tmux.WaitFor(MenuIsBack, &pane)) << pane;
@@ -924,7 +970,8 @@ TEST(TarvocfgTerminalTest, AShortFileChosenIsNotEdited) {
   ASSERT_TRUE(Send(tmux, {"Down", "Enter"}, "BAD.CFG          100"));
   tmux.SendKeys({"Enter"});
   std::string pane;
-  ASSERT_TRUE(tmux.WaitForText("Error reading " + work.path() + "/BAD.CFG", &pane));
+  ASSERT_TRUE(tmux.WaitForText("Not a configuration file: ", &pane));
+  EXPECT_NE(pane.find("BAD.CFG"), std::string::npos) << pane;
   EXPECT_EQ(pane.find("Edit Config"), std::string::npos) << pane;
   ASSERT_TRUE(tmux.WaitFor(MenuIsBack, &pane)) << pane;
   tmux.SendKeys({"Escape"});

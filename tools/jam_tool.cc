@@ -71,7 +71,7 @@ std::string WholeText(JamArea& area) {
 int ReadUntil(JamArea& area, int count, bool locked) {
   auto start = std::chrono::steady_clock::now();
   for (;;) {
-    if (locked && !area.LockArea()) {
+    if (locked && area.LockArea() != 0) {
       std::fprintf(stderr, "lock not had\n");
       return 2;
     }

@@ -77,13 +77,20 @@ void VerticalMenu(platform::Console& console, platform::KeySource& keys,
     WriteLabel(console, items, i, hooks.labelForeground ? hooks.labelForeground(i) : 7, 0);
   }
   int selection = 1;
+  std::string notice;
   for (;;) {
     // An action may leave another window set; the bar belongs to ours.
     SetInterior(console, interior);
     WriteLabel(console, items, selection, 15, 1);
-    WriteHelpLine(console, items[static_cast<size_t>(selection - 1)].help, interior);
+    WriteHelpLine(console, notice.empty() ? items[static_cast<size_t>(selection - 1)].help : notice,
+                  interior);
 
     const UserInput input = ReadInput(keys, mouse);
+    if (!notice.empty()) {
+      // It was about the last edit: the next key ends it.
+      notice.clear();
+      WriteHelpLine(console, items[static_cast<size_t>(selection - 1)].help, interior);
+    }
     int next = selection;
     bool act = false;
     switch (input.kind) {
@@ -136,6 +143,7 @@ void VerticalMenu(platform::Console& console, platform::KeySource& keys,
     }
     if (act && hooks.action) {
       hooks.action(selection);
+      if (hooks.notice) notice = hooks.notice();
       // Clicks made while the action's windows read no mouse (a message, a
       // question, a field) are not meant for this menu.
       if (mouse != nullptr) DiscardMouseReports(*mouse);

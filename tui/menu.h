@@ -28,6 +28,10 @@ struct MenuHooks {
   // Enter on item (counted from 1). The menu carries on afterwards with
   // the same item selected.
   std::function<void(int item)> action;
+  // Asked after each action: a text the help line shows in place of the
+  // item's help until the next key (why a value was refused); empty for
+  // none.
+  std::function<std::string()> notice;
   // Items for which this answers true are passed over by Up and Down.
   std::function<bool(int item)> skip;
   // Foreground of an item's label when it is first written (7 unless

@@ -163,16 +163,16 @@ uint16_t JamArea::CloseArea() {
   return first;
 }
 
-bool JamArea::TakeAreaLock() {
+uint16_t JamArea::TakeAreaLock() {
   JamState& s = *state_;
-  if (LockRegionRetry(s.headerFile, 0, 1) != 0) return false;
+  if (uint16_t code = LockRegionRetry(s.headerFile, 0, 1)) return code;
   // The counters must be the ones on disk now, not those of our last look.
-  if (ReadBaseHeader() != 0) {
+  if (uint16_t code = ReadBaseHeader()) {
     // Never keep the lock of a change that will not happen.
     UnlockRegion(s.headerFile, 0, 1);
-    return false;
+    return code;
   }
-  return true;
+  return 0;
 }
 
 // Every change writes the base header itself before it answers, so all

@@ -177,7 +177,7 @@ class JamArea final : public MessageArea {
  protected:
   // The region lock on byte 0 of .JHR, and the base header read afresh
   // under it.
-  bool TakeAreaLock() override;
+  uint16_t TakeAreaLock() override;
   bool ReleaseAreaLock() override;
 
  private:

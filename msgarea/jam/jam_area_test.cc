@@ -4,6 +4,7 @@
 
 #include "msgarea/area_factory.h"
 #include "msgarea/jam/jam_test_util.h"
+#include "platform/errors.h"
 #include "platform/platform_test_util.h"
 
 namespace {
@@ -137,14 +138,14 @@ TEST(JamAreaTest, LocksNestAndConflictBetweenObjects) {
   EXPECT_FALSE(a->UnlockArea());  // nothing held: nothing written
   EXPECT_EQ(ReadFileBytes(dir.File("b.jhr")), before);
 
-  ASSERT_TRUE(a->LockArea());
-  ASSERT_TRUE(a->LockArea());
-  EXPECT_FALSE(b->LockArea());
+  ASSERT_EQ(a->LockArea(), 0);
+  ASSERT_EQ(a->LockArea(), 0);
+  EXPECT_EQ(b->LockArea(), platform::kErrLockViolation);
   EXPECT_TRUE(a->UnlockArea());
-  EXPECT_FALSE(b->LockArea());  // the inner unlock keeps the region
+  EXPECT_EQ(b->LockArea(), platform::kErrLockViolation);  // the inner unlock keeps the region
   EXPECT_TRUE(a->UnlockArea());
-  EXPECT_TRUE(b->LockArea());
-  EXPECT_FALSE(a->LockArea());
+  EXPECT_EQ(b->LockArea(), 0);
+  EXPECT_EQ(a->LockArea(), platform::kErrLockViolation);
   EXPECT_TRUE(b->UnlockArea());
 }
 
@@ -160,7 +161,7 @@ TEST(JamAreaTest, SavingTakesFreshCountersFromDisk) {
   EXPECT_EQ(tarvo::jam::U32At(jhr, 8), 3u);   // modification counter
   EXPECT_EQ(tarvo::jam::U32At(jhr, 12), 3u);  // active messages
   EXPECT_EQ(b->ActiveCount(), 2);  // b's copy is the one of its last lock
-  ASSERT_TRUE(b->LockArea());
+  ASSERT_EQ(b->LockArea(), 0);
   EXPECT_EQ(b->ActiveCount(), 3);
   b->UnlockArea();
 }
@@ -172,10 +173,10 @@ TEST(JamAreaTest, SaveWithoutTheLockWritesNothingAndLeavesNoTemporaryFile) {
   tarvo::jam::NoLockPause noPause;
   auto a = tarvo::jam::OpenNewArea(dir.File("b"));
   auto b = tarvo::jam::OpenExistingArea(dir.File("b"));
-  ASSERT_TRUE(a->LockArea());
+  ASSERT_EQ(a->LockArea(), 0);
   tarvo::jam::Post post;
   post.text = std::string(9000, 'x');  // spills into a temporary file
-  EXPECT_EQ(tarvo::jam::PostMessage(*b, post), 5);
+  EXPECT_EQ(tarvo::jam::PostMessage(*b, post), platform::kErrLockViolation);
   a->UnlockArea();
   EXPECT_TRUE(ListDirectory(work.path()).empty());
   EXPECT_TRUE(ReadFileBytes(dir.File("b.jdt")).empty());

@@ -5,6 +5,7 @@
 
 #include "msgarea/jam/jam_area.h"
 #include "msgarea/jam/jam_test_util.h"
+#include "platform/errors.h"
 #include "platform/platform_test_util.h"
 #include "tools/jam_tool_text.h"
 
@@ -96,9 +97,9 @@ TEST(JamConcurrencyTest, TwoObjectsOfOneProgramTakeTurns) {
   tarvo::jam::NoLockPause noPause;
   auto a = tarvo::jam::OpenNewArea(dir.File("b"));
   auto b = tarvo::jam::OpenExistingArea(dir.File("b"));
-  ASSERT_TRUE(a->LockArea());
+  ASSERT_EQ(a->LockArea(), 0);
   b->SetCurrentNumber(1);
-  EXPECT_EQ(tarvo::jam::PostMessage(*b, tarvo::jam::Post()), 5);
+  EXPECT_EQ(tarvo::jam::PostMessage(*b, tarvo::jam::Post()), platform::kErrLockViolation);
   EXPECT_EQ(tarvo::jam::PostMessage(*a, tarvo::jam::Post()), 0);  // nested inside a's own lock
   a->UnlockArea();
   EXPECT_EQ(tarvo::jam::PostMessage(*b, tarvo::jam::Post()), 0);
@@ -106,7 +107,7 @@ TEST(JamConcurrencyTest, TwoObjectsOfOneProgramTakeTurns) {
   b->SetCurrentNumber(1);
   b->LoadHeader();
   b->DeleteCurrent();
-  ASSERT_TRUE(b->LockArea());
+  ASSERT_EQ(b->LockArea(), 0);
   a->SetCurrentNumber(2);
   a->LoadHeader();
   a->DeleteCurrent();

@@ -60,7 +60,7 @@ uint16_t JamArea::SaveMessage() {
   const AreaLock lock(*this);
   if (!lock.held()) {
     DiscardSpillFile();
-    return platform::kErrAccessDenied;
+    return lock.code();  // 33: another program holds the base
   }
 
   // Number and positions come from the files as they are under the lock.

@@ -151,7 +151,7 @@ class SquishArea final : public MessageArea {
   // The region lock on byte 0 of the .SQD file; taking it reads the base
   // header and the index records a change needs, and brings together what
   // an interrupted change left apart.
-  bool TakeAreaLock() override;
+  uint16_t TakeAreaLock() override;
   bool ReleaseAreaLock() override;
 
  private:

@@ -196,7 +196,7 @@ TEST(SquishConcurrencyTest, SixteenPostersCreateAndFillOneBaseWhileAReaderLocks)
       reader = tarvo::squish::OpenExisting(base);
       if (!reader) continue;  // not created yet
     }
-    if (!reader->LockArea()) continue;
+    if (reader->LockArea() != 0) continue;
     reader->GoToNumber(0);
     for (int guard = 0; reader->PositionValid() && guard < 2000; ++guard) {
       reader->LoadHeader();

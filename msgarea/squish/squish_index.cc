@@ -256,12 +256,13 @@ uint16_t SquishArea::FollowIndexFile() {
   return OpenIndexFile();
 }
 
-bool SquishArea::TakeAreaLock() {
+uint16_t SquishArea::TakeAreaLock() {
   if (!dataOpen_) {
     status_ = platform::kErrInvalidHandle;
-    return false;
+    return status_;
   }
-  const bool locked = LockRegionRetry(dataFile_, 0, 1) == 0;
+  const uint16_t code = LockRegionRetry(dataFile_, 0, 1);
+  const bool locked = code == 0;
   FollowIndexFile();
   ReadBaseHeader();
   LoadIndexTail();
@@ -269,7 +270,7 @@ bool SquishArea::TakeAreaLock() {
   needReload_ = false;
   // Only the holder of the lock may bring the base back together.
   baseState_ = locked ? Reconcile() : 0;
-  return locked;
+  return code;
 }
 
 // Every change writes its own records as it goes (squish_commit.cc), so

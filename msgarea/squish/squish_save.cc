@@ -24,7 +24,7 @@ uint16_t SquishArea::SaveMessage() {
   PutSquishDate(xmsg_.data() + kXmDateArrived, PackedNow());
 
   const AreaLock lock(*this);
-  if (!lock.held()) return kSqErrLockFailed;
+  if (!lock.held()) return lock.code();  // 33: another program holds the base
   return StoreNewFrame();
 }
 

@@ -5,6 +5,7 @@
 #include "msgarea/squish/squish_area.h"
 #include "msgarea/squish/squish_test_util.h"
 #include "platform/clock.h"
+#include "platform/errors.h"
 #include "platform/platform_test_util.h"
 
 namespace tarvo {
@@ -218,18 +219,18 @@ TEST_F(SquishSaveTest, AFailedFrameWriteIsAnsweredAndLeavesTheBaseAsItWas) {
   EXPECT_EQ(tarvo::squish::MessageChain(Sqd()).size(), 2u);
 }
 
-TEST_F(SquishSaveTest, LockHeldElsewhereAnswers5AndWritesNothing) {
+TEST_F(SquishSaveTest, LockHeldElsewhereAnswersTheLocksCodeAndWritesNothing) {
   ASSERT_EQ(Post(*area, "Sysop", "first\r"), 0);
   std::unique_ptr<SquishArea> other = SquishArea::New();
   other->AssignPath(base);
   ASSERT_EQ(other->OpenArea(), 0);
-  ASSERT_TRUE(other->LockArea());
+  ASSERT_EQ(other->LockArea(), 0);
   std::vector<uint8_t> before = Sqd();
   int pauses = 0;
   static int* counter = nullptr;
   counter = &pauses;
   platform::SetDelayForTesting([](uint32_t) { ++*counter; });
-  EXPECT_EQ(Post(*area, "Sysop", "second\r"), kSqErrLockFailed);
+  EXPECT_EQ(Post(*area, "Sysop", "second\r"), platform::kErrLockViolation);
   platform::SetDelayForTesting(nullptr);
   EXPECT_EQ(pauses, 150);
   EXPECT_EQ(Sqd(), before);
