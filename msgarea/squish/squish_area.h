@@ -20,7 +20,10 @@
 
 namespace tarvo {
 
-// Result and status codes of this area besides the DOS numbers.
+// Result and status codes of this area besides the DOS numbers, as its
+// callers see them: what OpenArea, CreateArea, SaveMessage, LockArea and
+// status() answer. Two of them are DOS numbers as well (5, 100); inside,
+// the area keeps its own failures apart (squish::kOwnCodes).
 constexpr uint16_t kSqErrLockFailed = 5;
 constexpr uint16_t kSqErrIndexOpen = 100;
 constexpr uint16_t kSqErrDataOpen = 176;  // CreateArea while the base is open
@@ -35,6 +38,38 @@ constexpr uint16_t kSqErrDamaged = 1002;
 // largest the header holds, or its index file would pass 2 GiB.
 constexpr uint16_t kSqErrBaseFull = 1003;
 
+namespace squish {
+
+// The area's own failures inside the object, in a range of their own that
+// no DOS number, no system error and no other format's code reaches, so a
+// lock that failed is never an access denied, nor a missing index a read
+// past the end. FaceCode gives each the number above as it leaves the
+// object; any other code passes as it is.
+constexpr uint16_t kOwnCodes = 0xF000;
+constexpr uint16_t kLockFailed = kOwnCodes + 1;
+constexpr uint16_t kIndexOpen = kOwnCodes + 2;
+constexpr uint16_t kDataOpen = kOwnCodes + 3;
+constexpr uint16_t kIndexSeek = kOwnCodes + 4;
+constexpr uint16_t kNoIndex = kOwnCodes + 5;
+constexpr uint16_t kHeaderLength = kOwnCodes + 6;
+constexpr uint16_t kDamaged = kOwnCodes + 7;
+constexpr uint16_t kBaseFull = kOwnCodes + 8;
+constexpr uint16_t FaceCode(uint16_t code) {
+  switch (code) {
+    case kLockFailed: return kSqErrLockFailed;
+    case kIndexOpen: return kSqErrIndexOpen;
+    case kDataOpen: return kSqErrDataOpen;
+    case kIndexSeek: return kSqErrIndexSeek;
+    case kNoIndex: return kSqErrNoIndex;
+    case kHeaderLength: return kSqErrHeaderLength;
+    case kDamaged: return kSqErrDamaged;
+    case kBaseFull: return kSqErrBaseFull;
+    default: return code;
+  }
+}
+
+}  // namespace squish
+
 class SquishArea final : public MessageArea {
  public:
   // An unopened area, or nullptr when the memory for it cannot be had.
@@ -42,9 +77,12 @@ class SquishArea final : public MessageArea {
   ~SquishArea() override;
 
   void AssignPath(const std::string& path) override;
-  uint16_t OpenArea() override;
+  // The face: the area's own codes leave as their numbers (FaceCode).
+  uint16_t OpenArea() override { return squish::FaceCode(OpenBase()); }
   uint16_t CloseArea() override;
-  uint16_t CreateArea(uint16_t maxMessages, uint16_t keepDays) override;
+  uint16_t CreateArea(uint16_t maxMessages, uint16_t keepDays) override {
+    return squish::FaceCode(CreateBase(maxMessages, keepDays));
+  }
   bool AreaExists() override;
 
   void PutDestAddress(const FidoAddress& addr) override;
@@ -72,7 +110,7 @@ class SquishArea final : public MessageArea {
   void MarkFileRequest(bool on) override;
 
   void AppendChar(char c) override;
-  uint16_t SaveMessage() override;
+  uint16_t SaveMessage() override { return squish::FaceCode(StoreMessage()); }
 
   char ReadTextChar() override;
   bool TextExhausted() override;
@@ -139,7 +177,7 @@ class SquishArea final : public MessageArea {
 
   // Code of the last failing step; cleared, the next failure can be told
   // apart from the earlier ones.
-  uint16_t status() const { return status_; }
+  uint16_t status() const { return squish::FaceCode(status_); }
   void ClearStatus() { status_ = 0; }
 
   // This base's lengths, as read from its header when it was opened or
@@ -151,11 +189,17 @@ class SquishArea final : public MessageArea {
   // The region lock on byte 0 of the .SQD file; taking it reads the base
   // header and the index records a change needs, and brings together what
   // an interrupted change left apart.
-  uint16_t TakeAreaLock() override;
+  uint16_t TakeAreaLock() override { return squish::FaceCode(LockBase()); }
   bool ReleaseAreaLock() override;
 
  private:
   SquishArea();
+
+  // The operations of the face, answering the area's own codes.
+  uint16_t OpenBase();
+  uint16_t CreateBase(uint16_t maxMessages, uint16_t keepDays);
+  uint16_t StoreMessage();
+  uint16_t LockBase();
 
   // The operations of this area type beyond the common ones.
   uint16_t OpenDataFile();
