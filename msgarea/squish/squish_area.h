@@ -355,9 +355,8 @@ class SquishArea final : public MessageArea {
   std::array<uint8_t, kSquishXmsgSize> xmsg_{};
   bool headerLoaded_ = false;  // frameHeader and xmsg hold the frame at curFrame
 
-  // The free frame picked by TakeFreeFrame, as it was on disk, and its
-  // neighbours in the free chain.
-  SquishFrameHeader takenHeader_;
+  // Whether TakeFreeFrame picked a free frame, and its neighbours in the
+  // free chain.
   bool takenFromFree_ = false;
   uint32_t takenPrev_ = 0;
   uint32_t takenNext_ = 0;

@@ -167,7 +167,6 @@ void SquishArea::TakeFreeFrame(uint32_t& length, uint32_t& offset) {
     if (before == 0 && candidate != firstFree) continue;
     offset = candidate;
     length = h.frameLength;
-    takenHeader_ = h;
     takenPrev_ = before;
     takenNext_ = after;
     takenFromFree_ = true;
