@@ -67,7 +67,12 @@ foreach(library IN LISTS LIBRARIES)
   set(object "")
   set(count 0)
   foreach(line IN LISTS lines)
+    # binutils names the member inside the archive ("lib.a[x.o]"), llvm-nm
+    # the member alone.
     if(line MATCHES "^Symbols from .*@LB@(.*)@RB@:")
+      set(object "${CMAKE_MATCH_1}")
+      continue()
+    elseif(line MATCHES "^Symbols from (.*):$")
       set(object "${CMAKE_MATCH_1}")
       continue()
     endif()
