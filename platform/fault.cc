@@ -18,8 +18,13 @@ Plan plan;
 uint64_t count = 0;
 std::vector<Op> trace;
 Recorder recorder;
+bool noUnnamedFiles = false;
 
 }  // namespace
+
+void SetNoUnnamedFiles(bool on) { noUnnamedFiles = on; }
+
+bool NoUnnamedFiles() { return noUnnamedFiles; }
 
 const char* OpName(Op op) {
   switch (op) {

@@ -105,6 +105,12 @@ bool Recording();
 // Called by the file layer after each change it made.
 void Note(const Change& change);
 
+// The file layer as on a file system that makes no unnamed files (no
+// O_TMPFILE): CreateUnnamedFile takes its hidden stand-in. Independent of
+// any plan.
+void SetNoUnnamedFiles(bool on);
+bool NoUnnamedFiles();
+
 // Arms a plan for the object's lifetime.
 class ScopedPlan {
  public:

@@ -524,15 +524,19 @@ static uint16_t UnnamedHandle(const std::string& directory, Handle* handle,
   if (uint16_t injected = fault::Step(fault::Op::kOpen)) return injected;
   std::string dir = DirectoryOrCurrent(directory);
   int fd;
-  do {
-    fd = open(dir.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
-  } while (fd < 0 && errno == EINTR);
-  if (fd >= 0) {
-    *handle = fd;
-    NoteChange(fault::ChangeKind::kCreateUnnamed, fd, dir);
-    return 0;
+  int err = EOPNOTSUPP;  // what a file system without unnamed files answers
+  if (!fault::NoUnnamedFiles()) {
+    do {
+      fd = open(dir.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
+    } while (fd < 0 && errno == EINTR);
+    if (fd >= 0) {
+      *handle = fd;
+      NoteChange(fault::ChangeKind::kCreateUnnamed, fd, dir);
+      return 0;
+    }
+    err = errno;
   }
-  if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) return OpenError(errno, dir + "/x");
+  if (err != EOPNOTSUPP && err != EISDIR && err != EINVAL) return OpenError(err, dir + "/x");
   // No O_TMPFILE here: a hidden file with a generated name stands in.
   const uint32_t seed = NameSeed();
   for (uint32_t attempt = 1; attempt <= 100; ++attempt) {
