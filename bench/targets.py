@@ -17,6 +17,14 @@ Usage: bench/targets.py [--only NAME,...] [BUILD_DIR]   (default: build-bench)
   squish   the same for a Squish base of 100,000 messages (SQUISH_MESSAGES)
            with maximum 0, then reading every message of it
   jam      the same for a JAM base of 100,000 messages
+  state    a --new-only run whose reported pairs hold 1,000 records against
+           one whose list holds 1: a pair reported before (exit 1), and a
+           new pair that the run reports and records
+  archive  a report-only run whose new edition is a ZIP against the run on
+           the plain edition plus 1.1x `unzip -p` of its member, on editions
+           of ARCHIVE_MB (default 30; an archived edition unpacks to
+           32 MiB at most) whose first lines name their CRC: the member is
+           unpacked once, and checked as it is read
 
 RUNS pairs per ratio (default 11). Editions and bases are made in a
 temporary directory (TMPDIR) and removed at the end; the 400 MB editions
@@ -27,15 +35,17 @@ import os
 import re
 import shutil
 import statistics
+import struct
 import subprocess
 import sys
 import tempfile
+import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import benchlib  # noqa: E402
 
 RUNS = int(os.environ.get("RUNS", "11"))
-ALL = ("report", "flushes", "msgdir", "squish", "jam")
+ALL = ("report", "flushes", "msgdir", "squish", "jam", "state", "archive")
 
 
 def row(measure, pairs, target):
@@ -224,6 +234,164 @@ def measure_jam(bin_dir, work):
     tool(bin_dir, "readall", "Jbig", cwd=work)
 
 
+def fnv1a64(texts):
+    """The job's key in the index of the reported pairs (docs/state.md)."""
+    h = 14695981039346656037
+    for text in texts:
+        for b in text + b"\0":
+            h = ((h ^ b) * 1099511628211) & 0xFFFFFFFFFFFFFFFF
+    return h
+
+
+def pair_record(config, zone, net, new_path, old_path):
+    """A version 2 record of a job that reported and posted its pair."""
+    def text(b, wide=False):
+        return (struct.pack("<H", len(b)) if wide else bytes([len(b)])) + b
+
+    def edition(path):
+        return text(path, True) + struct.pack("<II", 35270, 0x58901234) + \
+            text(b";A Fidonet Nodelist for Friday, December 13, 2024 -- Day number 348 : 12345")
+    return (text(config, True) + text(zone) + text(net) + edition(new_path) + edition(old_path) +
+            bytes([0]) + struct.pack("<i", 41) + text(b"2:250/0.0 5a3c0412"))
+
+
+def pair_list(records):
+    """A version 2 list of (key, record bytes), oldest first."""
+    head = b"TVRP" + struct.pack("<HHI", 2, 0, len(records))
+    offset = len(head) + 16 * len(records)
+    index = b""
+    for key, record in records:
+        index += struct.pack("<QII", key, offset, len(record))
+        offset += len(record)
+    return head + index + b"".join(r for _, r in records)
+
+
+def others(count):
+    """The records of count other jobs, each a net of its own."""
+    records = []
+    for i in range(count):
+        config = b"/srv/fido/jobs/net%d/NET%d.CFG" % (i, i)
+        net = b"%d" % (1000 + i)
+        records.append((fnv1a64([config, b"2", net]),
+                        pair_record(config, b"2", net, b"/srv/fido/nodelist/NODELIST.348",
+                                    b"/srv/fido/nodelist/NODELIST.341")))
+    return records
+
+
+def measure_state(bin_dir, work):
+    print("6. State: a --new-only run with 1,000 reported pairs / one with 1")
+    benchlib.example_job(work)
+    cfg = "NET250.CFG"
+    fields = benchlib.posting_fields(0, "MAIL")
+    fields.update(sendMessage="0")
+    benchlib.configure(bin_dir, os.path.join(work, cfg), **fields)
+    argv = [os.path.join(bin_dir, "tarvo"), "--new-only", cfg]
+    # A state directory for A and one for B, so that neither run needs its
+    # list written again before it.
+    homes = [os.path.join(work, name) for name in ("stateA", "stateB")]
+
+    def reported(home):
+        return os.path.join(home, "tarvo", "reported")
+
+    def timed(code, home):
+        env = dict(os.environ, XDG_STATE_HOME=home)
+
+        def once():
+            start = time.perf_counter()
+            out = subprocess.run(argv, cwd=work, env=env, stdout=subprocess.PIPE,
+                                 stderr=subprocess.PIPE)
+            elapsed = time.perf_counter() - start
+            if out.returncode != code:
+                sys.stderr.write(out.stdout.decode("latin-1") + out.stderr.decode("latin-1"))
+                sys.exit("%s: exit code %d, not %d" % (" ".join(argv), out.returncode, code))
+            return elapsed
+        return once
+
+    def holding(home, records):
+        # Written and flushed before the timed run, so that its write-back
+        # does not fall into the run.
+        data = pair_list(records)
+
+        def put():
+            with open(reported(home), "wb") as f:
+                f.write(data)
+                f.flush()
+                os.fsync(f.fileno())
+        return put
+
+    # The job's own record, as tarvo writes it: the list of one.
+    for home in homes:
+        subprocess.run(argv, cwd=work, env=dict(os.environ, XDG_STATE_HOME=home),
+                       stdout=subprocess.DEVNULL, check=True)
+    with open(reported(homes[1]), "rb") as f:
+        one = f.read()
+    assert struct.unpack("<I", one[8:12])[0] == 1
+    own = (struct.unpack("<Q", one[12:20])[0], one[28:])
+    crowd = others(1000)
+
+    # Reported before (nothing is written): the job's record among 999
+    # others, or alone.
+    holding(homes[0], crowd[:999] + [own])()
+    holding(homes[1], [own])()
+    pairs = benchlib.paired(timed(1, homes[0]), timed(1, homes[1]), RUNS)
+    row("a pair reported before, 1,000 records", pairs, "1.05")
+    # A new pair: the list holds other jobs only; the run reports, copies
+    # and records its pair, so each run starts from the list again.
+    pairs = benchlib.paired(timed(0, homes[0]), timed(0, homes[1]), RUNS,
+                            holding(homes[0], crowd), holding(homes[1], crowd[:1]))
+    row("a new pair reported and recorded, 1,000 records", pairs, "1.05")
+
+
+def with_crc(path, day):
+    """Gives the edition at path a first line that names its day and the
+    CRC of the rest (binascii's CRC-16 is the nodelist's: 1021h from 0)."""
+    import binascii
+    with open(path, "rb") as f:
+        data = f.read()
+    rest = data[data.index(b"\r\n") + 2:].rstrip(b"\x1a")
+    first = b";A Generated nodelist -- Day number %03d : %05d" % (day, binascii.crc_hqx(rest, 0))
+    with open(path, "wb") as f:
+        f.write(first + b"\r\n" + rest + b"\x1a")
+
+
+def measure_archive(bin_dir, work):
+    size = int(os.environ.get("ARCHIVE_MB", "30"))
+    print("6. An archive read once: (ZIP run - plain run) / `unzip -p` of the member, %d MB" % size)
+    plain = os.path.join(work, "plain")
+    zipped = os.path.join(work, "zipped")
+    os.mkdir(plain)
+    nets = benchlib.editions(plain, size)
+    with_crc(os.path.join(plain, "NODELIST.100"), 100)
+    with_crc(os.path.join(plain, "NODELIST.107"), 107)
+    benchlib.stamp(os.path.join(plain, "NODELIST.100"), 1700000000)
+    benchlib.stamp(os.path.join(plain, "NODELIST.107"), 1700600000)
+    os.mkdir(zipped)
+    shutil.copy2(os.path.join(plain, "NODELIST.100"), zipped)
+    subprocess.run(["zip", "-q", "-9", os.path.join(zipped, "NODELIST.Z07"), "NODELIST.107"],
+                   cwd=plain, check=True)
+    benchlib.stamp(os.path.join(zipped, "NODELIST.Z07"), 1700600000)
+    _, zone, net = benchlib.placements(nets)[0]
+    for directory in (plain, zipped):
+        benchlib.configure(bin_dir, os.path.join(directory, "NET.CFG"), zoneNumber=zone,
+                           netNumber=net, nodelistPath="NODELIST")
+    zip_run = tarvo_run(bin_dir, zipped, "NET.CFG", r"NODELIST\.Z07 \(New Nodelist")
+    plain_run = tarvo_run(bin_dir, plain, "NET.CFG")
+    unzip = lambda: benchlib.run(["sh", "-c", "unzip -p NODELIST.Z07 > /dev/null"], zipped)
+    extra, zips, plains, unzips = [], [], [], []
+    for _ in range(RUNS):
+        a, b, c = zip_run(), plain_run(), unzip()
+        zips.append(a)
+        plains.append(b)
+        unzips.append(c)
+        extra.append((a - b) / c)
+    print("  %-52s min %5.2f  median %5.2f   target <= 1.1   (ZIP run %s, plain run %s, "
+          "unzip -p %s)" % ("ZIP run over the plain one / unzip -p", min(extra),
+                            statistics.median(extra), benchlib.ms(statistics.median(zips)),
+                            benchlib.ms(statistics.median(plains)),
+                            benchlib.ms(statistics.median(unzips))))
+    sys.stdout.flush()
+
+
 def main():
     args = sys.argv[1:]
     only = ALL
@@ -237,7 +405,8 @@ def main():
                              ["tarvo", "tarvocfg", "post_bench", "jam_tool"])
     print("pairs per ratio: %d" % RUNS)
     measures = dict(report=measure_report, flushes=measure_flushes, msgdir=measure_msgdir,
-                    squish=measure_squish, jam=measure_jam)
+                    squish=measure_squish, jam=measure_jam, state=measure_state,
+                    archive=measure_archive)
     for name in ALL:
         if name not in only:
             continue

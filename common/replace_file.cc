@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "common/file_services.h"
+#include "common/input_file.h"
 #include "common/text.h"
 #include "platform/clock.h"
 #include "platform/dir.h"
@@ -16,8 +17,6 @@ using platform::FileStatus;
 using platform::FileType;
 using platform::Handle;
 
-// As many links as the kernel follows for one name.
-constexpr int kMaxLinkHops = 40;
 // A file that another save replaced between the look at it and the open
 // is looked at again, this many times.
 constexpr int kLookAgain = 20;
@@ -33,45 +32,18 @@ ReplaceOutcome Refused(uint16_t error, std::string reason) {
   return out;
 }
 
-// Follows the symbolic links at path to the name of the file they lead to.
-// A link is followed only when it belongs to the user running the program
-// or to the owner of the directory it sits in, the rule the kernel applies
-// in sticky directories: a link planted by someone else must not choose
-// which file is written. *exists is false for a name with nothing there
-// (which is then created); a link that leads nowhere is refused.
+// Follows the symbolic links at path to the name of the file they lead to
+// (FollowOwnedLinks): a link planted by someone else must not choose which
+// file is written. *exists is false for a name with nothing there (which is
+// then created).
 ReplaceOutcome FollowLinks(const std::string& path, std::string* target, bool* exists,
                            FileStatus* status) {
-  std::string current = platform::ResolveCase(path);
-  for (int hop = 0; hop <= kMaxLinkHops; ++hop) {
-    const uint16_t error = platform::StatusOfName(current, status);
-    if (error == platform::kErrFileNotFound || error == platform::kErrPathNotFound) {
-      if (hop > 0) return Refused(error, "a symbolic link to " + current + ", which is not there");
-      *exists = false;
-      *target = current;
-      return {};
-    }
-    if (error != 0) return Refused(error, {});
-    if (status->type != FileType::kSymbolicLink) {
-      *exists = true;
-      *target = current;
-      return {};
-    }
-    const std::string directory = DirectoryPart(current);
-    FileStatus holder;
-    const uint16_t dirError = platform::StatusOfName(directory, &holder, true);
-    if (dirError != 0) return Refused(dirError, {});
-    if (status->owner != platform::CurrentUser() && status->owner != holder.owner) {
-      return Refused(platform::kErrAccessDenied,
-                     "a symbolic link of another user (" + std::to_string(status->owner) +
-                         "), not followed");
-    }
-    std::string text;
-    const uint16_t linkError = platform::ReadSymbolicLink(current, &text);
-    if (linkError != 0) return Refused(linkError, {});
-    if (text.empty()) return Refused(platform::kErrPathNotFound, "an empty symbolic link");
-    current = platform::ResolveCase(platform::IsSeparator(text[0]) ? text : directory + text);
-  }
-  return Refused(platform::kErrPathNotFound, "too many symbolic links");
+  FollowedName followed = FollowOwnedLinks(path);
+  if (followed.error != 0) return Refused(followed.error, std::move(followed.reason));
+  *target = std::move(followed.target);
+  *exists = followed.exists;
+  *status = followed.status;
+  return {};
 }
 
 const char* KindRefused(FileType type) {
@@ -151,8 +123,9 @@ uint16_t LinkBeside(platform::File& file, const std::string& target, std::string
 // file's space is reserved first and a full disk leaves it whole. It is cut
 // to the new length only after the new bytes are in.
 void WriteThrough(Handle handle, const FileStatus& old, const WriteContent& write,
-                  ReplaceOutcome* out) {
-  const bool regular = old.type == FileType::kRegular;
+                  ReplaceOutcome* out, bool asStream = false) {
+  // A stream (a descriptor the program was given) goes on where it stands.
+  const bool regular = old.type == FileType::kRegular && !asStream;
   platform::File memory;
   out->inPlace = true;
   out->error = platform::CreateMemoryFile(&memory);
@@ -304,14 +277,17 @@ ReplaceOutcome ReplaceRegular(const std::string& target, const FileStatus& seen,
   return out;
 }
 
-// A character device or a FIFO: written as it is, never replaced.
+// A character device, a FIFO or a socket: written as it is, never
+// replaced (a socket cannot be opened by its name: refused with the
+// system's reason).
 ReplaceOutcome WriteStream(const std::string& target, const FileStatus& seen,
                            const WriteContent& write) {
   platform::File file;
   const uint16_t openError = platform::OpenForWriting(target, &file);
   if (openError != 0) {
-    return Refused(openError, seen.type == FileType::kFifo ? "a FIFO that nobody reads"
-                                                          : "the device may not be written");
+    return Refused(openError, seen.type == FileType::kFifo     ? "a FIFO that nobody reads"
+                              : seen.type == FileType::kSocket ? "a socket, which takes no file"
+                                                               : "the device may not be written");
   }
   FileStatus now;
   ReplaceOutcome out;
@@ -329,6 +305,31 @@ ReplaceOutcome WriteStream(const std::string& target, const FileStatus& seen,
   return out;
 }
 
+// One of the program's own descriptors, named as /dev/stdout or
+// /proc/self/fd/N: written as a stream where it stands (appended where it
+// was opened for appending, `>> cron.log`), never replaced, whatever file
+// is behind it.
+ReplaceOutcome WriteDescriptor(int fd, const WriteContent& write) {
+  platform::File file;
+  const uint16_t openError = platform::OpenDescriptor(fd, &file);
+  if (openError != 0) {
+    return Refused(openError, "descriptor " + std::to_string(fd) + " is not open");
+  }
+  FileStatus now;
+  ReplaceOutcome out;
+  uint16_t error = platform::StatusOfHandle(file.handle(), &now);
+  if (error == 0 && (now.type == FileType::kDirectory || now.type == FileType::kBlockDevice)) {
+    out = Refused(platform::kErrAccessDenied, KindRefused(now.type));
+  } else if (error != 0) {
+    out = Refused(error, {});
+  } else {
+    WriteThrough(file.handle(), now, write, &out, true);
+  }
+  const uint16_t closed = file.Close();
+  if (out.error == 0) out.error = closed;
+  return out;
+}
+
 }  // namespace
 
 uint16_t WriteNewFile(const std::string& path, const WriteContent& write) {
@@ -338,6 +339,7 @@ uint16_t WriteNewFile(const std::string& path, const WriteContent& write) {
 namespace {
 
 ReplaceOutcome WriteOnce(const std::string& path, const WriteContent& write) {
+  if (int fd = -1; platform::NamedDescriptor(path, &fd)) return WriteDescriptor(fd, write);
   std::string target;
   bool exists = false;
   FileStatus status;
@@ -349,6 +351,7 @@ ReplaceOutcome WriteOnce(const std::string& path, const WriteContent& write) {
       return ReplaceRegular(target, status, write);
     case FileType::kCharacterDevice:
     case FileType::kFifo:
+    case FileType::kSocket:
       return WriteStream(target, status, write);
     default:
       return Refused(platform::kErrAccessDenied, KindRefused(status.type));

@@ -30,6 +30,10 @@ struct ReplaceOutcome {
 };
 
 // Writes what write produces as the file at path:
+// - a name of one of the program's own descriptors (/dev/stdout,
+//   /dev/stderr, /dev/fd/N, /proc/self/fd/N) is written through that
+//   descriptor as a stream, where it stands (appended when it was opened
+//   for appending), never replaced, whatever is behind it;
 // - a symbolic link is followed to the file it names, only when the link
 //   belongs to the user running the program or to the owner of its
 //   directory; a link of someone else, or one that leads nowhere, is
@@ -46,9 +50,9 @@ struct ReplaceOutcome {
 //   (another in-place write of it waits): the space is reserved first, the
 //   bytes are written from the start, the file is cut to the new length and
 //   flushed (a kill in the middle leaves a mix; a full disk the old file);
-// - a character device or a FIFO is written as it is (a FIFO that nobody
-//   reads is refused at once); a directory, socket or block device is
-//   refused.
+// - a character device (a terminal), a FIFO or a socket is written as it
+//   is (a FIFO that nobody reads is refused at once, as is a socket, which
+//   cannot be opened by its name); a directory or block device is refused.
 // A failure before the rename leaves the old file as it was and no file
 // beside it; a kill leaves at most the one hidden name, which the next
 // save of the same file removes.

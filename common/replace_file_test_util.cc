@@ -126,7 +126,7 @@ Target::Target(const testing_support::TempDir& dir, const Case& c, const std::st
       break;
     case Kind::kOtherGroup:
       WriteFileText(full, oldContent);
-      chown(full.c_str(), 0, kNogroup);
+      EXPECT_EQ(chown(full.c_str(), 0, kNogroup), 0);
       chmod(full.c_str(), 0640);
       break;
     case Kind::kLinkElsewhere:
@@ -136,28 +136,30 @@ Target::Target(const testing_support::TempDir& dir, const Case& c, const std::st
       file_ = elsewhere + "/" + name;
       WriteFileText(file_, oldContent);
       chmod(file_.c_str(), 0600);
-      symlink(("../ELSEWHERE/" + name).c_str(), full.c_str());
-      if (c.kind == Kind::kForeignLink) lchown(full.c_str(), kNobody, kNogroup);
+      EXPECT_EQ(symlink(("../ELSEWHERE/" + name).c_str(), full.c_str()), 0);
+      if (c.kind == Kind::kForeignLink) {
+        EXPECT_EQ(lchown(full.c_str(), kNobody, kNogroup), 0);
+      }
       state_->dirs.push_back(elsewhere);
       break;
     }
     case Kind::kDanglingLink:
-      symlink("GONE", full.c_str());
+      EXPECT_EQ(symlink("GONE", full.c_str()), 0);
       break;
     case Kind::kTwoHardLinks: {
       const std::string other = dir.File("OTHER");
       mkdir(other.c_str(), 0755);
       WriteFileText(full, oldContent);
       chmod(full.c_str(), 0640);
-      link(full.c_str(), (other + "/" + name).c_str());
+      EXPECT_EQ(link(full.c_str(), (other + "/" + name).c_str()), 0);
       state_->dirs.push_back(other);
       break;
     }
     case Kind::kReadOnly:
       WriteFileText(full, oldContent);
-      chown(full.c_str(), kNobody, kNogroup);
+      EXPECT_EQ(chown(full.c_str(), kNobody, kNogroup), 0);
       chmod(full.c_str(), 0444);
-      chown(out.c_str(), kNobody, kNogroup);
+      EXPECT_EQ(chown(out.c_str(), kNobody, kNogroup), 0);
       break;
     case Kind::kCharacterDevice:
       if (mknod(full.c_str(), S_IFCHR | 0666, makedev(1, 3)) != 0) {
@@ -194,13 +196,15 @@ Target::Target(const testing_support::TempDir& dir, const Case& c, const std::st
       break;
     case Kind::kUnwritableDirectory:
       WriteFileText(full, oldContent);
-      chown(full.c_str(), kNobody, kNogroup);
+      EXPECT_EQ(chown(full.c_str(), kNobody, kNogroup), 0);
       chmod(full.c_str(), 0644);
       break;
   }
   // The program as nobody works in the test directory (its own files go
   // there); the target's directory stays as the kind made it.
-  if (c.asNobody) chown(dir.path().c_str(), kNobody, kNogroup);
+  if (c.asNobody) {
+    EXPECT_EQ(chown(dir.path().c_str(), kNobody, kNogroup), 0);
+  }
   for (const std::string& d : state_->dirs) state_->listings.push_back(ListDirectory(d));
   state_->nameBefore = Take(full);
   state_->fileBefore = Take(file_);

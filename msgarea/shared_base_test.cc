@@ -3,8 +3,12 @@
 // base's lock let go on the way out, for the next program at once.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdlib>
+#include <functional>
+#include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -85,6 +89,115 @@ TEST(SharedBaseTest, AFailedSeekIsAnsweredWithTheFileLayersNumberInBothFormats) 
       // Nothing of it stayed: the next post is the fourth message.
       EXPECT_EQ(0, Post(*base.area, 5));
       EXPECT_EQ(4, base.area->ActiveCount());
+    }
+  }
+}
+
+// The files a change makes durable, flush by flush ("jhr" for the .jhr
+// file), traced through the file layer. A flush with no write to its file
+// since that file's last flush is named in *idle: each flush must follow
+// new bytes.
+std::vector<std::string> FlushedFiles(const std::function<uint16_t()>& change, std::string* idle) {
+  fault::Plan plan;
+  plan.ops = fault::Bit(fault::Op::kWrite) | fault::Bit(fault::Op::kTruncate) |
+             fault::Bit(fault::Op::kFlush);
+  fault::ScopedPlan trace(plan);
+  EXPECT_EQ(0, change());
+  std::vector<std::string> flushed;
+  std::set<std::string> written;
+  for (const fault::TracedStep& step : fault::TraceWithFiles()) {
+    if (step.op != fault::Op::kFlush) {
+      written.insert(step.file);
+      continue;
+    }
+    // A directory is flushed for the names a step made in it; a file made
+    // under no name (a whole new index) is shown as such.
+    if (!step.file.empty() && step.file.back() == '/') {
+      flushed.push_back("dir");
+      continue;
+    }
+    const size_t dot = step.file.rfind('.');
+    std::string ext = step.file.find(" (deleted)") != std::string::npos ? "unnamed"
+                      : dot == std::string::npos                       ? step.file
+                                                                       : step.file.substr(dot + 1);
+    for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (written.erase(step.file) == 0) *idle += ext + " ";
+    flushed.push_back(ext);
+  }
+  return flushed;
+}
+
+// A delete and a rewrite answer nothing: the test looks at what they did.
+uint16_t DeleteNumber(MessageArea& area, int32_t number) {
+  area.SetCurrentNumber(number);
+  area.LoadHeader();
+  area.DeleteCurrent();
+  return 0;
+}
+
+uint16_t MarkReceived(MessageArea& area, int32_t number) {
+  area.SetCurrentNumber(number);
+  area.LoadHeader();
+  area.MarkReceived(true);
+  area.RewriteHeader();
+  return 0;
+}
+
+// Every change of a shared base flushes its files in the order
+// docs/flushes.md, docs/jam.md and docs/squish.md give: the number of
+// flushes alone would not see one file flushed where another should be.
+TEST(SharedBaseTest, EveryChangeFlushesItsFilesInTheDocumentedOrder) {
+  struct Case {
+    const char* letter;
+    const char* change;
+    std::vector<std::string> flushed;
+  } cases[] = {
+      // Text, header marked deleted, index record, header live, base header.
+      {"J", "save", {"jdt", "jhr", "jdx", "jhr", "jhr"}},
+      // Base header, the header's deleted bit, the index record.
+      {"J", "delete", {"jhr", "jhr", "jdx"}},
+      {"J", "rewrite", {"jhr"}},
+      // New frame, the link to it, index entry, base header.
+      {"S", "save", {"sqd", "sqd", "sqi", "sqd"}},
+      // New frame and the link to it, the whole index written anew under
+      // no name and its directory once it has the name, the base header,
+      // then the oldest frame (the chain's first: no links inside the chain
+      // to mend) goes behind the free chain.
+      {"S", "save that purges", {"sqd", "sqd", "unnamed", "dir", "sqd", "sqd"}},
+      // The index closed up (written anew, then its directory), the links
+      // around the frame inside the chain, the base header, the frame
+      // behind the free chain.
+      {"S", "delete", {"unnamed", "dir", "sqd", "sqd", "sqd"}},
+      // The message header, then the index with its entry changed, written
+      // anew (an entry may straddle a sector) and its directory.
+      {"S", "rewrite", {"sqd", "unnamed", "dir"}},
+  };
+  for (const Case& c : cases) {
+    const std::string what = std::string(c.letter) + " " + c.change;
+    SCOPED_TRACE(what);
+    TempDir dir;
+    std::unique_ptr<MessageArea> area;
+    ASSERT_TRUE(MakeArea(area, c.letter + dir.File("base")));
+    const bool purges = std::string(c.change) == "save that purges";
+    ASSERT_EQ(0, area->CreateArea(purges ? 3 : 200, 0));
+    ASSERT_EQ(0, area->OpenArea());
+    for (int id = 1; id <= 3; ++id) ASSERT_EQ(0, Post(*area, id));
+    const std::map<std::string, std::function<uint16_t()>> changes = {
+        {"save", [&] { return Post(*area, 4); }},
+        {"save that purges", [&] { return Post(*area, 4); }},
+        {"delete", [&] { return DeleteNumber(*area, 2); }},
+        {"rewrite", [&] { return MarkReceived(*area, 2); }},
+    };
+    std::string idle;
+    EXPECT_EQ(FlushedFiles(changes.at(c.change), &idle), c.flushed);
+    EXPECT_EQ(idle, "") << "flushed with nothing new";
+    const std::map<std::string, int32_t> counts = {
+        {"save", 4}, {"save that purges", 3}, {"delete", 2}, {"rewrite", 3}};
+    EXPECT_EQ(area->ActiveCount(), counts.at(c.change));
+    if (std::string(c.change) == "rewrite") {
+      area->SetCurrentNumber(2);
+      area->LoadHeader();
+      EXPECT_TRUE(area->TestReceived());
     }
   }
 }

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # The examples for scheduling tarvo, checked by the tools that read them:
-#   systemd    systemd-analyze verifies tarvo@.service and tarvo@.timer as a
-#              sysop installs them (in /etc/systemd/system, tarvo in /usr/bin),
-#              and the service's command, run as the unit runs it for the
-#              instance NET250, reports the bundled example;
+#   systemd    systemd-analyze verifies tarvo@.service and tarvo@.timer as the
+#              package installs them (tarvo in /usr/bin) with the drop-in of
+#              tarvo(1), rates the service's exposure 2.0 or less, and the
+#              service's command, run as the unit runs it for the instance
+#              NET250, reports the bundled example;
 #   logrotate  logrotate rotates the cron log with the example configuration.
 # Answers 77 (skipped) when the tool is not installed.
 # Usage: check_scheduling.sh systemd|logrotate BIN-DIR SOURCE-DIR
@@ -22,14 +23,18 @@ systemd)
   command -v systemd-analyze >/dev/null || { echo "systemd-analyze is not installed (Debian: systemd)"; exit 77; }
   units=$source/examples/systemd
   # A root with the system's own units (the targets ours refer to), tarvo
-  # where the package puts it, and our units where the sysop copies them.
+  # and our units where the package puts them, and the drop-in of tarvo(1)
+  # as "systemctl edit" writes it.
   root=$tmp/root
-  mkdir -p "$root/usr/bin" "$root/etc/systemd/system" "$root/usr/lib/systemd"
+  mkdir -p "$root/usr/bin" "$root/usr/lib/systemd" "$root/etc/systemd/system/tarvo@NET250.service.d"
   for dir in /usr/lib/systemd/system /lib/systemd/system; do
     if [ -d "$dir" ]; then cp -r "$dir" "$root/usr/lib/systemd/"; break; fi
   done
   cp "$bin/tarvo" "$root/usr/bin/"
-  cp "$units/tarvo@.service" "$units/tarvo@.timer" "$root/etc/systemd/system/"
+  cp "$units/tarvo@.service" "$units/tarvo@.timer" "$root/usr/lib/systemd/system/"
+  dropin=$root/etc/systemd/system/tarvo@NET250.service.d/override.conf
+  sed -n '/^\[Service\]$/,/^\.fi$/p' "$source/man/tarvo.1.in" | sed '$d' >"$dropin"
+  grep -q '^ReadWritePaths=/' "$dropin" || { echo "tarvo(1) shows no drop-in with ReadWritePaths="; status=1; }
   # Any message (an unknown key, a command not found) is a fault.
   if ! systemd-analyze verify --man=no --root="$root" tarvo@NET250.service tarvo@NET250.timer \
       >"$tmp/verify" 2>&1 || [ -s "$tmp/verify" ]; then
@@ -38,6 +43,18 @@ systemd)
     echo "systemd-analyze verify: tarvo@NET250.service and tarvo@NET250.timer accepted"
   fi
   grep -qx 'Persistent=true' "$units/tarvo@.timer" || { echo "the timer is not persistent"; status=1; }
+  grep -qx 'StateDirectory=tarvo' "$units/tarvo@.service" || { echo "no StateDirectory=tarvo"; status=1; }
+  # The exposure systemd rates, with the drop-in and without it (root).
+  for what in "with the drop-in" "without a drop-in"; do
+    [ "$what" = "without a drop-in" ] && rm "$dropin"
+    systemd-analyze security --offline=true --root="$root" tarvo@NET250.service >"$tmp/security" 2>&1 || true
+    score=$(sed -n 's/^.*Overall exposure level for tarvo@NET250.service: \([0-9.]*\).*$/\1/p' "$tmp/security")
+    echo "systemd-analyze security $what: ${score:-no score}"
+    if [ -z "$score" ] || ! awk -v s="$score" 'BEGIN { exit !(s <= 2.0) }'; then
+      grep -e '✗' -e 'Overall' "$tmp/security" || cat "$tmp/security"
+      echo "the exposure is above 2.0"; status=1
+    fi
+  done
 
   # The service's command line for the instance NET250, in a copy of the
   # example standing for its WorkingDirectory.

@@ -91,20 +91,32 @@ bool UnpacksToSkip(const Library& lib, struct archive* a) {
 
 bool ArchiveReader::Available() { return TheLibrary() != nullptr; }
 
+namespace {
+uint64_t unpackedBytes = 0;
+}  // namespace
+
+uint64_t ArchiveReader::UnpackedBytes() { return unpackedBytes; }
+
 struct ArchiveReader::State {
   const Library* lib = nullptr;
   struct archive* archive = nullptr;
   File file;
   std::unique_ptr<char[]> block;
+  uint64_t size = 0;       // the archive's bytes end here, whatever the file does
   uint16_t fileError = 0;  // the file layer's answer behind a failed callback
   bool checkedKind = false;
+  bool packedFile = false;  // a single packed file: one member, nothing after it
   uint64_t declared = 0;  // the sizes of the members so far, where UnpacksToSkip
 
   // libarchive asks for the archive's bytes through these.
   static la_ssize_t Read(struct archive* a, void* data, const void** buffer) {
     State* s = static_cast<State*>(data);
     uint32_t got = 0;
-    const uint16_t rc = ReadFile(s->file.handle(), s->block.get(), kBlockSize, &got);
+    uint32_t position = 0;
+    uint16_t rc = FilePosition(s->file.handle(), &position);
+    const uint64_t left = rc == 0 && position < s->size ? s->size - position : 0;
+    const uint32_t asked = left < kBlockSize ? static_cast<uint32_t>(left) : kBlockSize;
+    if (rc == 0 && asked > 0) rc = ReadFile(s->file.handle(), s->block.get(), asked, &got);
     if (rc != 0) {
       s->fileError = rc;
       s->lib->archive_set_error(a, EIO, "read failed");
@@ -119,7 +131,7 @@ struct ArchiveReader::State {
     uint32_t base = 0;
     uint16_t rc = 0;
     if (whence == SEEK_CUR) rc = FilePosition(s->file.handle(), &base);
-    if (whence == SEEK_END) rc = FileSize(s->file.handle(), &base);
+    if (whence == SEEK_END) base = static_cast<uint32_t>(s->size);
     if (rc != 0) {
       s->fileError = rc;
       return ARCHIVE_FATAL;
@@ -144,13 +156,24 @@ ArchiveReader::ArchiveReader() = default;
 ArchiveReader::~ArchiveReader() { Close(); }
 
 uint16_t ArchiveReader::Open(const std::string& path) {
+  File file;
+  uint16_t rc = OpenRegularFile(path, &file);
+  uint32_t size = 0;
+  if (rc == 0) rc = FileSize(file.handle(), &size);
+  if (rc != 0) return rc;
+  return Open(std::move(file), size);
+}
+
+uint16_t ArchiveReader::Open(File file, uint64_t size) {
   Close();
   const Library* lib = TheLibrary();
   if (lib == nullptr) return kErrInvalidFunction;
   auto state = std::make_unique<State>();
   state->lib = lib;
-  uint16_t rc = OpenRegularFile(path, &state->file);
-  if (rc != 0) return rc;
+  state->file = std::move(file);
+  // Our files end below 4 GB (the seeks work in 32 bits).
+  state->size = size < UINT32_MAX ? size : UINT32_MAX;
+  uint16_t rc = 0;
   state->block = std::make_unique_for_overwrite<char[]>(kBlockSize);
   state->archive = lib->archive_read_new();
   if (state->archive == nullptr) return kErrNoMemory;
@@ -173,6 +196,9 @@ uint16_t ArchiveReader::NextMember(ArchiveMember* member) {
   if (state_ == nullptr) return kErrInvalidHandle;
   const Library& lib = *state_->lib;
   struct archive* a = state_->archive;
+  // Past the one member of a packed file there is nothing to look for, and
+  // looking would unpack the member whole.
+  if (state_->packedFile) return kErrNoMoreFiles;
   struct archive_entry* entry = nullptr;
   const int r = lib.archive_read_next_header(a, &entry);
   if (r == ARCHIVE_EOF) return kErrNoMoreFiles;
@@ -187,6 +213,7 @@ uint16_t ArchiveReader::NextMember(ArchiveMember* member) {
       return kErrInvalidFormat;
     }
   }
+  state_->packedFile = (lib.archive_format(a) & ARCHIVE_FORMAT_BASE_MASK) == ARCHIVE_FORMAT_RAW;
   if (UnpacksToSkip(lib, a) && lib.archive_entry_size_is_set(entry) != 0) {
     const la_int64_t size = lib.archive_entry_size(entry);
     if (size < 0 || static_cast<uint64_t>(size) > kMaxUnpackedWalk - state_->declared) {
@@ -200,6 +227,10 @@ uint16_t ArchiveReader::NextMember(ArchiveMember* member) {
   return 0;
 }
 
+bool ArchiveReader::PassingOverUnpacks() const {
+  return state_ != nullptr && UnpacksToSkip(*state_->lib, state_->archive);
+}
+
 uint16_t ArchiveReader::ReadData(void* buffer, uint32_t count, uint32_t* got) {
   *got = 0;
   if (state_ == nullptr) return kErrInvalidHandle;
@@ -210,6 +241,7 @@ uint16_t ArchiveReader::ReadData(void* buffer, uint32_t count, uint32_t* got) {
     if (n == 0) break;
     *got += static_cast<uint32_t>(n);
   }
+  unpackedBytes += *got;
   return 0;
 }
 

@@ -11,6 +11,8 @@
 #include <memory>
 #include <string>
 
+#include "platform/file.h"
+
 namespace platform {
 
 struct ArchiveMember {
@@ -32,16 +34,25 @@ class ArchiveReader {
   // data) for a file that is none of the kinds read here or is damaged, or
   // 1 (invalid function) when libarchive is not there.
   uint16_t Open(const std::string& path);
+  // Opens the archive in file, open for reading at its start, whose bytes
+  // are read no further than size (its size when it was opened).
+  uint16_t Open(File file, uint64_t size);
   // Moves to the next member and describes it: 0, 18 (no more files) after
   // the last one, 13 when the archive is damaged there or when its members
   // declare more than 256 MB together where passing over one unpacks it (a
   // compressed tar, 7-Zip, RAR); 11 (invalid format) for a file that is no
   // archive after all.
   uint16_t NextMember(ArchiveMember* member);
+  // Whether moving to the next member unpacks the current one (a
+  // compressed tar, 7-Zip, RAR); ZIP and LHA seek past it.
+  bool PassingOverUnpacks() const;
   // Reads up to count bytes of the current member; *got is 0 at its end.
   // 13 when its data is damaged (a bad checksum shows at the end), or an
   // error of the file layer.
   uint16_t ReadData(void* buffer, uint32_t count, uint32_t* got);
+  // Bytes of members that all readers have handed out since the process
+  // began: what shows that a run unpacks a member only once.
+  static uint64_t UnpackedBytes();
   // Releases the archive and its file; answers the error of closing.
   uint16_t Close();
 

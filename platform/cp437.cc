@@ -53,4 +53,16 @@ void AppendUtf8(uint16_t cp, std::string* out) {
   }
 }
 
+char Cp437AsAscii(uint8_t ch) {
+  if (ch == 0x00 || ch == 0xFF) return ' ';  // NUL and the no-break space
+  if (ch >= 0x20 && ch < 0x7F) return static_cast<char>(ch);
+  if (ch >= 0xB0 && ch <= 0xB2) return '#';   // shades
+  if (ch == 0xB3 || ch == 0xBA) return '|';   // single and double vertical
+  if (ch == 0xC4) return '-';
+  if (ch == 0xCD) return '=';
+  if (ch >= 0xB4 && ch <= 0xDA) return '+';   // corners, tees and crosses
+  if (ch >= 0xDB && ch <= 0xDF) return '#';   // blocks
+  return '?';
+}
+
 }  // namespace platform

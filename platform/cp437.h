@@ -15,6 +15,10 @@ void AppendCp437AsUtf8(uint8_t ch, std::string* out);
 // Appends the UTF-8 form of a code point of the Basic Multilingual Plane
 // (every glyph of code page 437 is one).
 void AppendUtf8(uint16_t codePoint, std::string* out);
+// The ASCII stand-in of ch's glyph, for a terminal or log that is not
+// UTF-8: lines and corners as - = | +, shades and blocks as #, any other
+// glyph outside ASCII as ?.
+char Cp437AsAscii(uint8_t ch);
 
 }  // namespace platform
 

@@ -22,7 +22,7 @@ bool HasAvx2() {
 #endif
 }
 
-bool HasPclmul() {
+bool HasCarrylessMultiply() {
 #if defined(__x86_64__)
   unsigned a = 0, b = 0, c = 0, d = 0;
   if (__get_cpuid(1, &a, &b, &c, &d) == 0) return false;

@@ -8,8 +8,9 @@ namespace platform {
 // Whether AVX2 instructions run here (the processor has them and the
 // system keeps their registers).
 bool HasAvx2();
-// Whether PCLMULQDQ (carry-less multiplication) and SSSE3 run here.
-bool HasPclmul();
+// Whether the carry-less multiplication (PCLMULQDQ) and SSSE3's byte
+// shuffle run here.
+bool HasCarrylessMultiply();
 
 }  // namespace platform
 

@@ -201,6 +201,7 @@ DirSearch::~DirSearch() = default;
 uint16_t DirSearch::First(const std::string& pattern, uint8_t attrMask, DirEntry* entry) {
   state_->entries.clear();
   state_->next = 0;
+  if (uint16_t injected = fault::Step(fault::Op::kSearch, pattern)) return injected;
 
   const std::string dirPart = DirectoryPart(pattern);
   const std::string namePattern = pattern.substr(dirPart.size());
@@ -245,8 +246,13 @@ uint16_t DirSearch::Next(DirEntry* entry) {
   return 0;
 }
 
-uint16_t ListFileNames(const std::string& pattern, std::vector<std::string>* names) {
+namespace {
+
+// The names matching pattern whose entries are plain files, or (special)
+// neither plain files nor directories.
+uint16_t ListNames(const std::string& pattern, bool special, std::vector<std::string>* names) {
   names->clear();
+  if (uint16_t injected = fault::Step(fault::Op::kSearch, pattern)) return injected;
   const std::string dirPart = DirectoryPart(pattern);
   std::string dir = ResolveCase(dirPart);
   std::string namePattern = pattern.substr(dirPart.size());
@@ -263,14 +269,29 @@ uint16_t ListFileNames(const std::string& pattern, std::vector<std::string>* nam
     // The directory says what most entries are; links and file systems
     // that do not say are looked at, as a search would (following links).
     bool plain = de->d_type == DT_REG;
+    bool directory = de->d_type == DT_DIR;
     if (de->d_type == DT_LNK || de->d_type == DT_UNKNOWN) {
       struct stat st;
-      plain = stat((prefix + name).c_str(), &st) == 0 && S_ISREG(st.st_mode);
+      const bool there = stat((prefix + name).c_str(), &st) == 0;
+      plain = there && S_ISREG(st.st_mode);
+      directory = there && S_ISDIR(st.st_mode);
     }
-    if (plain) names->push_back(std::move(name));
+    if (special ? !plain && !directory : plain) names->push_back(std::move(name));
   }
   closedir(d);
   return 0;
+}
+
+}  // namespace
+
+uint16_t ListFileNames(const std::string& pattern, std::vector<std::string>* names) {
+  return ListNames(pattern, false, names);
+}
+
+uint16_t ListSpecialNames(const std::string& pattern, std::vector<std::string>* names) {
+  const uint16_t rc = ListNames(pattern, true, names);
+  std::sort(names->begin(), names->end());
+  return rc;
 }
 
 bool IsSeparator(char c) { return c == '/' || c == '\\'; }
@@ -307,7 +328,7 @@ uint16_t ChangeDirectory(const std::string& path) {
 namespace {
 
 uint16_t MakeDirectoryWithMode(const std::string& path, mode_t mode) {
-  if (uint16_t injected = fault::Step(fault::Op::kMakeDir)) return injected;
+  if (uint16_t injected = fault::Step(fault::Op::kMakeDir, path)) return injected;
   if (path.empty()) return kErrPathNotFound;
   const std::string resolved = ResolveCase(path);
   if (mkdir(resolved.c_str(), mode) == 0) {

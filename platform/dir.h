@@ -49,6 +49,10 @@ class DirSearch {
 // without their sizes, times and attributes: a directory of thousands of
 // files is listed without a look at each. Answers 0, or 3 (no directory).
 uint16_t ListFileNames(const std::string& pattern, std::vector<std::string>* names);
+// The names for pattern that no search finds, since they are neither plain
+// files nor directories: FIFOs, devices, sockets and links to them or to
+// nothing (no hidden ones), in byte order.
+uint16_t ListSpecialNames(const std::string& pattern, std::vector<std::string>* names);
 
 // True for '/' and '\\': records written on other systems still work.
 bool IsSeparator(char c);

@@ -3,6 +3,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <utility>
 
 #include "platform/errors.h"
@@ -18,6 +19,7 @@ Plan plan;
 uint64_t count = 0;
 std::vector<Op> trace;
 Recorder recorder;
+std::vector<std::string> traceFiles;  // beside trace, one for each
 bool noUnnamedFiles = false;
 
 }  // namespace
@@ -42,6 +44,7 @@ const char* OpName(Op op) {
     case Op::kMakeDir: return "mkdir";
     case Op::kAttributes: return "attributes";
     case Op::kReserve: return "reserve";
+    case Op::kSearch: return "search";
   }
   return "?";
 }
@@ -50,6 +53,7 @@ void Arm(const Plan& p) {
   plan = p;
   count = 0;
   trace.clear();
+  traceFiles.clear();
   armed = true;
 }
 
@@ -63,6 +67,13 @@ bool Armed() { return armed; }
 uint64_t Count() { return count; }
 
 std::vector<Op> Trace() { return trace; }
+
+std::vector<TracedStep> TraceWithFiles() {
+  std::vector<TracedStep> steps;
+  steps.reserve(trace.size());
+  for (size_t i = 0; i < trace.size(); ++i) steps.push_back({trace[i], traceFiles[i]});
+  return steps;
+}
 
 std::string TraceText() {
   std::string text;
@@ -81,10 +92,17 @@ void Note(const Change& change) {
   if (recorder) recorder(change);
 }
 
-uint16_t Step(Op op) {
-  if (!armed || (plan.ops & Bit(op)) == 0) return 0;
+namespace {
+
+bool Counted(Op op) { return armed && (plan.ops & Bit(op)) != 0; }
+
+// The counting and the plan's action, once the step's file is known.
+uint16_t CountedStep(Op op, std::string file) {
   ++count;
-  if (trace.size() < kTraceLimit) trace.push_back(op);
+  if (trace.size() < kTraceLimit) {
+    trace.push_back(op);
+    traceFiles.push_back(std::move(file));
+  }
   if (plan.at == 0 || count < plan.at) return 0;
   if (count > plan.at && !(plan.action == Action::kFail && plan.failAfter)) return 0;
   switch (plan.action) {
@@ -103,6 +121,22 @@ uint16_t Step(Op op) {
       _exit(137);
   }
   return 0;
+}
+
+}  // namespace
+
+uint16_t Step(Op op) { return Counted(op) ? CountedStep(op, std::string()) : 0; }
+
+uint16_t Step(Op op, const std::string& path) { return Counted(op) ? CountedStep(op, path) : 0; }
+
+uint16_t Step(Op op, int handle) {
+  if (!Counted(op)) return 0;
+  // Named only for the trace, so only while a plan counts.
+  char link[64];
+  std::snprintf(link, sizeof link, "/proc/self/fd/%d", handle);
+  char name[4096];
+  const ssize_t n = readlink(link, name, sizeof name);
+  return CountedStep(op, n > 0 ? std::string(name, static_cast<size_t>(n)) : std::string());
 }
 
 }  // namespace platform::fault

@@ -26,13 +26,17 @@ enum class Op : uint8_t {
   kMakeDir,
   kAttributes,  // owner, group and permission bits given to a file
   kReserve,     // disk space reserved for a file's new length
+  kSearch,      // a directory searched or a name looked up (counted only
+                // when a plan names it: see kAllOps)
 };
-constexpr int kOpCount = 14;
+constexpr int kOpCount = 15;
 
 const char* OpName(Op op);
 
 constexpr uint32_t Bit(Op op) { return 1u << static_cast<unsigned>(op); }
-constexpr uint32_t kAllOps = (1u << kOpCount) - 1;
+// Every operation but searches: they change nothing, and a plan that
+// counts them (to act between a search and what follows it) names them.
+constexpr uint32_t kAllOps = ((1u << kOpCount) - 1) & ~Bit(Op::kSearch);
 // Everything but reads: the steps that can leave a file half changed, and
 // the opens, seeks and locks around them.
 constexpr uint32_t kChangingOps = kAllOps & ~Bit(Op::kRead);
@@ -66,9 +70,22 @@ std::vector<Op> Trace();
 // "write,write,flush,..." of Trace(), for test messages.
 std::string TraceText();
 
+// A counted operation and the file it worked on, as the system names it
+// (an unnamed file: its directory and "#inode (deleted)"); empty where the
+// file layer does not say.
+struct TracedStep {
+  Op op;
+  std::string file;
+};
+// The counted operations since Arm with their files (at most 100,000).
+std::vector<TracedStep> TraceWithFiles();
+
 // Called by the file layer before each operation: 0 means go on, otherwise
-// the operation answers the returned error without being done.
+// the operation answers the returned error without being done. The
+// overloads name the file (its path, or an open handle) for the trace.
 uint16_t Step(Op op);
+uint16_t Step(Op op, const std::string& path);
+uint16_t Step(Op op, int handle);
 
 // What a change to files or names did, as the file layer made it: the
 // record a test keeps to rebuild what a power cut could leave (the crash

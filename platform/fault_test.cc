@@ -8,6 +8,7 @@
 
 #include <utility>
 
+#include "platform/dir.h"
 #include "platform/errors.h"
 #include "platform/file.h"
 #include "platform/platform_test_util.h"
@@ -65,6 +66,41 @@ TEST(FaultTest, CountsFailsAndTraces) {
   EXPECT_FALSE(fault::Armed());
   EXPECT_EQ(WriteThree(path), 0);
   EXPECT_EQ(ReadFileText(path), "one two three");
+}
+
+// The trace names the file of each step that has one; searches are
+// counted only by a plan that names them.
+TEST(FaultTest, TraceNamesFilesAndCountsSearchesOnlyWhenAsked) {
+  TempDir dir;
+  const std::string path = dir.File("f");
+  {
+    fault::ScopedPlan plan({});
+    File h;
+    ASSERT_EQ(CreateFile(path, &h), 0);
+    ASSERT_EQ(WriteFile(h.handle(), "x", 1), 0);
+    ASSERT_EQ(FlushFile(h.handle()), 0);
+    ASSERT_EQ(FlushDirectory(dir.path()), 0);
+    std::vector<std::string> names;
+    ASSERT_EQ(ListFileNames(dir.File("*"), &names), 0);
+    h.Close();
+    const std::vector<fault::TracedStep> steps = fault::TraceWithFiles();
+    ASSERT_EQ(fault::TraceText(), "open,write,flush,flush,close");
+    EXPECT_EQ(steps[1].file, path);
+    EXPECT_EQ(steps[2].file, path);
+    EXPECT_EQ(steps[3].file, dir.path());
+    EXPECT_EQ(steps[4].file, "");
+  }
+  fault::Plan p;
+  p.ops = fault::Bit(fault::Op::kSearch);
+  p.at = 1;
+  p.action = fault::Action::kFail;
+  p.error = kErrPathNotFound;
+  fault::ScopedPlan plan(p);
+  std::vector<std::string> names;
+  EXPECT_EQ(ListFileNames(dir.File("*"), &names), kErrPathNotFound);
+  EXPECT_EQ(ListFileNames(dir.File("*"), &names), 0);
+  EXPECT_EQ(names, std::vector<std::string>{"f"});
+  EXPECT_EQ(fault::TraceText(), "search,search");
 }
 
 TEST(FaultTest, StopKillsTheProcessBeforeTheOperation) {

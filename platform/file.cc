@@ -170,7 +170,7 @@ uint16_t ReadFile(Handle handle, void* buffer, uint32_t count, uint32_t* got) {
 }
 
 uint16_t WriteFile(Handle handle, const void* buffer, uint32_t count) {
-  if (uint16_t injected = fault::Step(fault::Op::kWrite)) return injected;
+  if (uint16_t injected = fault::Step(fault::Op::kWrite, handle)) return injected;
   const off_t start = fault::Recording() ? lseek(handle, 0, SEEK_CUR) : 0;
   const auto* p = static_cast<const unsigned char*>(buffer);
   uint32_t done = 0;
@@ -220,7 +220,7 @@ uint16_t FileSize(Handle handle, uint32_t* size) {
 }
 
 uint16_t TruncateFile(Handle handle, uint32_t size) {
-  if (uint16_t injected = fault::Step(fault::Op::kTruncate)) return injected;
+  if (uint16_t injected = fault::Step(fault::Op::kTruncate, handle)) return injected;
   int rc;
   do {
     rc = ftruncate(handle, static_cast<off_t>(size));
@@ -231,7 +231,7 @@ uint16_t TruncateFile(Handle handle, uint32_t size) {
 }
 
 uint16_t EraseFile(const std::string& path) {
-  if (uint16_t injected = fault::Step(fault::Op::kErase)) return injected;
+  if (uint16_t injected = fault::Step(fault::Op::kErase, path)) return injected;
   std::string resolved = ResolveCase(path);
   struct stat st;
   if (lstat(resolved.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return kErrAccessDenied;
@@ -243,7 +243,7 @@ uint16_t EraseFile(const std::string& path) {
 }
 
 uint16_t RenameFile(const std::string& from, const std::string& to) {
-  if (uint16_t injected = fault::Step(fault::Op::kRename)) return injected;
+  if (uint16_t injected = fault::Step(fault::Op::kRename, to)) return injected;
   std::string source = ResolveCase(from);
   std::string target = ResolveCase(to);
   // DOS never renames over an existing file; neither do we (a message file
@@ -267,7 +267,7 @@ uint16_t RenameFile(const std::string& from, const std::string& to) {
 }
 
 uint16_t ReplaceFile(const std::string& from, const std::string& to) {
-  if (uint16_t injected = fault::Step(fault::Op::kRename)) return injected;
+  if (uint16_t injected = fault::Step(fault::Op::kRename, to)) return injected;
   std::string source = ResolveCase(from);
   std::string target = ResolveCase(to);
   // Only a regular file is ever replaced: a device, FIFO, directory or link
@@ -327,8 +327,8 @@ static uint16_t NoFollowHandle(const std::string& path, Handle* handle) {
   return error;
 }
 
-static uint16_t RegularHandle(const std::string& path, Handle* handle) {
-  uint16_t error = OpenChecked(path, O_RDONLY, handle);
+static uint16_t RegularHandle(const std::string& path, bool followLink, Handle* handle) {
+  uint16_t error = OpenChecked(path, O_RDONLY | (followLink ? 0 : O_NOFOLLOW), handle);
   if (error == 0) error = KeepIfRegular(handle, false);
   return error;
 }
@@ -486,7 +486,7 @@ ScopedNoBrokenPipeSignal::~ScopedNoBrokenPipeSignal() {
 
 uint16_t FlushFile(Handle handle) {
   if (handle < 0) return kErrInvalidHandle;
-  if (uint16_t injected = fault::Step(fault::Op::kFlush)) return injected;
+  if (uint16_t injected = fault::Step(fault::Op::kFlush, handle)) return injected;
   int rc;
   do {
     rc = fdatasync(handle);
@@ -500,7 +500,7 @@ uint16_t FlushFile(Handle handle) {
 }
 
 uint16_t FlushDirectory(const std::string& directory) {
-  if (uint16_t injected = fault::Step(fault::Op::kFlush)) return injected;
+  if (uint16_t injected = fault::Step(fault::Op::kFlush, directory)) return injected;
   const std::string resolved = DirectoryOrCurrent(directory);
   int fd = open(resolved.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return OpenError(errno, directory);
@@ -561,7 +561,7 @@ static uint16_t UnnamedHandle(const std::string& directory, Handle* handle,
 uint16_t LinkUnnamedFile(File& file, const std::string& path) {
   const Handle handle = file.handle();
   if (handle < 0) return kErrInvalidHandle;
-  if (uint16_t injected = fault::Step(fault::Op::kRename)) return injected;
+  if (uint16_t injected = fault::Step(fault::Op::kRename, path)) return injected;
   std::string target = ResolveCase(path);
   int rc;
   if (!file.hiddenName_.empty()) {
@@ -687,8 +687,8 @@ uint16_t CreateOrOpenNoFollow(const std::string& path, File* file) {
   return OpenInto(file, [&](Handle* h) { return NoFollowHandle(path, h); });
 }
 
-uint16_t OpenRegularFile(const std::string& path, File* file) {
-  return OpenInto(file, [&](Handle* h) { return RegularHandle(path, h); });
+uint16_t OpenRegularFile(const std::string& path, File* file, bool followLink) {
+  return OpenInto(file, [&](Handle* h) { return RegularHandle(path, followLink, h); });
 }
 
 uint16_t OpenForWriting(const std::string& path, File* file) {
@@ -705,6 +705,38 @@ uint16_t CreateUnnamedFile(const std::string& directory, File* file) {
       OpenInto(file, [&](Handle* h) { return UnnamedHandle(directory, h, &hiddenName); });
   if (error == 0) file->hiddenName_ = std::move(hiddenName);
   return error;
+}
+
+bool NamedDescriptor(const std::string& path, int* fd) {
+  static const char* const kStandard[] = {"/dev/stdin", "/dev/stdout", "/dev/stderr"};
+  for (int i = 0; i < 3; ++i) {
+    if (path == kStandard[i]) {
+      *fd = i;
+      return true;
+    }
+  }
+  for (const char* prefix : {"/dev/fd/", "/proc/self/fd/"}) {
+    const std::string p = prefix;
+    if (path.size() <= p.size() || path.compare(0, p.size(), p) != 0) continue;
+    const std::string digits = path.substr(p.size());
+    if (digits.size() > 9 || digits.find_first_not_of("0123456789") != std::string::npos) {
+      return false;
+    }
+    *fd = std::stoi(digits);
+    return true;
+  }
+  return false;
+}
+
+uint16_t OpenDescriptor(int fd, File* file) {
+  return OpenInto(file, [&](Handle* h) -> uint16_t {
+    if (uint16_t injected = fault::Step(fault::Op::kOpen)) return injected;
+    // A copy of the descriptor: its file, its offset, its append flag.
+    const int copy = fcntl(fd, F_DUPFD_CLOEXEC, 3);
+    if (copy < 0) return DosErrorFromErrno(errno);
+    *h = copy;
+    return 0;
+  });
 }
 
 }  // namespace platform

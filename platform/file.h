@@ -97,8 +97,9 @@ uint16_t ReplaceFile(const std::string& from, const std::string& to);
 uint16_t CreateOrOpenNoFollow(const std::string& path, File* file);
 
 // Opens an existing regular file for reading; a device, FIFO, socket or
-// directory answers 5 (a read from it could wait or never end).
-uint16_t OpenRegularFile(const std::string& path, File* file);
+// directory answers 5 (a read from it could wait or never end). Without
+// followLink a name that is a symbolic link answers 5 too.
+uint16_t OpenRegularFile(const std::string& path, File* file, bool followLink = true);
 
 // What is at a name, or behind an open file.
 enum class FileType : uint8_t {
@@ -159,6 +160,13 @@ uint16_t GiveOwnerAndMode(Handle handle, const FileStatus& like);
 // meet a full disk. 101 when the disk is full; 0 without doing anything on
 // a file system that cannot reserve.
 uint16_t ReserveFileSpace(Handle handle, uint32_t length);
+
+// Whether path names one of the program's own descriptors (/dev/stdout,
+// /dev/stderr, /dev/stdin, /dev/fd/N, /proc/self/fd/N), and which.
+bool NamedDescriptor(const std::string& path, int* fd);
+// The open file behind descriptor fd, shared (its offset, and its append
+// flag, are the descriptor's): 6 when fd is not open.
+uint16_t OpenDescriptor(int fd, File* file);
 
 // A file in memory only, read/write, gone when closed: a place to build
 // content whose length must be known before it is written elsewhere.

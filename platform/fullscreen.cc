@@ -20,6 +20,7 @@
 #include <term.h>
 
 #include "platform/cp437.h"
+#include "platform/environment.h"
 
 namespace platform {
 namespace {
@@ -189,7 +190,8 @@ bool FullScreenTerminal::Start(std::string* problem) {
   curs_set(0);
   cursorStyle_ = kCursorHidden;
 
-  if (has_colors() && start_color() == OK) {
+  // NO_COLOR: drawn as on a terminal without colours (reverse and bold).
+  if (!NoColorAsked() && has_colors() && start_color() == OK) {
     colors_ = COLORS;
     colorPairs_ = COLOR_PAIRS;
     const int foregrounds = colors_ >= 16 ? 16 : 8;

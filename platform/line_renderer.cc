@@ -7,11 +7,20 @@
 
 namespace platform {
 
-LineRenderer::LineRenderer(const Screen* screen, OutputSink sink, const TerminalStrings* terminal)
-    : screen_(screen), sink_(std::move(sink)), terminal_(terminal) {
+LineRenderer::LineRenderer(const Screen* screen, OutputSink sink, const TerminalStrings* terminal,
+                           bool ascii)
+    : screen_(screen), sink_(std::move(sink)), terminal_(terminal), ascii_(ascii) {
   if (terminal_ != nullptr) {
     const int usable = terminal_->width - (terminal_->wrapsAtLastColumn ? 1 : 0);
     width_ = std::clamp(usable, 1, kScreenColumns);
+  }
+}
+
+void LineRenderer::AppendGlyph(uint8_t ch, std::string* out) const {
+  if (ascii_) {
+    out->push_back(Cp437AsAscii(ch));
+  } else {
+    AppendCp437AsUtf8(ch, out);
   }
 }
 
@@ -28,7 +37,7 @@ std::string LineRenderer::PlainRow(int row) const {
   std::string out;
   // The blanks at the end of a wrapped row are inside the line.
   const int end = wrapped_[static_cast<size_t>(row)] ? kScreenColumns : VisibleEnd(row);
-  for (int c = 1; c <= end; ++c) AppendCp437AsUtf8(screen_->Char(c, row), &out);
+  for (int c = 1; c <= end; ++c) AppendGlyph(screen_->Char(c, row), &out);
   return out;
 }
 
@@ -76,7 +85,7 @@ std::string LineRenderer::UpdateLine(int row) {
       out += terminal_->attribute[attr];
       currentAttr_ = attr;
     }
-    AppendCp437AsUtf8(ch, &out);
+    AppendGlyph(ch, &out);
     lineCells_[static_cast<size_t>(c)] = cell;
     cursor_ = c + 1;
     lineEnd_ = std::max(lineEnd_, c);

@@ -5,7 +5,8 @@
 // lines: a row the console wrapped by itself goes on in the same line.
 // With them each cell's colours are set, rows are clipped at the
 // terminal's width, and the row still being written is shown as it grows,
-// each changed cell sent once.
+// each changed cell sent once. In a locale that is not UTF-8 the PC's
+// glyphs are shown as ASCII stand-ins instead.
 #ifndef TARVO_PLATFORM_LINE_RENDERER_H_
 #define TARVO_PLATFORM_LINE_RENDERER_H_
 
@@ -39,8 +40,10 @@ using OutputSink = std::function<void(std::string_view)>;
 
 class LineRenderer : public ConsoleObserver {
  public:
-  // terminal == nullptr: plain transcript.
-  LineRenderer(const Screen* screen, OutputSink sink, const TerminalStrings* terminal);
+  // terminal == nullptr: plain transcript. ascii: the glyphs outside ASCII
+  // as their stand-ins (Cp437AsAscii), for a locale that is not UTF-8.
+  LineRenderer(const Screen* screen, OutputSink sink, const TerminalStrings* terminal,
+               bool ascii = false);
 
   void RowCompleted(int row) override;
   void RowWrapped(int row) override;
@@ -53,6 +56,7 @@ class LineRenderer : public ConsoleObserver {
   void Finish();
 
  private:
+  void AppendGlyph(uint8_t ch, std::string* out) const;
   // Last column that shows anything; 0 for an empty row.
   int VisibleEnd(int row) const;
   // Transcript: the row's characters, a wrapped one with all its columns.
@@ -67,6 +71,7 @@ class LineRenderer : public ConsoleObserver {
   const Screen* screen_;
   OutputSink sink_;
   const TerminalStrings* terminal_;
+  bool ascii_;
   int width_ = kScreenColumns;  // columns the terminal shows of a row
   int shown_ = 0;               // rows 1..shown_ are in the output
   // Transcript: row r was wrapped into row r + 1 (index r).

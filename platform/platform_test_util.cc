@@ -65,6 +65,13 @@ class PrivateStateHome {
  public:
   PrivateStateHome() : owner_(getpid()), dir_(std::make_unique<TempDir>()) {
     setenv("XDG_STATE_HOME", dir_->path().c_str(), 1);
+    // A test run started by a systemd service must not use its directory.
+    unsetenv("STATE_DIRECTORY");
+    // The programs show the PC's glyphs as UTF-8 in a UTF-8 locale only,
+    // and the tests expect them so, whatever the locale ctest runs in;
+    // colours as the terminal has them.
+    setenv("LC_ALL", "C.UTF-8", 1);
+    unsetenv("NO_COLOR");
   }
   ~PrivateStateHome() {
     // A child that ends through exit() must not take the parent's with it.
@@ -289,9 +296,34 @@ RunResult RunProgram(const std::string& program, const std::vector<std::string>&
   return result;
 }
 
+std::vector<std::string> ColourSettings(const std::string& bytes) {
+  std::vector<std::string> found;
+  size_t at = 0;
+  while ((at = bytes.find("\x1b[", at)) != std::string::npos) {
+    size_t end = at + 2;
+    while (end < bytes.size() && (bytes[end] < 0x40 || bytes[end] > 0x7E)) ++end;
+    if (end >= bytes.size()) break;
+    if (bytes[end] == 'm') {
+      const std::string params = bytes.substr(at + 2, end - at - 2);
+      for (size_t p = 0; p <= params.size();) {
+        const size_t semi = std::min(params.find(';', p), params.size());
+        const int n = semi > p ? std::atoi(params.substr(p, semi - p).c_str()) : 0;
+        if ((n >= 30 && n <= 38) || (n >= 40 && n <= 48) || (n >= 90 && n <= 97) ||
+            (n >= 100 && n <= 107)) {
+          found.push_back(params);
+          break;
+        }
+        p = semi + 1;
+      }
+    }
+    at = end;
+  }
+  return found;
+}
+
 RunResult RunProgramOnTerminal(const std::string& program, const std::vector<std::string>& args,
                                const std::string& cwd, int columns, int rows,
-                               const std::string& term) {
+                               const std::string& term, const std::vector<std::string>& env) {
   RunResult result;
   const int master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
   if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) {
@@ -306,8 +338,11 @@ RunResult RunProgramOnTerminal(const std::string& program, const std::vector<std
 
   std::vector<std::string> argStore;
   const std::vector<char*> argv = ArgumentVector(program, args, &argStore);
-  std::string termEntry = "TERM=" + term;
-  char* envp[] = {termEntry.data(), nullptr};
+  std::vector<std::string> envStore = {"TERM=" + term, "LC_ALL=C.UTF-8"};
+  envStore.insert(envStore.end(), env.begin(), env.end());
+  std::vector<char*> envp;
+  for (std::string& entry : envStore) envp.push_back(entry.data());
+  envp.push_back(nullptr);
 
   pid_t pid = fork();
   if (pid == 0) {
@@ -320,7 +355,7 @@ RunResult RunProgramOnTerminal(const std::string& program, const std::vector<std
     dup2(slave, 2);
     if (slave > 2) close(slave);
     if (!cwd.empty() && chdir(cwd.c_str()) != 0) _exit(126);
-    execve(program.c_str(), argv.data(), envp);
+    execve(program.c_str(), argv.data(), envp.data());
     _exit(127);
   }
   if (pid < 0) {

@@ -94,11 +94,18 @@ RunResult RunProgram(const std::string& program, const std::vector<std::string>&
                      const std::string& cwd);
 
 // Runs program on a new pseudo-terminal of columns x rows (standard input,
-// output and error), with TERM set to term and no other environment; out
-// holds every byte the program wrote to the terminal.
+// output and error), with TERM set to term, LC_ALL to C.UTF-8 and no other
+// environment but env's NAME=VALUE entries; out holds every byte the
+// program wrote to the terminal.
 RunResult RunProgramOnTerminal(const std::string& program, const std::vector<std::string>& args,
                                const std::string& cwd, int columns, int rows,
-                               const std::string& term = "xterm-256color");
+                               const std::string& term = "xterm-256color",
+                               const std::vector<std::string>& env = {});
+
+// The SGR sequences (ESC [ ... m) in terminal output that set a foreground
+// or background colour (30-38, 40-48, 90-97, 100-107; not 39 and 49, the
+// terminal's own), as their parameter lists.
+std::vector<std::string> ColourSettings(const std::string& bytes);
 
 // Runs body(i) for i = 0 .. count - 1, each in a child process of its own
 // (forked, so it starts with a copy of this process); all run at the same
@@ -124,6 +131,7 @@ class ScopedEnvironment {
 // Every test process has a state directory of its own, made at its start
 // and given to the programs it runs as XDG_STATE_HOME: no test reaches the
 // user's ~/.local/state, and no two tests share what tarvo keeps there.
+// They also run in the C.UTF-8 locale (LC_ALL) without NO_COLOR.
 std::string TestStateHome();
 
 // Directory of the built programs and of the test data.

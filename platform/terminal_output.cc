@@ -12,6 +12,8 @@
 #include <curses.h>
 #include <term.h>
 
+#include "platform/environment.h"
+
 namespace platform {
 namespace {
 
@@ -77,7 +79,9 @@ std::unique_ptr<TerminalStrings> LoadTerminalStrings(int fd) {
   const char* setab = Capability("setab");
   const char* bold = Capability("bold");
   const char* blink = Capability("blink");
-  const int colors = tigetnum(const_cast<char*>("colors"));
+  // NO_COLOR: the terminal's own colours throughout, bright as bold.
+  const int colors = NoColorAsked() ? 0 : tigetnum(const_cast<char*>("colors"));
+  if (NoColorAsked()) setaf = setab = nullptr;
   for (int attr = 0; attr < 256; ++attr) {
     std::string seq = strings->reset;
     const int fg = attr & 0x0F;
@@ -141,7 +145,8 @@ StdoutDisplay::StdoutDisplay(Console* console, DisplayOptions options)
   }
   OutputSink sink = [stream](std::string_view bytes) { WriteStream(stream, bytes); };
   if (options_.heldBack) sink = [this](std::string_view bytes) { held_.append(bytes); };
-  renderer_ = std::make_unique<LineRenderer>(&console_->screen(), sink, terminal_.get());
+  renderer_ = std::make_unique<LineRenderer>(&console_->screen(), sink, terminal_.get(),
+                                             !LocaleIsUtf8());
   console_->SetObserver(renderer_.get());
 }
 
@@ -158,8 +163,25 @@ void StdoutDisplay::Finish(bool show) {
   held_.clear();
 }
 
+std::string EscapeControlBytes(const std::string& text) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string out;
+  for (const char c : text) {
+    const auto b = static_cast<uint8_t>(c);
+    if (b < 0x20 || b == 0x7F) {
+      out += "\\x";
+      out += kHex[b >> 4];
+      out += kHex[b & 0x0F];
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
 void WriteStandardError(const std::string& line) {
-  std::fwrite(line.data(), 1, line.size(), stderr);
+  const std::string shown = EscapeControlBytes(line);
+  std::fwrite(shown.data(), 1, shown.size(), stderr);
   std::fputc('\n', stderr);
   std::fflush(stderr);
 }

@@ -46,7 +46,10 @@ class StdoutDisplay {
 // The PC colour (0-7) as the ANSI colour number of setaf/setab.
 int PcToAnsiColor(int pcColor);
 
-// Writes a line to standard error (diagnostics).
+// The text with its control bytes (00h-1Fh, 7Fh) written as \xNN, so that
+// a name read from a damaged file cannot move the cursor or end the line.
+std::string EscapeControlBytes(const std::string& text);
+// Writes a line to standard error (diagnostics), control bytes escaped.
 void WriteStandardError(const std::string& line);
 // Writes text to standard output as it stands and flushes it; false when
 // it could not all be written (a full disk, a closed pipe).

@@ -1,5 +1,6 @@
 #include "report/archive_source.h"
 
+#include "common/input_file.h"
 #include "platform/errors.h"
 
 namespace tarvo {
@@ -7,7 +8,12 @@ namespace tarvo {
 uint16_t ArchiveSource::Open(const std::string& path, const std::string& member) {
   delivered_ = 0;
   tooLarge_ = false;
-  uint16_t rc = archive_.Open(path);
+  InputFile file;
+  uint16_t rc = file.Open(path);
+  if (rc == 0) {
+    const uint64_t size = file.size();
+    rc = archive_.Open(file.Release(), size);
+  }
   platform::ArchiveMember entry;
   while (rc == 0) {
     rc = archive_.NextMember(&entry);

@@ -3,6 +3,7 @@
 #include "common/text.h"
 #include "platform/dir.h"
 #include "platform/errors.h"
+#include "report/nodelist_crc.h"
 
 namespace tarvo {
 namespace {
@@ -33,8 +34,15 @@ EditionSource PlainEdition(const std::string& path) {
 
 std::string EditionDetail(const EditionSource& edition) {
   if (edition.base != nullptr) return ", " + Shown(*edition.base) + " + nodediff";
-  if (edition.archived) return ", " + Shown(edition);
-  return "";
+  if (!edition.archived) return "";
+  // A member under a name of its own (not the edition's) is shown by it; a
+  // packed single file has none ("data").
+  const std::string member = FileNamePart(edition.member);
+  if (member.find('.') != std::string::npos &&
+      UpperText(member) != UpperText(FileNamePart(edition.name))) {
+    return ", " + member;
+  }
+  return ", " + Shown(edition);
 }
 
 uint16_t OpenText(const std::string& file, bool archived, const std::string& member,
@@ -60,6 +68,7 @@ uint16_t EditionReader::OpenLevel(const EditionSource& edition,
       *failed = &edition;
       return rc;
     }
+    if (use == Use::kCheck) text->SumWhole();
     bottom_ = text.get();
     bottomEdition_ = &edition;
     *lines = std::move(text);
@@ -109,19 +118,7 @@ void EditionReader::TextFailed(uint16_t rc, const ArchiveSource* archive,
   }
 }
 
-EditionCheck EditionReader::CheckWhole() {
-  EditionCheck check;
-  // From the last nodediff down: each reads what the one above left of its
-  // result, then the text under the first is read to its end. A fault
-  // below shows in every nodediff above it, so the lowest one is the cause.
-  for (auto level = levels_.rbegin(); level != levels_.rend(); ++level) level->applier->Finish();
-  const bool bottomFailed =
-      !levels_.empty() && levels_.front().applier->fault() == NodediffFault::kBaseFailed;
-  const uint16_t bottomRc = bottomFailed ? levels_.front().applier->error() : bottom_->ReadRest();
-  if (bottomRc != 0) {
-    TextFailed(bottomRc, bottomArchive_, *bottomEdition_, &check);
-    return check;
-  }
+bool EditionReader::NodediffFailed(EditionCheck* check) const {
   for (const Level& level : levels_) {
     const EditionSource& edition = *level.edition;
     switch (level.applier->fault()) {
@@ -129,21 +126,66 @@ EditionCheck EditionReader::CheckWhole() {
       case NodediffFault::kBaseFailed:  // the level below has the cause
         continue;
       case NodediffFault::kDiffFailed:
-        TextFailed(level.applier->error(), level.diffArchive, edition, &check);
-        return check;
+        TextFailed(level.applier->error(), level.diffArchive, edition, check);
+        return true;
       case NodediffFault::kDamaged:
-        check.reason = "damaged nodediff";
+        check->reason = "damaged nodediff";
         break;
       case NodediffFault::kPastEnd:
-        check.reason = "nodediff runs past the end of " + Shown(*edition.base);
+        check->reason = "nodediff runs past the end of " + Shown(*edition.base);
         break;
       case NodediffFault::kWrongCrc:
-        check.reason = "nodediff result fails its CRC";
+        check->reason = "nodediff result fails its CRC";
+        check->wrongCrc = StatedNodelistCrc(level.applier->resultFirstLine(), &check->statedCrc);
+        check->summedCrc = level.applier->resultCrc();
         break;
     }
-    check.unusable = &edition;
+    check->unusable = &edition;
+    return true;
+  }
+  return false;
+}
+
+EditionCheck EditionReader::Explain(uint16_t rc) const {
+  EditionCheck check;
+  if (levels_.empty() || levels_.front().applier->fault() == NodediffFault::kBaseFailed) {
+    TextFailed(rc, bottomArchive_, *bottomEdition_, &check);
+  } else if (!NodediffFailed(&check)) {
+    check.error = rc;
+    check.file = levels_.back().edition->file;
+  }
+  return check;
+}
+
+EditionCheck EditionReader::CheckWhole() {
+  EditionCheck check;
+  // From the last nodediff down: each reads what the one above left of its
+  // result, then the text under the first is read to its end. A fault
+  // below shows in every nodediff above it, so the lowest one is the cause.
+  for (auto level = levels_.rbegin(); level != levels_.rend(); ++level) level->applier->Finish();
+  // A text file alone whose first line names no CRC has nothing to prove
+  // by the rest: it is read as far as the net, as it always was.
+  uint16_t named = 0;
+  const TextSum* sum = bottom_->sum();
+  if (levels_.empty() && bottomArchive_ == nullptr && sum != nullptr && !sum->NamesCrc(&named)) {
     return check;
   }
+  const bool bottomFailed =
+      !levels_.empty() && levels_.front().applier->fault() == NodediffFault::kBaseFailed;
+  const uint16_t bottomRc = bottomFailed ? levels_.front().applier->error() : bottom_->ReadRest();
+  if (bottomRc != 0) {
+    TextFailed(bottomRc, bottomArchive_, *bottomEdition_, &check);
+    return check;
+  }
+  // The text itself, when its first line names the sum of the rest.
+  if (sum != nullptr && sum->NamesCrc(&check.statedCrc) && check.statedCrc != sum->crc()) {
+    check.unusable = bottomEdition_;
+    check.wrongCrc = true;
+    check.summedCrc = sum->crc();
+    check.reason = "fails its CRC";
+    return check;
+  }
+  NodediffFailed(&check);
   return check;
 }
 

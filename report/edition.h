@@ -42,6 +42,10 @@ struct EditionCheck {
   std::string file;     // ... and this is the file
   const EditionSource* unusable = nullptr;  // or this edition, or one it is made from, is unusable ...
   std::string reason;   // ... for this reason, as the console says it
+  // ... because its text is not what its first line's CRC says.
+  bool wrongCrc = false;
+  uint16_t statedCrc = 0;
+  uint16_t summedCrc = 0;
 };
 
 class EditionReader {
@@ -52,7 +56,7 @@ class EditionReader {
 
   enum class Use {
     kLines,  // the lines are all that is wanted
-    kCheck,  // CheckWhole comes: nodediffs sum their results as they go
+    kCheck,  // CheckWhole comes: every text and nodediff result is summed as it goes
   };
   // Opens every file the edition is read from. Answers 0, or the error of the
   // first open that failed, *failed being the edition whose file that is.
@@ -64,9 +68,13 @@ class EditionReader {
   // The nodediff that makes the edition, else null.
   NodediffApplier* nodediff() { return levels_.empty() ? nullptr : levels_.back().applier; }
   // Reads everything the edition is made of to its end: every archive
-  // member whole (its own checksum), every nodediff's result against its
-  // CRC. Called on a reader freshly opened for kCheck.
+  // member whole (its own checksum), the text under the nodediffs and every
+  // nodediff's result against the CRC its first line names. Called on a
+  // reader opened for kCheck, after any part of its lines was read.
   EditionCheck CheckWhole();
+  // What a failure of reading the edition's lines (rc) comes from: a file
+  // that could not be read, or a part of the edition that is unusable.
+  EditionCheck Explain(uint16_t rc) const;
   uint16_t Close();
 
  private:
@@ -80,6 +88,9 @@ class EditionReader {
   // Why reading a text failed, into *check.
   void TextFailed(uint16_t rc, const ArchiveSource* archive, const EditionSource& edition,
                   EditionCheck* check) const;
+  // The first fault of a nodediff, from the first applied on, into *check;
+  // false when there is none.
+  bool NodediffFailed(EditionCheck* check) const;
 
   std::unique_ptr<LineSource> top_;
   TextFileReader* text_ = nullptr;

@@ -4,9 +4,10 @@
 // nodediff (for NODELIST.001 or for itself), or anything else.
 //
 // The choice of editions and the reading of both must end in order: no
-// file error (every file is whole on disk), the input either taken or
-// skipped with a reason, what was taken read to its net's end without an
-// error, and nothing written beside the two files.
+// file error (every file is whole on disk), the input either taken,
+// skipped with a reason, or refused as damaged (the run ends with 65),
+// what was taken read to its end without an error, and nothing written
+// beside the two files.
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -60,8 +61,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   tarvo::RunStatus status = tarvo::SelectNodelists(ctx);
   if (status.isFileError()) Fault("choosing the editions failed on a file");
-  if (!status.goOn()) Fault("no edition chosen beside a sound one");
-  status = tarvo::LoadNodelist(ctx, ctx.newEdition, tarvo::Edition::kNew);
+  // A damaged newest edition ends the run in order, with 65 and its reason.
+  if (!status.goOn() && ctx.exitCode != tarvo::kExitData) {
+    Fault("no edition chosen beside a sound one, and no damage said");
+  }
+  if (status.goOn()) status = tarvo::LoadNodelist(ctx, ctx.newEdition, tarvo::Edition::kNew);
   if (status.isFileError()) Fault("reading the new edition failed");
   if (status.goOn() && !ctx.oldEdition.file.empty()) {
     status = tarvo::LoadNodelist(ctx, ctx.oldEdition, tarvo::Edition::kOld);

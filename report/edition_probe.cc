@@ -4,6 +4,7 @@
 #include <memory>
 #include <vector>
 
+#include "common/input_file.h"
 #include "common/text.h"
 #include "platform/archive.h"
 #include "platform/dir.h"
@@ -19,6 +20,8 @@ namespace {
 constexpr uint32_t kHeadSize = 1024;
 // The first lines are all that is read here.
 constexpr size_t kProbeBlockSize = 4096;
+// Empty lines passed over before the line that shows a nodelist.
+constexpr int kBlankLinesLookedOver = 16;
 
 bool StartsWith(std::string_view text, std::string_view magic, size_t at = 0) {
   return text.size() >= at + magic.size() && text.substr(at, magic.size()) == magic;
@@ -75,8 +78,14 @@ bool IsDataError(uint16_t rc) {
 }
 
 // A failure while reading an archive: damaged, or the file itself failed.
+ProbeResult Damaged(std::string reason) {
+  ProbeResult result = Skipped(std::move(reason));
+  result.damaged = true;
+  return result;
+}
+
 ProbeResult ArchiveFailed(uint16_t rc) {
-  return IsDataError(rc) ? Skipped("damaged archive") : Failed(rc);
+  return IsDataError(rc) ? Damaged("damaged archive") : Failed(rc);
 }
 
 // A nodediff's result starts with the first line its first A command adds,
@@ -109,6 +118,25 @@ uint16_t ReadResultFirstLine(TextFileReader* text, const std::string& firstLine,
   }
 }
 
+// A nodelist's first line: a comment, or an entry (a keyword of the format
+// or none, then the node's number). A password file, a README or an empty
+// file has none of these.
+bool IsNodelistFirstLine(std::string_view line) {
+  if (!line.empty() && line[0] == ';') return true;
+  const size_t comma = line.find(',');
+  if (comma == std::string_view::npos) return false;
+  static constexpr std::string_view kKeywords[] = {"",    "Zone", "Region", "Host",
+                                                   "Hub", "Pvt",  "Hold",   "Down"};
+  const std::string_view keyword = line.substr(0, comma);
+  if (std::find(std::begin(kKeywords), std::end(kKeywords), keyword) == std::end(kKeywords)) {
+    return false;
+  }
+  std::string_view number = line.substr(comma + 1);
+  number = number.substr(0, number.find(','));
+  return !number.empty() && number.size() <= 5 &&
+         std::all_of(number.begin(), number.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
 // An edition or a nodediff, by its first two lines; kFailed when reading
 // them failed.
 ProbeResult ProbeLines(TextFileReader* text) {
@@ -119,11 +147,24 @@ ProbeResult ProbeLines(TextFileReader* text) {
   uint16_t rc = text->ReadLine(&first, &got);
   if (rc == 0 && got) rc = text->ReadLine(&second, &got);
   if (rc != 0) return Failed(rc);
+  if (first.empty() && got) {
+    // Empty lines before the first are passed over to judge it (a list
+    // made by hand may start so); an empty file stays no nodelist.
+    std::string_view line = second;
+    for (int lines = 0; got && line.empty() && lines < kBlankLinesLookedOver; ++lines) {
+      rc = text->ReadLine(&line, &got);
+      if (rc != 0) return Failed(rc);
+    }
+    if (!got || !IsNodelistFirstLine(line)) return Skipped("not a nodelist");
+    result.kind = ProbeKind::kEdition;
+    return result;
+  }
+  if (!IsNodelistFirstLine(first)) return Skipped("not a nodelist");
   char command = 0;
   uint64_t count = 0;
   if (!first.empty() && first[0] == ';' && got && ParseNodediffCommand(second, &command, &count)) {
     rc = ReadResultFirstLine(text, first, second, &result.resultFirstLine);
-    if (rc == platform::kErrInvalidData) return Skipped("damaged nodediff");
+    if (rc == platform::kErrInvalidData) return Damaged("damaged nodediff");
     if (rc != 0) return Failed(rc);
     result.kind = ProbeKind::kNodediff;
   } else {
@@ -165,7 +206,12 @@ ProbeResult ChooseMember(const std::string& path, const std::string& baseName,
                          std::string* member) {
   platform::ArchiveReader archive;
   if (!platform::ArchiveReader::Available()) return Skipped("libarchive not installed");
-  uint16_t rc = archive.Open(path);
+  InputFile file;
+  uint16_t rc = file.Open(path);
+  if (rc == 0) {
+    const uint64_t size = file.size();
+    rc = archive.Open(file.Release(), size);
+  }
   if (rc != 0) return ArchiveFailed(rc);
   std::vector<std::string> files;
   bool named = false;
@@ -176,10 +222,13 @@ ProbeResult ChooseMember(const std::string& path, const std::string& baseName,
     if (!named && IsEditionName(FileNamePart(entry.name), baseName)) {
       named = true;
       *member = entry.name;
+      // The members after it do not count; where passing over them would
+      // unpack them, they are left unseen.
+      if (archive.PassingOverUnpacks()) break;
     }
     if (files.size() < 2) files.push_back(entry.name);
   }
-  if (rc != platform::kErrNoMoreFiles) return ArchiveFailed(rc);
+  if (rc != 0 && rc != platform::kErrNoMoreFiles) return ArchiveFailed(rc);
   if (!named && files.size() == 1) *member = files[0];
   if (!named && files.size() != 1) return Skipped("no nodelist in the archive");
   ProbeResult result;
@@ -204,6 +253,9 @@ ProbeResult ProbeArchive(const std::string& path, const std::string& baseName) {
   text.Open(std::make_unique<HeadSource>(std::move(head), std::move(source)));
   ProbeResult result = ProbeLines(&text);
   if (result.kind == ProbeKind::kFailed) return ArchiveFailed(result.error);
+  if (result.kind == ProbeKind::kSkipped && !result.damaged) {
+    return Skipped("no nodelist in the archive");
+  }
   result.archived = true;
   result.member = member;
   return result;
@@ -252,7 +304,15 @@ bool LooksLikeTextNodelist(std::string_view head) {
 ProbeResult ProbeFile(const std::string& path, const std::string& baseName) {
   auto file = std::make_unique<FileSource>();
   std::string head;
-  if (file->Open(path) != 0) return ProbeResult();
+  if (const uint16_t rc = file->Open(path); rc != 0) {
+    const std::string why = platform::ErrorReason(rc);
+    // A link planted by someone else is no edition of ours.
+    if (file->linkRefused()) return Skipped(why);
+    ProbeResult result;  // left to the reading, which says why
+    result.error = rc;
+    result.reason = why;
+    return result;
+  }
   const uint16_t rc = ReadHead(file.get(), &head);
   if (rc != 0) return Failed(rc);
   switch (ArchiveKindOf(head)) {

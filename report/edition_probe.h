@@ -25,13 +25,14 @@ enum class ProbeKind {
   kEdition,
   kNodediff,
   kSkipped,     // none of them; reason says why
-  kUnreadable,  // could not be opened: left to the reading step to report
+  kUnreadable,  // could not be opened (error, reason): left to the reading step to report
   kFailed,      // reading it failed (error): the run ends with the error
 };
 
 struct ProbeResult {
   ProbeKind kind = ProbeKind::kUnreadable;
   std::string reason;
+  bool damaged = false;  // skipped as a damaged archive or nodediff
   uint16_t error = 0;
   bool archived = false;        // the text is a member of the file ...
   std::string member;           // ... named so in the archive

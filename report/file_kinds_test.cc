@@ -135,8 +135,8 @@ TEST(OutputFileKindsTest, EveryKindOfFileStaysWhatItWas) {
       // The disk fills up at the copy's last write.
       r = RunWith(target.Prefix(), BinDir() + "/tarvo_fault",
                   {"write@fail:" + std::to_string(lastWrite), "NET.CFG"}, job.path());
-      EXPECT_EQ(r.exitCode, 101) << r.err;
-      fs::remove(job.File("TARVO.TMP"));  // the next run's, after an unguarded failure
+      EXPECT_EQ(r.exitCode, 73) << r.err;
+      EXPECT_NE(r.out.find("(Report File) ... ERROR!"), std::string::npos) << r.out;
     } else {
       r = Tarvo(job.path(), target.Prefix());
       EXPECT_EQ(r.exitCode, c.expect == rt::Expect::kRefused ? 73 : 0) << r.err;
@@ -171,12 +171,12 @@ TEST(OutputFileKindsTest, AFailedFlushAfterTheRenameIsAnErrorThatSaysSo) {
   WriteFileText(job.File("NET.RPT"), "last week\r\n");
   const std::string plan = "flush@fail:" + std::to_string(FaultOps(r));
   r = RunWith({}, BinDir() + "/tarvo_fault", {plan, "NET.CFG"}, job.path());
-  EXPECT_EQ(r.exitCode, 101);
-  EXPECT_NE(r.err.find("tarvo: error 101 (disk write error) on file NET.RPT: the new report is "
-                       "in place but may not survive a power loss"),
+  EXPECT_EQ(r.exitCode, 73);
+  EXPECT_NE(r.err.find("tarvo: cannot create report file NET.RPT: "), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("; the new report is in place but may not survive a power loss"),
             std::string::npos)
       << r.err;
-  EXPECT_EQ(r.out.find("Finished!"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("Creating NET.RPT (Report File) ... ERROR!"), std::string::npos) << r.out;
   EXPECT_EQ(ReadFileText(job.File("NET.RPT")), report);
 }
 
@@ -235,17 +235,27 @@ TEST(RunFilesTest, LinksAndFifosAtTheRunsOwnNamesAreRefused) {
                      : kind == "hard link" ? link(precious.c_str(), at.c_str())
                                            : mkfifo(at.c_str(), 0644);
     ASSERT_EQ(made, 0);
-    const RunResult r = Tarvo(job.path());
-    EXPECT_EQ(r.exitCode, c.exitCode) << r.out;
-    EXPECT_EQ(r.err, err);
-    EXPECT_EQ(ReadFileText(precious), "not tarvo's\n");
+    // With --new-only too, three times as cron would: each refused, and
+    // nothing ever posted.
+    for (int run = 0; run < (c.exitCode == 0 ? 1 : 3); ++run) {
+      const RunResult r =
+          run == 0 ? Tarvo(job.path())
+                   : RunWith({}, BinDir() + "/tarvo", {"--new-only", "NET.CFG"}, job.path());
+      EXPECT_EQ(r.exitCode, c.exitCode) << r.out;
+      EXPECT_EQ(r.err, err);
+      EXPECT_EQ(ReadFileText(precious), "not tarvo's\n");
+      if (c.exitCode != 0) {
+        EXPECT_TRUE(!fs::exists(job.File("NET.jdt")) || fs::file_size(job.File("NET.jdt")) == 0);
+      }
+    }
   }
 }
 
-// An inserted text that is a device, FIFO or directory ends the building
-// with ERROR! and the reason; it is never read, so nothing waits for it.
+// An inserted text that is a device, FIFO or directory, or that a link of
+// another user leads to, ends the building with ERROR! and the reason; it
+// is never read, so nothing waits for it.
 TEST(ReadFilesTest, AnInsertedTextThatIsNoRegularFileIsAnError) {
-  for (const char* kind : {"fifo", "directory", "device"}) {
+  for (const char* kind : {"fifo", "directory", "device", "link of another user"}) {
     SCOPED_TRACE(kind);
     TempDir job;
     ConfigRecord config = Job(job, "NET.RPT");
@@ -262,11 +272,24 @@ TEST(ReadFilesTest, AnInsertedTextThatIsNoRegularFileIsAnError) {
       std::cout << "[ SKIPPED  ] a zero device: needs root\n";
       continue;
     }
+    const bool link = std::string(kind) == "link of another user";
+    if (link) {
+      // To a text that would do, were the link the runner's.
+      WriteFileText(job.File("REAL.TXT"), "Our net's news\r\n");
+      if (geteuid() != 0 || symlink(job.File("REAL.TXT").c_str(), top.c_str()) != 0 ||
+          lchown(top.c_str(), 65534, 65534) != 0) {
+        std::cout << "[ SKIPPED  ] a link of another user: needs root\n";
+        continue;
+      }
+    }
     const RunResult r = Tarvo(job.path());
     EXPECT_EQ(r.exitCode, 66);
     EXPECT_NE(r.out.find("Building Report ...  ERROR!\n\n"), std::string::npos) << r.out;
     EXPECT_EQ(r.out.find("Creating"), std::string::npos) << r.out;
-    EXPECT_EQ(r.err, "tarvo: cannot insert text file TOP.TXT: not a regular file\n");
+    EXPECT_EQ(r.err, std::string("tarvo: cannot insert text file TOP.TXT: ") +
+                         (link ? "a symbolic link of another user, not followed"
+                               : "not a regular file") +
+                         "\n");
     EXPECT_FALSE(fs::exists(job.File("NET.RPT")));
   }
 }
@@ -356,6 +379,10 @@ TEST(MessageBaseNameTest, ANameThatNamesNoBaseIsRefusedAndNothingIsMadeOutside) 
     // The root is written by no test: names that would lead there run as
     // a user who may not write it.
     std::vector<std::string> prefix = {"/usr/bin/timeout", "60"};
+    // A state that user may keep too.
+    TempDir state;
+    fs::permissions(state.path(), fs::perms::all);
+    testing_support::ScopedEnvironment xdg("XDG_STATE_HOME", state.path().c_str());
     if (std::string(c.base) == "/" && geteuid() == 0) {
       if (access("/usr/bin/setpriv", X_OK) != 0) continue;
       prefix.insert(prefix.end(),

@@ -4,6 +4,7 @@
 
 #include "common/version.h"
 #include "platform/console.h"
+#include "platform/process.h"
 #include "platform/screen.h"
 #include "platform/terminal_output.h"
 #include "report/command_line.h"
@@ -62,6 +63,7 @@ bool ShowsConsole(const tarvo::RunOptions& options, int exitCode) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  platform::PrepareProcess();
   const tarvo::CommandLine line =
       tarvo::ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
   if (line.command == tarvo::Command::kShowHelp) {

@@ -58,6 +58,9 @@ class NodediffApplier final : public LineSource {
   // The error number behind kBaseFailed and kDiffFailed.
   uint16_t error() const { return error_; }
   LineSource& base() { return *base_; }
+  // The result's first line and the sum of the rest of it so far.
+  const std::string& resultFirstLine() const { return firstLine_; }
+  uint16_t resultCrc() const { return crc_; }
 
  private:
   uint16_t Fail(NodediffFault fault, uint16_t error);

@@ -10,6 +10,7 @@
 #include "report/edition.h"
 #include "report/nodediff.h"
 #include "report/nodelist_crc.h"
+#include "report/nodelist_crc_fold.h"
 
 namespace tarvo {
 namespace {
@@ -66,6 +67,68 @@ TEST(NodelistCrcTest, RealEditionsCarryTheCrcOfWhatFollowsTheirFirstLine) {
   EXPECT_FALSE(StatedNodelistCrc(";A Nodelist -- Day number 030 : 4x967", &crc));
 }
 
+TEST(NodelistCrcTest, TheSumOfLongRunsIsTheSumByteByByte) {
+  // Long runs are summed in lanes and the lane sums joined: every length
+  // and every place to cut a text in two must give the plain sum.
+  std::string text(20000, '\0');
+  uint32_t seed = 12345;
+  for (char& c : text) {
+    seed = seed * 1103515245 + 12345;
+    c = static_cast<char>(seed >> 16);
+  }
+  auto bitwise = [](std::string_view bytes) {
+    uint16_t crc = 0;
+    for (const char c : bytes) {
+      crc ^= static_cast<uint16_t>(static_cast<uint8_t>(c) << 8);
+      for (int bit = 0; bit < 8; ++bit) {
+        crc = static_cast<uint16_t>((crc & 0x8000) != 0 ? (crc << 1) ^ 0x1021 : crc << 1);
+      }
+    }
+    return crc;
+  };
+  for (const size_t length : {size_t{0}, size_t{7}, size_t{255}, size_t{256}, size_t{319},
+                              size_t{4095}, size_t{4096}, size_t{4103}, size_t{12288},
+                              size_t{20000}}) {
+    const std::string_view bytes = std::string_view(text).substr(0, length);
+    EXPECT_EQ(UpdateNodelistCrc(0, bytes), bitwise(bytes)) << length;
+    // The tables alone, where the processor folds blocks for the sum above.
+    EXPECT_EQ(UpdateNodelistCrcByTables(0, bytes), bitwise(bytes)) << length;
+    EXPECT_EQ(UpdateNodelistCrc(0xBEEF, bytes), UpdateNodelistCrcByTables(0xBEEF, bytes))
+        << length;
+    for (const size_t cut : {size_t{1}, size_t{4097}, length / 2}) {
+      if (cut > length) continue;
+      EXPECT_EQ(UpdateNodelistCrc(UpdateNodelistCrc(0, bytes.substr(0, cut)), bytes.substr(cut)),
+                bitwise(bytes))
+          << length << " cut at " << cut;
+    }
+  }
+}
+
+TEST(NodelistCrcTest, AnEditionNamesItsCrcAfterItsDayNumber) {
+  const struct {
+    const char* line;
+    bool names;
+    uint16_t crc;
+  } cases[] = {
+      {";A tqwnet Nodelist for Friday, January 30, 2026 -- Day number 030 : 49967", true, 49967},
+      {";A Nodelist -- Day number 002 : 02348  ", true, 2348},
+      {";A Nodelist -- Day number 030 :49967", true, 49967},
+      {";A WWIVnet-FTN Nodelist for Sunday, June 27, 2016 -- Day number 178", false, 0},
+      {";A Nodelist -- Day number 030 : 4996", false, 0},     // five digits
+      {";A Nodelist -- Day number 030 : 65536", false, 0},
+      {";A Nodelist -- Day number 030 : 49967 (test)", false, 0},
+      {";A Nodelist 12:30 : 49967", false, 0},               // no day number
+      {";A Nodelist -- Day number 30 : 49967", false, 0},
+  };
+  for (const auto& c : cases) {
+    uint16_t crc = 0;
+    EXPECT_EQ(EditionCrcOf(c.line, &crc), c.names) << c.line;
+    if (c.names) {
+      EXPECT_EQ(crc, c.crc) << c.line;
+    }
+  }
+}
+
 TEST(NodediffCommandTest, OnlyALetterAndACountAreACommand) {
   const struct {
     const char* line;
@@ -120,12 +183,13 @@ TEST(NodediffApplierTest, RealNodediffsMakeTheNextEditionsLineForLine) {
   }
 }
 
-// A small edition and its next one, with the CRC the next one states.
-const char kOld[] = ";A Test Nodelist -- Day number 001 : 00000\r\n"
-                    "Zone,2,Europe\r\n"
-                    "Host,250,British_Net\r\n"
-                    ",1,One\r\n"
-                    ",2,Two\r\n";
+// A small edition and its next one, each with the CRC it states.
+const char kOldRest[] = "Zone,2,Europe\r\n"
+                        "Host,250,British_Net\r\n"
+                        ",1,One\r\n"
+                        ",2,Two\r\n";
+const std::string kOld = ";A Test Nodelist -- Day number 001 : " +
+                         std::to_string(UpdateNodelistCrc(0, kOldRest)) + "\r\n" + kOldRest;
 
 std::string NewFirstLine(const std::string& rest) {
   return ";A Test Nodelist -- Day number 008 : " +

@@ -9,15 +9,15 @@
 
 namespace tarvo {
 
-// 16 bytes at a step where the processor multiplies without carry, else
-// by tables.
 uint16_t UpdateNodelistCrc(uint16_t crc, std::string_view bytes);
-// The same by tables alone (for the tests).
-uint16_t UpdateNodelistCrcByTable(uint16_t crc, std::string_view bytes);
 
 // The sum a first line states after its last colon (";A ... Day number 030
 // : 49967"); false when it states none.
 bool StatedNodelistCrc(std::string_view firstLine, uint16_t* crc);
+
+// The CRC an edition's first line names: the five digits after "Day number
+// NNN :" (";A ... -- Day number 030 : 49967"); false when it names none.
+bool EditionCrcOf(std::string_view firstLine, uint16_t* crc);
 
 }  // namespace tarvo
 

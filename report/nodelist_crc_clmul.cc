@@ -1,58 +1,49 @@
-// The nodelist CRC by carry-less multiplication: 16 bytes at a step, for
-// processors with PCLMULQDQ (chosen at run time). The sum of a message is
-// linear in its bits, so a 128-bit remainder is carried along and "folded"
-// over each next 16 bytes: R * x^128 is the same, modulo the polynomial, as
-// hi(R) * (x^192 mod P) + lo(R) * (x^128 mod P), two products of 64 x 16
-// bits. The last remainder is summed by the table code.
-#include "report/nodelist_crc_clmul.h"
-
+// The nodelist CRC over whole blocks by carry-less multiplication (PCLMULQDQ
+// and SSSE3): four lanes of 16 bytes, each folded 64 bytes on per round.
+// The bytes are taken in their order as the top of a polynomial, so each
+// block is loaded with its bytes reversed; folding s one block on is
+// s_high * (x^(n+64) mod P) + s_low * (x^n mod P), exact in 128 bits.
 #include <immintrin.h>
+#include <wmmintrin.h>
+
+#include "report/nodelist_crc_fold.h"
 
 namespace tarvo {
 namespace {
 
-// x^n mod P for P = x^16 + x^12 + x^5 + 1, as the low 16 bits.
-constexpr uint64_t PowerModP(int n) {
-  uint32_t r = 1;
-  for (int i = 0; i < n; ++i) {
-    r <<= 1;
-    if ((r & 0x10000) != 0) r ^= 0x11021;
-  }
-  return r;
-}
+constexpr uint16_t kBlockHigh = XPowerModCrc(192);  // one block of 16 bytes on
+constexpr uint16_t kBlockLow = XPowerModCrc(128);
+constexpr uint16_t kRoundHigh = XPowerModCrc(576);  // one round of 64 bytes on
+constexpr uint16_t kRoundLow = XPowerModCrc(512);
 
-constexpr uint64_t kFold192 = PowerModP(192);
-constexpr uint64_t kFold128 = PowerModP(128);
-
-__attribute__((target("pclmul,ssse3"))) __m128i Reversed(__m128i v) {
-  const __m128i order = _mm_set_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
-  return _mm_shuffle_epi8(v, order);
+inline __m128i Fold(__m128i s, __m128i k) {
+  return _mm_xor_si128(_mm_clmulepi64_si128(s, k, 0x11), _mm_clmulepi64_si128(s, k, 0x00));
 }
 
 }  // namespace
 
-__attribute__((target("pclmul,ssse3"))) uint16_t UpdateNodelistCrcClmul(
-    uint16_t crc, std::string_view bytes, uint16_t (*tableSum)(uint16_t, std::string_view)) {
-  if (bytes.size() < 32) return tableSum(crc, bytes);
-  const char* p = bytes.data();
-  size_t n = bytes.size();
-  // The running sum enters as the first two bytes of the message.
-  __m128i r = Reversed(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
-  r = _mm_xor_si128(r, _mm_slli_si128(_mm_cvtsi32_si128(crc), 14));
-  p += 16;
-  n -= 16;
-  const __m128i k = _mm_set_epi64x(static_cast<long long>(kFold192),
-                                   static_cast<long long>(kFold128));
-  for (; n >= 16; p += 16, n -= 16) {
-    const __m128i next = Reversed(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
-    const __m128i high = _mm_clmulepi64_si128(r, k, 0x11);  // hi(r) * x^192 mod P
-    const __m128i low = _mm_clmulepi64_si128(r, k, 0x00);   // lo(r) * x^128 mod P
-    r = _mm_xor_si128(_mm_xor_si128(high, low), next);
+void FoldNodelistCrcBlocks(uint16_t crc, const char* p, size_t count, unsigned char folded[16]) {
+  const __m128i reverse = _mm_set_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+  const __m128i block = _mm_set_epi64x(kBlockHigh, kBlockLow);
+  const __m128i round = _mm_set_epi64x(kRoundHigh, kRoundLow);
+  const auto load = [&](const char* q) {
+    return _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(q)), reverse);
+  };
+  // The sum so far goes into the first two bytes.
+  __m128i s0 = _mm_xor_si128(load(p), _mm_set_epi64x(static_cast<int64_t>(uint64_t{crc} << 48), 0));
+  __m128i s1 = load(p + 16);
+  __m128i s2 = load(p + 32);
+  __m128i s3 = load(p + 48);
+  for (size_t at = 64; at < count; at += 64) {
+    s0 = _mm_xor_si128(Fold(s0, round), load(p + at));
+    s1 = _mm_xor_si128(Fold(s1, round), load(p + at + 16));
+    s2 = _mm_xor_si128(Fold(s2, round), load(p + at + 32));
+    s3 = _mm_xor_si128(Fold(s3, round), load(p + at + 48));
   }
-  alignas(16) char remainder[16];
-  _mm_store_si128(reinterpret_cast<__m128i*>(remainder), Reversed(r));
-  const uint16_t sum = tableSum(0, std::string_view(remainder, sizeof remainder));
-  return tableSum(sum, std::string_view(p, n));
+  __m128i s = _mm_xor_si128(Fold(s0, block), s1);
+  s = _mm_xor_si128(Fold(s, block), s2);
+  s = _mm_xor_si128(Fold(s, block), s3);
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(folded), _mm_shuffle_epi8(s, reverse));
 }
 
 }  // namespace tarvo

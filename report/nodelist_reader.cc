@@ -62,6 +62,9 @@ bool OtherNetsHost(std::string_view head, std::string_view netText) {
   return !fieldEnds || head.substr(numberAt, netText.size()) != netText;
 }
 
+// A CRC as a first line writes it.
+std::string FiveDigits(uint16_t value) { return PadLeft(std::to_string(value), '0', 5); }
+
 std::string NetText(const RunContext& ctx) { return ctx.zoneText + ":" + ctx.netText; }
 
 RunStatus LimitReached(RunContext& ctx, const std::string& name, Edition edition, int limit) {
@@ -86,6 +89,24 @@ std::string OpenFailure(const RunContext& ctx, const std::string& name, Edition 
   }
   return std::string("cannot open ") + (edition == Edition::kNew ? "new" : "old") +
          " nodelist edition " + ShownPath(name) + ": " + platform::ErrorReason(rc);
+}
+
+// An edition that is not whole, or of which a part cannot be used: the
+// progress line ends in ERROR! and the run with 65.
+RunStatus RefuseEdition(RunContext& ctx, const EditionCheck& check, Edition edition) {
+  ctx.console->WriteLine(" ERROR!");
+  const std::string file = ShownPath(check.unusable->file);
+  if (check.wrongCrc) {
+    NoteFailure(ctx, kExitData,
+                "nodelist edition " + file + " fails its CRC (its first line says " +
+                    FiveDigits(check.statedCrc) + ", its text sums to " +
+                    FiveDigits(check.summedCrc) + "): damaged, or still being written");
+  } else {
+    NoteFailure(ctx, kExitData,
+                std::string("cannot read ") + (edition == Edition::kNew ? "new" : "old") +
+                    " nodelist edition " + file + ": " + check.reason);
+  }
+  return EndRun(ctx);
 }
 
 }  // namespace
@@ -191,7 +212,7 @@ RunStatus LoadNodelist(RunContext& ctx, const EditionSource& source, Edition edi
                 EditionDetail(source) + ") ...");
   EditionReader reader;
   const EditionSource* failed = nullptr;
-  if (const uint16_t rc = reader.Open(source, &failed); rc != 0) {
+  if (const uint16_t rc = reader.Open(source, &failed, EditionReader::Use::kCheck); rc != 0) {
     console.WriteLine(" ERROR!");
     NoteFailure(ctx, kExitNoInput,
                 OpenFailure(ctx, failed != nullptr ? failed->file : source.file, edition, rc));
@@ -201,7 +222,16 @@ RunStatus LoadNodelist(RunContext& ctx, const EditionSource& source, Edition edi
   RunStatus status = reader.text() != nullptr
                          ? ReadNetEntries(ctx, *reader.text(), source.file, edition)
                          : ReadNet(ctx, *reader.nodediff(), source.file, edition);
+  if (status.isFileError()) {
+    const EditionCheck why = reader.Explain(status.error());
+    if (why.unusable != nullptr) return RefuseEdition(ctx, why, edition);
+  }
   if (!status.goOn()) return status;
+  // The rest of the edition, read in the same pass: the report is made only
+  // of editions that are whole.
+  const EditionCheck check = reader.CheckWhole();
+  if (check.error != 0) return RunStatus::FileError(check.error, check.file);
+  if (check.unusable != nullptr) return RefuseEdition(ctx, check, edition);
   const uint16_t rc = reader.Close();
   if (rc != 0) return RunStatus::FileError(rc, source.file);
   console.WriteLine(" Finished.");

@@ -272,6 +272,44 @@ TEST(LoadNodelistTest, TextsEndingInsideALine) {
   }
 }
 
+// A small edition whose reading is written out by hand, field by field,
+// for the net 2:250: the Host line as node 0, underscores as blanks, each
+// field cut to its width, a short line's missing fields empty, a comment
+// inside the net skipped, a keyword in other case an ordinary entry, and
+// the next Host line the end. Read in blocks that cut every line too.
+TEST(LoadNodelistTest, AHandMadeEditionReadsAsWrittenOut) {
+  const std::string text =
+      ";A hand-made list\r\n"
+      "Zone,2,Europe,Somewhere,Zone_Coord,-Unpublished-,300,CM\r\n"
+      "Host,25,Other_Net,Paris,Pierre,-Unpublished-,300\r\n"
+      ",1,Not_Ours,Paris,Pierre,-Unpublished-,300\r\n"
+      "Host,250,British_Net,London,Jane_Host,44-20-555-0100,9600,CM,XA\r\n"
+      "Hub,100,Hub_Of_London,London,Hub_Sysop,-Unpublished-,300,CM,IBN\r\n"
+      ",101,Plain_Node,Leeds_And_Beyond_The_Hills,Joe_Node,44-113-555-01234,33600,"
+      "CM,INA:a.example.org,IBN,ITN,IFC,U,ENC,PING\r\n"
+      "Pvt,102,Private,York,Pat_Private,-Unpublished-,300\r\n"
+      ";S a comment inside the net\r\n"
+      "Down,103,Down_Node,Hull,Dan_Down,-Unpublished-,300,CM\r\n"
+      "host,104,Lower_Case_Host,Bath,Lo_Case,-Unpublished-,300\r\n"
+      ",105,Short\r\n"
+      "Host,251,Next_Net,Bristol,Other,-Unpublished-,300\r\n"
+      ",1,Not_Ours_Either,Bristol,Other,-Unpublished-,300\r\n";
+  const std::string want =
+      "Host|0|British Net|London|Jane Host|44-20-555-0100|9600|CM,XA|\n"
+      "Hub|100|Hub Of London|London|Hub Sysop|-Unpublished-|300|CM,IBN|\n"
+      "|101|Plain Node|Leeds And Beyond The|Joe Node|44-113-555-012|33600|"
+      "CM,INA:a.example.org,IBN,ITN,IFC,U,ENC,P|\n"
+      "Pvt|102|Private|York|Pat Private|-Unpublished-|300||\n"
+      "Down|103|Down Node|Hull|Dan Down|-Unpublished-|300|CM|\n"
+      "host|104|Lower Case Host|Bath|Lo Case|-Unpublished-|300||\n"
+      "|105|Short||||||\n";
+  for (size_t block : {size_t{1}, size_t{7}, TextFileReader::kBlockSize}) {
+    const NetRead read = ReadBoth("2", "250", text, text, block, UINT32_MAX);
+    EXPECT_EQ(EntriesText(read.newEntries), want) << "block " << block;
+    EXPECT_EQ(EntriesText(read.oldEntries), want) << "block " << block;
+  }
+}
+
 // The zones and nets an edition names in its Zone and Host lines.
 std::vector<std::pair<std::string, std::string>> NetsOf(const std::string& text) {
   std::vector<std::pair<std::string, std::string>> nets;

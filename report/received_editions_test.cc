@@ -1,6 +1,9 @@
 // Editions as networks hand them out: nodediffs and archives beside the
 // editions, read by the built tarvo in a temporary directory. Each report
 // must be byte for byte the one the same two editions give as text files.
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdint>
 #include <filesystem>
@@ -10,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "config/config_record.h"
+#include "platform/archive.h"
 #include "platform/console.h"
 #include "platform/errors.h"
 #include "platform/fault.h"
@@ -247,7 +251,7 @@ void SetLittleEndian32(std::string* s, size_t at, uint32_t value) {
   for (int i = 0; i < 4; ++i) (*s)[at + i] = static_cast<char>(value >> (8 * i));
 }
 
-TEST_F(ReceivedEditionsTest, BrokenArchivesAndNodediffsAreSkippedWithTheirReason) {
+TEST_F(ReceivedEditionsTest, BrokenArchivesAndNodediffsEndTheRunOrAreSkippedWithTheirReason) {
   TempDir make;
   const std::string edition = Real("tqwnet/tqwnet.030");
   auto zipOf = [&](const std::vector<std::string>& names, const std::string& as) {
@@ -276,24 +280,31 @@ TEST_F(ReceivedEditionsTest, BrokenArchivesAndNodediffsAreSkippedWithTheirReason
   }
   ASSERT_EQ(RunProgram("zip", {"-q", "-9", "bomb.zip", "big.030"}, make.path()).exitCode, 0);
   const std::string d30 = Real("received/tqwnet.d30");
+  // A damaged file that would be the newest edition ends the run: passing
+  // over it would report the pair before it, which was reported before.
+  // What is no edition at all is passed over.
   const struct {
     std::string name;
     std::string bytes;
     std::string reason;
+    bool damaged;
   } cases[] = {
-      {"tqwnet.z30", zip.substr(0, zip.size() / 2), "damaged archive"},
-      {"tqwnet.z30", declaredLarger, "damaged archive"},
+      {"tqwnet.z30", zip.substr(0, zip.size() / 2), "damaged archive", true},
+      {"tqwnet.z30", declaredLarger, "damaged archive", true},
       {"tqwnet.z30", Replaced(zipOf({"xx/tqwnet.030"}, "climbs.zip"), "xx/", "../"),
-       "unsafe member name in the archive"},
-      {"tqwnet.z30", zipOf({"README.TXT", "FILES.BBS"}, "other.zip"), "no nodelist in the archive"},
-      {"tqwnet.z30", ReadFileText(make.File("bomb.zip")), "nodelist in the archive too large"},
-      {"tqwnet.a30", "\x1A\x08tqwnet.030" + std::string(40, '\0'), "archive type not supported"},
-      {"tqwnet.d30", Replaced(d30, "Rob_McGee", "Rob_McGeh"), "nodediff result fails its CRC"},
+       "unsafe member name in the archive", false},
+      {"tqwnet.z30", zipOf({"README.TXT", "FILES.BBS"}, "other.zip"), "no nodelist in the archive",
+       false},
+      {"tqwnet.z30", ReadFileText(make.File("bomb.zip")), "nodelist in the archive too large", true},
+      {"tqwnet.a30", "\x1A\x08tqwnet.030" + std::string(40, '\0'), "archive type not supported",
+       false},
+      {"tqwnet.d30", Replaced(d30, "Rob_McGee", "Rob_McGeh"),
+       "fails its CRC (its first line says 49967, its text sums to 52891)", true},
       {"tqwnet.d30", Replaced(d30, "C54\r\n", "C99\r\n"),
-       "nodediff runs past the end of tqwnet.023"},
+       "nodediff runs past the end of tqwnet.023", true},
       {"tqwnet.d30", Replaced(d30, "Day number 023 : 45010", "Day number 016 : 45010"),
-       "nodediff for an edition not on disk"},
-      {"tqwnet.d30", Replaced(d30, "C176\r\n", "X176\r\n"), "damaged nodediff"},
+       "nodediff for an edition not on disk", false},
+      {"tqwnet.d30", Replaced(d30, "C176\r\n", "X176\r\n"), "damaged nodediff", true},
   };
   for (const auto& c : cases) {
     std::filesystem::remove_all(work);
@@ -302,14 +313,28 @@ TEST_F(ReceivedEditionsTest, BrokenArchivesAndNodediffsAreSkippedWithTheirReason
     Put(work, "tqwnet.023", Real("tqwnet/tqwnet.023"), 23);
     Put(work, c.name, c.bytes, 30);
     const RunResult r = Run();
-    EXPECT_EQ(r.exitCode, 0) << c.reason << r.err;
-    EXPECT_EQ(Progress(r.out),
-              Progress("tqwnet.023 (New Nodelist)", "tqwnet.002 (Old Nodelist)",
-                       "Skipping " + c.name + " (" + c.reason + ")\n"))
-        << c.reason;
+    std::vector<std::string> expected = {"NET.CFG", "tqwnet.002", "tqwnet.023", c.name};
+    if (c.damaged) {
+      EXPECT_EQ(r.exitCode, 65) << c.reason << r.err;
+      EXPECT_NE(r.err.find(" nodelist edition " + c.name), std::string::npos) << r.err;
+      EXPECT_NE(r.err.find(c.reason), std::string::npos) << r.err;
+      // Said where it was found: when its first blocks were looked at, or
+      // as it was read.
+      EXPECT_TRUE(Progress(r.out) == "Reading NET.CFG (Config File) ... Finished.\n"
+                                     "Damaged nodelist edition: " + c.name + " (" + c.reason +
+                                         ")\n\n" ||
+                  Progress(r.out).find(" ... ERROR!\n\n") != std::string::npos)
+          << r.out;
+    } else {
+      EXPECT_EQ(r.exitCode, 0) << c.reason << r.err;
+      EXPECT_EQ(Progress(r.out),
+                Progress("tqwnet.023 (New Nodelist)", "tqwnet.002 (Old Nodelist)",
+                         "Skipping " + c.name + " (" + c.reason + ")\n"))
+          << c.reason;
+      expected.push_back("NET.RPT");
+    }
     // Nothing unpacked, nothing written but the report.
     EXPECT_EQ(ListDirectory(dir.path()), std::vector<std::string>{"work"}) << c.reason;
-    std::vector<std::string> expected = {"NET.CFG", "NET.RPT", "tqwnet.002", "tqwnet.023", c.name};
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(ListDirectory(work), expected) << c.reason;
   }
@@ -457,6 +482,300 @@ TEST(ReceivedEditionsFaultTest, AReadFailingAnywhereEndsTheRunWithItsError) {
       EXPECT_EQ(o.newName, sound.newName) << "read " << at;
       EXPECT_EQ(o.oldName, sound.oldName) << "read " << at;
     }
+  }
+}
+
+// Only whole editions make a report: beside real editions, the files that
+// end up next to them (an edition cut short, a copy kept as .bak, a
+// README, links, a FIFO), and a nodediff named on the command line.
+
+bool Exists(const std::string& path) {
+  struct stat st;
+  return lstat(path.c_str(), &st) == 0;
+}
+
+class WholeEditionsTest : public ::testing::Test {
+ protected:
+  WholeEditionsTest() {
+    config.zoneNumber = "1337";
+    config.netNumber = "3";
+    config.nodelistPath = "tqwnet";
+    config.outputFile = "NET.RPT";
+  }
+
+  RunResult Run(std::vector<std::string> args = {}) {
+    std::vector<uint8_t> bytes(kConfigRecordSize);
+    EncodeConfigRecord(config, bytes.data());
+    WriteFileBytes(dir.File("NET.CFG"), bytes);
+    args.push_back("NET.CFG");
+    return RunProgram(BinDir() + "/tarvo", args, dir.path());
+  }
+
+  // The report of 023 and 030 as text files of their own names.
+  std::string PlainReport() {
+    TempDir plain;
+    Put(plain.path(), "tqwnet.023", Real("tqwnet/tqwnet.023"), 23);
+    Put(plain.path(), "tqwnet.030", Real("tqwnet/tqwnet.030"), 30);
+    std::vector<uint8_t> bytes(kConfigRecordSize);
+    EncodeConfigRecord(config, bytes.data());
+    WriteFileBytes(plain.File("NET.CFG"), bytes);
+    const RunResult r = RunProgram(BinDir() + "/tarvo", {"NET.CFG"}, plain.path());
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    return ReadFileText(plain.File("NET.RPT"));
+  }
+
+  std::string Zip(const std::string& member, const std::string& bytes) {
+    TempDir make;
+    Put(make.path(), member, bytes, 20);
+    EXPECT_EQ(RunProgram("zip", {"-q", "-9", "a.zip", member}, make.path()).exitCode, 0);
+    return ReadFileText(make.File("a.zip"));
+  }
+
+  TempDir dir;
+  ConfigRecord config;
+};
+
+TEST_F(WholeEditionsTest, AnEditionCutShortEndsTheRunWithItsCrc) {
+  // A transfer cut short, or the ticker still writing: cut at a line end
+  // and inside a line, as the new and as the old edition, plain and zipped.
+  config.sendMessage = 1;
+  config.messageBase = "MAIL";
+  struct Cut {
+    const char* what;
+    bool insideLine;
+  };
+  for (const Cut cut : {Cut{"at a line end", false}, Cut{"inside a line", true}}) {
+    for (const bool zipped : {false, true}) {
+      for (const bool asNew : {true, false}) {
+        SCOPED_TRACE(std::string(cut.what) + (zipped ? ", zipped" : "") +
+                     (asNew ? ", new" : ", old"));
+        std::filesystem::remove_all(dir.path());
+        std::filesystem::create_directory(dir.path());
+        // 002 is older than both and never read.
+        Put(dir.path(), "tqwnet.002", Real("tqwnet/tqwnet.002"), 2);
+        const std::string day = asNew ? "030" : "023";
+        const std::string whole = Real("tqwnet/tqwnet." + day);
+        const size_t lineEnd = whole.find("\r\n", whole.size() / 2) + 2;
+        const std::string bytes = whole.substr(0, lineEnd + (cut.insideLine ? 7 : 0));
+        const std::string name = zipped ? "tqwnet.z" + day.substr(1) : "tqwnet." + day;
+        Put(dir.path(), name, zipped ? Zip("tqwnet." + day, bytes) : bytes, asNew ? 30 : 23);
+        if (asNew) {
+          Put(dir.path(), "tqwnet.023", Real("tqwnet/tqwnet.023"), 23);
+        } else {
+          Put(dir.path(), "tqwnet.030", Real("tqwnet/tqwnet.030"), 30);
+        }
+        const RunResult r = Run();
+        EXPECT_EQ(r.exitCode, 65) << r.out << r.err;
+        EXPECT_EQ(r.err.rfind("tarvo: nodelist edition " + name + " fails its CRC (its first " +
+                                  "line says " + (asNew ? "49967" : "45010") +
+                                  ", its text sums to ",
+                              0),
+                  0u)
+            << r.err;
+        EXPECT_NE(r.err.find("): damaged, or still being written\n"), std::string::npos) << r.err;
+        const std::string line = "Reading " + name + (asNew ? " (New Nodelist" : " (Old Nodelist") +
+                                 (zipped ? ", tqwnet." + day : std::string()) + ") ... ERROR!\n\n";
+        const std::string out = Progress(r.out);
+        ASSERT_GE(out.size(), line.size()) << r.out;
+        EXPECT_EQ(out.substr(out.size() - line.size()), line) << r.out;
+        EXPECT_FALSE(Exists(dir.File("NET.RPT")));
+        EXPECT_FALSE(Exists(dir.File("MAIL")));
+      }
+    }
+  }
+  // Named with --new, the same.
+  const std::string e030 = Real("tqwnet/tqwnet.030");
+  Put(dir.path(), "cut.030", e030.substr(0, e030.size() / 2), 30);
+  Put(dir.path(), "tqwnet.023", Real("tqwnet/tqwnet.023"), 23);
+  RunResult r = Run({"--old", "tqwnet.023", "--new", "cut.030"});
+  EXPECT_EQ(r.exitCode, 65) << r.err;
+  EXPECT_EQ(r.err.rfind("tarvo: nodelist edition cut.030 fails its CRC", 0), 0u) << r.err;
+  EXPECT_FALSE(Exists(dir.File("NET.RPT")));
+
+  // The whole editions give the ordinary report.
+  config.sendMessage = 0;
+  std::filesystem::remove(dir.File("tqwnet.z23"));
+  std::filesystem::remove(dir.File("cut.030"));
+  r = Run();
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(ReadFileText(dir.File("NET.RPT")), PlainReport());
+}
+
+TEST_F(WholeEditionsTest, ANodediffNamedAsTheNewEditionIsAppliedOverItsEdition) {
+  const std::string plain = PlainReport();
+  Put(dir.path(), "tqwnet.023", Real("tqwnet/tqwnet.023"), 23);
+  Put(dir.path(), "tqwnet.d30", Real("received/tqwnet.d30"), 30);
+  // Over --old, which is its edition.
+  RunResult r = Run({"--old", "tqwnet.023", "--new", "tqwnet.d30"});
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(Progress(r.out), Progress("tqwnet.d30 (New Nodelist, tqwnet.023 + nodediff)",
+                                      "tqwnet.023 (Old Nodelist)"));
+  EXPECT_EQ(ReadFileText(dir.File("NET.RPT")), plain);
+
+  // Over its edition found under nodelistPath when --old is another one.
+  Put(dir.path(), "old.002", Real("tqwnet/tqwnet.002"), 2);
+  r = Run({"--old", "old.002", "--new", "tqwnet.d30"});
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(Progress(r.out), Progress("tqwnet.d30 (New Nodelist, tqwnet.023 + nodediff)",
+                                      "old.002 (Old Nodelist)"));
+
+  // --old a nodediff too: d23 over 002, found under nodelistPath.
+  Put(dir.path(), "tqwnet.002", Real("tqwnet/tqwnet.002"), 2);
+  Put(dir.path(), "tqwnet.d23", Real("received/tqwnet.d23"), 23);
+  std::filesystem::remove(dir.File("tqwnet.023"));
+  r = Run({"--old", "tqwnet.d23", "--new", "tqwnet.d30"});
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(Progress(r.out), Progress("tqwnet.d30 (New Nodelist, tqwnet.023 + nodediff)",
+                                      "tqwnet.d23 (Old Nodelist, tqwnet.002 + nodediff)"));
+  EXPECT_EQ(ReadFileText(dir.File("NET.RPT")), plain);
+
+  // Its edition nowhere.
+  std::filesystem::remove(dir.File("NET.RPT"));
+  std::filesystem::remove(dir.File("tqwnet.d23"));
+  r = Run({"--old", "old.002", "--new", "tqwnet.d30"});
+  EXPECT_EQ(r.exitCode, 65);
+  EXPECT_EQ(r.err,
+            "tarvo: tqwnet.d30 is a nodediff for the edition of day 023, which is not on disk\n");
+  EXPECT_FALSE(Exists(dir.File("NET.RPT")));
+}
+
+TEST_F(WholeEditionsTest, FilesBesideTheEditionsThatAreNoneArePassedOver) {
+  const std::string plain = PlainReport();
+  Put(dir.path(), "tqwnet.023", Real("tqwnet/tqwnet.023"), 23);
+  Put(dir.path(), "tqwnet.030", Real("tqwnet/tqwnet.030"), 30);
+  Put(dir.path(), "tqwnet.txt", "The tqwnet nodelist, weekly.\r\n", 31);
+  Put(dir.path(), "tqwnet.new", "", 31);
+  // A link of another user to a file that would be the newest edition,
+  // and a /proc file, which streams, behind a link of the runner's own.
+  Put(dir.path(), "okay", Real("tqwnet/tqwnet.002"), 31);
+  ASSERT_EQ(symlink(dir.File("okay").c_str(), dir.File("tqwnet.lnk").c_str()), 0);
+  ASSERT_EQ(symlink("/proc/self/status", dir.File("tqwnet.prc").c_str()), 0);
+  const bool root = geteuid() == 0;
+  if (root) {
+    ASSERT_EQ(lchown(dir.File("tqwnet.lnk").c_str(), 65534, 65534), 0);
+  }
+  const RunResult r = Run();
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  std::string skipped =
+      "Skipping tqwnet.new (not a nodelist)\n"
+      "Skipping tqwnet.prc (not a nodelist)\n"
+      "Skipping tqwnet.txt (not a nodelist)\n";
+  if (root) {
+    skipped = "Skipping tqwnet.lnk (a symbolic link of another user, not followed)\n" + skipped;
+    EXPECT_EQ(Progress(r.out),
+              Progress("tqwnet.030 (New Nodelist)", "tqwnet.023 (Old Nodelist)", skipped));
+    EXPECT_EQ(ReadFileText(dir.File("NET.RPT")), plain);
+  } else {
+    std::cout << "[ SKIPPED  ] a link of another user: needs root\n";
+  }
+}
+
+TEST_F(WholeEditionsTest, AnUnopenableNodediffIsPassedOverWithItsReason) {
+  config.nodelistPath = "NODELIST";
+  Put(dir.path(), "NODELIST.023", Real("tqwnet/tqwnet.023"), 23);
+  Put(dir.path(), "NODELIST.030", Real("tqwnet/tqwnet.030"), 30);
+  ASSERT_EQ(mkfifo(dir.File("NODEDIFF.037").c_str(), 0644), 0);
+  SetFileTime(dir.File("NODEDIFF.037"), 2026, 1, 31);
+  const RunResult r = Run();
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(Progress(r.out), Progress("NODELIST.030 (New Nodelist)", "NODELIST.023 (Old Nodelist)",
+                                      "Skipping NODEDIFF.037 (not a regular file)\n"));
+}
+
+TEST_F(WholeEditionsTest, ACopyOfAnOldEditionMadeLaterIsOrderedByItsDate) {
+  // cp tqwnet.023 tqwnet.bak after 030 came: the newest file by time stamp
+  // is the older edition.
+  const std::string plain = PlainReport();
+  Put(dir.path(), "tqwnet.030", Real("tqwnet/tqwnet.030"), 30);
+  Put(dir.path(), "tqwnet.bak", Real("tqwnet/tqwnet.023"), 31);
+  RunResult r = Run();
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(Progress(r.out),
+            Progress("tqwnet.030 (New Nodelist)", "tqwnet.bak (Old Nodelist)",
+                     "tqwnet.bak is the edition of day 023: the editions are ordered by their "
+                     "dates\n"));
+
+  // With the edition under its own name too, the copy counts as that one
+  // and the report is the plain one.
+  Put(dir.path(), "tqwnet.023", Real("tqwnet/tqwnet.023"), 23);
+  Put(dir.path(), "tqwnet.002", Real("tqwnet/tqwnet.002"), 2);
+  r = Run();
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(Progress(r.out),
+            Progress("tqwnet.030 (New Nodelist)", "tqwnet.023 (Old Nodelist)",
+                     "tqwnet.bak is the edition of day 023: the editions are ordered by their "
+                     "dates\n"));
+  EXPECT_EQ(ReadFileText(dir.File("NET.RPT")), plain);
+
+  // A copy of the newest beside it counts once: the pair is still 023 and 030.
+  std::filesystem::remove(dir.File("tqwnet.bak"));
+  Put(dir.path(), "tqwnet.sav", Real("tqwnet/tqwnet.030"), 31);
+  r = Run();
+  EXPECT_EQ(Progress(r.out), Progress("tqwnet.030 (New Nodelist)", "tqwnet.023 (Old Nodelist)"));
+  EXPECT_EQ(ReadFileText(dir.File("NET.RPT")), plain);
+}
+
+TEST_F(WholeEditionsTest, ArchiveReasonsAndMemberNamesAreTheirOwn) {
+  Put(dir.path(), "tqwnet.023", Real("tqwnet/tqwnet.023"), 23);
+  // A member under a name of its own is shown by it.
+  Put(dir.path(), "tqwnet.z30", Zip("other.txt", Real("tqwnet/tqwnet.030")), 30);
+  RunResult r = Run();
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(Progress(r.out),
+            Progress("tqwnet.z30 (New Nodelist, other.txt)", "tqwnet.023 (Old Nodelist)"));
+
+  // --new a packed text far too large: the archive's reason, not a file error.
+  std::string big;
+  while (big.size() < (40u << 20)) big += ";S " + std::string(77, '=') + "\r\n";
+  Put(dir.path(), "big.z30", Zip("tqwnet.030", big), 30);
+  r = Run({"--old", "tqwnet.023", "--new", "big.z30"});
+  EXPECT_EQ(r.exitCode, 65);
+  EXPECT_EQ(r.err, "tarvo: cannot read new nodelist edition big.z30: nodelist in the archive "
+                   "too large\n");
+}
+
+// The unpacked bytes of choosing and reading two editions, the newer one
+// packed by command into a.pack.
+uint64_t UnpackedInARun(const std::vector<std::string>& command, uint64_t* memberSize) {
+  TempDir work;
+  Put(work.path(), "tqwnet.023", Real("tqwnet/tqwnet.023"), 23);
+  Put(work.path(), "tqwnet.030", Real("tqwnet/tqwnet.030"), 28);
+  *memberSize = Real("tqwnet/tqwnet.030").size();
+  EXPECT_EQ(RunProgram(command[0], {command.begin() + 1, command.end()}, work.path()).exitCode, 0);
+  std::filesystem::remove(work.File("tqwnet.030"));
+  std::filesystem::rename(work.File("a.pack"), work.File("tqwnet.a30"));
+  SetFileTime(work.File("tqwnet.a30"), 2026, 1, 30);
+  platform::Screen screen;
+  platform::Console console(&screen);
+  RunContext ctx(&console);
+  ctx.config.nodelistPath = work.File("tqwnet");
+  ctx.zoneText = "1337";
+  ctx.netText = "3";
+  ctx.maxNodes = ComputeMaxNodes(1000000);
+  const uint64_t before = platform::ArchiveReader::UnpackedBytes();
+  RunStatus status = SelectNodelists(ctx);
+  if (status.goOn()) status = LoadNodelist(ctx, ctx.newEdition, Edition::kNew);
+  if (status.goOn()) status = LoadNodelist(ctx, ctx.oldEdition, Edition::kOld);
+  EXPECT_TRUE(status.goOn()) << command[0];
+  EXPECT_GT(ctx.newTable.count(), 0) << command[0];
+  return platform::ArchiveReader::UnpackedBytes() - before;
+}
+
+TEST(ArchiveReadOnceTest, AMemberIsUnpackedOncePerRun) {
+  const std::vector<std::vector<std::string>> packers = {
+      {"zip", "-q", "-9", "a.pack", "tqwnet.030"},
+      {"sh", "-c", "gzip -9 -c tqwnet.030 > a.pack"},
+      // A member after the one read is left unseen (passing over it would
+      // unpack it).
+      {"tar", "-czf", "a.pack", "tqwnet.030", "tqwnet.023"},
+      {"7z", "a", "-bd", "-bso0", "-t7z", "a.pack", "tqwnet.030"},
+  };
+  for (const auto& packer : packers) {
+    uint64_t member = 0;
+    const uint64_t unpacked = UnpackedInARun(packer, &member);
+    // The member once, and the first blocks the look at it took.
+    EXPECT_GE(unpacked, member) << packer[0];
+    EXPECT_LE(unpacked, member + 16384) << packer[0];
   }
 }
 

@@ -8,6 +8,7 @@
 #include "msgarea/area_factory.h"
 #include "platform/errors.h"
 #include "platform/file.h"
+#include "report/run_state.h"
 
 namespace tarvo {
 
@@ -16,6 +17,49 @@ namespace {
 constexpr uint16_t kMaxColumn = 80;
 constexpr uint32_t kReadChunk = 4096;
 constexpr char kCtrlZ = '\x1A';
+constexpr const char kMsgIdPrefix[] = "MSGID: ";
+// The control lines of a message come first; a MSGID is among the first few.
+constexpr int kControlLinesLooked = 16;
+
+// A date text as MM/DD/YY whichever separator the format gives back.
+std::string SlashDate(std::string text) {
+  for (char& c : text) {
+    if (c == '-') c = '/';
+  }
+  return text;
+}
+
+// Whether the loaded message carries the MSGID key, as a field of its
+// header (MsgIdText) or as a control line of its text.
+bool CarriesMsgId(MessageArea& area, const std::string& key) {
+  if (area.MsgIdText() == key) return true;
+  area.RewindText();
+  const std::string line = std::string(1, kKludge) + kMsgIdPrefix + key;
+  for (int i = 0; i < kControlLinesLooked && !area.TextExhausted(); ++i) {
+    const std::string text = area.ReadTextLine(255);
+    if (text == line) return true;
+    if (text.empty() || text[0] != kKludge) break;
+  }
+  return area.MsgIdText() == key;
+}
+
+// Whether the loaded message is the Local message posted from config at the
+// date and time of key ("MM/DD/YY HH:MM:SS"): the bases keep the time to the
+// minute, the names and the subject as far as their fields go.
+bool IsLocalPost(MessageArea& area, const ConfigRecord& config, const std::string& key) {
+  auto cutEqual = [](const std::string& stored, const std::string& put) {
+    return stored == put.substr(0, stored.size());
+  };
+  const std::string subject = config.messageSubject;
+  // A key of another shape (a state file made by hand) tells nothing.
+  if (key.size() < 14) return false;
+  return area.TestLocal() && SlashDate(area.DateText()) == key.substr(0, 8) &&
+         area.TimeText().substr(0, 5) == key.substr(9, 5) &&
+         cutEqual(area.SenderName(), config.messageFrom) &&
+         cutEqual(area.RecipientName(), config.messageTo) &&
+         (subject.empty() ? area.SubjectText().rfind("Nodelist Changes for ", 0) == 0
+                          : cutEqual(area.SubjectText(), subject));
+}
 
 }  // namespace
 
@@ -71,7 +115,29 @@ RunStatus WriteReportBody(MessageArea& area, WorkFile& workFile) {
   return RunStatus::GoOn();
 }
 
-RunStatus PostReport(RunContext& ctx) {
+bool FindPostedMessage(const ConfigRecord& config, const ReportedPair& record) {
+  const std::string specifier = ReportAreaSpecifier(config);
+  if (record.messageKey.empty() || specifier.empty()) return false;
+  std::unique_ptr<MessageArea> area;
+  if (!AreaSpecifierProblem(specifier).empty() || !MakeArea(area, specifier) ||
+      !area->AreaExists() || area->OpenArea() != 0) {
+    return false;
+  }
+  // The message took a number above the highest before its save; a Squish
+  // base numbers its messages by place, and a purge moves them down.
+  const bool numberedByPlace = config.messageFormat == 2;
+  for (area->GoToNumber(0); area->PositionValid(); area->GoToNext()) {
+    area->LoadHeader();
+    if (!numberedByPlace && area->MessageNumber() <= record.highestBefore) continue;
+    if (record.keyIsMsgId ? CarriesMsgId(*area, record.messageKey)
+                          : IsLocalPost(*area, config, record.messageKey)) {
+      return true;
+    }
+  }
+  return false;
+}
+
+RunStatus PostReport(RunContext& ctx, ReportedPair* record) {
   const ConfigRecord& config = ctx.config;
   platform::Console& console = *ctx.console;
   const std::string shown = ShownPath(config.messageBase);
@@ -100,6 +166,7 @@ RunStatus PostReport(RunContext& ctx) {
     std::string file;
     const uint16_t rc = NextMessageSerial(ctx.state, &serial, &file);
     if (rc != 0) {
+      console.WriteLine(" ERROR!");
       DisposeArea(area);
       return RunStatus::FileError(rc, file);
     }
@@ -121,8 +188,10 @@ RunStatus PostReport(RunContext& ctx) {
   area->PutRecipient(config.messageTo);
   area->PutSubject(!config.messageSubject.empty() ? config.messageSubject
                                                   : "Nodelist Changes for " + TodayText());
-  area->PutDateText(TodayText());
-  area->PutTimeText(NowText());
+  const std::string dateText = TodayText();
+  const std::string timeText = NowText();
+  area->PutDateText(dateText);
+  area->PutTimeText(timeText);
 
   RunStatus status = WriteReportBody(*area, ctx.workFile);
   if (!status.goOn()) {
@@ -136,8 +205,36 @@ RunStatus PostReport(RunContext& ctx) {
     area->AppendLine(" * Origin: " + config.originLine + " (" +
                      OriginAddressText(origin.zone, origin.net, origin.node, origin.point));
   }
-  const uint16_t saved = area->SaveMessage();
+  uint16_t saved = 0;
+  {
+    // Held from the highest number to the save, so the number the message
+    // takes is the one after it.
+    const bool locked = record != nullptr && area->LockArea();
+    if (record != nullptr) {
+      record->progress = PairProgress::kBeingPosted;
+      record->keyIsMsgId = addressed;
+      record->messageKey = addressed ? AddressText4D(origin) + " " + LowerText(HexLong(serial))
+                                     : dateText + " " + timeText;
+      record->highestBefore = area->HighestNumber();
+      std::string file;
+      const uint16_t rc = RecordReportedPair(ctx.state, *record, &file);
+      if (rc != 0) {
+        if (locked) area->UnlockArea();
+        console.WriteLine(" ERROR!");
+        DisposeArea(area);
+        return RunStatus::FileError(rc, file);
+      }
+    }
+    saved = area->SaveMessage();
+    if (locked) area->UnlockArea();
+  }
   console.WriteLine(saved == 0 ? " Finished!" : " ERROR!");
+  if (saved == 0 && record != nullptr) {
+    record->progress = record->copyPending ? PairProgress::kPosted : PairProgress::kDone;
+    std::string file;
+    const uint16_t rc = RecordReportedPair(ctx.state, *record, &file);
+    if (rc != 0) return RunStatus::FileError(rc, file);
+  }
   if (saved != 0) {
     std::string reason = platform::IsLayerError(saved) ? platform::ErrorReason(saved)
                                                        : platform::LastErrorReason();

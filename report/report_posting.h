@@ -12,11 +12,23 @@
 
 namespace tarvo {
 
+// The PID line carries the version 0.99 while the tear line and the
+// report's signature carry 1.00: each text is written exactly as the
+// system has always written it, and tools downstream that know the PID
+// line by its text keep knowing it.
 constexpr const char kPidText[] = "PID: Tarvo 0.99";
 
 // Posts the work file as a message and reports on the console. The run goes
-// on whatever the outcome, except when reading the work file fails.
-RunStatus PostReport(RunContext& ctx);
+// on whatever the outcome, except when reading the work file or writing the
+// state fails. With record (the run's pair), the pair is recorded as being
+// posted, with what tells its message, before the message is stored, and
+// as posted (kPosted while record->copyPending, else kDone) once it is.
+RunStatus PostReport(RunContext& ctx, ReportedPair* record = nullptr);
+
+// Whether the message that record says was being posted is in the base the
+// configuration names; a base that is missing or does not open holds none.
+// Nothing is created.
+bool FindPostedMessage(const ConfigRecord& config, const ReportedPair& record);
 
 // The area specifier of the configured base: its format's type letter and
 // messageBase; empty for a format without an area type.

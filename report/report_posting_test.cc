@@ -101,7 +101,7 @@ class PostingTest : public posting_test::PostingRun {
 // The flushes of whole runs, as docs/flushes.md lists them: none for the
 // report alone (the work file is deleted at the end) once the user's state
 // is there and the pair is recorded, the output copy's file and directory,
-// the MSGID serial and each format's save, and at the first post the
+// the MSGID serial, the pair's record before and after each format's save, and at the first post the
 // base's creation (here with the directory "mail" it makes). A flush
 // more, or one left out, shows here.
 TEST_F(PostingTest, RunsFlushWhatDurabilityNeeds) {
@@ -129,9 +129,11 @@ TEST_F(PostingTest, RunsFlushWhatDurabilityNeeds) {
   for (const auto& f : formats) {
     config.messageFormat = f.format;
     config.messageBase = std::string("mail") + static_cast<char>('0' + f.format) + "/area";
-    EXPECT_EQ(CountedOps("flush"), 2 + f.creation + 1 + f.firstSave)
+    // The pair is recorded as being posted (file, name) before the save
+    // and as posted after it.
+    EXPECT_EQ(CountedOps("flush"), 2 + f.creation + 1 + 2 + f.firstSave + 2)
         << f.name << ", creating the base";
-    EXPECT_EQ(CountedOps("flush"), 2 + 1 + f.save) << f.name << ", a second post";
+    EXPECT_EQ(CountedOps("flush"), 2 + 1 + 2 + f.save + 2) << f.name << ", a second post";
   }
 }
 

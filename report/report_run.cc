@@ -1,5 +1,6 @@
 #include "report/report_run.h"
 
+#include "common/file_services.h"
 #include "common/text.h"
 #include "common/version.h"
 #include "config/config_reader.h"
@@ -51,12 +52,19 @@ bool DescribePair(const RunContext& ctx, ReportedPair* pair) {
          StampEdition(ctx.oldEdition.file, &pair->oldEdition) == 0;
 }
 
+// What --new-only found of the pair on record.
+enum class PairOnRecord { kNew, kCopyOnly };
+
 // --new-only: a pair reported before ends the run before anything is
-// written. The configuration's turn is held from here to the record of
-// its pair, so runs of one job started together report it once.
-RunStatus SkipReportedPair(RunContext& ctx, ReportedPair* pair, bool* known) {
+// written; one whose message is in the base (posted, or found there after
+// a run that stopped while posting it) is only copied. The configuration's
+// turn is held from here to the record of its pair, so runs of one job
+// started together report it once. A dry run makes no state to read.
+RunStatus SkipReportedPair(RunContext& ctx, ReportedPair* pair, bool* known, PairOnRecord* found) {
+  *found = PairOnRecord::kNew;
   *known = DescribePair(ctx, pair);
   if (!*known) return RunStatus::GoOn();
+  if (ctx.options.dryRun && !FileExists(ctx.state.serialFile)) return RunStatus::GoOn();
   ctx.pairLock = std::make_unique<StateLock>();
   uint16_t rc = ctx.pairLock->Acquire(ctx.state, JobLockOffset(pair->config), kJobLockRounds);
   if (rc == platform::kErrLockViolation) {
@@ -64,15 +72,35 @@ RunStatus SkipReportedPair(RunContext& ctx, ReportedPair* pair, bool* known) {
                                 "another run of this configuration has held it for two minutes");
   }
   if (rc != 0) return RunStatus::FileError(rc, ctx.state.serialFile);
-  std::vector<ReportedPair> pairs;
+  ReportedPair record;
+  bool present = false;
   std::string file;
-  rc = ReadReportedPairs(ctx.state, &pairs, &file);
+  rc = FindReportedPair(ctx.state, *pair, &record, &present, &file);
   if (rc != 0) return RunStatus::FileError(rc, file);
-  if (!IsReported(pairs, *pair)) return RunStatus::GoOn();
-  ctx.console->WriteLine("Already reported: " + ShownPath(ctx.newEdition.file) + " against " +
-                         ShownPath(ctx.oldEdition.file));
-  ctx.exitCode = kExitAlreadyReported;
-  return EndRun(ctx);
+  if (!present || !record.SamePair(*pair)) return RunStatus::GoOn();
+  const bool copies = !ctx.config.outputFile.empty();
+  bool posted = record.progress == PairProgress::kPosted;
+  bool copyPending = posted;
+  if (record.progress == PairProgress::kBeingPosted) {
+    posted = ctx.config.sendMessage == 0 || FindPostedMessage(ctx.config, record);
+    copyPending = record.copyPending;
+  }
+  const std::string editions = ShownPath(ctx.newEdition.file) + " against " +
+                               ShownPath(ctx.oldEdition.file);
+  if (record.progress == PairProgress::kDone || (posted && !(copyPending && copies))) {
+    if (record.progress != PairProgress::kDone && !ctx.options.dryRun) {
+      record.progress = PairProgress::kDone;
+      rc = RecordReportedPair(ctx.state, record, &file);
+      if (rc != 0) return RunStatus::FileError(rc, file);
+    }
+    ctx.console->WriteLine("Already reported: " + editions);
+    ctx.exitCode = kExitAlreadyReported;
+    return EndRun(ctx);
+  }
+  if (!posted) return RunStatus::GoOn();
+  ctx.console->WriteLine("Already posted: " + editions + "; copying the report");
+  *found = PairOnRecord::kCopyOnly;
+  return RunStatus::GoOn();
 }
 
 RunStatus RunSteps(RunContext& ctx, const CommandLine& line) {
@@ -102,8 +130,17 @@ RunStatus RunSteps(RunContext& ctx, const CommandLine& line) {
   // meanwhile is a new one.
   ReportedPair pair;
   bool pairKnown = false;
+  PairOnRecord onRecord = PairOnRecord::kNew;
+  if (!ctx.options.dryRun) {
+    // A state the run could not record its pair in ends it before
+    // anything is written or posted.
+    std::string file, note;
+    if (const uint16_t rc = PrepareStateFiles(ctx.state, &file, &note)) {
+      return RunStatus::FileError(rc, file, note);
+    }
+  }
   if (ctx.options.newOnly) {
-    status = SkipReportedPair(ctx, &pair, &pairKnown);
+    status = SkipReportedPair(ctx, &pair, &pairKnown, &onRecord);
     if (!status.goOn()) return status;
   }
   if (!pairKnown && !ctx.options.dryRun) pairKnown = DescribePair(ctx, &pair);
@@ -122,19 +159,27 @@ RunStatus RunSteps(RunContext& ctx, const CommandLine& line) {
     ctx.workFile.Delete();
     return EndRun(ctx);
   }
+  bool copied = true;
   if (!ctx.config.outputFile.empty()) {
+    const size_t failures = ctx.diagnostics.size();
     status = CopyReport(ctx);
     if (!status.goOn()) return status;
+    copied = ctx.diagnostics.size() == failures;
   }
-  if (ctx.config.sendMessage != 0) {
-    status = PostReport(ctx);
+  if (ctx.config.sendMessage != 0 && onRecord != PairOnRecord::kCopyOnly) {
+    pair.copyPending = !copied;
+    status = PostReport(ctx, pairKnown ? &pair : nullptr);
     if (!status.goOn()) return status;
   }
 
   ctx.arena.Release();
   ctx.workFile.Delete();
-  // Only a pair whose report was done as configured counts as reported.
+  // Only a pair whose report was done as configured counts as reported; a
+  // posted one whose copy failed is recorded as posted (PostReport), so a
+  // run after it only copies.
   if (ctx.exitCode == kExitOk && pairKnown) {
+    pair.progress = PairProgress::kDone;
+    pair.copyPending = false;
     std::string file;
     const uint16_t rc = RecordReportedPair(ctx.state, pair, &file);
     if (rc != 0) return RunStatus::FileError(rc, file);

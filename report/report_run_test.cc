@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <ctime>
 #include <filesystem>
 #include <functional>
@@ -12,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include "common/file_services.h"
 #include "config/config_record.h"
 #include "platform/platform_test_util.h"
 #include "report/reported_pairs.h"
@@ -39,7 +41,7 @@ std::string Today() {
   const std::time_t now = std::time(nullptr);
   std::tm local{};
   localtime_r(&now, &local);
-  char text[16];
+  char text[40];  // room for any int, so that no build warns of a cut
   std::snprintf(text, sizeof text, "%02d/%02d/%02d", local.tm_mon + 1, local.tm_mday,
                 local.tm_year % 100);
   return text;
@@ -193,7 +195,10 @@ TEST_F(TarvoRunTest, RegionLineEndsTheLastNetOfItsRegion) {
 
 // Reports of the real editions of three networks, byte for byte: the first
 // and the last net of a file, the last of a zone, the first of a zone two
-// editions apart, a network of one zone and its last net.
+// editions apart, a network of one zone and its last net; a net whose only
+// change is a changed node; and one edition under two names, which has no
+// changes at all. The names on disk are taken as they are (tqwNet's are
+// lower case), the configured base name is upper case.
 TEST_F(TarvoRunTest, RealEditionsGiveTheirReports) {
   struct Case {
     const char* network;
@@ -201,26 +206,33 @@ TEST_F(TarvoRunTest, RealEditionsGiveTheirReports) {
     const char* older;
     const char* zone;
     const char* net;
+    const char* olderCopyOf = nullptr;  // the older edition is this one renamed
   } cases[] = {
       {"fidonet", "NODELIST.353", "NODELIST.351", "1", "102"},
       {"fidonet", "NODELIST.353", "NODELIST.351", "1", "396"},
       {"fidonet", "NODELIST.353", "NODELIST.351", "2", "5030"},
       {"fidonet", "NODELIST.353", "NODELIST.351", "4", "930"},
       {"fidonet", "NODELIST.351", "NODELIST.122", "2", "201"},
+      // 2:292/80 and /854 changed their names; nothing else in the net changed.
+      {"fidonet", "NODELIST.353", "NODELIST.351", "2", "292"},
       {"fsxnet", "FSXNET.135", "FSXNET.128", "21", "1"},
       {"fsxnet", "FSXNET.135", "FSXNET.128", "21", "5"},
       {"tqwnet", "tqwnet.030", "tqwnet.023", "1337", "3"},
       {"tqwnet", "tqwnet.023", "tqwnet.002", "1337", "1"},
+      {"tqwnet", "tqwnet.030", "tqwnet.029", "1337", "2", "tqwnet.030"},
   };
   for (const Case& c : cases) {
     TempDir job;
     const std::string newer = c.newer;
     const std::string older = c.older;
-    CopyFile(TestDataDir() + "/nodelists/" + c.network + "/" + older, job.File(older));
-    CopyFile(TestDataDir() + "/nodelists/" + c.network + "/" + newer, job.File(newer));
+    const std::string source = TestDataDir() + "/nodelists/" + c.network + "/";
+    CopyFile(source + (c.olderCopyOf != nullptr ? c.olderCopyOf : c.older), job.File(older));
+    CopyFile(source + newer, job.File(newer));
     SetFileTime(job.File(older), 2026, 1, 1);
     SetFileTime(job.File(newer), 2026, 1, 8);
-    config.nodelistPath = newer.substr(0, newer.find('.'));
+    std::string base = newer.substr(0, newer.find('.'));
+    for (char& ch : base) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+    config.nodelistPath = base;
     config.zoneNumber = c.zone;
     config.netNumber = c.net;
     std::vector<uint8_t> bytes(kConfigRecordSize);
@@ -231,6 +243,8 @@ TEST_F(TarvoRunTest, RealEditionsGiveTheirReports) {
     const std::string golden = std::string(c.network) + "_" + newer.substr(newer.size() - 3) + "_" +
                                older.substr(older.size() - 3) + "_" + c.zone + "-" + c.net + ".txt";
     EXPECT_EQ(r.exitCode, 0) << golden;
+    // The console shows the names found on disk; the report its own way.
+    EXPECT_EQ(r.out, RunTranscript(newer, older, kDone)) << golden;
     EXPECT_EQ(ReadFileText(job.File("NET.RPT")),
               Expected(ReadFileText(SourceDir() + "/report/testdata/real/" + golden)))
         << golden;
@@ -243,12 +257,13 @@ std::vector<uint8_t> ZipArchive(const std::string& member) {
   std::vector<uint8_t> bytes = {'P', 'K', 3, 4, 20, 0, 0, 0, 8, 0, 0x31, 0x5A, 0x8E, 0x58,
                                 0x10, 0x7A, 0x2B, 0x4C, 0x00, 0x20, 0x00, 0x00, 0x70, 0x8D,
                                 0x00, 0x00, static_cast<uint8_t>(member.size()), 0, 0, 0};
-  bytes.insert(bytes.end(), member.begin(), member.end());
+  // Byte by byte: GCC 12 at -O2 sees a copy past the header in insert().
+  for (char c : member) bytes.push_back(static_cast<uint8_t>(c));
   for (uint32_t i = 0; i < 4000; ++i) bytes.push_back(static_cast<uint8_t>(i * 2654435761u >> 24));
   return bytes;
 }
 
-TEST_F(TarvoRunTest, DamagedArchivesBesideTheEditionsAreSkipped) {
+TEST_F(TarvoRunTest, ADamagedArchiveEndsTheRunUnlessOlderThanTheTwoNewest) {
   // fsxNet ships FSXNET.Z35 beside FSXNET.135; the archive came in last,
   // and it is damaged.
   config.zoneNumber = "21";
@@ -265,49 +280,62 @@ TEST_F(TarvoRunTest, DamagedArchivesBesideTheEditionsAreSkipped) {
   // An older archive would not have been chosen anyway: not named.
   WriteFileBytes(dir.File("FSXNET.Z21"), ZipArchive("FSXNET.121"));
   SetFileTime(dir.File("FSXNET.Z21"), 2026, 5, 1);
+  // The newest is damaged: passing over it could report a pair reported
+  // before, so the run ends and says why.
+  std::filesystem::remove(dir.File("NET.RPT"));
   r = Run();
-  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_EQ(r.exitCode, 65);
   EXPECT_EQ(r.out, BannerTranscript() +
                        "Reading NET.CFG (Config File) ... Finished.\n"
-                       "Skipping FSXNET.Z35 (damaged archive)\n"
-                       "Reading FSXNET.135 (New Nodelist) ... Finished.\n"
-                       "Reading FSXNET.128 (Old Nodelist) ... Finished.\n" +
-                       kDone);
+                       "Damaged nodelist edition: FSXNET.Z35 (damaged archive)\n\n");
+  EXPECT_EQ(r.err, "tarvo: cannot read new nodelist edition FSXNET.Z35: damaged archive\n");
+  EXPECT_FALSE(FileExistsExactly(dir.File("NET.RPT")));
+  // Older than the two newest, it is not looked at.
+  SetFileTime(dir.File("FSXNET.Z35"), 2026, 5, 1);
+  r = Run();
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_EQ(r.out, RunTranscript("FSXNET.135", "FSXNET.128", kDone));
   EXPECT_EQ(Report(), withoutArchives);
   EXPECT_NE(Report().find("Last nodelist (FSXNET.128) : "), std::string::npos);
 }
 
 TEST_F(TarvoRunTest, TextEditionsCountWhateverTheirExtension) {
   // A network that ships NODELIST.TXT: the newest text file is the new
-  // edition even with a newer (damaged) gzip and a binary file beside it.
+  // edition even with a newer binary file beside it; a newer damaged gzip
+  // ends the run.
   RealEdition("fidonet/NODELIST.351", "NODELIST.351", 2024, 12, 16);
   RealEdition("fidonet/NODELIST.353", "NODELIST.TXT", 2024, 12, 18);
   WriteFileBytes(dir.File("nodelist.gz"), {0x1F, 0x8B, 8, 0, 'x', 'y'});
   SetFileTime(dir.File("nodelist.gz"), 2024, 12, 19);
   WriteFileBytes(dir.File("NODELIST.IDX"), {'2', ':', '2', '5', '0', 0, 0, 1});
   SetFileTime(dir.File("NODELIST.IDX"), 2024, 12, 20);
+  const RunResult damaged = Run();
+  EXPECT_EQ(damaged.exitCode, 65);
+  EXPECT_EQ(damaged.out, BannerTranscript() +
+                             "Reading NET.CFG (Config File) ... Finished.\n"
+                             "Damaged nodelist edition: nodelist.gz (damaged archive)\n\n");
+  std::filesystem::remove(dir.File("nodelist.gz"));
   const RunResult r = Run();
   EXPECT_EQ(r.exitCode, 0);
   EXPECT_EQ(r.out, BannerTranscript() +
                        "Reading NET.CFG (Config File) ... Finished.\n"
-                       "Skipping nodelist.gz (damaged archive)\n"
                        "Skipping NODELIST.IDX (not a text nodelist)\n"
                        "Reading NODELIST.TXT (New Nodelist) ... Finished.\n"
                        "Reading NODELIST.351 (Old Nodelist) ... Finished.\n" +
                        kDone);
   EXPECT_NE(Report().find("This nodelist (NODELIST.TXT) :  15\r\n"), std::string::npos);
 
-  // With only archives left, there is nothing to process.
+  // With only a file that is no edition left, there is nothing to process.
   std::filesystem::remove(dir.File("NODELIST.351"));
   std::filesystem::remove(dir.File("NODELIST.TXT"));
   const RunResult none = Run();
   EXPECT_EQ(none.exitCode, 66);
   EXPECT_EQ(none.out, BannerTranscript() +
                           "Reading NET.CFG (Config File) ... Finished.\n"
-                          "Skipping nodelist.gz (damaged archive)\n"
                           "Skipping NODELIST.IDX (not a text nodelist)\n"
                           "NO NODELISTS TO PROCESS!\n");
-  EXPECT_EQ(none.err, "tarvo: no nodelist edition NODELIST.*: none of the files found is one\n");
+  EXPECT_EQ(none.err, "tarvo: no nodelist edition NODELIST.* in " + dir.path() +
+                          "/: none of the files found is one\n");
 }
 
 TEST_F(TarvoRunTest, NetMissingFromAnEditionIsNamed) {
@@ -338,42 +366,6 @@ TEST_F(TarvoRunTest, NetMissingFromAnEditionIsNamed) {
   r = Run();
   EXPECT_EQ(r.out, RunTranscript("NODELIST.353", "NODELIST.351",
                                  "Net 2:250 not found in NODELIST.351\n" + std::string(kDone)));
-}
-
-TEST_F(TarvoRunTest, IdenticalRealEditionsReportNoChanges) {
-  // tqwNet's net 1337:2, the same edition under two names; the names on
-  // disk are lower case, the configured base name upper case.
-  CopyFile(TestDataDir() + "/nodelists/tqwnet/tqwnet.030", dir.File("tqwnet.029"));
-  CopyFile(TestDataDir() + "/nodelists/tqwnet/tqwnet.030", dir.File("tqwnet.030"));
-  SetFileTime(dir.File("tqwnet.029"), 2024, 3, 1);
-  SetFileTime(dir.File("tqwnet.030"), 2024, 3, 2);
-  config.zoneNumber = "1337";
-  config.netNumber = "2";
-  config.nodelistPath = "TQWNET";
-  const RunResult r = Run();
-  EXPECT_EQ(r.exitCode, 0);
-  // The console shows the names found on disk; the report its own way.
-  EXPECT_EQ(r.out, RunTranscript("tqwnet.030", "tqwnet.029", kDone));
-  EXPECT_EQ(Report(), Expected(R"(
-                              Zone #1337  Net #2
-                     Network Changes Report for {TODAY}
-
-
-
-There were no changes to report in the nodelist for NET 2!
-
-
--[ TOTAL NODES FOR NET 2 ]--------------------------------------------------
-
-Last nodelist (TQWNET.029) :   7
-This nodelist (TQWNET.030) :   7
-
-
-
-This report was automatically generated by Tarvo 1.00.
-Copyright (c) the Tarvo developers.
-
-)"));
 }
 
 const char kHead[] = R"(
@@ -832,7 +824,7 @@ TEST_F(TarvoRunTest, EveryWayARunEndsHasItsExitCodeAndReason) {
        66, "tarvo: cannot open configuration file secret.cfg: Permission denied\n", false, false,
        false},
       {"no edition", [&](TempDir&, ConfigRecord&) { return cfg; }, 66,
-       "tarvo: no nodelist edition NODELIST.*: No such file or directory\n", false, false},
+       "tarvo: no nodelist edition NODELIST.* in {DIR}/: No such file or directory\n", false, false},
       {"only one edition",
        [&](TempDir& d, ConfigRecord&) {
          editions(d);
@@ -897,6 +889,16 @@ TEST_F(TarvoRunTest, EveryWayARunEndsHasItsExitCodeAndReason) {
       {"unknown message format",
        [&](TempDir& d, ConfigRecord& c) { editions(d); c.messageFormat = 3; return cfg; }, 74,
        "tarvo: cannot open message base MAIL: no message format 3\n", true, false},
+      {"a copy that fails while writing, posted all the same",
+       [&](TempDir& d, ConfigRecord& c) {
+         editions(d);
+         c.outputFile = "/dev/full";
+         return cfg;
+       },
+       73,
+       "tarvo: cannot create report file /dev/full: No space left on device; the report was "
+       "written in place and may be incomplete\n",
+       false, true, true},
       {"both the copy and the posting fail: the first counts",
        [&](TempDir& d, ConfigRecord& c) {
          editions(d);
@@ -936,7 +938,10 @@ TEST_F(TarvoRunTest, EveryWayARunEndsHasItsExitCodeAndReason) {
     }
     EXPECT_EQ(c.reported, FileExistsExactly(job.File("NET.RPT")));
     EXPECT_EQ(c.posted, FileExistsExactly(job.File("MAIL/2.msg")));
-    EXPECT_FALSE(FileExistsExactly(job.File("TARVO.TMP")) && c.exitCode != 73);
+    // Whatever the way out, no half report is left behind (a work file
+    // that cannot be made is what the case put there).
+    EXPECT_FALSE(FileExistsExactly(job.File("TARVO.TMP")) &&
+                 std::string(c.name).rfind("work file", 0) != 0);
     std::filesystem::permissions(job.path(), std::filesystem::perms::owner_all,
                                  std::filesystem::perm_options::add);
   }
@@ -956,6 +961,8 @@ TEST_F(TarvoRunTest, FileStepThatFailsEndsWithItsDosNumber) {
   EXPECT_EQ(101, r.exitCode);
   EXPECT_EQ("tarvo: error 101 (disk write error) on file TARVO.TMP: File too large\n", r.err);
   EXPECT_FALSE(FileExistsExactly(dir.File("NET.RPT")));
+  // The half-written report does not stay behind.
+  EXPECT_FALSE(FileExistsExactly(dir.File("TARVO.TMP")));
 }
 
 TEST_F(TarvoRunTest, QuietRunPrintsNothingUnlessItFails) {
@@ -1018,6 +1025,20 @@ TEST_F(TarvoRunTest, DryRunPrintsTheReportAndChangesNothing) {
     EXPECT_EQ(before, Snapshot(dir.path()));
     EXPECT_EQ(stateBefore, Snapshot(testing_support::TestStateHome()));
   }
+
+  // Nothing at all: with --new-only and no state yet, no state directory
+  // or serial file is made; in a directory that cannot be written, the
+  // report is printed all the same (root writes anywhere, so the mode
+  // shows nothing then).
+  TempDir state;
+  testing_support::ScopedEnvironment xdg("XDG_STATE_HOME", state.File("none").c_str());
+  std::filesystem::permissions(dir.path(), std::filesystem::perms(0555));
+  const RunResult r = RunProgram(BinDir() + "/tarvo", {"--dry-run", "--new-only", "NET.CFG"}, dir.path());
+  std::filesystem::permissions(dir.path(), std::filesystem::perms(0755));
+  EXPECT_EQ(0, r.exitCode) << r.err;
+  EXPECT_EQ(report, r.out);
+  EXPECT_EQ(before, Snapshot(dir.path()));
+  EXPECT_FALSE(std::filesystem::exists(state.File("none")));
 }
 
 // A configuration that would post a message without an address or into
@@ -1314,6 +1335,48 @@ TEST_F(TarvoRunTest, ConsoleTranscriptsOfRunsThatEndEarly) {
                        "\n");
 }
 
+TEST_F(TarvoRunTest, TheBannerIsAsciiOutsideAUtf8Locale) {
+  const std::string bar(76, '-');
+  auto row = [](const std::string& text) {
+    return "| " + text + std::string(75 - text.size(), ' ') + "|\n";
+  };
+  const std::string ascii = "+" + bar + "+\n" +
+                            row("Tarvo 1.00  -  Nodelist Change Report Generator") +
+                            row("Copyright (c) the Tarvo developers. Free software.") + row("") +
+                            "+" + bar + "+\n";
+  struct Case {
+    const char* lcAll;
+    const char* lang;
+    bool utf8;
+  };
+  const std::vector<Case> cases = {
+      {"C", nullptr, false},          {"POSIX", "C.UTF-8", false},
+      {nullptr, nullptr, false},      {nullptr, "de_DE.ISO-8859-1", false},
+      {"", "en_GB.utf8", true},       {"C.UTF-8", nullptr, true},
+      {nullptr, "fi_FI.UTF-8@euro", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.lcAll ? c.lcAll : "(unset)") + " " + (c.lang ? c.lang : "(unset)"));
+    testing_support::ScopedEnvironment lcAll("LC_ALL", c.lcAll);
+    testing_support::ScopedEnvironment lang("LANG", c.lang);
+    testing_support::ScopedEnvironment ctype("LC_CTYPE", nullptr);
+    const RunResult r = Run({});
+    EXPECT_EQ(r.exitCode, 64);
+    const std::string expected =
+        c.utf8 ? BannerTranscript()
+               : ascii + BannerTranscript().substr(BannerTranscript().find("\nAvailable"));
+    EXPECT_EQ(r.out.substr(0, expected.size()), expected);
+  }
+}
+
+TEST_F(TarvoRunTest, ControlBytesOfANameAreShownEscapedOnStandardError) {
+  const RunResult r = Run({"BAD\x1b[2J\r\x7f.CFG"});
+  EXPECT_EQ(r.exitCode, 66);
+  EXPECT_EQ(r.err,
+            "tarvo: cannot open configuration file BAD\\x1b[2J\\x0d\\x7f.CFG: No such file or "
+            "directory\n");
+}
+
 // The counted file operations of a run of tarvo_fault, from its last line.
 uint64_t FaultOps(const RunResult& r) {
   const size_t at = r.err.rfind("fault-ops ");
@@ -1360,11 +1423,24 @@ TEST_F(TarvoRunTest, OutputFileIsOldOrNewWholeWhateverStepFails) {
   }
 }
 
+// The serial a MSGID line of a stored message carries ("MSGID: 2:250/5.0
+// 218548e1"); -1 when there is none.
+int64_t MsgIdSerial(const std::string& message) {
+  const std::string text = ReadFileText(message);
+  const size_t at = text.find("MSGID: ");
+  if (at == std::string::npos) return -1;
+  const size_t blank = text.find(' ', at + 7);
+  if (blank == std::string::npos) return -1;
+  return std::stoll(text.substr(blank + 1, 8), nullptr, 16);
+}
+
 TEST_F(TarvoRunTest, StateIsOldOrNewWholeWhateverStepFails) {
   // A run with --new-only that posts echomail (so it takes a serial), each
   // counted file step failed or killed in turn, with a state of its own.
-  // Whatever happens, the state files stay readable, and a run that ended
-  // with 0 has its pair on record: the next --new-only run posts nothing.
+  // Whatever happens, the serial file holds the old serial (none, in a new
+  // state) or the run's new one whole, a message stored carries the serial
+  // on record, and a run that ended with 0 has its pair on record: the next
+  // --new-only run posts nothing.
   Edition("NODELIST.100", std::string(kHead) + (kOldList + 1), 1);
   Edition("NODELIST.107", std::string(kHead) + (kNewList + 1), 2);
   config.sendMessage = 1;
@@ -1388,15 +1464,40 @@ TEST_F(TarvoRunTest, StateIsOldOrNewWholeWhateverStepFails) {
       SCOPED_TRACE(plan);
       TempDir state;
       testing_support::ScopedEnvironment xdg("XDG_STATE_HOME", state.path().c_str());
+      const std::vector<std::string> before = ListDirectory(dir.File("MAIL"));
+      // A new state's first serial is the packed time of the run.
+      const uint32_t start = PackedNow();
       const RunResult r = RunProgram(fault, {plan, "--new-only", "NET.CFG"}, dir.path());
+      const uint32_t end = PackedNow();
       const std::vector<uint8_t> list = ReadFileBytes(state.File("tarvo/reported"));
       std::vector<ReportedPair> pairs;
       if (!list.empty()) {
         EXPECT_TRUE(DecodeReportedPairs(list.data(), list.size(), &pairs));
       }
       EXPECT_LE(pairs.size(), 1u);
-      const std::vector<uint8_t> serial = ReadFileBytes(state.File("tarvo/serial"));
-      EXPECT_TRUE(serial.empty() || serial.size() == 4u) << serial.size();
+
+      const std::vector<uint8_t> bytes = ReadFileBytes(state.File("tarvo/serial"));
+      ASSERT_TRUE(bytes.empty() || bytes.size() == 4u) << bytes.size();
+      int64_t serial = -1;  // the old one: none
+      if (bytes.size() == 4u) {
+        serial = bytes[0] | bytes[1] << 8 | bytes[2] << 16 | static_cast<int64_t>(bytes[3]) << 24;
+        EXPECT_GE(serial, start);
+        EXPECT_LE(serial, end);
+      }
+      std::vector<std::string> stored;
+      for (const std::string& name : ListDirectory(dir.File("MAIL"))) {
+        if (std::find(before.begin(), before.end(), name) == before.end()) stored.push_back(name);
+      }
+      ASSERT_LE(stored.size(), 1u);
+      if (!stored.empty()) {
+        EXPECT_NE(serial, -1) << "a message stored with a serial not on record";
+        EXPECT_EQ(MsgIdSerial(dir.File("MAIL/" + stored[0])), serial);
+      }
+      if (r.exitCode == 0) {
+        EXPECT_EQ(1u, stored.size());
+        EXPECT_EQ(1u, pairs.size());
+      }
+
       const size_t posts = ListDirectory(dir.File("MAIL")).size();
       const RunResult next = RunProgram(BinDir() + "/tarvo", {"--new-only", "NET.CFG"}, dir.path());
       if (r.exitCode == 0) {

@@ -3,6 +3,7 @@
 #include <string_view>
 #include <utility>
 
+#include "common/input_file.h"
 #include "common/replace_file.h"
 #include "common/text.h"
 #include "common/version.h"
@@ -168,7 +169,12 @@ RunStatus InsertTextFile(TextFileWriter& out, const std::string& name) {
     return RunStatus::Refused(name, "it is the work file of tarvo");
   }
   TextFileReader in;
-  if (in.Open(name) != 0) {
+  if (const uint16_t rc = in.Open(name); rc != 0) {
+    // A link planted by someone else chooses no text.
+    if (rc == platform::kErrAccessDenied &&
+        FollowOwnedLinks(name).error == platform::kErrAccessDenied) {
+      return RunStatus::Refused(name, "a symbolic link of another user, not followed");
+    }
     // A device, FIFO or directory holds no text to insert: reading one
     // could wait, or never end.
     platform::FileStatus status;
@@ -191,7 +197,7 @@ RunStatus InsertTextFile(TextFileWriter& out, const std::string& name) {
 }
 
 RunStatus BuildReport(RunContext& ctx, const EditionChanges& changes) {
-  uint16_t rc = ctx.workFile.Create();
+  uint16_t rc = ctx.options.dryRun ? ctx.workFile.CreateInMemory() : ctx.workFile.Create();
   if (rc == platform::kErrLockViolation) {
     return RunStatus::FileError(rc, kWorkFileName,
                                 "another run in this directory has held it for a minute");
@@ -248,34 +254,30 @@ uint16_t CopyWorkLines(TextFileReader& work, TextFileWriter& out, RunStatus* rea
 // Copies the work file's lines to the output file through the one routine
 // that writes a user's file (common/replace_file): the old report stays
 // whole until the new one is, and the file keeps its kind, links, owner and
-// mode. A file refused before anything was written is a failed creation
-// (its reason in *refused, for standard error).
-RunStatus WriteOutputCopy(TextFileReader& work, const std::string& name, std::string* refused) {
-  refused->clear();
+// mode. A copy that fails, refused or cut short, is the copy's failure
+// alone (its reason in *failure, for standard error): the run goes on to
+// the posting. Only a failed read of the work file ends the run.
+RunStatus WriteOutputCopy(TextFileReader& work, const std::string& name, std::string* failure) {
+  failure->clear();
   RunStatus readStatus = RunStatus::GoOn();
   const ReplaceOutcome outcome = WriteFileReplacing(name, [&](platform::Handle out) -> uint16_t {
     TextFileWriter writer;
     writer.Attach(out);
     return CopyWorkLines(work, writer, &readStatus);
   });
-  if (!outcome.started) {
-    *refused = outcome.reason;
-    if (refused->empty()) {
-      *refused = outcome.error != 0 ? platform::ErrorReason(outcome.error) : "not written";
-    }
-    return RunStatus::GoOn();
-  }
   if (!readStatus.goOn()) return readStatus;
-  if (outcome.error == 0) return RunStatus::GoOn();
+  if (outcome.error == 0 && outcome.started) return RunStatus::GoOn();
+  std::string reason = outcome.reason;
+  if (reason.empty()) {
+    reason = outcome.error != 0 ? platform::ErrorReason(outcome.error) : "not written";
+  }
   if (outcome.written) {
-    return RunStatus::FileError(outcome.error, name,
-                                "the new report is in place but may not survive a power loss");
+    reason += "; the new report is in place but may not survive a power loss";
+  } else if (outcome.partial) {
+    reason += "; the report was written in place and may be incomplete";
   }
-  if (outcome.partial) {
-    return RunStatus::FileError(outcome.error, name,
-                                "the report was written in place and may be incomplete");
-  }
-  return RunStatus::FileError(outcome.error, name, outcome.reason);
+  *failure = reason;
+  return RunStatus::GoOn();
 }
 
 // Whether a names the file b is or would be: the same file on disk, or the
@@ -327,7 +329,11 @@ RunStatus CopyReport(RunContext& ctx) {
     failure = std::string("it is ") + kind + " of tarvo";
   } else {
     const RunStatus status = WriteOutputCopy(work, name, &failure);
-    if (!status.goOn()) return status;
+    if (!status.goOn()) {
+      // The work file could not be read back: the run ends, its line closed.
+      console.WriteLine(" ERROR!");
+      return status;
+    }
   }
   console.WriteLine(!failure.empty() ? " ERROR!" : " Finished!");
   if (!failure.empty()) {

@@ -1,6 +1,7 @@
 #include "report/reported_pairs.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "common/encoding.h"
 
@@ -8,9 +9,17 @@ namespace tarvo {
 namespace {
 
 constexpr uint8_t kMagic[4] = {'T', 'V', 'R', 'P'};
-constexpr uint16_t kFormatVersion = 1;
-constexpr size_t kHeaderSize = 12;  // magic, version, reserved word, count
+// Version 1: the records alone. Version 2: an index of the records, then
+// the records with how far each report went.
+constexpr uint16_t kFirstVersion = 1;
+constexpr uint16_t kFormatVersion = 2;
+constexpr size_t kHeaderSize = kReportedHeaderSize;  // magic, version, reserved, count
+constexpr size_t kIndexEntrySize = 16;  // key, offset, length
 constexpr size_t kMaxLine = 255;
+// The flags byte of a version 2 record: the progress in the low bits.
+constexpr uint8_t kProgressBits = 0x0F;
+constexpr uint8_t kKeyIsMsgId = 0x40;
+constexpr uint8_t kCopyPending = 0x80;
 constexpr size_t kMaxText = 0xFFFF;
 
 class Writer {
@@ -88,54 +97,250 @@ EditionStamp GetStamp(Reader& r) {
   return e;
 }
 
-}  // namespace
+// The job's key in the index: FNV-1a (64 bits) of the configuration, the
+// zone and the net, each ended by a NUL.
+uint64_t JobKey(const ReportedPair& p) {
+  uint64_t hash = 14695981039346656037ull;
+  for (const std::string* text : {&p.config, &p.zone, &p.net}) {
+    for (char c : *text) {
+      hash ^= static_cast<uint8_t>(c);
+      hash *= 1099511628211ull;
+    }
+    hash *= 1099511628211ull;  // the NUL
+  }
+  return hash;
+}
 
-std::vector<uint8_t> EncodeReportedPairs(const std::vector<ReportedPair>& pairs) {
+void PutRecord(Writer& w, const ReportedPair& p, uint16_t version) {
+  w.Text(p.config, false);
+  w.Text(p.zone, true);
+  w.Text(p.net, true);
+  PutStamp(w, p.newEdition);
+  PutStamp(w, p.oldEdition);
+  if (version < kFormatVersion) return;
+  w.U8(static_cast<uint8_t>(static_cast<uint8_t>(p.progress) | (p.copyPending ? kCopyPending : 0) |
+                            (p.keyIsMsgId ? kKeyIsMsgId : 0)));
+  w.U32(static_cast<uint32_t>(p.highestBefore));
+  w.Text(p.messageKey, true);
+}
+
+bool GetRecord(Reader& r, uint16_t version, ReportedPair* p) {
+  p->config = r.Text(false);
+  p->zone = r.Text(true);
+  p->net = r.Text(true);
+  p->newEdition = GetStamp(r);
+  p->oldEdition = GetStamp(r);
+  if (version < kFormatVersion) return r.ok();
+  const uint8_t flags = r.U8();
+  p->copyPending = (flags & kCopyPending) != 0;
+  p->keyIsMsgId = (flags & kKeyIsMsgId) != 0;
+  const uint8_t progress = flags & kProgressBits;
+  p->highestBefore = static_cast<int32_t>(r.U32());
+  p->messageKey = r.Text(true);
+  if (progress > static_cast<uint8_t>(PairProgress::kPosted) ||
+      (flags & ~(kProgressBits | kKeyIsMsgId | kCopyPending)) != 0) {
+    return false;
+  }
+  p->progress = static_cast<PairProgress>(progress);
+  return r.ok();
+}
+
+std::vector<uint8_t> RecordBytes(const ReportedPair& p) {
+  Writer w;
+  PutRecord(w, p, kFormatVersion);
+  return std::move(w.bytes());
+}
+
+// Where a version 2 list's records are. An index whose records do not lie
+// one after the other, from the end of the index to the end of the file,
+// is no index.
+struct IndexEntry {
+  uint64_t key;
+  size_t offset;
+  size_t length;
+};
+
+// The version of the list (0 for no list) and its record count.
+uint16_t ReadHeader(const uint8_t* data, size_t size, uint32_t* count) {
+  if (size < kHeaderSize || !std::equal(kMagic, kMagic + 4, data)) return 0;
+  const uint16_t version = GetU16(data + 4);
+  *count = GetU32(data + 8);
+  if (version < kFirstVersion || version > kFormatVersion || *count > kMaxReportedPairs) return 0;
+  return version;
+}
+
+// The index of a version 2 list, from its first bytes (at least the header
+// and the index) and the size of the whole file.
+bool ReadIndexOf(const uint8_t* data, size_t size, uint64_t fileSize,
+                 std::vector<IndexEntry>* index) {
+  uint32_t count = 0;
+  if (ReadHeader(data, size, &count) != kFormatVersion) return false;
+  uint64_t at = kHeaderSize + kIndexEntrySize * count;
+  if (size < at || fileSize < at) return false;
+  index->clear();
+  index->reserve(count);
+  for (uint32_t i = 0; i < count; ++i) {
+    const uint8_t* e = data + kHeaderSize + kIndexEntrySize * i;
+    const IndexEntry entry{GetU64(e), GetU32(e + 8), GetU32(e + 12)};
+    if (entry.offset != at || fileSize - at < entry.length) return false;
+    at += entry.length;
+    index->push_back(entry);
+  }
+  return at == fileSize;
+}
+
+bool ReadIndex(const uint8_t* data, size_t size, std::vector<IndexEntry>* index) {
+  return ReadIndexOf(data, size, size, index);
+}
+
+// The list of records (each its key and bytes), oldest first.
+std::vector<uint8_t> EncodeRecords(const std::vector<std::pair<uint64_t, std::vector<uint8_t>>>& records) {
   Writer w;
   for (uint8_t b : kMagic) w.U8(b);
   w.U16(kFormatVersion);
   w.U16(0);
-  const size_t count = std::min(pairs.size(), kMaxReportedPairs);
+  const size_t count = std::min(records.size(), kMaxReportedPairs);
+  const size_t first = records.size() - count;  // the oldest go
   w.U32(static_cast<uint32_t>(count));
-  // The newest are at the end; what does not fit is the oldest.
-  for (size_t i = pairs.size() - count; i < pairs.size(); ++i) {
-    const ReportedPair& p = pairs[i];
-    w.Text(p.config, false);
-    w.Text(p.zone, true);
-    w.Text(p.net, true);
-    PutStamp(w, p.newEdition);
-    PutStamp(w, p.oldEdition);
+  size_t offset = kHeaderSize + kIndexEntrySize * count;
+  for (size_t i = first; i < records.size(); ++i) {
+    uint8_t key[8];
+    PutU64(key, records[i].first);
+    w.bytes().insert(w.bytes().end(), key, key + 8);
+    w.U32(static_cast<uint32_t>(offset));
+    w.U32(static_cast<uint32_t>(records[i].second.size()));
+    offset += records[i].second.size();
+  }
+  for (size_t i = first; i < records.size(); ++i) {
+    w.bytes().insert(w.bytes().end(), records[i].second.begin(), records[i].second.end());
   }
   return std::move(w.bytes());
 }
 
+// One record of a version 2 list, decoded exactly.
+bool DecodeRecord(const uint8_t* data, size_t size, ReportedPair* p) {
+  Reader r(data, size);
+  return GetRecord(r, kFormatVersion, p) && r.AtEnd();
+}
+
+bool DecodeEntry(const uint8_t* data, const IndexEntry& entry, ReportedPair* p) {
+  return DecodeRecord(data + entry.offset, entry.length, p) && JobKey(*p) == entry.key;
+}
+
+}  // namespace
+
+std::vector<uint8_t> EncodeReportedPairs(const std::vector<ReportedPair>& pairs) {
+  std::vector<std::pair<uint64_t, std::vector<uint8_t>>> records;
+  records.reserve(pairs.size());
+  for (const ReportedPair& p : pairs) records.emplace_back(JobKey(p), RecordBytes(p));
+  return EncodeRecords(records);
+}
+
 bool DecodeReportedPairs(const uint8_t* data, size_t size, std::vector<ReportedPair>* pairs) {
   pairs->clear();
-  if (size < kHeaderSize || !std::equal(kMagic, kMagic + 4, data)) return false;
-  Reader r(data, size);
-  for (int i = 0; i < 4; ++i) r.U8();
-  const uint16_t version = r.U16();
-  r.U16();
-  const uint32_t count = r.U32();
-  if (version != kFormatVersion || count > kMaxReportedPairs) return false;
+  uint32_t count = 0;
+  const uint16_t version = ReadHeader(data, size, &count);
+  if (version == 0) return false;
   std::vector<ReportedPair> read;
-  for (uint32_t i = 0; i < count && r.ok(); ++i) {
-    ReportedPair p;
-    p.config = r.Text(false);
-    p.zone = r.Text(true);
-    p.net = r.Text(true);
-    p.newEdition = GetStamp(r);
-    p.oldEdition = GetStamp(r);
-    read.push_back(std::move(p));
+  if (version == kFormatVersion) {
+    std::vector<IndexEntry> index;
+    if (!ReadIndex(data, size, &index)) return false;
+    for (const IndexEntry& entry : index) {
+      ReportedPair p;
+      if (!DecodeEntry(data, entry, &p)) return false;
+      read.push_back(std::move(p));
+    }
+  } else {
+    Reader r(data + kHeaderSize, size - kHeaderSize);
+    for (uint32_t i = 0; i < count && r.ok(); ++i) {
+      ReportedPair p;
+      if (!GetRecord(r, version, &p)) return false;
+      read.push_back(std::move(p));
+    }
+    if (!r.ok() || !r.AtEnd()) return false;
   }
-  if (!r.ok() || !r.AtEnd()) return false;
   *pairs = std::move(read);
   return true;
 }
 
+size_t ReportedIndexEnd(const uint8_t* head, size_t size) {
+  uint32_t count = 0;
+  if (ReadHeader(head, size, &count) != kFormatVersion) return 0;
+  return kHeaderSize + kIndexEntrySize * count;
+}
+
+std::vector<std::pair<uint32_t, uint32_t>> JobRecordPlaces(const uint8_t* index, size_t size,
+                                                           uint64_t fileSize,
+                                                           const ReportedPair& job) {
+  std::vector<std::pair<uint32_t, uint32_t>> places;
+  std::vector<IndexEntry> entries;
+  if (!ReadIndexOf(index, size, fileSize, &entries)) return places;
+  const uint64_t key = JobKey(job);
+  // The newest first: a job has one record, but a hand-made list may hold
+  // more.
+  for (auto e = entries.rbegin(); e != entries.rend(); ++e) {
+    if (e->key == key) {
+      places.emplace_back(static_cast<uint32_t>(e->offset), static_cast<uint32_t>(e->length));
+    }
+  }
+  return places;
+}
+
+bool DecodeJobRecord(const uint8_t* data, size_t size, const ReportedPair& job,
+                     ReportedPair* found) {
+  ReportedPair p;
+  if (!DecodeRecord(data, size, &p) || !p.SameJob(job)) return false;
+  *found = std::move(p);
+  return true;
+}
+
+bool FindJobRecord(const uint8_t* data, size_t size, const ReportedPair& job, ReportedPair* found) {
+  if (ReportedIndexEnd(data, size) != 0) {
+    for (const auto& [offset, length] : JobRecordPlaces(data, size, size, job)) {
+      if (DecodeJobRecord(data + offset, length, job, found)) return true;
+    }
+    return false;
+  }
+  std::vector<ReportedPair> pairs;
+  if (!DecodeReportedPairs(data, size, &pairs)) return false;
+  for (auto p = pairs.rbegin(); p != pairs.rend(); ++p) {
+    if (p->SameJob(job)) {
+      *found = std::move(*p);
+      return true;
+    }
+  }
+  return false;
+}
+
+std::vector<uint8_t> PutJobRecord(const uint8_t* data, size_t size, const ReportedPair& pair) {
+  const uint64_t key = JobKey(pair);
+  std::vector<std::pair<uint64_t, std::vector<uint8_t>>> records;
+  std::vector<IndexEntry> index;
+  if (ReadIndex(data, size, &index)) {
+    records.reserve(index.size() + 1);
+    for (const IndexEntry& e : index) {
+      // Another job's record whose key is this job's stays (the key only
+      // finds records); this job's own goes.
+      if (e.key == key) {
+        ReportedPair p;
+        if (!DecodeEntry(data, e, &p) || p.SameJob(pair)) continue;
+      }
+      records.emplace_back(e.key, std::vector<uint8_t>(data + e.offset, data + e.offset + e.length));
+    }
+  } else {
+    std::vector<ReportedPair> pairs;
+    DecodeReportedPairs(data, size, &pairs);
+    for (const ReportedPair& p : pairs) {
+      if (!p.SameJob(pair)) records.emplace_back(JobKey(p), RecordBytes(p));
+    }
+  }
+  records.emplace_back(key, RecordBytes(pair));
+  return EncodeRecords(records);
+}
+
 bool IsReported(const std::vector<ReportedPair>& pairs, const ReportedPair& pair) {
   return std::any_of(pairs.begin(), pairs.end(),
-                     [&](const ReportedPair& p) { return p == pair; });
+                     [&](const ReportedPair& p) { return p.SamePair(pair); });
 }
 
 void RememberPair(std::vector<ReportedPair>* pairs, const ReportedPair& pair) {

@@ -17,6 +17,21 @@ namespace {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  // Whatever the bytes, a job's record put into them is found again.
+  {
+    tarvo::ReportedPair job;
+    job.config = "/fuzz/NET.CFG";
+    job.zone = "2";
+    job.net = "250";
+    job.progress = tarvo::PairProgress::kBeingPosted;
+    job.messageKey = "2:250/5.0 5a3c0412";
+    const std::vector<uint8_t> put = tarvo::PutJobRecord(data, size, job);
+    tarvo::ReportedPair found;
+    if (!tarvo::FindJobRecord(put.data(), put.size(), job, &found) || !(found == job)) {
+      Fault("a record put is not found");
+    }
+    tarvo::FindJobRecord(data, size, job, &found);
+  }
   std::vector<tarvo::ReportedPair> pairs;
   if (!tarvo::DecodeReportedPairs(data, size, &pairs)) {
     if (!pairs.empty()) Fault("a damaged list gave pairs");

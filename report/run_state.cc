@@ -42,37 +42,115 @@ bool ReadLeftOverSerial(uint32_t* value) {
          ReadSerial(file.handle(), value);
 }
 
-// The list as the file holds it, while the caller holds the state lock.
-uint16_t ReadPairsLocked(const StateFiles& files, std::vector<ReportedPair>* pairs) {
-  pairs->clear();
-  std::vector<uint8_t> bytes;
-  {
-    platform::File file;
-    uint16_t rc = platform::OpenFile(files.reportedFile, platform::Access::kRead, &file);
-    if (rc == platform::kErrFileNotFound) return 0;
-    if (rc != 0) return rc;
-    uint32_t size = 0;
-    rc = platform::FileSize(file.handle(), &size);
-    if (rc == 0 && size <= kMaxReportedFileSize) {
-      bytes.resize(size);
-      uint32_t got = 0;
-      rc = platform::ReadFile(file.handle(), bytes.data(), size, &got);
-      bytes.resize(got);
-    }
-    if (rc != 0) return rc;
+// The program's own file: never read or written through a link or under a
+// second name, so it is refused (error 5, its reason noted) before a run
+// posts anything.
+uint16_t RefuseForeignFile(const std::string& path) {
+  platform::FileStatus status;
+  if (platform::StatusOfName(path, &status) != 0) return 0;
+  if (status.type == platform::FileType::kRegular && status.links <= 1) return 0;
+  platform::NoteFailureText(status.type == platform::FileType::kRegular
+                                ? "it has a second hard link"
+                                : "not a regular file",
+                            platform::kErrAccessDenied);
+  return platform::kErrAccessDenied;
+}
+
+// The list's bytes as the file holds them, while the caller holds the
+// state lock; none when the file is missing.
+uint16_t ReadListLocked(const StateFiles& files, std::vector<uint8_t>* bytes) {
+  bytes->clear();
+  if (const uint16_t rc = RefuseForeignFile(files.reportedFile)) return rc;
+  platform::File file;
+  uint16_t rc = platform::OpenFile(files.reportedFile, platform::Access::kRead, &file);
+  if (rc == platform::kErrFileNotFound) return 0;
+  if (rc != 0) return rc;
+  uint32_t size = 0;
+  rc = platform::FileSize(file.handle(), &size);
+  if (rc == 0 && size <= kMaxReportedFileSize) {
+    bytes->resize(size);
+    uint32_t got = 0;
+    rc = platform::ReadFile(file.handle(), bytes->data(), size, &got);
+    bytes->resize(got);
   }
-  DecodeReportedPairs(bytes.data(), bytes.size(), pairs);
+  return rc;
+}
+
+// Reads count bytes at offset into *bytes (fewer at the end of the file).
+uint16_t ReadAt(platform::Handle handle, uint32_t offset, uint32_t count,
+                std::vector<uint8_t>* bytes) {
+  bytes->resize(count);
+  uint32_t got = 0;
+  uint16_t rc = platform::SeekFile(handle, offset);
+  if (rc == 0) rc = platform::ReadFile(handle, bytes->data(), count, &got);
+  bytes->resize(got);
+  return rc;
+}
+
+// The job's record, while the caller holds the state lock: only the
+// header, the index and the job's record are read, so a list of a
+// thousand jobs costs what a list of one does. A list of an earlier
+// version, without an index, is read whole.
+uint16_t FindJobLocked(const StateFiles& files, const ReportedPair& job, ReportedPair* found,
+                       bool* present) {
+  *present = false;
+  if (const uint16_t rc = RefuseForeignFile(files.reportedFile)) return rc;
+  platform::File file;
+  uint16_t rc = platform::OpenFile(files.reportedFile, platform::Access::kRead, &file);
+  if (rc == platform::kErrFileNotFound) return 0;
+  if (rc != 0) return rc;
+  uint32_t size = 0;
+  rc = platform::FileSize(file.handle(), &size);
+  if (rc != 0 || size > kMaxReportedFileSize) return rc;
+  std::vector<uint8_t> head;
+  rc = ReadAt(file.handle(), 0, kReportedHeaderSize, &head);
+  if (rc != 0) return rc;
+  const size_t indexEnd = ReportedIndexEnd(head.data(), head.size());
+  if (indexEnd == 0) {
+    std::vector<uint8_t> bytes;
+    rc = ReadAt(file.handle(), 0, size, &bytes);
+    if (rc == 0) *present = FindJobRecord(bytes.data(), bytes.size(), job, found);
+    return rc;
+  }
+  if (indexEnd > size) return 0;  // no list: nothing reported
+  std::vector<uint8_t> index;
+  rc = ReadAt(file.handle(), 0, static_cast<uint32_t>(indexEnd), &index);
+  if (rc != 0) return rc;
+  for (const auto& [offset, length] : JobRecordPlaces(index.data(), index.size(), size, job)) {
+    std::vector<uint8_t> record;
+    rc = ReadAt(file.handle(), offset, length, &record);
+    if (rc != 0) return rc;
+    if (DecodeJobRecord(record.data(), record.size(), job, found)) {
+      *present = true;
+      return 0;
+    }
+  }
   return 0;
 }
 
 }  // namespace
 
 StateFiles LocateStateFiles() {
-  std::string home = platform::UserStateHome();
-  if (home.empty()) return {std::string(), kSerialFileName, kReportedFileName};
-  if (home.back() != '/') home.push_back('/');
-  const std::string dir = home + "tarvo/";
+  std::string dir = platform::ProgramStateDirectory("tarvo");
+  if (dir.empty()) return {std::string(), kSerialFileName, kReportedFileName};
+  if (dir.back() != '/') dir.push_back('/');
   return {dir, dir + "serial", dir + "reported"};
+}
+
+uint16_t PrepareStateFiles(const StateFiles& files, std::string* file, std::string* note) {
+  *file = files.perUser() ? files.directory : files.serialFile;
+  note->clear();
+  if (files.perUser()) {
+    if (const uint16_t rc = platform::CheckPathOwners(files.directory, note)) return rc;
+  }
+  StateLock lock;
+  uint16_t rc = lock.Acquire(files, kStateFilesLock, 1);
+  if (rc != 0) {
+    if (DirectoryExists(files.directory)) *file = files.serialFile;
+    return rc;
+  }
+  *file = files.reportedFile;
+  return RefuseForeignFile(files.reportedFile);
 }
 
 uint16_t StateLock::Acquire(const StateFiles& files, uint32_t offset, int rounds) {
@@ -140,12 +218,27 @@ uint16_t NextMessageSerial(const StateFiles& files, uint32_t* serial, std::strin
 
 uint16_t ReadReportedPairs(const StateFiles& files, std::vector<ReportedPair>* pairs,
                            std::string* file) {
+  pairs->clear();
   *file = files.serialFile;
   StateLock lock;
   uint16_t rc = lock.Acquire(files, kStateFilesLock, 1);
   if (rc != 0) return rc;
   *file = files.reportedFile;
-  return ReadPairsLocked(files, pairs);
+  std::vector<uint8_t> bytes;
+  rc = ReadListLocked(files, &bytes);
+  if (rc == 0) DecodeReportedPairs(bytes.data(), bytes.size(), pairs);
+  return rc;
+}
+
+uint16_t FindReportedPair(const StateFiles& files, const ReportedPair& job, ReportedPair* found,
+                          bool* present, std::string* file) {
+  *present = false;
+  *file = files.serialFile;
+  StateLock lock;
+  uint16_t rc = lock.Acquire(files, kStateFilesLock, 1);
+  if (rc != 0) return rc;
+  *file = files.reportedFile;
+  return FindJobLocked(files, job, found, present);
 }
 
 uint16_t RecordReportedPair(const StateFiles& files, const ReportedPair& pair, std::string* file) {
@@ -154,26 +247,16 @@ uint16_t RecordReportedPair(const StateFiles& files, const ReportedPair& pair, s
   uint16_t rc = lock.Acquire(files, kStateFilesLock, 1);
   if (rc != 0) return rc;
   *file = files.reportedFile;
-  std::vector<ReportedPair> pairs;
-  rc = ReadPairsLocked(files, &pairs);
+  std::vector<uint8_t> bytes;
+  rc = ReadListLocked(files, &bytes);
   if (rc != 0) return rc;
-  // The same pair reported again (a run repeated on the same editions)
-  // changes nothing worth a write.
-  if (!pairs.empty() && pairs.back() == pair) return 0;
-  RememberPair(&pairs, pair);
-  // The program's own file: never written through a link or a second name.
-  platform::FileStatus status;
-  if (platform::StatusOfName(files.reportedFile, &status) == 0 &&
-      (status.type != platform::FileType::kRegular || status.links > 1)) {
-    platform::NoteFailureText(status.type == platform::FileType::kRegular
-                                  ? "it has a second hard link"
-                                  : "not a regular file",
-                              platform::kErrAccessDenied);
-    return platform::kErrAccessDenied;
-  }
-  const std::vector<uint8_t> bytes = EncodeReportedPairs(pairs);
+  // The same record again (a run repeated on the same editions) changes
+  // nothing worth a write.
+  ReportedPair known;
+  if (FindJobRecord(bytes.data(), bytes.size(), pair, &known) && known == pair) return 0;
+  const std::vector<uint8_t> list = PutJobRecord(bytes.data(), bytes.size(), pair);
   return WriteFileReplacing(files.reportedFile, [&](platform::Handle out) -> uint16_t {
-    return platform::WriteFile(out, bytes.data(), static_cast<uint32_t>(bytes.size()));
+    return platform::WriteFile(out, list.data(), static_cast<uint32_t>(list.size()));
   }).error;
 }
 

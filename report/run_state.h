@@ -28,6 +28,14 @@ struct StateFiles {
 // Where the state files are, from the environment.
 StateFiles LocateStateFiles();
 
+// Makes the state directory and the serial file when they are missing and
+// checks that the run can use them: a directory on the way that belongs to
+// another user (not root) is refused, as is a list of pairs that is a link
+// or has a second name (5, the reason noted, or in *note for a directory
+// of another user). Answers a DOS error number and the file it concerns in
+// *file.
+uint16_t PrepareStateFiles(const StateFiles& files, std::string* file, std::string* note);
+
 // A held lock on one byte of the serial file, released with the object.
 // The byte at kStateFilesLock is held while the state files are read and
 // written (briefly); the byte of a configuration from the check of --new-only
@@ -60,13 +68,16 @@ uint32_t JobLockOffset(const std::string& config);
 // DOS error number and, on failure, the file in *file.
 uint16_t NextMessageSerial(const StateFiles& files, uint32_t* serial, std::string* file);
 
-// Reads the pairs reported (none when the file is missing or damaged), or
-// puts pair in place of its job's record. Each takes the state files' lock.
-// Answer a DOS error number and, on failure, the file in *file.
+// Reads the pairs reported (none when the file is missing or damaged),
+// finds the record of job's job (*present false when it has none), or puts
+// pair in place of its job's record. Each takes the state files' lock and
+// refuses a list that is a link or has a second name (error 5). Answer a
+// DOS error number and, on failure, the file in *file.
 uint16_t ReadReportedPairs(const StateFiles& files, std::vector<ReportedPair>* pairs,
                            std::string* file);
+uint16_t FindReportedPair(const StateFiles& files, const ReportedPair& job, ReportedPair* found,
+                          bool* present, std::string* file);
 uint16_t RecordReportedPair(const StateFiles& files, const ReportedPair& pair, std::string* file);
-
 // Describes the edition at path for the list: its full path as on disk,
 // size, time stamp and first line. Answers 0, or 2 when it is not there.
 uint16_t StampEdition(const std::string& path, EditionStamp* stamp);

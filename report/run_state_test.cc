@@ -49,21 +49,31 @@ class RunStateTest : public ::testing::Test {
 
 TEST_F(RunStateTest, StateFilesAreFoundAsTheBaseDirectoriesSay) {
   struct Case {
+    const char* stateDirectory;
     const char* xdgStateHome;
     const char* home;
     std::string directory;
   };
+  const std::string user = home.path();  // a home that is there
+  const std::string userSlash = user + "/";
   const Case cases[] = {
-      {"/var/fido/state", "/home/fido", "/var/fido/state/tarvo/"},
-      {"/var/fido/state/", nullptr, "/var/fido/state/tarvo/"},
-      {nullptr, "/home/fido", "/home/fido/.local/state/tarvo/"},
+      // What systemd sets for StateDirectory=tarvo comes first.
+      {"/var/lib/tarvo", "/var/fido/state", user.c_str(), "/var/lib/tarvo/"},
+      {"/var/lib/tarvo:/var/lib/other", nullptr, nullptr, "/var/lib/tarvo/"},
+      {"lib/tarvo", "/var/fido/state", nullptr, "/var/fido/state/tarvo/"},
+      {nullptr, "/var/fido/state", user.c_str(), "/var/fido/state/tarvo/"},
+      {nullptr, "/var/fido/state/", nullptr, "/var/fido/state/tarvo/"},
+      {nullptr, nullptr, user.c_str(), user + "/.local/state/tarvo/"},
       // A relative or empty value is not to be used.
-      {"state", "/home/fido/", "/home/fido/.local/state/tarvo/"},
-      {"", "relative", ""},
-      {nullptr, nullptr, ""},
+      {nullptr, "state", userSlash.c_str(), user + "/.local/state/tarvo/"},
+      {nullptr, "", "relative", ""},
+      {nullptr, nullptr, nullptr, ""},
+      // Debian's home of system users is not there: the current directory.
+      {nullptr, nullptr, "/nonexistent", ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.directory);
+    ScopedEnvironment s("STATE_DIRECTORY", c.stateDirectory);
     ScopedEnvironment x("XDG_STATE_HOME", c.xdgStateHome);
     ScopedEnvironment h("HOME", c.home);
     const StateFiles files = LocateStateFiles();
@@ -199,9 +209,15 @@ TEST_F(RunStateTest, ReportedPairsAreKeptOnePerJob) {
 TEST(ReportedPairsTest, EncodingIsExplicitAndAnyCutIsDamage) {
   const std::vector<ReportedPair> pairs = {Pair("/j/A.CFG", "N.1", 7)};
   const std::vector<uint8_t> bytes = EncodeReportedPairs(pairs);
-  // Magic, version 1, reserved, count 1; then the configuration's path.
+  // Magic, version 2, reserved, count 1; the index (the job's key, where
+  // its record is and how long); then the configuration's path.
+  ASSERT_GE(bytes.size(), 28u);
+  const uint32_t length = static_cast<uint32_t>(bytes.size() - 28);
+  const std::vector<uint8_t> index(bytes.begin() + 12, bytes.begin() + 20);
   const std::vector<uint8_t> head = {
-      'T', 'V', 'R', 'P', 1, 0, 0, 0, 1, 0, 0, 0,            // magic, version, count
+      'T', 'V', 'R', 'P', 2, 0, 0, 0, 1, 0, 0, 0,            // magic, version, count
+      index[0], index[1], index[2], index[3], index[4], index[5], index[6], index[7],
+      28, 0, 0, 0, static_cast<uint8_t>(length), static_cast<uint8_t>(length >> 8), 0, 0,
       8, 0, '/', 'j', '/', 'A', '.', 'C', 'F', 'G',          // configuration
       1, '2', 3, '2', '5', '0',                              // zone, net
       7, 0, '/', 'n', 'l', '/', 'N', '.', '1',               // new edition's path
@@ -229,6 +245,64 @@ TEST(ReportedPairsTest, EncodingIsExplicitAndAnyCutIsDamage) {
   const std::vector<uint8_t> full = EncodeReportedPairs(many);
   ASSERT_TRUE(DecodeReportedPairs(full.data(), full.size(), &decoded));
   EXPECT_EQ(many, decoded);
+}
+
+// The list an earlier version wrote (version 1: no index, no progress) is
+// read as it is, each record done, and written anew as version 2 by the
+// next record; the job's record is found through the index, a damaged one
+// counts as none and is not carried over.
+TEST(ReportedPairsTest, ListsOfEarlierVersionsAreReadAndTheIndexFindsTheJob) {
+  const ReportedPair a = Pair("/j/A.CFG", "N.1", 7);
+  const std::vector<uint8_t> v1 = {
+      'T', 'V', 'R', 'P', 1, 0, 0, 0, 1, 0, 0, 0,
+      8, 0, '/', 'j', '/', 'A', '.', 'C', 'F', 'G', 1, '2', 3, '2', '5', '0',
+      7, 0, '/', 'n', 'l', '/', 'N', '.', '1', 7, 0, 0, 0, 0x34, 0x12, 0x90, 0x58,
+      30, ';', 'A', ' ', 'F', 'i', 'd', 'o', 'N', 'e', 't', ' ', 'N', 'o', 'd', 'e', 'l', 'i',
+      's', 't', ' ', 'f', 'o', 'r', ' ', 'M', 'o', 'n', 'd', 'a', 'y',
+      16, 0, '/', 'n', 'l', '/', 'N', 'O', 'D', 'E', 'L', 'I', 'S', 'T', '.', '3', '5', '1',
+      0x84, 3, 0, 0, 0x34, 0x12, 0x80, 0x58,
+      30, ';', 'A', ' ', 'F', 'i', 'd', 'o', 'N', 'e', 't', ' ', 'N', 'o', 'd', 'e', 'l', 'i',
+      's', 't', ' ', 'f', 'o', 'r', ' ', 'S', 'u', 'n', 'd', 'a', 'y'};
+  std::vector<ReportedPair> decoded;
+  ASSERT_TRUE(DecodeReportedPairs(v1.data(), v1.size(), &decoded));
+  EXPECT_EQ(decoded, std::vector<ReportedPair>{a});
+  ReportedPair found;
+  ASSERT_TRUE(FindJobRecord(v1.data(), v1.size(), a, &found));
+  EXPECT_EQ(found, a);
+  EXPECT_EQ(found.progress, PairProgress::kDone);
+
+  ReportedPair b = Pair("/j/B.CFG", "N.2", 8);
+  b.progress = PairProgress::kBeingPosted;
+  b.copyPending = true;
+  b.keyIsMsgId = true;
+  b.messageKey = "2:250/5.0 5a3c0412";
+  b.highestBefore = 41;
+  std::vector<uint8_t> v2 = PutJobRecord(v1.data(), v1.size(), b);
+  ASSERT_TRUE(DecodeReportedPairs(v2.data(), v2.size(), &decoded));
+  EXPECT_EQ(decoded, (std::vector<ReportedPair>{a, b}));
+  EXPECT_EQ(v2, EncodeReportedPairs(decoded));
+  ASSERT_TRUE(FindJobRecord(v2.data(), v2.size(), b, &found));
+  EXPECT_EQ(found, b);
+  // The job's record again: in place of the old one, as the newest.
+  ReportedPair aLater = Pair("/j/A.CFG", "N.3", 9);
+  v2 = PutJobRecord(v2.data(), v2.size(), aLater);
+  ASSERT_TRUE(DecodeReportedPairs(v2.data(), v2.size(), &decoded));
+  EXPECT_EQ(decoded, (std::vector<ReportedPair>{b, aLater}));
+  EXPECT_FALSE(FindJobRecord(v2.data(), v2.size(), Pair("/j/C.CFG", "N.1", 7), &found));
+
+  // A byte of b's record spoilt: b has no record, a still has, and still
+  // has once its record is written again (the others are carried over as
+  // they are, not decoded).
+  std::vector<uint8_t> spoilt = v2;
+  spoilt[12 + 2 * 16] ^= 0xFF;  // b's record starts after the index
+  EXPECT_FALSE(FindJobRecord(spoilt.data(), spoilt.size(), b, &found));
+  EXPECT_TRUE(FindJobRecord(spoilt.data(), spoilt.size(), aLater, &found));
+  EXPECT_FALSE(DecodeReportedPairs(spoilt.data(), spoilt.size(), &decoded));
+  const ReportedPair aAgain = Pair("/j/A.CFG", "N.4", 10);
+  const std::vector<uint8_t> later = PutJobRecord(spoilt.data(), spoilt.size(), aAgain);
+  ASSERT_TRUE(FindJobRecord(later.data(), later.size(), aAgain, &found));
+  EXPECT_EQ(found, aAgain);
+  EXPECT_FALSE(FindJobRecord(later.data(), later.size(), b, &found));
 }
 
 TEST_F(RunStateTest, AJobsTurnIsHeldAgainstAnotherRunOnly) {

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdint>
 #include <memory>
+#include <optional>
+#include <tuple>
 #include <string>
 #include <vector>
 
@@ -12,6 +14,7 @@
 #include "report/edition.h"
 #include "report/edition_order.h"
 #include "report/edition_probe.h"
+#include "report/nodelist_crc.h"
 
 namespace tarvo {
 namespace {
@@ -36,7 +39,6 @@ struct Candidate {
   ProbeResult probe;
   std::string reason;       // why it is not taken; empty while it may be
   bool needed = false;      // looked at for a nodediff's edition
-  bool checked = false;     // read whole and found sound
   bool inProgress = false;  // its edition is being looked for
   std::shared_ptr<const EditionSource> edition;
 };
@@ -46,6 +48,10 @@ struct Outcome {
   uint16_t error = 0;  // a file could not be read: the run ends with it
   std::string file;
   bool tooDeep = false;  // more nodediffs in a row than are applied
+  // Or the newest or second newest edition is damaged (the file and why):
+  // passing over it would report an older pair, one reported before.
+  std::string damaged;
+  bool damagedOld = false;  // it would have been the old one
 };
 
 Outcome Good() {
@@ -60,6 +66,18 @@ std::string LastThree(const std::string& name) {
 }
 
 // The nodediff name beside a nodelist name: NODELIST gives NODEDIFF.
+bool IsDecimal(const std::string& text) {
+  return !text.empty() &&
+         std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// Whether a first line names the CRC of its edition's text: two texts of
+// such a line are copies of one edition.
+bool NamesCrc(const std::string& firstLine) {
+  uint16_t crc = 0;
+  return EditionCrcOf(firstLine, &crc);
+}
+
 std::string NodediffBaseName(const std::string& baseName) {
   const std::string upper = UpperText(baseName);
   const size_t at = upper.rfind("LIST");
@@ -75,7 +93,13 @@ class Selection {
         baseName_(FileNamePart(base)),
         nodediffBaseName_(NodediffBaseName(baseName_)) {
     List(base_ + ".*", false);
-    if (!nodediffBaseName_.empty()) List(directory_ + nodediffBaseName_ + ".*", true);
+    if (!nodediffBaseName_.empty()) {
+      List(directory_ + nodediffBaseName_ + ".*", true);
+      // A nodediff that cannot be opened at all is said to be passed over.
+      std::vector<std::string> special;
+      platform::ListSpecialNames(directory_ + nodediffBaseName_ + ".*", &special);
+      for (const std::string& name : special) unopenable_.push_back(directory_ + name);
+    }
     order_.resize(candidates_.size());
     for (size_t i = 0; i < order_.size(); ++i) order_[i] = i;
     // Newest first; of equal time stamps the one found first.
@@ -92,6 +116,13 @@ class Selection {
   // taken, or between the old one and one passed over.
   void SayHowTiesWent(platform::Console& console) const;
   bool FoundAny() const { return !candidates_.empty(); }
+  // The edition of this first line as it is best read from the files
+  // found, into *edition (null when none is on disk).
+  Outcome EditionOf(const std::string& firstLine, std::shared_ptr<const EditionSource>* edition);
+  // When the newer of the two by time stamp is the older by the dates their
+  // first lines give (a copy of an old one made later), the two change
+  // places, with one line that says so.
+  void OrderByDates(platform::Console& console);
 
   // The chosen editions, newest first: one, two or none.
   std::vector<std::shared_ptr<const EditionSource>> Chosen() const {
@@ -122,26 +153,34 @@ class Selection {
   // The first line of the edition c is (for an unreadable file a key that
   // matches no other).
   std::string Key(const Candidate& c) const;
+  // Whether candidate i is a copy of an edition kept under a name that is
+  // no edition's (tqwnet.bak): a text whose first line names its CRC and
+  // whose extension is not a number. It counts as the edition it is a
+  // copy of, read from the name made of its day number where that is on
+  // disk. When no other edition is there, the copies are compared with
+  // each other, as they always were.
+  bool IsCopy(size_t i) const;
   bool AlreadyChosen(size_t i, const std::string& key) const;
+  // Whether an edition's extension is the day number its first line gives.
+  bool NamedByItsDay(const Candidate& c) const;
   // The candidate an edition of this first line is best read from, other
   // than skip, or kNoCandidate.
   size_t BestProvider(const std::string& key, size_t skip);
   std::string EditionName(const Candidate& c) const;
   // Makes the edition of candidate i, with the editions its nodediffs
-  // change; with check, reads it whole and makes sure it is sound. Not ok:
-  // some candidate got its reason not to be taken.
-  Outcome Resolve(size_t i, int depth, bool check);
-  Outcome Check(size_t i, const std::shared_ptr<const EditionSource>& edition);
-  Candidate* CandidateOf(const EditionSource* edition, size_t i,
-                         const std::shared_ptr<const EditionSource>& top);
+  // change (whether they are whole shows as they are read). Not ok: some
+  // candidate got its reason not to be taken.
+  Outcome Resolve(size_t i, int depth);
 
   const std::string base_;
   const std::string directory_;
   const std::string baseName_;
   const std::string nodediffBaseName_;
   std::vector<Candidate> candidates_;
+  std::vector<std::string> unopenable_;  // nodediff names of FIFOs, devices and the like
   std::vector<size_t> order_;  // newest first
   std::vector<Choice> chosen_;
+  bool textCopiesOnce_ = true;  // two texts of one first line count once
   Outcome failed_;  // the first file that could not be read
   std::vector<std::pair<int32_t, TieBasis>> tieBases_;  // how each time stamp's ties went
   std::vector<TiedEdition> tiesOf_;  // by candidate, for the ones of a tie
@@ -218,8 +257,10 @@ bool Selection::Usable(Candidate& c) {
     case ProbeKind::kSkipped:
       c.reason = c.probe.reason;
       return false;
-    case ProbeKind::kUnreadable:  // left to the reading step to report
-      return !c.nodediffName;
+    case ProbeKind::kUnreadable:  // an edition's is left to the reading step to report
+      if (!c.nodediffName) return true;
+      c.reason = c.probe.reason;
+      return false;
     case ProbeKind::kFailed:
       if (failed_.error == 0) {
         failed_.error = c.probe.error;
@@ -252,13 +293,28 @@ std::string Selection::Key(const Candidate& c) const {
   }
 }
 
+bool Selection::IsCopy(size_t i) const {
+  const Candidate& c = candidates_[i];
+  return textCopiesOnce_ && FormOf(c) == Form::kText && NamesCrc(Key(c)) &&
+         !IsDecimal(LastThree(c.name));
+}
+
 bool Selection::AlreadyChosen(size_t i, const std::string& key) const {
-  // Two text files are two editions whatever they hold, as they always were.
+  // Two text files are two editions whatever they hold, as they always
+  // were, unless one is a copy (IsCopy) of the other.
   const bool text = FormOf(candidates_[i]) == Form::kText;
   for (const Choice& choice : chosen_) {
-    if (Key(candidates_[choice.candidate]) == key && (!text || choice.candidate == i)) return true;
+    if (Key(candidates_[choice.candidate]) == key &&
+        (!text || choice.candidate == i || IsCopy(i) || IsCopy(choice.candidate))) {
+      return true;
+    }
   }
   return false;
+}
+
+bool Selection::NamedByItsDay(const Candidate& c) const {
+  const std::string day = DayNumberOf(Key(c));
+  return !day.empty() && LastThree(c.name) == day;
 }
 
 size_t Selection::BestProvider(const std::string& key, size_t skip) {
@@ -266,10 +322,56 @@ size_t Selection::BestProvider(const std::string& key, size_t skip) {
   for (size_t i : order_) {
     Candidate& c = candidates_[i];
     if (i == skip || c.inProgress || !Usable(c) || Key(c) != key) continue;
-    // Newest first, so the first of a form is its newest.
-    if (best == kNoCandidate || FormOf(c) < FormOf(candidates_[best])) best = i;
+    // Newest first, so the first of a form is its newest; of two texts
+    // the one whose extension is its day number.
+    if (best == kNoCandidate || FormOf(c) < FormOf(candidates_[best]) ||
+        (FormOf(c) == Form::kText && FormOf(candidates_[best]) == Form::kText &&
+         NamedByItsDay(c) && !NamedByItsDay(candidates_[best]))) {
+      best = i;
+    }
   }
   return best;
+}
+
+Outcome Selection::EditionOf(const std::string& firstLine,
+                             std::shared_ptr<const EditionSource>* edition) {
+  edition->reset();
+  while (true) {
+    const size_t from = BestProvider(firstLine, kNoCandidate);
+    if (failed_.error != 0) return failed_;
+    if (from == kNoCandidate) return Good();
+    const Outcome outcome = Resolve(from, 0);
+    if (outcome.error != 0) return outcome;
+    if (outcome.ok) {
+      *edition = candidates_[from].edition;
+      return Good();
+    }
+    // That one had a reason not to be taken; the next best is looked at.
+    for (Candidate& c : candidates_) c.edition.reset();
+  }
+}
+
+void Selection::OrderByDates(platform::Console& console) {
+  if (chosen_.size() != 2) return;
+  const auto dateOf = [&](const Choice& choice) {
+    return ParseEditionDate(Key(candidates_[choice.candidate]));
+  };
+  const std::optional<EditionDate> newer = dateOf(chosen_[0]);
+  const std::optional<EditionDate> older = dateOf(chosen_[1]);
+  if (!newer || !older ||
+      std::make_tuple(newer->year, newer->month, newer->day) >=
+          std::make_tuple(older->year, older->month, older->day)) {
+    return;
+  }
+  const Candidate& listed = candidates_[chosen_[0].listed];
+  const std::string day = DayNumberOf(Key(candidates_[chosen_[0].candidate]));
+  const std::string which =
+      !day.empty() ? "day " + day
+                   : std::to_string(newer->year) + "-" + PadLeft(std::to_string(newer->month), '0', 2) +
+                         "-" + PadLeft(std::to_string(newer->day), '0', 2);
+  console.WriteLine(ShownPath(listed.path) + " is the edition of " + which +
+                    ": the editions are ordered by their dates");
+  std::swap(chosen_[0], chosen_[1]);
 }
 
 std::string Selection::EditionName(const Candidate& c) const {
@@ -296,58 +398,10 @@ std::string Selection::EditionName(const Candidate& c) const {
   return Cut255(base_ + "." + extension);
 }
 
-Candidate* Selection::CandidateOf(const EditionSource* edition, size_t i,
-                                  const std::shared_ptr<const EditionSource>& top) {
-  if (edition == top.get()) return &candidates_[i];
-  for (Candidate& c : candidates_) {
-    if (c.edition.get() == edition) return &c;
-  }
-  return nullptr;
-}
-
-Outcome Selection::Check(size_t i, const std::shared_ptr<const EditionSource>& edition) {
-  EditionReader reader;
-  const EditionSource* failed = nullptr;
-  const uint16_t rc = reader.Open(*edition, &failed, EditionReader::Use::kCheck);
-  Outcome outcome;
-  if (rc != 0) {
-    Candidate* culprit = CandidateOf(failed, i, edition);
-    // An archive that no longer opens as it did a moment ago.
-    if (culprit == nullptr) culprit = &candidates_[i];
-    if (failed->archived &&
-        (rc == platform::kErrInvalidData || rc == platform::kErrInvalidFormat ||
-         rc == platform::kErrFileNotFound)) {
-      culprit->reason = "damaged archive";
-      return outcome;
-    }
-    outcome.error = rc;
-    outcome.file = failed->file;
-    return outcome;
-  }
-  const EditionCheck check = reader.CheckWhole();
-  if (check.error != 0) {
-    outcome.error = check.error;
-    outcome.file = check.file;
-    return outcome;
-  }
-  if (check.unusable != nullptr) {
-    // Every edition of the line is some candidate's; should one not be,
-    // the top one goes, so the choice never meets the same fault again.
-    Candidate* culprit = CandidateOf(check.unusable, i, edition);
-    (culprit != nullptr ? culprit : &candidates_[i])->reason = check.reason;
-    return outcome;
-  }
-  for (const EditionSource* e = edition.get(); e != nullptr; e = e->base.get()) {
-    if (Candidate* c = CandidateOf(e, i, edition)) c->checked = true;
-  }
-  return Good();
-}
-
-Outcome Selection::Resolve(size_t i, int depth, bool check) {
+Outcome Selection::Resolve(size_t i, int depth) {
   Candidate& c = candidates_[i];
   const Form form = FormOf(c);
-  const bool mustCheck = check && form != Form::kText && !c.checked;
-  if (c.edition != nullptr) return mustCheck ? Check(i, c.edition) : Good();
+  if (c.edition != nullptr) return Good();
   auto edition = std::make_shared<EditionSource>();
   edition->name = EditionName(c);
   // A text edition is read under the name made of its extension.
@@ -365,8 +419,7 @@ Outcome Selection::Resolve(size_t i, int depth, bool check) {
     while (!found.ok && found.error == 0 && !found.tooDeep &&
            (base = BestProvider(c.probe.firstLine, i)) != kNoCandidate) {
       candidates_[base].needed = true;
-      // The whole line of nodediffs is checked at once, from the top.
-      found = Resolve(base, depth + 1, false);
+      found = Resolve(base, depth + 1);
     }
     c.inProgress = false;
     if (found.error != 0) return found;
@@ -383,10 +436,6 @@ Outcome Selection::Resolve(size_t i, int depth, bool check) {
     }
     edition->base = candidates_[base].edition;
   }
-  if (mustCheck) {
-    const Outcome checked = Check(i, edition);
-    if (!checked.ok) return checked;
-  }
   c.edition = std::move(edition);
   return Good();
 }
@@ -400,14 +449,23 @@ Outcome Selection::Choose() {
       Candidate& c = candidates_[i];
       if (!Usable(c)) {
         if (failed_.error != 0) return failed_;
+        if (c.probe.damaged) {
+          Outcome outcome;
+          outcome.file = c.path;
+          outcome.damaged = c.reason;
+          outcome.damagedOld = !chosen_.empty();
+          return outcome;
+        }
         continue;
       }
       const std::string key = Key(c);
       if (AlreadyChosen(i, key)) continue;
-      const size_t from = FormOf(c) == Form::kText ? i : BestProvider(key, kNoCandidate);
+      // A copy is read from the edition's own name where that is there too.
+      const size_t from =
+          FormOf(c) == Form::kText && !IsCopy(i) ? i : BestProvider(key, kNoCandidate);
       // A file that could not be read may have been the one to read.
       if (failed_.error != 0) return failed_;
-      const Outcome outcome = Resolve(from, 0, true);
+      const Outcome outcome = Resolve(from, 0);
       if (failed_.error != 0) return failed_;
       if (outcome.error != 0) return outcome;
       if (!outcome.ok) {
@@ -417,12 +475,14 @@ Outcome Selection::Choose() {
       chosen_.push_back({from, c.time, i});
       if (chosen_.size() == 2) break;
     }
+    if (!again && chosen_.size() < 2 && textCopiesOnce_) {
+      textCopiesOnce_ = false;
+      again = true;
+    }
     if (!again) return Good();
     // Something turned out unusable: what was made on it goes, and the
     // choice starts over without it.
-    for (Candidate& c : candidates_) {
-      if (!c.checked) c.edition.reset();
-    }
+    for (Candidate& c : candidates_) c.edition.reset();
   }
 }
 
@@ -437,6 +497,9 @@ void Selection::WriteSkipped(platform::Console& console) const {
     if (!c.reason.empty() && (c.time > secondTime || c.needed)) {
       lines.push_back({UpperText(c.path), "Skipping " + ShownPath(c.path) + " (" + c.reason + ")"});
     }
+  }
+  for (const std::string& path : unopenable_) {
+    lines.push_back({UpperText(path), "Skipping " + ShownPath(path) + " (not a regular file)"});
   }
   std::sort(lines.begin(), lines.end());
   for (const auto& line : lines) console.WriteLine(line.second);
@@ -496,30 +559,62 @@ void Selection::SayHowTiesWent(platform::Console& console) const {
   console.WriteLine(line);
 }
 
-// An edition named on the command line: a text file, or an archive that
-// holds one (its member then names it in the report). A file the choice
-// of editions would skip (a damaged archive, one of a kind not read, a
-// binary file) is refused: its bytes read as a text would give a report
-// with every node of the net deleted. One that does not open is left to
-// the reading, which says so.
-RunStatus GivenEdition(RunContext& ctx, const std::string& path, const std::string& baseName,
-                       const char* which, EditionSource* edition) {
+// An edition named on the command line: a text file, an archive that holds
+// one (its member then names it in the report), or a nodediff (below). A
+// file the choice of editions would skip (a damaged archive, one of a kind
+// not read, a file that is no nodelist) is refused: its bytes read as a
+// text would give a report with every node of the net deleted. One that
+// does not open is left to the reading, which says so.
+RunStatus GivenEdition(RunContext& ctx, const std::string& path, const char* which,
+                       EditionSource* edition, ProbeResult* probe) {
   *edition = PlainEdition(path);
-  const ProbeResult probe = ProbeFile(path, baseName);
-  if (probe.kind == ProbeKind::kFailed) return RunStatus::FileError(probe.error, path);
-  if (probe.kind == ProbeKind::kSkipped) {
-    ctx.console->WriteLine("Not a nodelist edition: " + ShownPath(path) + " (" + probe.reason +
+  *probe = ProbeFile(path, FileNamePart(ctx.config.nodelistPath));
+  if (probe->kind == ProbeKind::kFailed) return RunStatus::FileError(probe->error, path);
+  if (probe->kind == ProbeKind::kSkipped) {
+    ctx.console->WriteLine("Not a nodelist edition: " + ShownPath(path) + " (" + probe->reason +
                            ")");
     NoteFailure(ctx, kExitData,
                 std::string("cannot read ") + which + " nodelist edition " + ShownPath(path) +
-                    ": " + probe.reason);
+                    ": " + probe->reason);
     return EndRun(ctx);
   }
-  if (probe.kind == ProbeKind::kEdition && probe.archived) {
+  if (probe->archived) {
     edition->archived = true;
-    edition->member = probe.member;
-    edition->name = DirectoryPart(path) + FileNamePart(probe.member);
+    edition->member = probe->member;
+    edition->name = DirectoryPart(path) + FileNamePart(probe->member);
   }
+  return RunStatus::GoOn();
+}
+
+// A nodediff named on the command line makes its edition from the one its
+// first line names: other (the edition named beside it) when that is the
+// one, else the one found under nodelistPath. The result is named as an
+// edition found there would be.
+RunStatus GivenNodediff(RunContext& ctx, const ProbeResult& probe, const EditionSource* other,
+                        const std::string& otherFirstLine, EditionSource* edition) {
+  const std::string& base = ctx.config.nodelistPath;
+  std::shared_ptr<const EditionSource> changed;
+  if (other != nullptr && otherFirstLine == probe.firstLine) {
+    changed = std::make_shared<EditionSource>(*other);
+  } else {
+    Selection selection(base);
+    const Outcome outcome = selection.EditionOf(probe.firstLine, &changed);
+    if (outcome.error != 0) return RunStatus::FileError(outcome.error, outcome.file);
+  }
+  if (changed == nullptr) {
+    const std::string day = DayNumberOf(probe.firstLine);
+    const std::string line =
+        ShownPath(edition->file) + " is a nodediff for " +
+        (day.empty() ? std::string("an edition") : "the edition of day " + day) +
+        ", which is not on disk";
+    ctx.console->WriteLine(line);
+    NoteFailure(ctx, kExitData, line);
+    return EndRun(ctx);
+  }
+  edition->base = std::move(changed);
+  std::string day = DayNumberOf(probe.resultFirstLine);
+  if (day.empty()) day = LastThree(FileNamePart(edition->file));
+  edition->name = Cut255(base + "." + day);
   return RunStatus::GoOn();
 }
 
@@ -530,8 +625,17 @@ RunStatus SelectNodelists(RunContext& ctx) {
   Selection selection(base);
   const Outcome outcome = selection.Choose();
   if (outcome.error != 0) return RunStatus::FileError(outcome.error, outcome.file);
+  if (!outcome.damaged.empty()) {
+    const std::string shown = ShownPath(outcome.file);
+    ctx.console->WriteLine("Damaged nodelist edition: " + shown + " (" + outcome.damaged + ")");
+    NoteFailure(ctx, kExitData,
+                std::string("cannot read ") + (outcome.damagedOld ? "old" : "new") +
+                    " nodelist edition " + shown + ": " + outcome.damaged);
+    return EndRun(ctx);
+  }
   selection.WriteSkipped(*ctx.console);
   selection.SayHowTiesWent(*ctx.console);
+  selection.OrderByDates(*ctx.console);
 
   const std::vector<std::shared_ptr<const EditionSource>> chosen = selection.Chosen();
   const EditionSource none = PlainEdition(Cut255(base + "."));
@@ -539,8 +643,13 @@ RunStatus SelectNodelists(RunContext& ctx) {
   ctx.oldEdition = chosen.size() >= 2 ? *chosen[1] : none;
   if (chosen.empty()) {
     ctx.console->WriteLine("NO NODELISTS TO PROCESS!");
+    // The directory searched, as it is on disk (a relative base is the
+    // job's directory).
+    const std::string directory = DirectoryPart(base);
+    std::string searched = platform::FullPath(ShownPath(directory.empty() ? "./" : directory));
+    if (searched.empty() || searched.back() != '/') searched.push_back('/');
     NoteFailure(ctx, kExitNoInput,
-                "no nodelist edition " + ShownPath(base) + ".*: " +
+                "no nodelist edition " + FileNamePart(base) + ".* in " + searched + ": " +
                     (selection.FoundAny() ? std::string("none of the files found is one")
                                           : platform::ErrorReason(platform::kErrFileNotFound)));
     // Without EndRun: the line above is the console's last.
@@ -554,11 +663,26 @@ RunStatus SelectNodelists(RunContext& ctx) {
 }
 
 RunStatus UseGivenEditions(RunContext& ctx) {
-  const std::string baseName = FileNamePart(ctx.config.nodelistPath);
-  const RunStatus status =
-      GivenEdition(ctx, ctx.options.newEdition, baseName, "new", &ctx.newEdition);
+  ProbeResult newProbe;
+  ProbeResult oldProbe;
+  RunStatus status = GivenEdition(ctx, ctx.options.newEdition, "new", &ctx.newEdition, &newProbe);
   if (!status.goOn()) return status;
-  return GivenEdition(ctx, ctx.options.oldEdition, baseName, "old", &ctx.oldEdition);
+  status = GivenEdition(ctx, ctx.options.oldEdition, "old", &ctx.oldEdition, &oldProbe);
+  if (!status.goOn()) return status;
+  // The old one first: the new one may be a nodediff over what it makes.
+  if (oldProbe.kind == ProbeKind::kNodediff) {
+    status = GivenNodediff(ctx, oldProbe, nullptr, "", &ctx.oldEdition);
+    if (!status.goOn()) return status;
+  }
+  if (newProbe.kind == ProbeKind::kNodediff) {
+    const bool oldReadable =
+        oldProbe.kind == ProbeKind::kEdition || oldProbe.kind == ProbeKind::kNodediff;
+    const std::string& oldLine =
+        oldProbe.kind == ProbeKind::kNodediff ? oldProbe.resultFirstLine : oldProbe.firstLine;
+    status = GivenNodediff(ctx, newProbe, oldReadable ? &ctx.oldEdition : nullptr, oldLine,
+                           &ctx.newEdition);
+  }
+  return status;
 }
 
 }  // namespace tarvo

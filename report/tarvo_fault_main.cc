@@ -16,6 +16,7 @@
 
 #include "platform/console.h"
 #include "platform/fault.h"
+#include "platform/process.h"
 #include "platform/screen.h"
 #include "platform/terminal_output.h"
 #include "report/command_line.h"
@@ -69,6 +70,7 @@ bool ParsePlan(std::string text, platform::fault::Plan* plan) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  platform::PrepareProcess();
   platform::fault::Plan plan;
   if (argc < 2 || !ParsePlan(argv[1], &plan)) {
     std::fprintf(stderr, "usage: tarvo_fault [OPS@]count|fail:N[:E]|stop:N CONFIG\n");

@@ -92,5 +92,31 @@ TEST(TerminalRunTest, NarrowTerminalGetsEachCellOnceClippedAtItsWidth) {
   EXPECT_NE(std::string::npos, r.out.find("Reading NET250.CFG (Config File) ... Finished."));
 }
 
+// The example's files in a directory of their own, dated as the run needs.
+void CopyExample(const TempDir& dir) {
+  const std::string example = SourceDir() + "/examples/net250/";
+  for (const char* name : {"NET250.CFG", "NODELIST.122", "NODELIST.351", "TOP.TXT", "BOTTOM.TXT"}) {
+    CopyFile(example + name, dir.File(name));
+  }
+  SetFileTime(dir.File("NODELIST.122"), 2014, 5, 2);
+  SetFileTime(dir.File("NODELIST.351"), 2024, 12, 16);
+}
+
+TEST(TerminalRunTest, NoColorLeavesTheColoursToTheTerminal) {
+  TempDir dir;
+  CopyExample(dir);
+  const RunResult r = RunProgramOnTerminal(BinDir() + "/tarvo", {"NET250.CFG"}, dir.path(), 80, 25,
+                                           "xterm-256color", {"NO_COLOR=1"});
+  ASSERT_EQ(0, r.exitCode) << r.out;
+  // No SGR sequence sets a colour; the banner's bright white is bold.
+  EXPECT_EQ(testing_support::ColourSettings(r.out), std::vector<std::string>{});
+  EXPECT_NE(std::string::npos, r.out.find("\x1b[1m"));
+  EXPECT_NE(std::string::npos, r.out.find("Reading NET250.CFG (Config File) ... Finished."));
+  // An empty NO_COLOR asks for nothing.
+  const RunResult coloured = RunProgramOnTerminal(BinDir() + "/tarvo", {"NET250.CFG"}, dir.path(),
+                                                  80, 25, "xterm-256color", {"NO_COLOR="});
+  EXPECT_NE(std::string::npos, coloured.out.find("\x1b[46m"));
+}
+
 }  // namespace
 }  // namespace tarvo

@@ -29,14 +29,76 @@ void AddToCrcs(const CrcChain* crcs, std::string_view bytes) {
 
 }  // namespace
 
+void TextSum::AddLineEnd() {
+  crc_ = UpdateNodelistCrc(crc_, "\r\n");
+  inLine_ = false;
+}
+
+void TextSum::Add(const char* bytes, size_t count) {
+  if (ended_) return;
+  size_t i = 0;
+  if (afterCr_ && count > 0) {
+    afterCr_ = false;
+    if (bytes[0] == '\n') i = 1;
+  }
+  // Bytes from run on go into the sum as they stand: a CR LF among them
+  // is already the end the sum counts.
+  size_t run = i;
+  while (i < count) {
+    const size_t end = FindLineEnd(bytes, i, count);
+    if (inFirstLine_) {
+      const size_t room = kMaxString - firstLine_.size();
+      firstLine_.append(bytes + i, end - i < room ? end - i : room);
+    } else if (end > i) {
+      inLine_ = true;
+    }
+    if (end == count) break;
+    const char c = bytes[end];
+    if (c == kCtrlZ) {
+      if (!inFirstLine_) crc_ = UpdateNodelistCrc(crc_, std::string_view(bytes + run, end - run));
+      End();
+      return;
+    }
+    const bool crLf = c == '\r' && end + 1 < count && bytes[end + 1] == '\n';
+    if (inFirstLine_) {
+      inFirstLine_ = false;
+      // A first line that names no CRC leaves nothing to sum.
+      uint16_t stated = 0;
+      if (!EditionCrcOf(firstLine_, &stated)) {
+        ended_ = true;
+        return;
+      }
+      i = end + (crLf ? 2 : 1);
+      run = i;
+    } else if (crLf) {
+      inLine_ = false;
+      i = end + 2;
+    } else {
+      crc_ = UpdateNodelistCrc(crc_, std::string_view(bytes + run, end - run));
+      AddLineEnd();
+      i = end + 1;
+      run = i;
+    }
+    if (c == '\r' && !crLf && i == count) afterCr_ = true;
+  }
+  if (!inFirstLine_ && count > run) {
+    crc_ = UpdateNodelistCrc(crc_, std::string_view(bytes + run, count - run));
+  }
+}
+
+bool TextSum::NamesCrc(uint16_t* stated) const { return EditionCrcOf(firstLine_, stated); }
+
+void TextSum::End() {
+  if (ended_) return;
+  ended_ = true;
+  if (inLine_) AddLineEnd();
+}
+
 FileSource::~FileSource() { Close(); }
 
 uint16_t FileSource::Open(const std::string& name) {
   Close();
-  // Only regular files: a device or FIFO could make a read wait or never end.
-  const uint16_t rc = platform::OpenRegularFile(name, &file_);
-  handle_ = file_.handle();
-  return rc;
+  return file_.Open(name);
 }
 
 void FileSource::Attach(platform::Handle handle) {
@@ -45,12 +107,13 @@ void FileSource::Attach(platform::Handle handle) {
 }
 
 uint16_t FileSource::Read(char* buffer, uint32_t count, uint32_t* got) {
+  if (file_.IsOpen()) return file_.Read(buffer, count, got);
   return platform::ReadFile(handle_, buffer, count, got);
 }
 
 uint16_t FileSource::Close() {
   handle_ = platform::kNoHandle;
-  return file_.IsOpen() ? file_.Close() : 0;
+  return file_.Close();
 }
 
 TextFileReader::~TextFileReader() { Close(); }
@@ -66,6 +129,7 @@ void TextFileReader::Reset() {
     data_ = buffer_.get() + kLead;
   }
   data_[-1] = '\n';  // the text's first byte starts a line
+  sum_.reset();
 }
 
 uint16_t TextFileReader::Open(const std::string& name) {
@@ -93,7 +157,7 @@ uint16_t TextFileReader::Fill() {
   filled_ = 0;
   if (ended_) return 0;
   uint32_t got = 0;
-  const uint16_t rc = source_->Read(data_, static_cast<uint32_t>(blockSize_), &got);
+  const uint16_t rc = ReadSource(&got);
   if (rc != 0) return rc;
   filled_ = got;
   if (got == 0) ended_ = true;
@@ -195,12 +259,25 @@ uint16_t TextFileReader::ReadRest() {
   // Past a Ctrl-Z too: the source's end is what counts here.
   uint32_t got = 1;
   while (got > 0) {
-    const uint16_t rc = source_->Read(data_, static_cast<uint32_t>(blockSize_), &got);
+    const uint16_t rc = ReadSource(&got);
     if (rc != 0) return rc;
   }
   position_ = 0;
   filled_ = 0;
   ended_ = true;
+  return 0;
+}
+
+uint16_t TextFileReader::ReadSource(uint32_t* got) {
+  const uint16_t rc = source_->Read(data_, static_cast<uint32_t>(blockSize_), got);
+  if (rc != 0) return rc;
+  if (sum_ != nullptr) {
+    if (*got > 0) {
+      sum_->Add(data_, *got);
+    } else {
+      sum_->End();
+    }
+  }
   return 0;
 }
 

@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/input_file.h"
 #include "platform/file.h"
 
 namespace tarvo {
@@ -32,15 +33,18 @@ class FileSource final : public ByteSource {
   FileSource(const FileSource&) = delete;
   FileSource& operator=(const FileSource&) = delete;
 
+  // Opens an input file (InputFile): links only of their owners, only a
+  // regular file, read to the size it had when it was opened.
   uint16_t Open(const std::string& name);
   // Reads a file the caller has open and keeps open (Close leaves the
   // handle to it), from its current position.
   void Attach(platform::Handle handle);
   uint16_t Read(char* buffer, uint32_t count, uint32_t* got) override;
   uint16_t Close() override;
+  bool linkRefused() const { return file_.linkRefused(); }
 
  private:
-  platform::File file_;  // the file opened here, none for one attached
+  InputFile file_;  // the file opened here, none for one attached
   platform::Handle handle_ = platform::kNoHandle;  // what is read
 };
 
@@ -49,6 +53,35 @@ class FileSource final : public ByteSource {
 struct CrcChain {
   uint16_t* crc;
   const CrcChain* next;
+};
+
+// The CRC an edition's first line states of the rest of its text, summed as
+// the blocks of the text are read, however its lines are taken (read, passed
+// over, or read to the end unseen): every line after the first with CR LF
+// as its end, whatever end it has in the file, up to a Ctrl-Z.
+class TextSum {
+ public:
+  // The next bytes of the text as they are read (with the searches' slack
+  // after them, line_search.h).
+  void Add(const char* bytes, size_t count);
+  // The text has ended: a last line without its end is a line all the same.
+  void End();
+  uint16_t crc() const { return crc_; }
+  // The first line, its first 255 characters.
+  const std::string& firstLine() const { return firstLine_; }
+  // Whether the first line names a CRC (EditionCrcOf), *stated; without
+  // one, nothing after the first line is summed.
+  bool NamesCrc(uint16_t* stated) const;
+
+ private:
+  void AddLineEnd();
+
+  uint16_t crc_ = 0;
+  std::string firstLine_;
+  bool inFirstLine_ = true;
+  bool inLine_ = false;     // bytes of a line after the first since its start
+  bool afterCr_ = false;    // the last byte was a CR: an LF next belongs to it
+  bool ended_ = false;      // a Ctrl-Z or the end was seen
 };
 
 // Lines of a text, however they are made.
@@ -109,9 +142,15 @@ class TextFileReader final : public LineSource {
   // its lines (so a source that checks its data at the end, an archive
   // member, does). The text has ended afterwards.
   uint16_t ReadRest();
+  // From here on (called before the first read) the text is summed as its
+  // blocks are read; null until then.
+  void SumWhole() { sum_ = std::make_unique<TextSum>(); }
+  const TextSum* sum() const { return sum_.get(); }
   uint16_t Close();
 
  private:
+  // Reads from the source into the block and sums what came.
+  uint16_t ReadSource(uint32_t* got);
   void Reset();
   // Reads the next block; a Ctrl-Z in it is found by the searches.
   uint16_t Fill();
@@ -135,6 +174,7 @@ class TextFileReader final : public LineSource {
   bool ended_ = false;      // no more blocks: end of file or Ctrl-Z seen
   bool afterCr_ = false;    // the last line ended at CR: an LF next belongs to it
   std::string longLine_;    // a line that runs across blocks
+  std::unique_ptr<TextSum> sum_;
 };
 
 class TextFileWriter {

@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include "platform/platform_test_util.h"
+#include "report/edition_order.h"
+#include "report/nodelist_crc.h"
 #include "report/plain_reading_test_util.h"
 
 namespace tarvo {
@@ -142,6 +144,92 @@ TEST(TextFileReaderTest, SkippingFindsEveryLineWithThePrefixes) {
       EXPECT_EQ(found, expected) << "seed " << seed << " block " << block;
     }
     EXPECT_GE(expected.size(), seed > 6 ? 2u : 20u);
+  }
+}
+
+// The sum of a text after its first line, line by line as the nodediff
+// reading takes it: what the block-wise sum must come to.
+uint16_t LineByLineSum(const std::string& path) {
+  TextFileReader r;
+  EXPECT_EQ(r.Open(path), 0);
+  uint16_t crc = 0;
+  const CrcChain chain{&crc, nullptr};
+  std::string_view line;
+  bool got = false;
+  EXPECT_EQ(r.ReadLine(&line, &got), 0);
+  while (got) EXPECT_EQ(r.ReadLine(&line, &got, &chain), 0);
+  return crc;
+}
+
+// count lines of a node entry, each ending in end.
+std::string Lines(int count, const std::string& end) {
+  std::string lines;
+  for (int i = 0; i < count; ++i) lines += ",1" + std::to_string(i) + ",Some_BBS" + end;
+  return lines;
+}
+
+TEST(TextSumTest, SumsEveryLineWithCrLfHoweverTheBlocksCutIt) {
+  testing_support::TempDir dir;
+  const std::string path = dir.File("t.txt");
+  const std::string first = ";A Nodelist -- Day number 001 : 12345";
+  const std::string texts[] = {
+      first + "\r\nZone,1\r\n,2,x\r\n",
+      first + "\nZone,1\n,2,x\n",           // LF alone, as editors here write
+      first + "\rZone,1\r\r\n,2,x",         // CR alone, an empty line, no last end
+      first + "\r\nZone,1\r\n\x1A,2,x\r\n",  // nothing counts after a Ctrl-Z
+      first + "\r\nZone,1\x1A",
+      first,
+      first + "\r\n" + std::string(300, 'x') + "\r\n\n\r",
+      // Long runs of CR LF lines with a lone end and a Ctrl-Z among them.
+      first + "\r\n" + Lines(40, "\r\n") + "Zone,3\n" + Lines(40, "\r\n") + "\r" +
+          Lines(3, "\r\n") + "x\x1A" + Lines(3, "\r\n"),
+  };
+  for (const std::string& text : texts) {
+    testing_support::WriteFileText(path, text);
+    const uint16_t expected = LineByLineSum(path);
+    for (const size_t block : {1, 2, 3, 4, 5, 6, 7, 8, 9, 15, 16, 17, 33, 64, 4096}) {
+      // Taken three ways: every line read, the lines passed over by the
+      // search, or the whole read unseen.
+      for (int way = 0; way < 3; ++way) {
+        TextFileReader r(block);
+        ASSERT_EQ(r.Open(path), 0);
+        r.SumWhole();
+        std::string_view line;
+        bool got = true;
+        if (way == 0) {
+          while (got) ASSERT_EQ(r.ReadLine(&line, &got), 0);
+        } else if (way == 1) {
+          ASSERT_EQ(r.SkipToLineStarting("Q"), 0);
+          ASSERT_EQ(r.ReadRest(), 0);
+        } else {
+          ASSERT_EQ(r.ReadRest(), 0);
+        }
+        EXPECT_EQ(r.sum()->crc(), expected) << text << " block " << block << " way " << way;
+        EXPECT_EQ(r.sum()->firstLine(), std::string(FirstLineOf(text)).substr(0, 255)) << text;
+      }
+    }
+  }
+  // A first line that names no CRC: nothing is summed, and it says so.
+  testing_support::WriteFileText(path, ";A list\r\nZone,1\r\n");
+  TextFileReader r(4);
+  ASSERT_EQ(r.Open(path), 0);
+  r.SumWhole();
+  ASSERT_EQ(r.ReadRest(), 0);
+  uint16_t stated = 0;
+  EXPECT_FALSE(r.sum()->NamesCrc(&stated));
+  EXPECT_EQ(r.sum()->crc(), 0);
+}
+
+TEST(TextSumTest, RealEditionsSumToTheCrcOfTheirFirstLine) {
+  for (const char* name : {"tqwnet/tqwnet.030", "fidonet/NODELIST.122", "fsxnet/FSXNET.135",
+                           "odd/net5020.ndl"}) {
+    TextFileReader r;
+    ASSERT_EQ(r.Open(testing_support::TestDataDir() + "/nodelists/" + name), 0);
+    r.SumWhole();
+    ASSERT_EQ(r.ReadRest(), 0);
+    uint16_t stated = 0;
+    ASSERT_TRUE(EditionCrcOf(r.sum()->firstLine(), &stated)) << name;
+    EXPECT_EQ(r.sum()->crc(), stated) << name;
   }
 }
 

@@ -9,6 +9,7 @@ namespace tarvo {
 
 uint16_t WorkFile::Create() {
   file_.Close();
+  named_ = false;
   // The run before deletes the file while it holds the lock, so a lock
   // won on a file that has lost its name is worth nothing: open the new
   // one and wait again. Each such turn means another run has finished.
@@ -21,12 +22,19 @@ uint16_t WorkFile::Create() {
     if (rc != 0) return rc;
     if (!platform::IsFileNamed(file.handle(), kWorkFileName)) continue;
     file_ = std::move(file.file);
+    named_ = true;
     rc = platform::TruncateFile(file_.handle(), 0);
     if (rc == 0) rc = platform::SeekFile(file_.handle(), 0);
     if (rc != 0) file_.Close();
     return rc;
   }
   return platform::kErrLockViolation;
+}
+
+uint16_t WorkFile::CreateInMemory() {
+  file_.Close();
+  named_ = false;
+  return platform::CreateMemoryFile(&file_);
 }
 
 uint16_t WorkFile::Rewind() {
@@ -36,7 +44,9 @@ uint16_t WorkFile::Rewind() {
 
 void WorkFile::Delete() {
   if (!file_.IsOpen()) return;
-  platform::EraseFile(kWorkFileName);
+  // Erased while the lock is held, so the name is still this run's.
+  if (named_) platform::EraseFile(kWorkFileName);
+  named_ = false;
   file_.Close();
 }
 

@@ -19,6 +19,9 @@ constexpr int kWorkFileLockRounds = 4;
 class WorkFile {
  public:
   WorkFile() = default;
+  // A run that ends early, a failed step included, leaves no half report
+  // behind: the file is erased as by Delete.
+  ~WorkFile() { Delete(); }
   WorkFile(const WorkFile&) = delete;
   WorkFile& operator=(const WorkFile&) = delete;
 
@@ -26,6 +29,9 @@ class WorkFile {
   // followed), waits for its lock, and empties it. Answers a DOS error
   // number: 33 when another run kept the lock for the whole wait.
   uint16_t Create();
+  // A work file in memory, with no name (a dry run writes no file, so it
+  // runs in a directory it may not write).
+  uint16_t CreateInMemory();
   bool IsOpen() const { return file_.IsOpen(); }
   // The run's own open file: what reads the report back (the copy, the
   // listing, the posting) reads it through this handle after Rewind, never
@@ -40,6 +46,7 @@ class WorkFile {
 
  private:
   platform::File file_;  // closing it gives up the lock
+  bool named_ = false;   // file_ is TARVO.TMP, not a file in memory
 };
 
 }  // namespace tarvo

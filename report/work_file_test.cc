@@ -103,8 +103,9 @@ TEST_F(WorkFileTest, LeftOverWorkFileIsEmptiedAndALinkRefused) {
     EXPECT_EQ("", ReadFileText(dir.File("TARVO.TMP")));
   }
   EXPECT_TRUE(pauses.empty());
+  // A run that ended without deleting it leaves none behind.
+  EXPECT_FALSE(testing_support::FileExistsExactly(dir.File("TARVO.TMP")));
 
-  ASSERT_EQ(0, platform::EraseFile(kWorkFileName));
   WriteFileText(dir.File("victim"), "not tarvo's");
   ASSERT_EQ(0, symlink("victim", dir.File("TARVO.TMP").c_str()));
   WorkFile work;

@@ -14,13 +14,13 @@ namespace tarvo {
 namespace {
 
 constexpr const char kHelpText[] =
-    "Usage: tarvocfg\n"
+    "Usage: tarvocfg [FILE]\n"
     "       tarvocfg --show FILE\n"
     "       tarvocfg --set FILE [--from TEXT-FILE] [NAME=VALUE ...]\n"
     "Creates and edits tarvo configuration files.\n"
     "\n"
     "Without arguments tarvocfg is a full-screen editor (a terminal of at least\n"
-    "80 x 25). For scripts:\n"
+    "80 x 25); with a FILE it opens that configuration in the editor. For scripts:\n"
     "  --show FILE    print every field of FILE as NAME=VALUE, one a line\n"
     "  --set FILE NAME=VALUE ...\n"
     "                 set the named fields, creating FILE when it is missing;\n"
@@ -28,10 +28,12 @@ constexpr const char kHelpText[] =
     "  --set FILE --from TEXT-FILE [NAME=VALUE ...]\n"
     "                 set the fields of TEXT-FILE's NAME=VALUE lines (blank\n"
     "                 lines and lines starting with # aside), then the others\n"
-    "  --help         show this help and exit\n"
-    "  --version      show the version and exit\n"
+    "  -h, --help     show this help and exit\n"
+    "  -V, --version  show the version and exit\n"
     "\n"
-    "Field names and values are those --show prints; see tarvo.cfg(5).\n";
+    "Field names and values are those --show prints, the names in any case;\n"
+    "messageFormat and messageType also take their names (MSG, JAM, Squish;\n"
+    "local, echomail, netmail). See tarvo.cfg(5).\n";
 
 CommandLineResult Fail(int exitCode, const std::string& message) {
   CommandLineResult result;
@@ -40,23 +42,10 @@ CommandLineResult Fail(int exitCode, const std::string& message) {
   return result;
 }
 
-std::string FileError(const std::string& path, uint16_t error, uint32_t size) {
-  if (error == platform::kErrReadPastEnd) {
-    return path + ": not a configuration file (" + std::to_string(size) + " bytes, a configuration is " +
-           std::to_string(kConfigRecordSize) + ")";
-  }
-  return path + ": " + platform::DosErrorText(error) + " (DOS error " + std::to_string(error) + ")";
-}
-
-// A configuration that cannot be read, or is none (left as it is).
-std::string ReadError(const std::string& path, const ConfigRead& read) {
-  return read.notConfig ? path + ": " + read.reason : FileError(path, read.error, 0);
-}
-
 CommandLineResult Show(const std::string& path, platform::LocaleCharset charset) {
   ConfigRecord record;
   const ConfigRead read = ReadConfigFile(path, &record);
-  if (!read.ok()) return Fail(1, ReadError(path, read));
+  if (!read.ok()) return Fail(1, ConfigReadError(path, read));
   CommandLineResult result;
   result.out = ConfigText(record, charset);
   return result;
@@ -70,13 +59,13 @@ CommandLineResult Set(const std::string& path, const std::string& textPath,
   ConfigRecord record;  // a new file starts as a record of zero bytes
   DecodeConfigRecord(std::array<uint8_t, kConfigRecordSize>{}.data(), &record);
   const ConfigRead read = ReadConfigFile(path, &record);
-  if (!read.ok() && read.error != platform::kErrFileNotFound) return Fail(1, ReadError(path, read));
+  if (!read.ok() && read.error != platform::kErrFileNotFound) return Fail(1, ConfigReadError(path, read));
   // Every value is checked before anything is written.
   std::string reason;
   if (!textPath.empty()) {
     std::string text;
     if (uint16_t error = LoadConfigText(textPath, kConfigTextMax, &text)) {
-      return Fail(1, FileError(textPath, error, 0));
+      return Fail(1, ConfigFileError(textPath, error));
     }
     if (text.size() > kConfigTextMax) {
       return Fail(1, textPath + ": not the text of a configuration (more than " +
@@ -92,14 +81,14 @@ CommandLineResult Set(const std::string& path, const std::string& textPath,
       case AssignResult::kDone:
         break;
       case AssignResult::kNotAssignment:
-        return Fail(2, reason);
+        return Fail(kCommandLineUsage, reason);
       case AssignResult::kRefused:
         return Fail(1, reason);
     }
   }
   const ReplaceOutcome saved = SaveConfigFile(path, record);
   if (saved.error != 0) {
-    std::string message = FileError(path, saved.error, 0);
+    std::string message = ConfigFileError(path, saved.error);
     if (!saved.reason.empty()) message += ": " + saved.reason;
     if (saved.written) {
       return Fail(1, message + "; the new file is in place but may not survive a power loss");
@@ -114,9 +103,17 @@ CommandLineResult Set(const std::string& path, const std::string& textPath,
 
 }  // namespace
 
+std::optional<std::string> FileToEdit(const std::vector<std::string>& args) {
+  if (args.size() == 1 && !args[0].empty() && args[0][0] != '-') return args[0];
+  if (args.size() == 2 && args[0] == "--") return args[1];
+  return std::nullopt;
+}
+
 CommandLineResult RunCommandLine(const std::vector<std::string>& args,
                                  platform::LocaleCharset charset) {
-  const std::string& mode = args.empty() ? std::string() : args[0];
+  std::string mode = args.empty() ? std::string() : args[0];
+  if (mode == "-h") mode = "--help";
+  if (mode == "-V") mode = "--version";
   if (args.size() == 1 && mode == "--help") return {0, kHelpText, {}};
   if (args.size() == 1 && mode == "--version") {
     return {0, VersionText("tarvocfg"), {}};
@@ -126,17 +123,23 @@ CommandLineResult RunCommandLine(const std::vector<std::string>& args,
     return Set(args[1], args[3], std::vector<std::string>(args.begin() + 4, args.end()), charset);
   }
   if (mode == "--set" && args.size() == 3 && args[2] == "--from") {
-    return Fail(2, "--from takes a file name; try 'tarvocfg --help'");
+    return Fail(kCommandLineUsage, "--from takes a file name; try 'tarvocfg --help'");
   }
   if (mode == "--set" && args.size() >= 2) {
     return Set(args[1], {}, std::vector<std::string>(args.begin() + 2, args.end()), charset);
   }
   if (mode == "--help" || mode == "--version") {
-    return Fail(2, mode + " takes no arguments; try 'tarvocfg --help'");
+    return Fail(kCommandLineUsage, args[0] + " takes no arguments; try 'tarvocfg --help'");
   }
-  if (mode == "--show") return Fail(2, "--show takes one file name; try 'tarvocfg --help'");
-  if (mode == "--set") return Fail(2, "--set takes a file name; try 'tarvocfg --help'");
-  return Fail(2, "unknown option '" + mode + "'; try 'tarvocfg --help'");
+  if (mode == "--show") {
+    return Fail(kCommandLineUsage, "--show takes one file name; try 'tarvocfg --help'");
+  }
+  if (mode == "--set") return Fail(kCommandLineUsage, "--set takes a file name; try 'tarvocfg --help'");
+  if (!mode.empty() && mode[0] == '-') {
+    return Fail(kCommandLineUsage, "unknown option '" + mode + "'; try 'tarvocfg --help'");
+  }
+  return Fail(kCommandLineUsage, "one configuration file to edit, not " +
+                                     std::to_string(args.size()) + " arguments; try 'tarvocfg --help'");
 }
 
 int RunCommandLineMode(const std::vector<std::string>& args) {

@@ -36,8 +36,8 @@ constexpr const char kNewRecordShown[] =
     "bottomFile=\n"
     "outputFile=\n"
     "messageBase=\n"
-    "messageFormat=0\n"
-    "messageType=0\n"
+    "messageFormat=0 # MSG\n"
+    "messageType=0 # local\n"
     "messageFrom=\n"
     "messageTo=\n"
     "messageSubject=\n"
@@ -91,8 +91,8 @@ TEST_F(TarvocfgTest, SetWritesTheBundledExampleByteForByteAndShowPrintsIt) {
             "bottomFile=BOTTOM.TXT\n"
             "outputFile=NET250.RPT\n"
             "messageBase=MAIL/NLCHANGE\n"
-            "messageFormat=1\n"
-            "messageType=1\n"
+            "messageFormat=1 # JAM\n"
+            "messageType=1 # echomail\n"
             "messageFrom=Tarvo\n"
             "messageTo=All\n"
             "messageSubject=\n"
@@ -143,8 +143,13 @@ TEST_F(TarvocfgTest, RefusedValuesWriteNothing) {
   };
   const std::vector<Case> cases = {
       {"colour=blue", 1, "tarvocfg: unknown field 'colour'"},
-      {"Description=x", 1, "tarvocfg: unknown field 'Description'"},
-      {"description", 2, "tarvocfg: 'description' is not NAME=VALUE"},
+      {"netnumbr=250", 1, "tarvocfg: unknown field 'netnumbr'; did you mean netNumber?"},
+      {"zoneNubmer=2", 1, "tarvocfg: unknown field 'zoneNubmer'; did you mean zoneNumber?"},
+      {"messageFromm=x", 1, "tarvocfg: unknown field 'messageFromm'; did you mean messageFrom?"},
+      {"sendMesage=1", 1, "tarvocfg: unknown field 'sendMesage'; did you mean sendMessage?"},
+      {"topFiles=T", 1, "tarvocfg: unknown field 'topFiles'; did you mean topFile?"},
+      {"netNo=250", 1, "tarvocfg: unknown field 'netNo'"},
+      {"description", 64, "tarvocfg: 'description' is not NAME=VALUE"},
       {"description=a\tb", 1,
        "tarvocfg: description: control byte 09h at character 2 of the value"},
       {"description=" + std::string(79, 'x'), 1,
@@ -157,8 +162,14 @@ TEST_F(TarvocfgTest, RefusedValuesWriteNothing) {
       {"netNumber=32768", 1, "tarvocfg: netNumber: '32768' is not a number from 1 to 32767"},
       {"netNumber=+25", 1, "tarvocfg: netNumber: '+25' is not a number from 1 to 32767"},
       {"zoneNumber=123456", 1, "tarvocfg: zoneNumber: '123456' is not a number from 1 to 32767"},
-      {"messageFormat=3", 1, "tarvocfg: messageFormat: '3' is not a number from 0 to 2"},
-      {"messageType=JAM", 1, "tarvocfg: messageType: 'JAM' is not a number from 0 to 2"},
+      {"messageFormat=3", 1,
+       "tarvocfg: messageFormat: '3' is not a number from 0 to 2 or a name (MSG, JAM, Squish)"},
+      {"MESSAGEFORMAT=Hudson", 1,
+       "tarvocfg: messageFormat: 'Hudson' is not a number from 0 to 2 or a name (MSG, JAM, "
+       "Squish)"},
+      {"messageType=JAM", 1,
+       "tarvocfg: messageType: 'JAM' is not a number from 0 to 2 or a name (local, echomail, "
+       "netmail)"},
       {"sendMessage=2", 1, "tarvocfg: sendMessage: '2' is not a number from 0 to 1"},
       {"sendMessage=", 1, "tarvocfg: sendMessage: '' is not a number from 0 to 1"},
       {"originAddress=250/1", 1,
@@ -490,10 +501,12 @@ TEST_F(TarvocfgTest, ABadLineOfATextFormIsNamedAndNothingIsWritten) {
       {"zoneNumber=2\nbogus=1\n", ":2: unknown field 'bogus'"},
       {"# a comment\n\ndescription\nnetNumber=250\n", ":3: 'description' is not NAME=VALUE"},
       {"netNumber=32768\n", ":1: netNumber: '32768' is not a number from 1 to 32767"},
-      {"  zoneNumber=2\n", ":1: unknown field '  zoneNumber'"},
+      {"  zoneNumber=2\n", ":1: unknown field '  zoneNumber'; did you mean zoneNumber?"},
       {"zoneNumber=2\r\nmessageTo=" + std::string(37, 'x') + "\r\n",
        ":2: messageTo: value is 37 characters long, at most 36 fit"},
-      {"sendMessage=1\rmessageFormat=3", ":2: messageFormat: '3' is not a number from 0 to 2"},
+      {"sendMessage=1\rmessageFormat=3",
+       ":2: messageFormat: '3' is not a number from 0 to 2 or a name (MSG, JAM, Squish)"},
+      {"netnumber=250\nnetnumbr=250\n", ":2: unknown field 'netnumbr'; did you mean netNumber?"},
       {"\xEF\xBB\xBFzoneNumber=2\n\xEF\xBB\xBFnetNumber=250\n",  // a mark only at the start
        ":2: unknown field '\xEF\xBB\xBFnetNumber'"},
       {"zoneNumber=2\n\n\noriginAddress=2:250\n",
@@ -531,9 +544,55 @@ TEST_F(TarvocfgTest, ABadLineOfATextFormIsNamedAndNothingIsWritten) {
   EXPECT_EQ(r.exitCode, 1);
   EXPECT_EQ(r.err, "tarvocfg: " + dir.path() + ": access denied (DOS error 5)");
   r = RunCommandLine({"--set", dir.File("OLD.CFG"), "--from"});
-  EXPECT_EQ(r.exitCode, 2);
+  EXPECT_EQ(r.exitCode, 64);
   EXPECT_EQ(r.err, "tarvocfg: --from takes a file name; try 'tarvocfg --help'");
   EXPECT_EQ(ReadFileBytes(dir.File("OLD.CFG")), before);
+}
+
+TEST_F(TarvocfgTest, FieldNamesInAnyCaseAndChoicesByName) {
+  ASSERT_EQ(Set("NET.CFG", {"NETNUMBER=250", "zonenumber=2", "MessageFormat=squish",
+                            "messagetype=NetMail"}).exitCode, 0);
+  std::string shown = RunCommandLine({"--show", dir.File("NET.CFG")}).out;
+  EXPECT_NE(shown.find("\nzoneNumber=2\nnetNumber=250\n"), std::string::npos) << shown;
+  EXPECT_NE(shown.find("\nmessageFormat=2 # Squish\nmessageType=2 # netmail\n"), std::string::npos)
+      << shown;
+  // Every name, and its number, round trip through --set and --show; the
+  // comment --show writes is read back as one.
+  struct Case {
+    std::string assignment;
+    std::string shownLine;
+  };
+  const std::vector<Case> cases = {
+      {"messageFormat=MSG", "messageFormat=0 # MSG"},
+      {"messageFormat=jam", "messageFormat=1 # JAM"},
+      {"messageFormat=Squish", "messageFormat=2 # Squish"},
+      {"messageFormat=1 # JAM", "messageFormat=1 # JAM"},
+      {"messageFormat=2   # what --show wrote", "messageFormat=2 # Squish"},
+      {"messageType=local", "messageType=0 # local"},
+      {"messageType=ECHOMAIL", "messageType=1 # echomail"},
+      {"messageType=netmail #", "messageType=2 # netmail"},
+      {"messageType=1", "messageType=1 # echomail"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.assignment);
+    ASSERT_EQ(Set("NET.CFG", {c.assignment}).exitCode, 0);
+    shown = RunCommandLine({"--show", dir.File("NET.CFG")}).out;
+    EXPECT_NE(shown.find("\n" + c.shownLine + "\n"), std::string::npos) << shown;
+    testing_support::WriteFileText(dir.File("NET.TXT"), shown);
+    ASSERT_EQ(RunCommandLine({"--set", dir.File("COPY.CFG"), "--from", dir.File("NET.TXT")}).exitCode,
+              0);
+    EXPECT_EQ(ReadFileBytes(dir.File("COPY.CFG")), ReadFileBytes(dir.File("NET.CFG")));
+  }
+  // A value no name has (a hand-made file) is shown without a comment.
+  std::vector<uint8_t> bytes = ReadFileBytes(dir.File("NET.CFG"));
+  ConfigRecord record;
+  DecodeConfigRecord(bytes.data(), &record);
+  record.messageFormat = 7;
+  EncodeConfigRecord(record, bytes.data());
+  testing_support::WriteFileBytes(dir.File("ODD.CFG"), bytes);
+  shown = RunCommandLine({"--show", dir.File("ODD.CFG")}).out;
+  EXPECT_NE(shown.find("\nmessageFormat=7\nmessageType=1 # echomail\n"), std::string::npos)
+      << shown;
 }
 
 TEST_F(TarvocfgTest, TheProgramsOptions) {
@@ -545,10 +604,12 @@ TEST_F(TarvocfgTest, TheProgramsOptions) {
             "Licence MIT: the MIT licence <https://opensource.org/licenses/MIT>.\n"
             "This is free software: you are free to change and redistribute it.\n"
             "There is NO WARRANTY, to the extent permitted by law.\n");
+  EXPECT_EQ(Run({"-V"}).out, r.out);
   r = Run({"--help"});
   EXPECT_EQ(r.exitCode, 0);
-  EXPECT_EQ(r.out.rfind("Usage: tarvocfg\n       tarvocfg --show FILE\n", 0), 0u) << r.out;
+  EXPECT_EQ(r.out.rfind("Usage: tarvocfg [FILE]\n       tarvocfg --show FILE\n", 0), 0u) << r.out;
   EXPECT_EQ(r.err, "");
+  EXPECT_EQ(Run({"-h"}).out, r.out);
 
   struct Case {
     std::vector<std::string> args;
@@ -556,14 +617,17 @@ TEST_F(TarvocfgTest, TheProgramsOptions) {
   };
   const std::vector<Case> misuse = {
       {{"--help", "x"}, "tarvocfg: --help takes no arguments; try 'tarvocfg --help'\n"},
-      {{"NET250.CFG"}, "tarvocfg: unknown option 'NET250.CFG'; try 'tarvocfg --help'\n"},
+      {{"-V", "x"}, "tarvocfg: -V takes no arguments; try 'tarvocfg --help'\n"},
+      {{"--edit"}, "tarvocfg: unknown option '--edit'; try 'tarvocfg --help'\n"},
+      {{"A.CFG", "B.CFG"},
+       "tarvocfg: one configuration file to edit, not 2 arguments; try 'tarvocfg --help'\n"},
       {{"--show"}, "tarvocfg: --show takes one file name; try 'tarvocfg --help'\n"},
       {{"--show", "A.CFG", "B.CFG"}, "tarvocfg: --show takes one file name; try 'tarvocfg --help'\n"},
       {{"--set"}, "tarvocfg: --set takes a file name; try 'tarvocfg --help'\n"},
   };
   for (const Case& c : misuse) {
     r = Run(c.args);
-    EXPECT_EQ(r.exitCode, 2) << c.args[0];
+    EXPECT_EQ(r.exitCode, 64) << c.args[0];
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(r.err, c.error);
   }

@@ -1,5 +1,8 @@
 #include "setup/config_fields.h"
 
+#include <algorithm>
+#include <string_view>
+
 #include "common/text.h"
 
 namespace tarvo {
@@ -17,10 +20,52 @@ ConfigField NumberText(const char* name, std::string ConfigRecord::*member) {
   return f;
 }
 
-ConfigField Choice(const char* name, uint8_t ConfigRecord::*member, uint8_t maxValue) {
+ConfigField Choice(const char* name, uint8_t ConfigRecord::*member, uint8_t maxValue,
+                   const char* const* names = nullptr) {
   ConfigField f{name, FieldKind::kChoice, 0, maxValue};
   f.byte = member;
+  f.choiceNames = names;
   return f;
+}
+
+// In the order of their values, as the record keeps them.
+constexpr const char* kFormatNames[] = {"MSG", "JAM", "Squish"};
+constexpr const char* kTypeNames[] = {"local", "echomail", "netmail"};
+
+bool SameName(const std::string& a, const char* b) {
+  const std::string_view other(b);
+  if (a.size() != other.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (LowerChar(a[i]) != LowerChar(other[i])) return false;
+  }
+  return true;
+}
+
+// The optimal string alignment distance of a and b, case aside: the edits
+// (a character inserted, deleted, changed, or two neighbours swapped) that
+// make one the other.
+size_t NameDistance(const std::string& a, const std::string& b) {
+  std::vector<std::vector<size_t>> d(a.size() + 1, std::vector<size_t>(b.size() + 1));
+  for (size_t i = 0; i <= a.size(); ++i) d[i][0] = i;
+  for (size_t j = 0; j <= b.size(); ++j) d[0][j] = j;
+  for (size_t i = 1; i <= a.size(); ++i) {
+    for (size_t j = 1; j <= b.size(); ++j) {
+      const size_t cost = LowerChar(a[i - 1]) == LowerChar(b[j - 1]) ? 0 : 1;
+      d[i][j] = std::min({d[i - 1][j] + 1, d[i][j - 1] + 1, d[i - 1][j - 1] + cost});
+      if (i > 1 && j > 1 && LowerChar(a[i - 1]) == LowerChar(b[j - 2]) &&
+          LowerChar(a[i - 2]) == LowerChar(b[j - 1])) {
+        d[i][j] = std::min(d[i][j], d[i - 2][j - 2] + 1);
+      }
+    }
+  }
+  return d[a.size()][b.size()];
+}
+
+// The value without the blanks and the comment --show puts after it.
+std::string WithoutComment(const std::string& value) {
+  std::string v = value.substr(0, value.find('#'));
+  const size_t end = v.find_last_not_of(" \t");
+  return end == std::string::npos ? std::string() : v.substr(0, end + 1);
 }
 
 ConfigField Address(const char* name, FidoAddress ConfigRecord::*member) {
@@ -59,8 +104,8 @@ const std::vector<ConfigField>& ConfigFields() {
       Text("bottomFile", &ConfigRecord::bottomFile, kPathMax),
       Text("outputFile", &ConfigRecord::outputFile, kPathMax),
       Text("messageBase", &ConfigRecord::messageBase, kPathMax),
-      Choice("messageFormat", &ConfigRecord::messageFormat, 2),
-      Choice("messageType", &ConfigRecord::messageType, 2),
+      Choice("messageFormat", &ConfigRecord::messageFormat, 2, kFormatNames),
+      Choice("messageType", &ConfigRecord::messageType, 2, kTypeNames),
       Text("messageFrom", &ConfigRecord::messageFrom, kNameMax),
       Text("messageTo", &ConfigRecord::messageTo, kNameMax),
       Text("messageSubject", &ConfigRecord::messageSubject, kSubjectMax),
@@ -74,9 +119,35 @@ const std::vector<ConfigField>& ConfigFields() {
 
 const ConfigField* FindConfigField(const std::string& name) {
   for (const ConfigField& field : ConfigFields()) {
-    if (name == field.name) return &field;
+    if (SameName(name, field.name)) return &field;
   }
   return nullptr;
+}
+
+const ConfigField* NearestConfigField(const std::string& name) {
+  // Two edits for the long names, one for a name of up to five letters:
+  // nearer than that, a suggestion is a guess.
+  const size_t limit = name.size() > 5 ? 2 : 1;
+  const ConfigField* nearest = nullptr;
+  size_t best = limit + 1;
+  for (const ConfigField& field : ConfigFields()) {
+    // The lengths' difference is a floor of the distance: a long line of
+    // a text form is not compared letter by letter.
+    const size_t length = std::string_view(field.name).size();
+    if (name.size() > length + limit || length > name.size() + limit) continue;
+    const size_t distance = NameDistance(name, field.name);
+    if (distance < best) {
+      best = distance;
+      nearest = &field;
+    }
+  }
+  return nearest;
+}
+
+std::string ChoiceName(const ConfigRecord& record, const ConfigField& field) {
+  if (field.kind != FieldKind::kChoice || field.choiceNames == nullptr) return {};
+  const uint8_t value = record.*field.byte;
+  return value <= field.maxValue ? field.choiceNames[value] : std::string();
 }
 
 std::string FieldValueText(const ConfigRecord& record, const ConfigField& field) {
@@ -114,9 +185,24 @@ bool SetFieldValue(const ConfigField& field, const std::string& value, ConfigRec
       return true;
     }
     case FieldKind::kChoice: {
+      const std::string bare = WithoutComment(value);
       uint32_t number = 0;
-      if (!ParseDecimal(value, field.maxValue, &number)) {
+      bool named = false;
+      for (uint32_t i = 0; field.choiceNames != nullptr && i <= field.maxValue; ++i) {
+        if (SameName(bare, field.choiceNames[i])) {
+          number = i;
+          named = true;
+        }
+      }
+      if (!named && !ParseDecimal(bare, field.maxValue, &number)) {
         *error = "'" + value + "' is not a number from 0 to " + std::to_string(field.maxValue);
+        if (field.choiceNames != nullptr) {
+          *error += " or a name (";
+          for (uint32_t i = 0; i <= field.maxValue; ++i) {
+            *error += std::string(i == 0 ? "" : ", ") + field.choiceNames[i];
+          }
+          *error += ")";
+        }
         return false;
       }
       record->*field.byte = static_cast<uint8_t>(number);

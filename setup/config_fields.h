@@ -15,7 +15,7 @@ namespace tarvo {
 enum class FieldKind : uint8_t {
   kText,        // any bytes, up to the field's capacity
   kNumberText,  // decimal text of 1 to 32767, or empty (zoneNumber, netNumber)
-  kChoice,      // a byte from 0 to its maximum
+  kChoice,      // a byte from 0 to its maximum, or (where it has them) its name
   kAddress,     // zone:net/node or zone:net/node.point
 };
 
@@ -27,18 +27,28 @@ struct ConfigField {
   std::string ConfigRecord::*text = nullptr;
   uint8_t ConfigRecord::*byte = nullptr;
   FidoAddress ConfigRecord::*address = nullptr;
+  // kChoice: the names of the values 0 to maxValue, or nullptr for none.
+  const char* const* choiceNames = nullptr;
 };
 
 // Every field but the reserved bytes, in record order.
 const std::vector<ConfigField>& ConfigFields();
-// nullptr when no field has that name (names are compared exactly).
+// nullptr when no field has that name (compared without regard to the
+// case of A-Z).
 const ConfigField* FindConfigField(const std::string& name);
+// The field whose name is nearest to a name no field has (a letter or two
+// missing, extra, changed or swapped), or nullptr when none is that near.
+const ConfigField* NearestConfigField(const std::string& name);
+// The name of a kChoice field's value, or empty when it has none.
+std::string ChoiceName(const ConfigRecord& record, const ConfigField& field);
 
 // The value as --show prints it: texts as stored, numbers in decimal,
 // addresses as zone:net/node.point.
 std::string FieldValueText(const ConfigRecord& record, const ConfigField& field);
 // Parses value and stores it; false and a one-line reason (without the
-// field name) when the value does not fit the field. Nothing is cut.
+// field name) when the value does not fit the field. Nothing is cut. A
+// kChoice value takes its name in any case, and may be followed by blanks
+// and a comment from '#' on (as --show prints it).
 bool SetFieldValue(const ConfigField& field, const std::string& value, ConfigRecord* record,
                    std::string* error);
 

@@ -30,4 +30,12 @@ uint16_t LoadConfigText(const std::string& path, size_t limit, std::string* text
   return error != 0 ? error : closeError;
 }
 
+std::string ConfigFileError(const std::string& path, uint16_t error) {
+  return path + ": " + platform::DosErrorText(error) + " (DOS error " + std::to_string(error) + ")";
+}
+
+std::string ConfigReadError(const std::string& path, const ConfigRead& read) {
+  return read.notConfig ? path + ": " + read.reason : ConfigFileError(path, read.error);
+}
+
 }  // namespace tarvo

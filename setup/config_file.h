@@ -10,9 +10,16 @@
 #include <string>
 
 #include "common/replace_file.h"
+#include "config/config_reader.h"
 #include "config/config_record.h"
 
 namespace tarvo {
+
+// A file step's error, with the path, for a line on standard error.
+std::string ConfigFileError(const std::string& path, uint16_t error);
+// Why a configuration could not be read, or is none, with the path:
+// "NET.CFG: not a configuration file (500 bytes; a configuration is 1076)".
+std::string ConfigReadError(const std::string& path, const ConfigRead& read);
 
 // Writes the record as the whole file (exactly one record long), as
 // WriteFileReplacing writes a file; a new one is created with the name as

@@ -27,7 +27,11 @@ std::string ConfigText(const ConfigRecord& record, platform::LocaleCharset chars
   std::string text;
   for (const ConfigField& field : ConfigFields()) {
     text += std::string(field.name) + "=" +
-            platform::Cp437ToLocale(FieldValueText(record, field), charset) + "\n";
+            platform::Cp437ToLocale(FieldValueText(record, field), charset);
+    // The name of a choice, for the reader: "messageFormat=1 # JAM".
+    const std::string name = ChoiceName(record, field);
+    if (!name.empty()) text += " # " + name;
+    text += "\n";
   }
   return text;
 }
@@ -43,6 +47,9 @@ AssignResult AssignField(std::string_view assignment, ConfigRecord* record, std:
   const ConfigField* field = FindConfigField(name);
   if (field == nullptr) {
     *error = "unknown field '" + name + "'";
+    if (const ConfigField* nearest = NearestConfigField(name)) {
+      *error += "; did you mean " + std::string(nearest->name) + "?";
+    }
     return AssignResult::kRefused;
   }
   // Control bytes are judged on the text as written, before it becomes
@@ -63,7 +70,7 @@ AssignResult AssignField(std::string_view assignment, ConfigRecord* record, std:
   }
   std::string reason;
   if (!SetFieldValue(*field, value, record, &reason)) {
-    *error = name + ": " + reason;
+    *error = std::string(field->name) + ": " + reason;
     return AssignResult::kRefused;
   }
   return AssignResult::kDone;

@@ -21,7 +21,8 @@ namespace tarvo {
 constexpr size_t kConfigTextMax = 65536;
 
 // Every field in record order, each line ended by LF, its code page 437
-// characters in charset.
+// characters in charset; a choice that has a name is followed by it as a
+// comment ("messageFormat=1 # JAM").
 std::string ConfigText(const ConfigRecord& record,
                        platform::LocaleCharset charset = platform::LocaleCharset::kBytes);
 

@@ -5,6 +5,8 @@
 #include "common/version.h"
 #include "platform/fullscreen.h"
 #include "platform/terminal_output.h"
+#include "setup/config_file.h"
+#include "setup/edit_config.h"
 #include "setup/main_menu.h"
 #include "setup/session_state.h"
 #include "tui/attributes.h"
@@ -37,7 +39,7 @@ void DrawTitleScreen(platform::Console& console) {
 }  // namespace
 
 void RunSetupSession(platform::Console& console, platform::KeySource& keys,
-                     platform::MouseSource* mouse) {
+                     platform::MouseSource* mouse, const std::string& fileName) {
   SessionState session;
   session.video = InitVideo();
   session.mouse = InitMouse(mouse);
@@ -48,7 +50,11 @@ void RunSetupSession(platform::Console& console, platform::KeySource& keys,
   SaveRegion(console, startScreen, 1, 1, platform::kScreenColumns, platform::kScreenRows);
 
   DrawTitleScreen(console);
-  RunMainMenu(console, keys, session);
+  if (fileName.empty()) {
+    RunMainMenu(console, keys, session);
+  } else {
+    EditConfig(console, keys, session.video, fileName);
+  }
 
   RestoreRegion(console, startScreen);
   SetCursorPos(console, 1, startRow);
@@ -56,7 +62,16 @@ void RunSetupSession(platform::Console& console, platform::KeySource& keys,
   ShowCursor(console, true);
 }
 
-int RunSetup() {
+int RunSetup(const std::string& fileName) {
+  // A file that cannot be read is said before the screen is taken over.
+  if (!fileName.empty()) {
+    ConfigRecord record;
+    const ConfigRead read = ReadConfigFile(fileName, &record);
+    if (!read.ok()) {
+      platform::WriteStandardError("tarvocfg: " + ConfigReadError(fileName, read));
+      return 1;
+    }
+  }
   platform::Screen screen;
   platform::Console console(&screen);
   std::string problem;
@@ -66,7 +81,7 @@ int RunSetup() {
     platform::WriteStandardError("tarvocfg: " + problem);
     return 1;
   }
-  RunSetupSession(console, *terminal, terminal.get());
+  RunSetupSession(console, *terminal, terminal.get(), fileName);
   terminal->Close();
   return 0;
 }

@@ -9,14 +9,19 @@
 
 namespace tarvo {
 
-// mouse: the terminal's mouse reports, or nullptr for none.
+#include <string>
+
+// mouse: the terminal's mouse reports, or nullptr for none. fileName, when
+// not empty, is opened in "Edit Config" in place of the main menu, and
+// leaving it ends the session.
 void RunSetupSession(platform::Console& console, platform::KeySource& keys,
-                     platform::MouseSource* mouse = nullptr);
+                     platform::MouseSource* mouse = nullptr, const std::string& fileName = "");
 
 // The full-screen program on the terminal: the exit code (0, or 1 with a
 // line on standard error when there is no terminal of at least 80 x 25 of
-// a type it can draw on).
-int RunSetup();
+// a type it can draw on, or when fileName cannot be read as a
+// configuration).
+int RunSetup(const std::string& fileName = "");
 
 }  // namespace tarvo
 

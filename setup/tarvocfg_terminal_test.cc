@@ -151,6 +151,22 @@ TEST(TarvocfgTerminalTest, FirstScreenMenuAboutAndEsc) {
   ExpectEndedWith(tmux, 0);
 }
 
+// NO_COLOR: the same screen without a colour, the highlight in reverse
+// video and the bright text bold.
+TEST(TarvocfgTerminalTest, NoColorDrawsTheScreensWithoutColours) {
+  TmuxSession tmux(80, 25, Script("export NO_COLOR=1\n"));
+  ASSERT_TRUE(tmux.started());
+  std::string pane;
+  ASSERT_TRUE(tmux.WaitFor([](const std::string& p) { return p == FirstScreen(); }, &pane))
+      << pane;
+  const std::string colours = tmux.Capture(true);
+  EXPECT_EQ(testing_support::ColourSettings(colours), std::vector<std::string>{}) << colours;
+  EXPECT_NE(PaneRow(colours, 12).find("\x1b[1;7mCreate New Config File"), std::string::npos)
+      << PaneRow(colours, 12);
+  tmux.SendKeys({"Escape"});
+  ExpectEndedWith(tmux, 0);
+}
+
 TEST(TarvocfgTerminalTest, BiggerTerminalHasTheGridAtTheTopLeft) {
   TmuxSession tmux(100, 30, Script());
   ASSERT_TRUE(tmux.started());
@@ -1346,6 +1362,34 @@ TEST(TarvocfgTerminalTest, DarkGreyIsNeverBold) {
 }  // namespace
 
 namespace {
+
+// The options of a sysop's shell: -V and -h print and end, and a file named
+// on the command line opens in "Edit Config"; leaving it ends the program.
+TEST(TarvocfgTerminalTest, VersionHelpAndAFileToEdit) {
+  const std::string example = testing_support::SourceDir() + "/examples/net250/NET250.CFG";
+  TmuxSession tmux(80, 25,
+                   "cp '" + example + "' NET250.CFG\n"
+                   "'" + Program() + "' -V | head -1; '" + Program() + "' -h | head -1\n"
+                   "'" + Program() + "' MISSING.CFG; echo \"missing exit $?\"\n"
+                   "read go\n"
+                   "'" + Program() + "' NET250.CFG\n"
+                   "echo \"tarvocfg exit $?\"\n"
+                   "exec sleep 3600\n");
+  ASSERT_TRUE(tmux.started());
+  std::string pane;
+  ASSERT_TRUE(tmux.WaitForText("missing exit", &pane)) << pane;
+  EXPECT_EQ(pane.substr(0, pane.find("\n\n")),
+            "tarvocfg 1.00\n"
+            "Usage: tarvocfg [FILE]\n"
+            "tarvocfg: MISSING.CFG: file not found (DOS error 2)\n"
+            "missing exit 1");
+  tmux.SendKeys({"Enter"});
+  ASSERT_TRUE(tmux.WaitForText("Edit Config (NET250.CFG)", &pane)) << pane;
+  EXPECT_NE(pane.find("British Net - Nodelist Changes"), std::string::npos) << pane;
+  EXPECT_EQ(pane.find("Tarvo Main Menu"), std::string::npos) << pane;
+  tmux.SendKeys({"Escape"});
+  ASSERT_TRUE(tmux.WaitForText("tarvocfg exit 0", &pane)) << pane;
+}
 
 // A terminal that goes away without a hangup (the program's stdin and
 // stdout are a terminal, but not its controlling one): reading finds the

@@ -1,5 +1,6 @@
 #include "tui/video.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -111,10 +112,19 @@ TEST(VideoTest, RegionsArePackedRowByRowAndLimitedToTheGrid) {
   RestoreRegion(console, buffer);
   EXPECT_EQ(0, std::memcmp(screen.Bytes(), saved.Bytes(), 4000));
 
-  // Corners no SaveRegion wrote stay inside the buffer.
+  // Corners no SaveRegion wrote: cells outside the grid are dropped, and
+  // no more cells are written than the buffer holds.
+  const platform::Screen before = screen;
   RegionBuffer junk;
   junk.bytes.fill(0xFF);
   RestoreRegion(console, junk);
+  EXPECT_EQ(0, std::memcmp(screen.Bytes(), before.Bytes(), 4000));
+  RegionBuffer tall;
+  for (size_t i = 0; i < RegionBuffer::kCellBytes; ++i) tall.bytes[i] = static_cast<uint8_t>(i * 7);
+  const uint8_t corners[] = {1, 1, 80, 200};  // 200 rows: 16,000 cells asked for
+  std::copy(corners, corners + 4, tall.bytes.begin() + RegionBuffer::kCellBytes);
+  RestoreRegion(console, tall);
+  EXPECT_EQ(0, std::memcmp(screen.Bytes(), tall.bytes.data(), 4000));
 }
 
 TEST(VideoTest, WholeScreenCopiesRoundTrip) {
@@ -146,9 +156,16 @@ TEST(VideoTest, CursorShapesOnColourAndMonochromeAdapters) {
     c.set(console, video);
     EXPECT_EQ(screen.CursorShape(), c.shape) << c.color;
   }
+  // The terminal is a colour text display of the VGA class, 25 rows: no
+  // retrace to wait for, and the colour adapter's cursor shapes.
   const VideoState found = InitVideo();
   EXPECT_TRUE(found.colorAdapter);
+  EXPECT_FALSE(found.snowCheck);
   EXPECT_EQ(found.screenRows, 25);
+  InsertCursor(console, found);
+  EXPECT_EQ(screen.CursorShape(), 0x0407);
+  OverwriteCursor(console, found);
+  EXPECT_EQ(screen.CursorShape(), 0x0607);
 
   ShowCursor(console, false);
   EXPECT_TRUE(screen.CursorHidden());

@@ -88,23 +88,28 @@ TEST_F(MsgDirScanTest, GapIsNotReused) {
 
 TEST_F(MsgDirScanTest, NumbersTakenSinceTheScanAreNeverOverwritten) {
   // The area was opened on 1 to 3; other programs then stored these (and
-  // deleted what a hole shows): before the save, or between its listing
-  // of the directory and the link of its file as the next number.
+  // deleted what a hole shows): before the save, right after its listing
+  // of the directory (before it looks whether the number above its own is
+  // free), or at the link of its file as the next number.
+  enum When { kBefore, kAfterListing, kAtLink };
   struct Case {
     std::vector<const char*> theirs;
-    bool atLink;
+    When when;
     int32_t ours;
   };
   const Case cases[] = {
-      {{}, false, 4},
-      {{"4.MSG"}, false, 5},              // the number itself taken: the next one
-      {{"4.MSG", "5.MSG", "6.msg"}, false, 7},
-      {{"5.MSG"}, false, 6},              // 4 a hole under a taken 5: not reused
-      {{"4.MSG", "9.MSG"}, false, 10},    // holes further up as well
-      {{"31999.MSG"}, false, 0},          // no number left: nothing stored
-      {{"4.MSG"}, true, 5},
-      {{"4.msg", "5.MSG", "6.Msg"}, true, 7},
-      {{"5.MSG"}, true, 4},               // the number itself still free: taken
+      {{}, kBefore, 4},
+      {{"4.MSG"}, kBefore, 5},              // the number itself taken: the next one
+      {{"4.MSG", "5.MSG", "6.msg"}, kBefore, 7},
+      {{"5.MSG"}, kBefore, 6},              // 4 a hole under a taken 5: not reused
+      {{"4.MSG", "9.MSG"}, kBefore, 10},    // holes further up as well
+      {{"31999.MSG"}, kBefore, 0},          // no number left: nothing stored
+      {{"5.MSG"}, kAfterListing, 6},        // the one above taken: scanned again
+      {{"4.MSG"}, kAfterListing, 5},
+      {{"4.MSG", "5.MSG"}, kAfterListing, 6},
+      {{"4.MSG"}, kAtLink, 5},
+      {{"4.msg", "5.MSG", "6.Msg"}, kAtLink, 7},
+      {{"5.MSG"}, kAtLink, 4},              // the number itself still free: taken
   };
   for (const Case& c : cases) {
     TempDir d;
@@ -122,19 +127,28 @@ TEST_F(MsgDirScanTest, NumbersTakenSinceTheScanAreNeverOverwritten) {
       }
     };
     platform::fault::Plan plan;
-    if (c.atLink) {
-      plan.ops = platform::fault::Bit(platform::fault::Op::kRename);
-      plan.at = 1;
+    if (c.when == kBefore) {
+      store();
+    } else {
+      // The save's searches: the listing, then the look at the number
+      // above; its renames: the link.
+      plan.ops = platform::fault::Bit(c.when == kAtLink ? platform::fault::Op::kRename
+                                                        : platform::fault::Op::kSearch);
+      plan.at = c.when == kAtLink ? 1 : 2;
       plan.action = platform::fault::Action::kCall;
       plan.call = store;
-    } else {
-      store();
     }
-    const std::string label = testing::PrintToString(c.theirs) + (c.atLink ? " at the link" : "");
+    const char* const whens[] = {"", " after the listing", " at the link"};
+    const std::string label = testing::PrintToString(c.theirs) + whens[c.when];
     uint16_t code;
     {
       platform::fault::ScopedPlan armed(plan);
       code = a->SaveMessage();
+      if (c.when == kAfterListing) {
+        const std::vector<platform::fault::TracedStep> steps = platform::fault::TraceWithFiles();
+        ASSERT_GE(steps.size(), 2u);
+        EXPECT_EQ(d.path() + "/*.MSG", steps[0].file);
+      }
     }
     if (c.ours == 0) {
       EXPECT_EQ(kMsgStatusNumbersUsed, code) << label;

@@ -237,12 +237,22 @@ TEST(MsgDirAreaTest, CreateAndOpen) {
   EXPECT_EQ(kMsgStatusNoArea, blocked->OpenArea());
 }
 
+// A directory of 120 characters, two levels of it new: the area makes it
+// under its whole name, and the message is stored there.
 TEST(MsgDirAreaTest, LongPathIsKeptWhole) {
   TempDir dir;
-  std::string path = dir.path() + "/" + std::string(120 - dir.path().size(), 'd');
+  const std::string path =
+      dir.path() + "/" + std::string(60, 'p') + "/" + std::string(119 - dir.path().size() - 61, 'd');
+  ASSERT_EQ(120u, path.size());
   std::unique_ptr<MsgDirArea> area = MsgDirArea::New();
   area->AssignPath(path);
-  EXPECT_EQ(path + "/", area->DirPath());
+  ASSERT_EQ(0, area->CreateArea(200, 10));
+  ASSERT_EQ(0, area->OpenArea());
+  area->BeginMessage();
+  area->AppendLine("kept");
+  ASSERT_EQ(0, area->SaveMessage());
+  EXPECT_EQ(std::vector<std::string>{"2.msg"}, ListDirectory(path));
+  EXPECT_EQ(std::vector<std::string>{std::string(60, 'p')}, ListDirectory(dir.path()));
 }
 
 }  // namespace

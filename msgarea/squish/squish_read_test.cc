@@ -111,12 +111,17 @@ TEST(SquishReadTest, EveryAttributeHasItsBit) {
     EXPECT_TRUE((*area.*c.test)()) << std::hex << c.bit;
     EXPECT_FALSE(area->TestDirect());
   }
-  // False sets the scanned bit.
+  // False sets the scanned bit: 0x10000 of the frame's attribute word,
+  // the low bit of its third byte on disk.
   area->BeginMessage();
   area->MarkNotScanned(false);
   area->PutDateText("01-01-24");
   area->PutTimeText("00:00");
   ASSERT_EQ(area->SaveMessage(), 0);
+  const uint32_t frame = tarvo::squish::ReadIndexFile(dir.File("b.sqi")).back().frameOffset;
+  const std::vector<uint8_t> sqd = ReadFileBytes(dir.File("b.sqd"));
+  EXPECT_EQ(std::vector<uint8_t>(sqd.begin() + frame + 28, sqd.begin() + frame + 32),
+            (std::vector<uint8_t>{0x00, 0x00, 0x01, 0x00}));
   area->LoadHeader();
   EXPECT_FALSE(area->TestNotScanned());
 }
