@@ -7,6 +7,7 @@
 #include <cerrno>
 
 #include "platform/errors.h"
+#include "platform/fault.h"
 #include "platform/file.h"
 
 namespace platform {
@@ -91,11 +92,7 @@ bool UnpacksToSkip(const Library& lib, struct archive* a) {
 
 bool ArchiveReader::Available() { return TheLibrary() != nullptr; }
 
-namespace {
-uint64_t unpackedBytes = 0;
-}  // namespace
-
-uint64_t ArchiveReader::UnpackedBytes() { return unpackedBytes; }
+uint64_t ArchiveReader::UnpackedBytes() { return fault::UnpackedBytes(); }
 
 struct ArchiveReader::State {
   const Library* lib = nullptr;
@@ -241,7 +238,7 @@ uint16_t ArchiveReader::ReadData(void* buffer, uint32_t count, uint32_t* got) {
     if (n == 0) break;
     *got += static_cast<uint32_t>(n);
   }
-  unpackedBytes += *got;
+  fault::NoteUnpacked(*got);
   return 0;
 }
 
