@@ -10,18 +10,15 @@
 
 namespace tarvo {
 
-uint16_t lastIoError = 0;
-uint8_t fileMode = kModeReadWriteDenyNone;
-
 namespace {
 
 int retryCount = kRetryCount;
 
 constexpr uint32_t kFillBlock = 8000;
 
-platform::Access CurrentAccess() {
+platform::Access AccessOf(uint8_t mode) {
   // Bits 0-2 of a DOS open mode: 0 read, 1 write, 2 read/write.
-  return (fileMode & 0x07) == 0 ? platform::Access::kRead : platform::Access::kReadWrite;
+  return (mode & 0x07) == 0 ? platform::Access::kRead : platform::Access::kReadWrite;
 }
 
 }  // namespace
@@ -30,14 +27,12 @@ void SetRetryCountForTesting(int count) { retryCount = count > 0 ? count : kRetr
 
 void AssignFile(DosFile& file, const std::string& name) { file.name = name; }
 
-uint16_t OpenRetry(DosFile& file, uint16_t recordSize) {
+uint16_t OpenRetry(DosFile& file, uint8_t mode) {
   file.file.Close();  // reopening an open file starts it afresh
   uint16_t code = platform::kErrAccessDenied;
   for (int tries = 0; tries < retryCount && code == platform::kErrAccessDenied; ++tries) {
-    code = platform::OpenFile(file.name, CurrentAccess(), &file.file);
+    code = platform::OpenFile(file.name, AccessOf(mode), &file.file);
   }
-  if (code == 0) file.recordSize = recordSize;
-  lastIoError = code;
   return code;
 }
 
@@ -47,7 +42,6 @@ uint16_t ReadBlockRetry(DosFile& file, void* buffer, uint32_t count, uint32_t& g
   for (int tries = 0; tries < retryCount && code == platform::kErrAccessDenied; ++tries) {
     code = platform::ReadFile(file.handle(), buffer, count, &got);
   }
-  lastIoError = code;
   return code;
 }
 
@@ -57,7 +51,6 @@ uint16_t WriteBlockRetry(DosFile& file, const void* buffer, uint32_t count) {
   for (int tries = 0; tries < retryCount && code == platform::kErrAccessDenied; ++tries) {
     code = platform::WriteFile(file.handle(), buffer, count);
   }
-  lastIoError = code;
   return code;
 }
 
@@ -76,12 +69,6 @@ uint16_t ReadBlockAt(DosFile& file, uint32_t position, void* buffer, uint32_t co
 uint16_t WriteBlockAt(DosFile& file, uint32_t position, const void* buffer, uint32_t count) {
   uint16_t code = SeekFile(file, position);
   if (code == 0) code = WriteBlockRetry(file, buffer, count);
-  return code;
-}
-
-uint16_t CreateBoundFile(DosFile& file, uint16_t recordSize) {
-  uint16_t code = platform::CreateFile(file.name, &file.file);
-  if (code == 0) file.recordSize = recordSize;
   return code;
 }
 
@@ -151,8 +138,7 @@ uint16_t ReadFileBlockAt(const std::string& name, void* buffer, uint32_t count, 
   if (!FileExists(name)) return kErrMissingFile;
   DosFile file;
   AssignFile(file, name);
-  fileMode = kModeReadDenyNone;
-  uint16_t code = OpenRetry(file, 1);
+  uint16_t code = OpenRetry(file, kModeReadDenyNone);
   if (code == 0) code = SeekFile(file, offset);
   uint32_t got = 0;
   // A short read is no error: the rest of the buffer keeps what it held.
@@ -169,14 +155,13 @@ uint16_t WriteFileBlockAt(const std::string& name, const void* buffer, uint32_t 
                           uint32_t offset) {
   DosFile file;
   AssignFile(file, name);
-  fileMode = kModeReadWriteDenyNone;
   uint16_t code = 0;
   if (!FileExists(name)) {
     // Never truncating: should another program create it meanwhile, its
     // content stays.
     code = platform::CreateOrOpenFile(file.name, &file.file);
   } else {
-    code = OpenRetry(file, 1);
+    code = OpenRetry(file, kModeReadWriteDenyNone);
   }
   if (code == 0) code = SeekFile(file, offset);
   if (code == 0) code = WriteBlockRetry(file, buffer, count);
@@ -189,10 +174,9 @@ uint16_t ExtendFile(const std::string& name, int32_t size) {
   if (!fill) return kErrNoFillBuffer;
   DosFile file;
   AssignFile(file, name);
-  fileMode = kModeReadWriteDenyNone;
   uint16_t code = 0;
   if (FileExists(name)) {
-    code = OpenRetry(file, 1);
+    code = OpenRetry(file, kModeReadWriteDenyNone);
   } else {
     code = platform::CreateOrOpenFile(file.name, &file.file);
   }

@@ -21,21 +21,11 @@ constexpr uint16_t kErrNoFillBuffer = 10;   // ExtendFile found no memory
 constexpr uint8_t kModeReadDenyNone = 0x40;
 constexpr uint8_t kModeReadWriteDenyNone = 0x42;
 
-// The code of the last try of OpenRetry / ReadBlockRetry / WriteBlockRetry
-// (0 at start): what the *.MSG area reads after a step of its buffered file
-// fails, which answers only whether it did. Everything else takes the codes
-// the operations answer.
-extern uint16_t lastIoError;
-// The access mode for the next opens (stays set, as DOS FileMode did).
-extern uint8_t fileMode;
-
 // A file variable: bound to a name, opened or not; the open file is its
-// own and closes with it. Counts and offsets are always in bytes;
-// recordSize is kept for the callers' own arithmetic.
+// own and closes with it. Counts and offsets are always in bytes.
 struct DosFile {
   std::string name;
   platform::File file;
-  uint16_t recordSize = 1;
   bool IsOpen() const { return file.IsOpen(); }
   platform::Handle handle() const { return file.handle(); }
 };
@@ -45,8 +35,9 @@ struct DosFile {
 
 // Retried primitives.
 void AssignFile(DosFile& file, const std::string& name);
-// Opens the bound file (closing what it held) in the current access mode.
-uint16_t OpenRetry(DosFile& file, uint16_t recordSize);
+// Opens the bound file (closing what it held) in the DOS open mode given
+// (only read or read/write counts).
+uint16_t OpenRetry(DosFile& file, uint8_t mode);
 // Up to count bytes at the file position; fewer at the end is no error.
 uint16_t ReadBlockRetry(DosFile& file, void* buffer, uint32_t count, uint32_t& got);
 // count bytes at the file position (nothing is done for 0); a short write
@@ -57,8 +48,6 @@ uint16_t SeekFile(DosFile& file, uint32_t position);
 // record lies past the end) answer 100; or count bytes written.
 uint16_t ReadBlockAt(DosFile& file, uint32_t position, void* buffer, uint32_t count);
 uint16_t WriteBlockAt(DosFile& file, uint32_t position, const void* buffer, uint32_t count);
-// Creates (or truncates) the bound file, opened read/write.
-uint16_t CreateBoundFile(DosFile& file, uint16_t recordSize);
 // Closes the file now and answers the close; 6 when it is not open.
 uint16_t CloseBoundFile(DosFile& file);
 // Size of the open file; 6 (and 0) when it cannot be had or passes what a

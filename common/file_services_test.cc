@@ -49,8 +49,7 @@ class LockRetryTest : public ::testing::Test {
   }
   bool Open(DosFile& f) {
     AssignFile(f, tmp_.File("BASE.JHR"));
-    fileMode = kModeReadWriteDenyNone;
-    return OpenRetry(f, 1) == 0;
+    return OpenRetry(f, kModeReadWriteDenyNone) == 0;
   }
 
   TempDir tmp_;
@@ -97,17 +96,13 @@ TEST(RetriedPrimitivesTest, OpenReadWrite) {
   SetRetryCountForTesting(3);
   DosFile f;
   AssignFile(f, tmp.File("dir"));
-  EXPECT_EQ(5, OpenRetry(f, 1));  // a directory keeps answering "access denied"
-  EXPECT_EQ(5, lastIoError);
+  EXPECT_EQ(5, OpenRetry(f, kModeReadWriteDenyNone));  // a directory keeps answering "access denied"
   AssignFile(f, tmp.File("missing"));
-  EXPECT_EQ(2, OpenRetry(f, 1));
-  EXPECT_EQ(2, lastIoError);
+  EXPECT_EQ(2, OpenRetry(f, kModeReadWriteDenyNone));
   SetRetryCountForTesting(0);
 
-  fileMode = kModeReadDenyNone;
   AssignFile(f, tmp.File("DATA"));
-  ASSERT_EQ(0, OpenRetry(f, 1));
-  EXPECT_EQ(0, lastIoError);
+  ASSERT_EQ(0, OpenRetry(f, kModeReadDenyNone));
   uint32_t size = 0;
   EXPECT_EQ(0, BoundFileSize(f, &size));
   EXPECT_EQ(10u, size);
@@ -117,12 +112,10 @@ TEST(RetriedPrimitivesTest, OpenReadWrite) {
   EXPECT_EQ(0, ReadBlockRetry(f, buf, 16, got));  // short at the end: no error
   EXPECT_EQ(6u, got);
   EXPECT_EQ(6, WriteBlockRetry(f, "x", 1));  // opened read-only
-  EXPECT_EQ(6, lastIoError);
   EXPECT_EQ(0, CloseBoundFile(f));
   EXPECT_EQ(6, CloseBoundFile(f));
 
-  fileMode = kModeReadWriteDenyNone;
-  ASSERT_EQ(0, OpenRetry(f, 1));
+  ASSERT_EQ(0, OpenRetry(f, kModeReadWriteDenyNone));
   ASSERT_EQ(0, SeekFile(f, 3));
   EXPECT_EQ(0, WriteBlockRetry(f, "abc", 3));
   EXPECT_EQ(0, TruncateBoundFile(f));
@@ -155,15 +148,12 @@ TEST(ReadFileBlockTest, CodesAndBuffer) {
   };
   for (const Case& c : cases) {
     std::vector<char> buf(100, '.');
-    fileMode = kModeReadWriteDenyNone;
     EXPECT_EQ(c.code, ReadFileBlockAt(tmp.File(c.name), buf.data(), c.count, c.offset)) << c.name;
     EXPECT_EQ(c.buffer, std::string(buf.data(), 12)) << c.name;
   }
   char buf[4];
-  fileMode = kModeReadWriteDenyNone;
   EXPECT_EQ(0, ReadFileBlock(tmp.File("ten"), buf, 4));
   EXPECT_EQ(0, std::memcmp(buf, "0123", 4));
-  EXPECT_EQ(kModeReadDenyNone, fileMode);  // the mode stays set
 }
 
 TEST(WriteFileBlockTest, CreatesExtendsAndNeverTruncates) {
@@ -181,7 +171,6 @@ TEST(WriteFileBlockTest, CreatesExtendsAndNeverTruncates) {
   EXPECT_EQ("12CxyFGH", ReadFileText(tmp.File("hdr")));
   EXPECT_EQ(0, WriteFileBlockAt(tmp.File("hdr"), "Z", 1, 10));
   EXPECT_EQ(Bytes(std::string("12CxyFGH\0\0Z", 11)), ReadFileBytes(tmp.File("hdr")));
-  EXPECT_EQ(kModeReadWriteDenyNone, fileMode);
 
   ASSERT_EQ(0, platform::MakeDirectory(tmp.File("dir")));
   EXPECT_EQ(5, WriteFileBlockAt(tmp.File("dir"), "x", 1, 0));  // a directory as a file

@@ -96,13 +96,13 @@ std::string HiddenName(const std::string& target) {
   return DirectoryPart(target) + "." + name + ".new";
 }
 
-// Gives the complete unnamed file behind handle the hidden name beside
-// target, once a file left there by a killed save is gone.
-uint16_t LinkBeside(Handle handle, const std::string& target, std::string* name) {
+// Gives the complete unnamed file the hidden name beside target, once a
+// file left there by a killed save is gone.
+uint16_t LinkBeside(platform::File& file, const std::string& target, std::string* name) {
   *name = HiddenName(target);
   uint16_t error = platform::kErrLockViolation;
   for (int tries = 0; tries < kRetryCount; ++tries) {
-    error = platform::LinkUnnamedFile(handle, *name);
+    error = platform::LinkUnnamedFile(file, *name);
     if (error != platform::kErrFileExists) break;
     error = RemoveLeftover(*name);
     if (error == platform::kErrLockViolation) {
@@ -169,7 +169,7 @@ ReplaceOutcome CreateWhole(const std::string& target, const WriteContent& write)
   out.started = true;
   uint16_t error = write(file.handle());
   if (error == 0) error = platform::FlushFile(file.handle());
-  if (error == 0) error = platform::LinkUnnamedFile(file.handle(), target);
+  if (error == 0) error = platform::LinkUnnamedFile(file, target);
   if (error == 0) out.written = true;
   const uint16_t closed = file.Close();
   if (error == 0) error = closed;
@@ -208,7 +208,7 @@ ReplaceOutcome RenameOver(const std::string& target, const FileStatus& old,
   error = write(file.handle());
   if (error == 0) error = platform::FlushFile(file.handle());
   std::string newName;
-  if (error == 0) error = LinkBeside(file.handle(), target, &newName);
+  if (error == 0) error = LinkBeside(file, target, &newName);
   if (error == 0) {
     error = platform::ReplaceFile(newName, target);
     if (error == 0) {

@@ -13,19 +13,17 @@ BufferedFile::~BufferedFile() {
 }
 
 bool BufferedFile::Open(const std::string& name, uint8_t mode) {
-  fileMode = mode;
   bool ok = true;
   if (isOpen_) ok = Close();
   if (ok && !FileExists(name)) {
     uint8_t none = 0;
-    ok = WriteFileBlock(name, &none, 0) == 0;
+    lastCode_ = WriteFileBlock(name, &none, 0);
+    ok = lastCode_ == 0;
   }
   if (!ok) return false;
-  // Creating the file set the mode for itself; the caller's mode is the
-  // one this file is opened with.
-  fileMode = mode;
   AssignFile(file_, name);
-  isOpen_ = OpenRetry(file_, 1) == 0;
+  lastCode_ = OpenRetry(file_, mode);
+  isOpen_ = lastCode_ == 0;
   position_ = 0;
   windowStart_ = 0;
   validCount_ = 0;
@@ -37,8 +35,8 @@ bool BufferedFile::Open(const std::string& name, uint8_t mode) {
 bool BufferedFile::OpenUnnamed(const std::string& directory) {
   if (isOpen_ && !Close()) return false;
   file_ = DosFile{};
-  lastIoError = platform::CreateUnnamedFile(directory, &file_.file);
-  isOpen_ = lastIoError == 0;
+  lastCode_ = platform::CreateUnnamedFile(directory, &file_.file);
+  isOpen_ = lastCode_ == 0;
   position_ = 0;
   windowStart_ = 0;
   validCount_ = 0;
@@ -55,15 +53,15 @@ void BufferedFile::Abandon() {
 
 bool BufferedFile::Sync() {
   if (!isOpen_ || (dirty_ && !Flush())) return false;
-  lastIoError = platform::FlushFile(file_.handle());
-  return lastIoError == 0;
+  lastCode_ = platform::FlushFile(file_.handle());
+  return lastCode_ == 0;
 }
 
 bool BufferedFile::Close() {
   bool ok = dirty_ ? Flush() : true;
   if (ok) {
-    lastIoError = CloseBoundFile(file_);
-    ok = lastIoError == 0;
+    lastCode_ = CloseBoundFile(file_);
+    ok = lastCode_ == 0;
   }
   if (ok) isOpen_ = false;
   return ok;
@@ -166,7 +164,10 @@ bool BufferedFile::WriteBlock(const void* src, uint16_t count) {
 
 bool BufferedFile::Flush() {
   bool ok = SeekFile(file_, windowStart_) == 0;
-  if (ok && validCount_ > 0) ok = WriteBlockRetry(file_, buffer_.data(), validCount_) == 0;
+  if (ok && validCount_ > 0) {
+    lastCode_ = WriteBlockRetry(file_, buffer_.data(), validCount_);
+    ok = lastCode_ == 0;
+  }
   if (windowStart_ + validCount_ > knownEnd_) knownEnd_ = windowStart_ + validCount_;
   if (ok) dirty_ = false;
   return ok;
@@ -181,7 +182,8 @@ bool BufferedFile::Refill() {
       validCount_ = 0;
     } else {
       uint32_t got = 0;
-      ok = ReadBlockRetry(file_, buffer_.data(), windowSize_, got) == 0;
+      lastCode_ = ReadBlockRetry(file_, buffer_.data(), windowSize_, got);
+      ok = lastCode_ == 0;
       validCount_ = static_cast<uint16_t>(got);
     }
   }

@@ -12,40 +12,50 @@
 
 namespace tarvo {
 
-class BufferedFile {
+// Not a base class: nothing derives from it, and no call goes through a
+// table.
+class BufferedFile final {
  public:
   // Init: a closed object with a window of bufferSize bytes.
   explicit BufferedFile(uint16_t bufferSize);
-  virtual ~BufferedFile();  // Done
+  ~BufferedFile();
   BufferedFile(const BufferedFile&) = delete;
   BufferedFile& operator=(const BufferedFile&) = delete;
 
-  virtual bool Open(const std::string& name, uint8_t mode);
+  bool Open(const std::string& name, uint8_t mode);
   // Opens a new, empty file in directory that has no name yet
-  // (platform::CreateUnnamedFile); file().handle() is what names it later.
-  virtual bool OpenUnnamed(const std::string& directory);
-  virtual bool Close();
+  // (platform::CreateUnnamedFile), for LinkUnnamed to name later.
+  bool OpenUnnamed(const std::string& directory);
+  bool Close();
   // Closes without writing what the window holds: for a file thrown away.
-  virtual void Abandon();
+  void Abandon();
   // Writes the window and makes everything written so far durable.
-  virtual bool Sync();
-  virtual bool ReadBlock(void* dest, uint16_t count, uint16_t& got);
-  virtual bool WriteBlock(const void* src, uint16_t count);
-  virtual bool SeekTo(uint32_t p);
-  virtual bool Flush();
-  virtual bool Refill();
-  virtual uint32_t FileLength();
-  virtual uint32_t Position() const { return position_; }
+  bool Sync();
+  bool ReadBlock(void* dest, uint16_t count, uint16_t& got);
+  bool WriteBlock(const void* src, uint16_t count);
+  bool SeekTo(uint32_t p);
+  bool Flush();
+  bool Refill();
+  uint32_t FileLength();
+  uint32_t Position() const { return position_; }
 
   bool IsOpen() const { return isOpen_; }
-  // The file under the window: its handle names an unnamed file later.
-  const DosFile& file() const { return file_; }
+  // Gives the file of OpenUnnamed its name (platform::LinkUnnamedFile:
+  // never over an existing file, 80 then); the file stays open. The window
+  // is not written first: Sync does that.
+  uint16_t LinkUnnamed(const std::string& name) {
+    return platform::LinkUnnamedFile(file_.file, name);
+  }
   // The file offset of the window's first byte.
   uint32_t windowStart() const { return windowStart_; }
   // The file's length as far as this object has read or written it.
   uint32_t knownEnd() const { return knownEnd_; }
   // The window holds bytes not yet written to the file.
   bool dirty() const { return dirty_; }
+  // The code of this file's last open, read, write, flush or close of the
+  // file under the window (0 before any): what a step that answered false
+  // failed with. A failed seek leaves it as it was.
+  uint16_t lastCode() const { return lastCode_; }
 
  private:
   DosFile file_;
@@ -57,6 +67,7 @@ class BufferedFile {
   bool dirty_ = false;
   bool isOpen_ = false;
   uint32_t position_ = 0;
+  uint16_t lastCode_ = 0;
 };
 
 }  // namespace tarvo

@@ -210,10 +210,18 @@ TEST(BufferedFileTest, BytesThatCannotBeWrittenStayInTheWindow) {
   // window stays, with the bytes, and the failure shows.
   EXPECT_FALSE(f.SeekTo(9000));
   EXPECT_TRUE(f.dirty());
+  EXPECT_EQ(f.lastCode(), 6);  // the write's code, for the caller to answer
+  // Another file's steps that succeed leave this file's code alone.
+  BufferedFile g(16);
+  ASSERT_TRUE(g.Open(dir.File("6.msg"), kReadWrite));
+  ASSERT_TRUE(Write(g, "ok") && g.Sync());
+  EXPECT_EQ(g.lastCode(), 0);
+  EXPECT_EQ(f.lastCode(), 6);
   EXPECT_FALSE(f.Refill());
   ASSERT_TRUE(f.SeekTo(0));
   EXPECT_EQ(Read(f, 5), "XYZaa");
   EXPECT_FALSE(f.Close());
+  EXPECT_EQ(f.lastCode(), 6);
   EXPECT_TRUE(f.IsOpen());
   EXPECT_EQ(ReadFileBytes(name), std::vector<uint8_t>(100, 'a'));
 }
@@ -230,7 +238,7 @@ TEST(BufferedFileTest, UnnamedFileIsUnseenUntilLinkedAndAbandonedLeavesNothing) 
   EXPECT_TRUE(testing_support::ListDirectory(dir.path()).empty());
   ASSERT_TRUE(f.Sync());
   EXPECT_FALSE(f.dirty());
-  ASSERT_EQ(0, platform::LinkUnnamedFile(f.file().handle(), dir.File("1.msg")));
+  ASSERT_EQ(0, f.LinkUnnamed(dir.File("1.msg")));
   ASSERT_TRUE(f.Close());
   EXPECT_EQ(Bytes("HEADER.." + std::string(40, 't')), ReadFileBytes(dir.File("1.msg")));
 

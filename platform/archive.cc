@@ -7,6 +7,7 @@
 #include <cerrno>
 
 #include "platform/errors.h"
+#include "platform/fault.h"
 #include "platform/file.h"
 
 namespace platform {
@@ -37,25 +38,28 @@ struct Library {
 #define TARVO_POINTER(name) decltype(&::name) name = nullptr;
   TARVO_ARCHIVE_FUNCTIONS(TARVO_POINTER)
 #undef TARVO_POINTER
+  bool complete = false;  // the library and every function were found
 };
 
-// Null when the library or one of its functions is missing.
-const Library* Load() {
+Library Load() {
+  Library library;
   void* handle = dlopen(TARVO_LIBARCHIVE_SONAME, RTLD_NOW | RTLD_LOCAL);
-  if (handle == nullptr) return nullptr;
-  static Library library;
+  if (handle == nullptr) return library;
   bool complete = true;
 #define TARVO_RESOLVE(name)                                         \
   library.name = reinterpret_cast<decltype(&::name)>(dlsym(handle, #name)); \
   complete = complete && library.name != nullptr;
   TARVO_ARCHIVE_FUNCTIONS(TARVO_RESOLVE)
 #undef TARVO_RESOLVE
-  return complete ? &library : nullptr;
+  library.complete = complete;
+  return library;
 }
 
+// Null when the library or one of its functions is missing. Loaded at the
+// first use and constant from then on.
 const Library* TheLibrary() {
-  static const Library* const library = Load();
-  return library;
+  static const Library library = Load();
+  return library.complete ? &library : nullptr;
 }
 
 // The kinds read here and nothing else: no external programs, no formats
@@ -88,11 +92,7 @@ bool UnpacksToSkip(const Library& lib, struct archive* a) {
 
 bool ArchiveReader::Available() { return TheLibrary() != nullptr; }
 
-namespace {
-uint64_t unpackedBytes = 0;
-}  // namespace
-
-uint64_t ArchiveReader::UnpackedBytes() { return unpackedBytes; }
+uint64_t ArchiveReader::UnpackedBytes() { return fault::UnpackedBytes(); }
 
 struct ArchiveReader::State {
   const Library* lib = nullptr;
@@ -238,7 +238,7 @@ uint16_t ArchiveReader::ReadData(void* buffer, uint32_t count, uint32_t* got) {
     if (n == 0) break;
     *got += static_cast<uint32_t>(n);
   }
-  unpackedBytes += *got;
+  fault::NoteUnpacked(*got);
   return 0;
 }
 

@@ -114,7 +114,7 @@ TEST(CrashStateTest, RebuildsNamesAndTornWrites) {
     ASSERT_EQ(CreateUnnamedFile(dir.path(), &file), 0);
     WriteAt(file, 0, "new file\n");
     ASSERT_EQ(FlushFile(file.handle()), 0);
-    ASSERT_EQ(LinkUnnamedFile(file.handle(), dir.File("new.tmp")), 0);
+    ASSERT_EQ(LinkUnnamedFile(file, dir.File("new.tmp")), 0);
   }
   ASSERT_EQ(ReplaceFile(dir.File("new.tmp"), dir.File("old")), 0);
   recorder.Stop();

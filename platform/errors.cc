@@ -8,10 +8,11 @@ namespace {
 
 uint16_t MapErrno(int err, bool lockAttempt);
 
-// The cause of the last failure, with the number it was answered with.
-int lastErrno = 0;
-uint16_t lastCode = 0;
-const char* lastText = nullptr;
+// The cause of the last failure, with the number it was answered with: the
+// layer's errno, and like errno each thread's own.
+thread_local int lastErrno = 0;
+thread_local uint16_t lastCode = 0;
+thread_local const char* lastText = nullptr;
 
 // The cause that fits a number best when the failure recorded none.
 int TypicalErrno(uint16_t code) {

@@ -30,7 +30,9 @@ uint16_t DosErrorFromErrno(int err, bool lockAttempt = false);
 const char* DosErrorText(uint16_t code);
 
 // Records errno err as the cause of a failure this layer answers with code
-// (DosErrorFromErrno does it for every number it maps).
+// (DosErrorFromErrno does it for every number it maps). The record is the
+// layer's errno: one for each thread, and the only state of this layer
+// that outlives a call, beside the test seams.
 void NoteSystemError(int err, uint16_t code);
 // Records the words for a failure that no errno names ("has a second hard
 // link"); text must outlive the program (a literal).

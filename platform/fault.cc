@@ -20,8 +20,18 @@ uint64_t count = 0;
 std::vector<Op> trace;
 Recorder recorder;
 std::vector<std::string> traceFiles;  // beside trace, one for each
+bool noUnnamedFiles = false;
+uint64_t unpackedBytes = 0;
 
 }  // namespace
+
+void NoteUnpacked(uint64_t bytes) { unpackedBytes += bytes; }
+
+uint64_t UnpackedBytes() { return unpackedBytes; }
+
+void SetNoUnnamedFiles(bool on) { noUnnamedFiles = on; }
+
+bool NoUnnamedFiles() { return noUnnamedFiles; }
 
 const char* OpName(Op op) {
   switch (op) {

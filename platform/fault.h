@@ -122,6 +122,18 @@ bool Recording();
 // Called by the file layer after each change it made.
 void Note(const Change& change);
 
+// Bytes of archive members that all readers have handed out since the
+// process began (ArchiveReader::UnpackedBytes), counted whether or not a
+// plan is armed: what shows a test that a run unpacks a member only once.
+void NoteUnpacked(uint64_t bytes);
+uint64_t UnpackedBytes();
+
+// The file layer as on a file system that makes no unnamed files (no
+// O_TMPFILE): CreateUnnamedFile takes its hidden stand-in. Independent of
+// any plan.
+void SetNoUnnamedFiles(bool on);
+bool NoUnnamedFiles();
+
 // Arms a plan for the object's lifetime.
 class ScopedPlan {
  public:

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include "platform/dir.h"
 #include "platform/errors.h"
 #include "platform/file.h"
@@ -128,18 +130,58 @@ TEST(UnnamedFileTest, InvisibleUntilLinkedAndNeverReplaces) {
   ASSERT_EQ(WriteFile(h.handle(), "whole", 5), 0);
   EXPECT_TRUE(ListDirectory(dir.path()).empty());
   ASSERT_EQ(FlushFile(h.handle()), 0);
-  ASSERT_EQ(LinkUnnamedFile(h.handle(), dir.File("a.msg")), 0);
-  EXPECT_EQ(LinkUnnamedFile(h.handle(), dir.File("a.msg")), kErrFileExists);
+  ASSERT_EQ(LinkUnnamedFile(h, dir.File("a.msg")), 0);
+  EXPECT_EQ(LinkUnnamedFile(h, dir.File("a.msg")), kErrFileExists);
   ASSERT_EQ(h.Close(), 0);
   EXPECT_EQ(ReadFileText(dir.File("a.msg")), "whole");
 
   ASSERT_EQ(CreateUnnamedFile(dir.path(), &h), 0);
   ASSERT_EQ(WriteFile(h.handle(), "other", 5), 0);
-  EXPECT_EQ(LinkUnnamedFile(h.handle(), dir.File("a.msg")), kErrFileExists);
+  EXPECT_EQ(LinkUnnamedFile(h, dir.File("a.msg")), kErrFileExists);
   ASSERT_EQ(h.Close(), 0);
   EXPECT_EQ(ListDirectory(dir.path()), std::vector<std::string>{"a.msg"});
   EXPECT_EQ(ReadFileText(dir.File("a.msg")), "whole");
   EXPECT_EQ(FlushDirectory(dir.path()), 0);
+}
+
+// Where the file system makes no unnamed files, a hidden file stands in: it
+// is its File's, moves with it, goes when the file is linked and when it
+// closes unlinked, and never replaces a name either.
+TEST(UnnamedFileTest, HiddenStandInGoesWithItsFile) {
+  struct NoUnnamed {
+    NoUnnamed() { fault::SetNoUnnamedFiles(true); }
+    ~NoUnnamed() { fault::SetNoUnnamedFiles(false); }
+  } noUnnamed;
+  TempDir dir;
+  File h;
+  ASSERT_EQ(CreateUnnamedFile(dir.path(), &h), 0);
+  ASSERT_EQ(WriteFile(h.handle(), "whole", 5), 0);
+  const std::vector<std::string> hidden = ListDirectory(dir.path());
+  ASSERT_EQ(hidden.size(), 1u);
+  EXPECT_EQ(hidden[0].substr(0, 4), ".tmp");
+  ASSERT_EQ(LinkUnnamedFile(h, dir.File("a.msg")), 0);
+  EXPECT_EQ(ListDirectory(dir.path()), std::vector<std::string>{"a.msg"});
+  ASSERT_EQ(h.Close(), 0);
+  EXPECT_EQ(ReadFileText(dir.File("a.msg")), "whole");
+
+  ASSERT_EQ(CreateUnnamedFile(dir.path(), &h), 0);
+  File moved(std::move(h));
+  File assigned;
+  assigned = std::move(moved);
+  EXPECT_EQ(ListDirectory(dir.path()).size(), 2u);
+  EXPECT_EQ(LinkUnnamedFile(assigned, dir.File("a.msg")), kErrFileExists);
+  EXPECT_EQ(h.Close(), kErrInvalidHandle);
+  EXPECT_EQ(moved.Close(), kErrInvalidHandle);
+  EXPECT_EQ(ListDirectory(dir.path()).size(), 2u);
+  ASSERT_EQ(assigned.Close(), 0);
+  EXPECT_EQ(ListDirectory(dir.path()), std::vector<std::string>{"a.msg"});
+  EXPECT_EQ(ReadFileText(dir.File("a.msg")), "whole");
+
+  {
+    File dropped;
+    ASSERT_EQ(CreateUnnamedFile(dir.path(), &dropped), 0);
+  }
+  EXPECT_EQ(ListDirectory(dir.path()), std::vector<std::string>{"a.msg"});
 }
 
 TEST(ReplaceFileTest, ReplacesWholeAndRefusesDirectories) {

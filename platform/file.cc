@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/mman.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
@@ -10,7 +11,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <map>
 
 #include "platform/dir.h"
 #include "platform/errors.h"
@@ -78,27 +78,19 @@ uint16_t OpenChecked(const std::string& path, int flags, Handle* handle) {
   return 0;
 }
 
-// Handles of unnamed files made as hidden named files (no O_TMPFILE), with
-// the name to erase when they are closed without being linked.
-std::map<Handle, std::string>& NamedFallbacks() {
-  static std::map<Handle, std::string> fallbacks;
-  return fallbacks;
-}
-
-void ForgetUnnamed(Handle handle) {
-  auto& fallbacks = NamedFallbacks();
-  auto it = fallbacks.find(handle);
-  if (it == fallbacks.end()) return;
-  unlink(it->second.c_str());
-  fallbacks.erase(it);
-}
-
 std::string DirectoryOrCurrent(const std::string& directory) {
   if (directory.empty()) return ".";
   return ResolveCase(directory);
 }
 
+// Where generated names start: fresh random bits at each call, so that two
+// calls, of one process or of two, try different names with no counter to
+// keep; the clock and the process stand in should the system give none.
 uint32_t NameSeed() {
+  uint32_t seed = 0;
+  if (getrandom(&seed, sizeof seed, GRND_NONBLOCK) == static_cast<ssize_t>(sizeof seed)) {
+    return seed;
+  }
   struct timespec ts;
   clock_gettime(CLOCK_REALTIME, &ts);
   return static_cast<uint32_t>(getpid()) * 2654435761u ^ static_cast<uint32_t>(ts.tv_nsec) ^
@@ -149,7 +141,6 @@ static uint16_t CreateNewHandle(const std::string& path, Handle* handle) {
 
 static uint16_t CloseHandle(Handle handle) {
   if (handle < 0) return kErrInvalidHandle;
-  ForgetUnnamed(handle);
   if (uint16_t injected = fault::Step(fault::Op::kClose)) {
     close(handle);  // Linux frees the descriptor whatever close answers
     return injected;
@@ -526,32 +517,37 @@ uint16_t FlushDirectory(const std::string& directory) {
   return DosErrorFromErrno(err);
 }
 
-static uint16_t UnnamedHandle(const std::string& directory, Handle* handle) {
+// hiddenName: the name of the hidden file that stands in, or empty.
+static uint16_t UnnamedHandle(const std::string& directory, Handle* handle,
+                              std::string* hiddenName) {
   *handle = kNoHandle;
   if (uint16_t injected = fault::Step(fault::Op::kOpen)) return injected;
   std::string dir = DirectoryOrCurrent(directory);
   int fd;
-  do {
-    fd = open(dir.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
-  } while (fd < 0 && errno == EINTR);
-  if (fd >= 0) {
-    *handle = fd;
-    NoteChange(fault::ChangeKind::kCreateUnnamed, fd, dir);
-    return 0;
+  int err = EOPNOTSUPP;  // what a file system without unnamed files answers
+  if (!fault::NoUnnamedFiles()) {
+    do {
+      fd = open(dir.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
+    } while (fd < 0 && errno == EINTR);
+    if (fd >= 0) {
+      *handle = fd;
+      NoteChange(fault::ChangeKind::kCreateUnnamed, fd, dir);
+      return 0;
+    }
+    err = errno;
   }
-  if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) return OpenError(errno, dir + "/x");
+  if (err != EOPNOTSUPP && err != EISDIR && err != EINVAL) return OpenError(err, dir + "/x");
   // No O_TMPFILE here: a hidden file with a generated name stands in.
-  uint32_t seed = NameSeed();
-  static uint32_t counter = 0;
-  for (int attempt = 0; attempt < 100; ++attempt) {
+  const uint32_t seed = NameSeed();
+  for (uint32_t attempt = 1; attempt <= 100; ++attempt) {
     char generated[16];
-    std::snprintf(generated, sizeof generated, ".tmp%08X", seed + 0x9E3779B9u * ++counter);
+    std::snprintf(generated, sizeof generated, ".tmp%08X", seed + 0x9E3779B9u * attempt);
     std::string candidate = dir;
     AppendSeparator(candidate);
     candidate += generated;
     fd = open(candidate.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd >= 0) {
-      NamedFallbacks()[fd] = candidate;
+      *hiddenName = candidate;
       *handle = fd;
       // Its hidden name is no name of the file's own: recorded as unnamed.
       NoteChange(fault::ChangeKind::kCreateUnnamed, fd, dir);
@@ -562,18 +558,17 @@ static uint16_t UnnamedHandle(const std::string& directory, Handle* handle) {
   return kErrFileExists;
 }
 
-uint16_t LinkUnnamedFile(Handle handle, const std::string& path) {
+uint16_t LinkUnnamedFile(File& file, const std::string& path) {
+  const Handle handle = file.handle();
   if (handle < 0) return kErrInvalidHandle;
   if (uint16_t injected = fault::Step(fault::Op::kRename, path)) return injected;
   std::string target = ResolveCase(path);
-  auto& fallbacks = NamedFallbacks();
-  auto it = fallbacks.find(handle);
   int rc;
-  if (it != fallbacks.end()) {
-    rc = link(it->second.c_str(), target.c_str());
+  if (!file.hiddenName_.empty()) {
+    rc = link(file.hiddenName_.c_str(), target.c_str());
     if (rc == 0) {
-      unlink(it->second.c_str());
-      fallbacks.erase(it);
+      unlink(file.hiddenName_.c_str());
+      file.hiddenName_.clear();
     }
   } else {
     char procPath[64];
@@ -620,11 +615,10 @@ uint16_t UniqueFileName(const std::string& directory, std::string* name) {
   name->clear();
   std::string prefix = directory;
   AppendSeparator(prefix);
-  uint32_t seed = NameSeed();
-  static uint32_t counter = 0;
+  const uint32_t seed = NameSeed();
   uint16_t code = kErrFileExists;
-  for (int attempt = 0; attempt < 100 && code == kErrFileExists; ++attempt) {
-    uint32_t value = seed + 0x9E3779B9u * ++counter;
+  for (uint32_t attempt = 1; attempt <= 100 && code == kErrFileExists; ++attempt) {
+    uint32_t value = seed + 0x9E3779B9u * attempt;
     char generated[9];
     std::snprintf(generated, sizeof generated, "%08X", value);
     std::string candidate = prefix + generated;
@@ -643,6 +637,8 @@ File& File::operator=(File&& other) noexcept {
     Close();
     handle_ = other.handle_;
     other.handle_ = kNoHandle;
+    hiddenName_ = std::move(other.hiddenName_);
+    other.hiddenName_.clear();
   }
   return *this;
 }
@@ -651,6 +647,9 @@ uint16_t File::Close() {
   if (handle_ == kNoHandle) return kErrInvalidHandle;
   const Handle handle = handle_;
   handle_ = kNoHandle;
+  // A hidden file that stood in for an unnamed one goes with its handle.
+  if (!hiddenName_.empty()) unlink(hiddenName_.c_str());
+  hiddenName_.clear();
   return CloseHandle(handle);
 }
 
@@ -701,7 +700,11 @@ uint16_t CreateMemoryFile(File* file) {
 }
 
 uint16_t CreateUnnamedFile(const std::string& directory, File* file) {
-  return OpenInto(file, [&](Handle* h) { return UnnamedHandle(directory, h); });
+  std::string hiddenName;
+  const uint16_t error =
+      OpenInto(file, [&](Handle* h) { return UnnamedHandle(directory, h, &hiddenName); });
+  if (error == 0) file->hiddenName_ = std::move(hiddenName);
+  return error;
 }
 
 bool NamedDescriptor(const std::string& path, int* fd) {

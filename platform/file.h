@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 
 namespace platform {
 
@@ -27,7 +28,11 @@ class File {
   // Takes over handle (kNoHandle: nothing open).
   explicit File(Handle handle) : handle_(handle) {}
   ~File() { Close(); }
-  File(File&& other) noexcept : handle_(other.handle_) { other.handle_ = kNoHandle; }
+  File(File&& other) noexcept
+      : handle_(other.handle_), hiddenName_(std::move(other.hiddenName_)) {
+    other.handle_ = kNoHandle;
+    other.hiddenName_.clear();
+  }
   // Closes what this one holds, then takes other's file.
   File& operator=(File&& other) noexcept;
   File(const File&) = delete;
@@ -40,7 +45,14 @@ class File {
   uint16_t Close();
 
  private:
+  friend uint16_t CreateUnnamedFile(const std::string& directory, File* file);
+  friend uint16_t LinkUnnamedFile(File& file, const std::string& path);
+
   Handle handle_ = kNoHandle;
+  // The name of the hidden file that stands in for an unnamed one where the
+  // file system makes none, erased when the file closes unlinked; empty
+  // for every other file.
+  std::string hiddenName_;
 };
 
 // Every operation answers a DOS error number (errors.h); 0 is success.
@@ -186,8 +198,8 @@ uint16_t FlushDirectory(const std::string& directory);
 // file, erased again when the handle is closed unlinked.
 uint16_t CreateUnnamedFile(const std::string& directory, File* file);
 // Gives an unnamed file its name, never replacing an existing file (80 when
-// the name is taken). The handle stays open.
-uint16_t LinkUnnamedFile(Handle handle, const std::string& path);
+// the name is taken). The file stays open.
+uint16_t LinkUnnamedFile(File& file, const std::string& path);
 
 // Open-file-description locks on bytes offset .. offset + length - 1.
 // 33 when another holder has the range, 1 when the file system has no locks.

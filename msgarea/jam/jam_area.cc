@@ -128,14 +128,13 @@ uint16_t JamArea::OpenArea() {
     AssignFile(s.headerFile, s.basePath + ".JHR");
     AssignFile(s.textFile, s.basePath + ".JDT");
     AssignFile(s.indexFile, s.basePath + ".JDX");
-    fileMode = kModeReadWriteDenyNone;
-    code = OpenRetry(s.headerFile, 1);
+    code = OpenRetry(s.headerFile, kModeReadWriteDenyNone);
     if (code == 0) {
       code = ReadBaseHeader();
       incomplete = code == platform::kErrReadPastEnd;
     }
-    if (code == 0) code = OpenRetry(s.textFile, 1);
-    if (code == 0) code = OpenRetry(s.indexFile, kJamIndexRecordSize);
+    if (code == 0) code = OpenRetry(s.textFile, kModeReadWriteDenyNone);
+    if (code == 0) code = OpenRetry(s.indexFile, kModeReadWriteDenyNone);
     if (code == platform::kErrFileNotFound) incomplete = true;
     if (!incomplete || tries >= kOpenTries) break;
     platform::Delay(kLockRetryDelay);

@@ -67,7 +67,7 @@ struct JamState {
   JamMsgHeader header;  // the header being built or the one loaded
 };
 
-class JamArea : public MessageArea {
+class JamArea final : public MessageArea {
  public:
   // An unopened area, or nullptr when its buffers cannot be had.
   static std::unique_ptr<JamArea> New();

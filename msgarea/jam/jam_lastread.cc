@@ -10,8 +10,7 @@ constexpr uint32_t kBatchRecords = 100;
 
 bool JamArea::OpenLastRead(DosFile& file) {
   AssignFile(file, state_->basePath + ".JLR");
-  fileMode = kModeReadWriteDenyNone;
-  const uint16_t code = OpenRetry(file, kJamLastReadSize);
+  const uint16_t code = OpenRetry(file, kModeReadWriteDenyNone);
   if (code != 0) status_ = code;
   return code == 0;
 }

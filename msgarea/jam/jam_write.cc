@@ -119,7 +119,6 @@ void JamArea::SpillText() {
     // it builds the text leaves nothing behind.
     AssignFile(s.spillFile, "");
     s.spillError = platform::CreateUnnamedFile("", &s.spillFile.file);
-    s.spillFile.recordSize = 1;
   }
   if (s.spillError == 0) s.spillError = WriteBlockRetry(s.spillFile, textBuffer_.get(), count);
   if (s.spillError != 0) status_ = s.spillError;

@@ -88,8 +88,8 @@ bool MsgDirArea::WithinLoadedFile(uint32_t offset, uint32_t count) const {
   return offset <= loadedLength_ && count <= loadedLength_ - offset;
 }
 
-uint16_t MsgDirArea::FailedStepCode() {
-  return lastIoError != 0 ? lastIoError : platform::kErrWriteFault;
+uint16_t MsgDirArea::FailedStepCode() const {
+  return bodyFile_.lastCode() != 0 ? bodyFile_.lastCode() : platform::kErrWriteFault;
 }
 
 void MsgDirArea::NoteWriteFailure() {

@@ -29,7 +29,7 @@ constexpr uint16_t kMsgStatusNoTempName = 1001;  // BeginMessage: no new file co
 constexpr uint16_t kMsgStatusTempFailed = 1002;  // SaveMessage: no message being built
 constexpr uint16_t kMsgStatusNumbersUsed = 1003;  // SaveMessage: no number left
 
-class MsgDirArea : public MessageArea {
+class MsgDirArea final : public MessageArea {
  public:
   // An unopened area, or nullptr when the memory for it cannot be had.
   static std::unique_ptr<MsgDirArea> New();
@@ -129,26 +129,26 @@ class MsgDirArea : public MessageArea {
   void SetTextPosition(int32_t pos) override;
 
   // Operations of this type after the common ones.
-  virtual void SetDefaultZone(uint16_t zone);
-  virtual void SkipLineStart();
+  void SetDefaultZone(uint16_t zone);
+  void SkipLineStart();
 
   // Code of the last open, build, load or delete step.
   uint16_t status() const { return status_; }
   const std::string& DirPath() const { return dirPath_; }
 
- protected:
-  virtual void ParseMsgIdLine(const std::string& line);
-  virtual void ParseIntlLine(const std::string& line);
-  virtual void ParsePointLine(const std::string& line);
-  virtual void ParseFlagsLine(const std::string& line);
-  virtual void ProcessControlLine(const std::string& line);
-  virtual bool ParseDateField();
-  virtual uint16_t ReadWordAt(uint32_t offset);
-  virtual uint8_t ReadByteAt(uint32_t offset);
-  virtual std::string ReadStringAt(uint32_t offset, size_t max);
-
  private:
+  // Made only by New, which answers nullptr rather than throw when the
+  // memory for the object cannot be had: the factory passes that on.
   MsgDirArea();
+  void ParseMsgIdLine(const std::string& line);
+  void ParseIntlLine(const std::string& line);
+  void ParsePointLine(const std::string& line);
+  void ParseFlagsLine(const std::string& line);
+  void ProcessControlLine(const std::string& line);
+  bool ParseDateField();
+  uint16_t ReadWordAt(uint32_t offset);
+  uint8_t ReadByteAt(uint32_t offset);
+  std::string ReadStringAt(uint32_t offset, size_t max);
   // Writing helpers on the open bodyFile.
   void WriteWordAt(uint32_t offset, uint16_t v);
   void WriteByteAt(uint32_t offset, uint8_t b);
@@ -158,8 +158,9 @@ class MsgDirArea : public MessageArea {
   // file's end (a damaged, short file is never read or grown there).
   bool WithinLoadedFile(uint32_t offset, uint32_t count) const;
   void NoteWriteFailure();
-  // The error of the file step that just failed; 101 when none was left.
-  static uint16_t FailedStepCode();
+  // The error of the body file's step that just failed; 101 when it left
+  // none.
+  uint16_t FailedStepCode() const;
   void SetAttribute(uint16_t bit, bool on);
   bool TestAttribute(uint16_t bit);
   void EnsureLineStart();

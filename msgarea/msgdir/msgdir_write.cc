@@ -178,7 +178,7 @@ uint16_t MsgDirArea::SaveMessage() {
       n = std::max(n, HighestNumber()) + 1;
       continue;
     }
-    code = platform::LinkUnnamedFile(bodyFile_.file().handle(), MessageFileName(n));
+    code = bodyFile_.LinkUnnamed(MessageFileName(n));
     if (code != platform::kErrFileExists) break;
     ++n;
   }

@@ -20,7 +20,10 @@
 
 namespace tarvo {
 
-// Result and status codes of this area besides the DOS numbers.
+// Result and status codes of this area besides the DOS numbers, as its
+// callers see them: what OpenArea, CreateArea, SaveMessage, LockArea and
+// status() answer. Two of them are DOS numbers as well (5, 100); inside,
+// the area keeps its own failures apart (squish::kOwnCodes).
 constexpr uint16_t kSqErrLockFailed = 5;
 constexpr uint16_t kSqErrIndexOpen = 100;
 constexpr uint16_t kSqErrDataOpen = 176;  // CreateArea while the base is open
@@ -35,16 +38,51 @@ constexpr uint16_t kSqErrDamaged = 1002;
 // largest the header holds, or its index file would pass 2 GiB.
 constexpr uint16_t kSqErrBaseFull = 1003;
 
-class SquishArea : public MessageArea {
+namespace squish {
+
+// The area's own failures inside the object, in a range of their own that
+// no DOS number, no system error and no other format's code reaches, so a
+// lock that failed is never an access denied, nor a missing index a read
+// past the end. FaceCode gives each the number above as it leaves the
+// object; any other code passes as it is.
+constexpr uint16_t kOwnCodes = 0xF000;
+constexpr uint16_t kLockFailed = kOwnCodes + 1;
+constexpr uint16_t kIndexOpen = kOwnCodes + 2;
+constexpr uint16_t kDataOpen = kOwnCodes + 3;
+constexpr uint16_t kIndexSeek = kOwnCodes + 4;
+constexpr uint16_t kNoIndex = kOwnCodes + 5;
+constexpr uint16_t kHeaderLength = kOwnCodes + 6;
+constexpr uint16_t kDamaged = kOwnCodes + 7;
+constexpr uint16_t kBaseFull = kOwnCodes + 8;
+constexpr uint16_t FaceCode(uint16_t code) {
+  switch (code) {
+    case kLockFailed: return kSqErrLockFailed;
+    case kIndexOpen: return kSqErrIndexOpen;
+    case kDataOpen: return kSqErrDataOpen;
+    case kIndexSeek: return kSqErrIndexSeek;
+    case kNoIndex: return kSqErrNoIndex;
+    case kHeaderLength: return kSqErrHeaderLength;
+    case kDamaged: return kSqErrDamaged;
+    case kBaseFull: return kSqErrBaseFull;
+    default: return code;
+  }
+}
+
+}  // namespace squish
+
+class SquishArea final : public MessageArea {
  public:
   // An unopened area, or nullptr when the memory for it cannot be had.
   static std::unique_ptr<SquishArea> New();
   ~SquishArea() override;
 
   void AssignPath(const std::string& path) override;
-  uint16_t OpenArea() override;
+  // The face: the area's own codes leave as their numbers (FaceCode).
+  uint16_t OpenArea() override { return squish::FaceCode(OpenBase()); }
   uint16_t CloseArea() override;
-  uint16_t CreateArea(uint16_t maxMessages, uint16_t keepDays) override;
+  uint16_t CreateArea(uint16_t maxMessages, uint16_t keepDays) override {
+    return squish::FaceCode(CreateBase(maxMessages, keepDays));
+  }
   bool AreaExists() override;
 
   void PutDestAddress(const FidoAddress& addr) override;
@@ -72,7 +110,7 @@ class SquishArea : public MessageArea {
   void MarkFileRequest(bool on) override;
 
   void AppendChar(char c) override;
-  uint16_t SaveMessage() override;
+  uint16_t SaveMessage() override { return squish::FaceCode(StoreMessage()); }
 
   char ReadTextChar() override;
   bool TextExhausted() override;
@@ -139,7 +177,7 @@ class SquishArea : public MessageArea {
 
   // Code of the last failing step; cleared, the next failure can be told
   // apart from the earlier ones.
-  uint16_t status() const { return status_; }
+  uint16_t status() const { return squish::FaceCode(status_); }
   void ClearStatus() { status_ = 0; }
 
   // This base's lengths, as read from its header when it was opened or
@@ -151,42 +189,48 @@ class SquishArea : public MessageArea {
   // The region lock on byte 0 of the .SQD file; taking it reads the base
   // header and the index records a change needs, and brings together what
   // an interrupted change left apart.
-  uint16_t TakeAreaLock() override;
+  uint16_t TakeAreaLock() override { return squish::FaceCode(LockBase()); }
   bool ReleaseAreaLock() override;
 
  private:
   SquishArea();
 
+  // The operations of the face, answering the area's own codes.
+  uint16_t OpenBase();
+  uint16_t CreateBase(uint16_t maxMessages, uint16_t keepDays);
+  uint16_t StoreMessage();
+  uint16_t LockBase();
+
   // The operations of this area type beyond the common ones.
-  virtual uint16_t OpenDataFile();
-  virtual uint16_t OpenIndexFile();
-  virtual void CloseDataFile();
-  virtual void CloseIndexFile();
-  virtual void ReadBaseHeader();
-  virtual void WriteBaseHeader();
-  virtual uint32_t FirstFrame();
-  virtual uint32_t HighWater();
-  virtual void LoadFrameHeader(uint32_t offset);
-  virtual void ReadFrameHeaderAt(SquishFrameHeader& buffer, uint32_t offset);
-  virtual void StoreFrameHeader(uint32_t offset);
-  virtual void WriteFrameHeaderAt(const SquishFrameHeader& buffer, uint32_t offset);
-  virtual void UnlinkFrame(const SquishFrameHeader& header);
-  virtual void SetNextFrame(SquishFrameHeader& header, uint32_t offset, uint32_t next);
-  virtual void TakeFreeFrame(uint32_t& length, uint32_t& offset);
-  virtual uint32_t NextFrame();
-  virtual void ReadXmsgAt(uint32_t offset);
-  virtual void WriteXmsgAt(uint32_t offset);
-  virtual void WriteTextAt(uint32_t offset);
-  virtual uint32_t NameHash(const std::string& s);
-  virtual void ReadTextAt(uint32_t offset);
-  virtual void ResetTextPos();
-  virtual void LoadIndex();
-  virtual void WriteIndex();
-  virtual int32_t IndexFrameOffset();
-  virtual uint32_t IndexHash();
-  virtual void SetAttrBits(bool on, uint32_t mask);
-  virtual void LoadFreeFrames();
-  virtual int32_t HighestUmsgid();
+  uint16_t OpenDataFile();
+  uint16_t OpenIndexFile();
+  void CloseDataFile();
+  void CloseIndexFile();
+  void ReadBaseHeader();
+  void WriteBaseHeader();
+  uint32_t FirstFrame();
+  uint32_t HighWater();
+  void LoadFrameHeader(uint32_t offset);
+  void ReadFrameHeaderAt(SquishFrameHeader& buffer, uint32_t offset);
+  void StoreFrameHeader(uint32_t offset);
+  void WriteFrameHeaderAt(const SquishFrameHeader& buffer, uint32_t offset);
+  void UnlinkFrame(const SquishFrameHeader& header);
+  void SetNextFrame(SquishFrameHeader& header, uint32_t offset, uint32_t next);
+  void TakeFreeFrame(uint32_t& length, uint32_t& offset);
+  uint32_t NextFrame();
+  void ReadXmsgAt(uint32_t offset);
+  void WriteXmsgAt(uint32_t offset);
+  void WriteTextAt(uint32_t offset);
+  uint32_t NameHash(const std::string& s);
+  void ReadTextAt(uint32_t offset);
+  void ResetTextPos();
+  void LoadIndex();
+  void WriteIndex();
+  int32_t IndexFrameOffset();
+  uint32_t IndexHash();
+  void SetAttrBits(bool on, uint32_t mask);
+  void LoadFreeFrames();
+  int32_t HighestUmsgid();
 
   // Helpers of this implementation.
   std::string FileNameFor(const char* extension);
@@ -311,9 +355,8 @@ class SquishArea : public MessageArea {
   std::array<uint8_t, kSquishXmsgSize> xmsg_{};
   bool headerLoaded_ = false;  // frameHeader and xmsg hold the frame at curFrame
 
-  // The free frame picked by TakeFreeFrame, as it was on disk, and its
-  // neighbours in the free chain.
-  SquishFrameHeader takenHeader_;
+  // Whether TakeFreeFrame picked a free frame, and its neighbours in the
+  // free chain.
   bool takenFromFree_ = false;
   uint32_t takenPrev_ = 0;
   uint32_t takenNext_ = 0;

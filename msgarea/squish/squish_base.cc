@@ -73,8 +73,8 @@ std::string SquishArea::FileNameFor(const char* extension) {
 
 bool SquishArea::AreaExists() { return FileExists(basePath_ + ".SQD"); }
 
-uint16_t SquishArea::CreateArea(uint16_t maxMessages, uint16_t keepDays) {
-  if (dataOpen_) return kSqErrDataOpen;
+uint16_t SquishArea::CreateBase(uint16_t maxMessages, uint16_t keepDays) {
+  if (dataOpen_) return squish::kDataOpen;
   // A base without a name of its own would put hidden files beside it.
   if (BasePathProblem(basePath_) != nullptr) return platform::kErrAccessDenied;
   const std::string dir = DirectoryPart(basePath_);
@@ -113,11 +113,11 @@ uint16_t SquishArea::CreateArea(uint16_t maxMessages, uint16_t keepDays) {
   return result;
 }
 
-uint16_t SquishArea::OpenArea() {
+uint16_t SquishArea::OpenBase() {
   uint16_t r = 0;
   for (int wait = 0;; ++wait) {
     uint16_t indexCode = OpenIndexFile();
-    r = indexCode != 0 ? kSqErrIndexOpen : OpenDataFile();
+    r = indexCode != 0 ? squish::kIndexOpen : OpenDataFile();
     // A data file without its index, or shorter than a header, is a base
     // that another program is creating: it is waited for.
     bool creating = indexCode != 0 ? BeingCreated(indexCode) && AreaExists() : BeingCreated(r);
@@ -142,15 +142,14 @@ uint16_t SquishArea::CloseArea() {
 uint16_t SquishArea::OpenDataFile() {
   if (dataOpen_) return 0;
   AssignFile(dataFile_, FileNameFor(".SQD"));
-  fileMode = kModeReadWriteDenyNone;
-  if (uint16_t code = OpenRetry(dataFile_, 1)) return code;
+  if (uint16_t code = OpenRetry(dataFile_, kModeReadWriteDenyNone)) return code;
   dataOpen_ = true;
   uint16_t r = ReadBlockAt(dataFile_, 0, baseHeader_.data(), 2);
   if (r == 0) {
     if (GetU16(baseHeader_.data()) == 0) PutU16(baseHeader_.data(), headerLength);
     uint16_t length = GetU16(baseHeader_.data());
     if (length > kSquishHeaderRoom) {
-      r = kSqErrHeaderLength;
+      r = squish::kHeaderLength;
     } else {
       headerLength = length;
       ReadBaseHeader();
@@ -166,10 +165,7 @@ uint16_t SquishArea::OpenDataFile() {
 uint16_t SquishArea::OpenIndexFile() {
   if (indexOpen_) return 0;
   AssignFile(indexFile_, FileNameFor(".SQI"));
-  fileMode = kModeReadWriteDenyNone;
-  if (uint16_t code = OpenRetry(indexFile_, static_cast<uint16_t>(kSquishIndexRecordSize))) {
-    return code;
-  }
+  if (uint16_t code = OpenRetry(indexFile_, kModeReadWriteDenyNone)) return code;
   indexOpen_ = true;
   return 0;
 }

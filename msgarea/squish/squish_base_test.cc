@@ -4,6 +4,7 @@
 #include "msgarea/squish/squish_area.h"
 #include "msgarea/squish/squish_test_util.h"
 #include "platform/clock.h"
+#include "platform/errors.h"
 #include "platform/fault.h"
 #include "platform/platform_test_util.h"
 
@@ -175,6 +176,26 @@ TEST(SquishBaseTest, MissingIndexFileAnswers100) {
   EXPECT_EQ(area->OpenArea(), kSqErrIndexOpen);
   platform::SetDelayForTesting(nullptr);
   EXPECT_EQ(pauses, 20);
+}
+
+// Inside, the area's own failures are no system number (a lock that failed
+// is no access denied, a missing index no read past the end); at the face
+// each leaves as the number callers have always seen, and every other code
+// passes as it came.
+TEST(SquishBaseTest, OwnCodesStayApartInsideAndLeaveAsTheirNumbers) {
+  const std::pair<uint16_t, uint16_t> codes[] = {
+      {squish::kLockFailed, 5},   {squish::kIndexOpen, 100},     {squish::kDataOpen, 176},
+      {squish::kIndexSeek, 300},  {squish::kNoIndex, 999},       {squish::kHeaderLength, 1001},
+      {squish::kDamaged, 1002},   {squish::kBaseFull, 1003},
+  };
+  for (const auto& [own, face] : codes) {
+    EXPECT_FALSE(platform::IsLayerError(own)) << own;
+    EXPECT_GE(own, squish::kOwnCodes) << own;
+    EXPECT_EQ(squish::FaceCode(own), face) << own;
+  }
+  for (uint32_t code = 0; code < squish::kOwnCodes; ++code) {
+    ASSERT_EQ(squish::FaceCode(static_cast<uint16_t>(code)), code);
+  }
 }
 
 TEST(SquishBaseTest, UnlockLeavesExactlyTheValidIndexEntries) {

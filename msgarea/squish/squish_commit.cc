@@ -42,7 +42,7 @@ uint16_t SquishArea::CommitHeader() {
 }
 
 uint16_t SquishArea::ReadyToChange() {
-  if (!AreaLocked()) return kSqErrLockFailed;
+  if (!AreaLocked()) return squish::kLockFailed;
   if (needReload_) {
     ReadBaseHeader();
     LoadIndexTail();
@@ -57,7 +57,7 @@ uint16_t SquishArea::ReadyToChange() {
 
 uint16_t SquishArea::Reconcile() {
   if (!baseHeaderOk_ || MessageCount() < 0 || HeaderU32(kBhEndOfData) < headerLength) {
-    return kSqErrDamaged;
+    return squish::kDamaged;
   }
   if (indexLoadCode_ != 0) return indexLoadCode_;
   const uint32_t first = HeaderU32(kBhFirstFrame);
@@ -89,8 +89,8 @@ uint16_t SquishArea::Reconcile() {
   int64_t nextId = HeaderS32(kBhNextUmsgid);
   for (uint32_t i = 1; i <= n; ++i) {
     uint32_t at = Entry(i).frameOffset;
-    if (ReadSoundFrame(at, kSquishFrameMessage, frames[i - 1]) != 0) return kSqErrDamaged;
-    if (!offsets.insert(at).second) return kSqErrDamaged;
+    if (ReadSoundFrame(at, kSquishFrameMessage, frames[i - 1]) != 0) return squish::kDamaged;
+    if (!offsets.insert(at).second) return squish::kDamaged;
     end = std::max<uint64_t>(end, uint64_t{at} + frameHeaderLength + frames[i - 1].frameLength);
     nextId = std::max<int64_t>(nextId, int64_t{Entry(i).umsgid} + 1);
   }
@@ -177,7 +177,7 @@ uint16_t SquishArea::RemoveAndCommit(const std::vector<uint32_t>& positions,
                                      uint32_t changedFrom) {
   const uint32_t n = viewCount_;
   // Closing up moves every entry behind the first removed one.
-  if (!positions.empty() && indexView_ != IndexView::kWhole) return kSqErrNoIndex;
+  if (!positions.empty() && indexView_ != IndexView::kWhole) return squish::kNoIndex;
   std::map<uint32_t, SquishFrameHeader> frames;
   auto load = [&](uint32_t at, uint16_t type) -> uint16_t {
     if (at == 0 || frames.count(at) != 0) return 0;
@@ -198,7 +198,7 @@ uint16_t SquishArea::RemoveAndCommit(const std::vector<uint32_t>& positions,
   std::set<uint32_t> gone(positions.begin(), positions.end());
   for (size_t k = 0; k < positions.size(); ++k) {
     uint32_t at = positions[k];
-    if (at < 1 || at > n) return kSqErrDamaged;
+    if (at < 1 || at > n) return squish::kDamaged;
     removed.push_back(Entry(at).frameOffset);
     if (gone.count(at - 1) == 0) {
       runs.push_back({at > 1 ? Entry(at - 1).frameOffset : 0, 0});

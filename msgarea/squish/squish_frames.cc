@@ -12,7 +12,7 @@ namespace {
 // The file position of a part of a frame: a damaged offset can put it past
 // what a file position holds.
 uint16_t PartPosition(uint64_t position, uint32_t* at) {
-  if (position > UINT32_MAX) return kSqErrDamaged;
+  if (position > UINT32_MAX) return squish::kDamaged;
   *at = static_cast<uint32_t>(position);
   return 0;
 }
@@ -57,7 +57,7 @@ uint16_t SquishArea::ReadSoundFrame(uint32_t offset, uint16_t type, SquishFrameH
     code = platform::kErrInvalidHandle;
   } else if (offset < headerLength || frameHeaderLength < kSquishFrameHeaderSize ||
              uint64_t{offset} + frameHeaderLength > size) {
-    code = kSqErrDamaged;
+    code = squish::kDamaged;
   } else {
     uint8_t raw[kSquishFrameHeaderSize];
     code = ReadBlockAt(dataFile_, offset, raw, kSquishFrameHeaderSize);
@@ -66,7 +66,7 @@ uint16_t SquishArea::ReadSoundFrame(uint32_t offset, uint16_t type, SquishFrameH
       if (SoundFrame(h, offset, type, size)) {
         header = h;
       } else {
-        code = kSqErrDamaged;
+        code = squish::kDamaged;
       }
     }
   }

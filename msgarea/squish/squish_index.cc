@@ -60,7 +60,7 @@ uint16_t SquishArea::ReadIndexRecords(uint32_t first, uint32_t count) {
   uint32_t got = 0;
   if (count == 0 || count > 2 || first == 0) return 0;
   if (!indexOpen_ || SeekFile(indexFile_, (first - 1) * kSquishIndexRecordSize) != 0) {
-    code = kSqErrIndexSeek;
+    code = squish::kIndexSeek;
   } else if ((code = ReadBlockRetry(indexFile_, raw, count * kSquishIndexRecordSize, got)) != 0) {
     // the read's own number
   } else if (got < count * kSquishIndexRecordSize) {
@@ -106,19 +106,19 @@ void SquishArea::LoadIndex() {
   if (indexOpen_) BoundFileSize(indexFile_, &size);  // 0 when it cannot be had
   uint32_t records = size / kSquishIndexRecordSize;
   if (!EnsureTableRoom(records)) {
-    status_ = kSqErrNoIndex;
-    indexLoadCode_ = kSqErrNoIndex;
+    status_ = squish::kNoIndex;
+    indexLoadCode_ = squish::kNoIndex;
     indexView_ = IndexView::kNone;
     return;
   }
   if (!indexOpen_ || SeekFile(indexFile_, 0) != 0) {
-    status_ = kSqErrIndexSeek;
-    indexLoadCode_ = kSqErrIndexSeek;
+    status_ = squish::kIndexSeek;
+    indexLoadCode_ = squish::kIndexSeek;
   }
   std::unique_ptr<uint8_t[]> raw(new (std::nothrow) uint8_t[kRecordChunk * kSquishIndexRecordSize]);
   if (!raw) {
-    status_ = kSqErrNoIndex;
-    indexLoadCode_ = kSqErrNoIndex;
+    status_ = squish::kNoIndex;
+    indexLoadCode_ = squish::kNoIndex;
   }
   // Records that were appended since the size was taken wait for the next load.
   while (indexLoadCode_ == 0 && indexRecords_ < records) {
@@ -187,7 +187,7 @@ void SquishArea::WriteIndex() {
 // emptied in between, for readers that do not lock).
 uint16_t SquishArea::WriteIndexCode() {
   const uint32_t n = viewCount_;
-  if (n > indexRecords_) return kSqErrDamaged;
+  if (n > indexRecords_) return squish::kDamaged;
   const uint32_t from = std::min(indexDirtyFrom_, n + 1);
   // Records that are on disk already change, or the file is cut: the index
   // is written whole under a new name (the whole table is in memory then).
@@ -203,7 +203,7 @@ uint16_t SquishArea::WriteIndexCode() {
       EncodeIndexEntry(Entry(at + i), raw + size_t{i} * kSquishIndexRecordSize);
     }
     if (!wrote && SeekFile(indexFile_, (at - 1) * kSquishIndexRecordSize) != 0) {
-      return kSqErrIndexSeek;
+      return squish::kIndexSeek;
     }
     if (uint16_t code = WriteBlockRetry(indexFile_, raw, count * kSquishIndexRecordSize)) {
       return code;
@@ -214,8 +214,8 @@ uint16_t SquishArea::WriteIndexCode() {
   if (wrote) indexFileRecords_ = std::max(indexFileRecords_, n);
   if (indexFileRecords_ > n) {
     // After a write the position is behind the last record already.
-    if (!wrote && SeekFile(indexFile_, n * kSquishIndexRecordSize) != 0) return kSqErrIndexSeek;
-    if (TruncateBoundFile(indexFile_) != 0) return kSqErrIndexSeek;
+    if (!wrote && SeekFile(indexFile_, n * kSquishIndexRecordSize) != 0) return squish::kIndexSeek;
+    if (TruncateBoundFile(indexFile_) != 0) return squish::kIndexSeek;
     indexFileRecords_ = n;
   }
   uint16_t code = platform::FlushFile(indexFile_.handle());
@@ -256,7 +256,7 @@ uint16_t SquishArea::FollowIndexFile() {
   return OpenIndexFile();
 }
 
-uint16_t SquishArea::TakeAreaLock() {
+uint16_t SquishArea::LockBase() {
   if (!dataOpen_) {
     status_ = platform::kErrInvalidHandle;
     return status_;

@@ -55,7 +55,7 @@ void SquishArea::LoadHeader() {
   SquishFrameHeader h;
   uint16_t code = ReadSoundFrame(curFrame_, kAnyFrame, h);
   if (code == 0 && h.messageLength < kSquishXmsgSize) {
-    code = kSqErrDamaged;
+    code = squish::kDamaged;
     status_ = code;
   }
   if (code == 0) {

@@ -14,7 +14,7 @@ constexpr uint64_t kMaxDataFileSize = 0x7FFFFFFFu;
 
 }  // namespace
 
-uint16_t SquishArea::SaveMessage() {
+uint16_t SquishArea::StoreMessage() {
   AppendChar('\0');
 
   const DateTime written = ParseDateText(dateText_, timeText_);
@@ -50,14 +50,14 @@ uint16_t SquishArea::StoreNewFrame() {
   }
   const uint32_t count = viewCount_;
   if (indexView_ == IndexView::kWhole && !EnsureTableRoom(count + 1)) {
-    status_ = kSqErrNoIndex;
+    status_ = squish::kNoIndex;
     return status_;
   }
   // The header holds the next unique id, so the largest one is never
   // given; the index file stays readable by the file services (2 GiB - 1).
   if (HeaderS32(kBhNextUmsgid) == INT32_MAX ||
       (uint64_t{count} + 1) * kSquishIndexRecordSize > kMaxDataFileSize) {
-    status_ = kSqErrBaseFull;
+    status_ = squish::kBaseFull;
     return status_;
   }
   // New frames go at the end of the data; a header that puts it past the
@@ -65,7 +65,7 @@ uint16_t SquishArea::StoreNewFrame() {
   // message number past the 31-bit range could never be read back.
   if (HeaderU32(kBhEndOfData) < headerLength || HeaderU32(kBhEndOfData) > DataFileSize() ||
       HeaderS32(kBhNextUmsgid) < 0) {
-    status_ = kSqErrDamaged;
+    status_ = squish::kDamaged;
     return status_;
   }
 
@@ -167,7 +167,6 @@ void SquishArea::TakeFreeFrame(uint32_t& length, uint32_t& offset) {
     if (before == 0 && candidate != firstFree) continue;
     offset = candidate;
     length = h.frameLength;
-    takenHeader_ = h;
     takenPrev_ = before;
     takenNext_ = after;
     takenFromFree_ = true;

@@ -56,7 +56,7 @@ void SquishArea::RewriteHeader() {
   if (code != 0) {
     status_ = code;
   } else if (!headerLoaded_ || entry == 0) {
-    status_ = kSqErrDamaged;
+    status_ = squish::kDamaged;
   } else if (ReadSoundFrame(curFrame_, kSquishFrameMessage, h) == 0) {
     // The message header first, made durable; the index hash after it only
     // preselects searches, which read the header anyway.
