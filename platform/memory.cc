@@ -3,6 +3,8 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <cstdlib>
+
 namespace platform {
 
 // The heap of a modern process is not the figure to plan by: the budget is
@@ -10,6 +12,12 @@ namespace platform {
 uint32_t AvailableMemory() { return kMemoryBudget; }
 
 namespace {
+
+#ifdef MADV_POPULATE_WRITE
+constexpr int kPopulateWrite = MADV_POPULATE_WRITE;
+#else
+constexpr int kPopulateWrite = 23;  // Linux's number, for older headers
+#endif
 
 size_t WholePages(size_t bytes) {
   const long page = sysconf(_SC_PAGESIZE);
@@ -21,14 +29,17 @@ size_t WholePages(size_t bytes) {
 
 void* AllocateWritableBlock(size_t bytes) {
   if (bytes == 0) return nullptr;
-  // MAP_POPULATE takes the pages in one call instead of one fault each.
-  void* block = mmap(nullptr, WholePages(bytes), PROT_READ | PROT_WRITE,
-                     MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
-  return block == MAP_FAILED ? nullptr : block;
+  const long page = sysconf(_SC_PAGESIZE);
+  const size_t alignment = page > 0 ? static_cast<size_t>(page) : 4096;
+  void* block = std::aligned_alloc(alignment, WholePages(bytes));
+  // The pages in one call instead of one fault each; a kernel without it
+  // (before 5.14) faults them in as they are written, as any heap memory.
+  // The block goes back to the heap, not to the system, so freeing it
+  // costs no unmapping.
+  if (block != nullptr) madvise(block, WholePages(bytes), kPopulateWrite);
+  return block;
 }
 
-void FreeWritableBlock(void* block, size_t bytes) {
-  if (block != nullptr) munmap(block, WholePages(bytes));
-}
+void FreeWritableBlock(void* block, size_t) { std::free(block); }
 
 }  // namespace platform
