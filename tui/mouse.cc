@@ -82,10 +82,11 @@ UserInput ReadInput(platform::KeySource& keys, MouseState* mouse) {
       }
       if (!keys.KeyPressed() && mouse->source->WaitForInput()) continue;
     }
-    input.code = keys.ReadKey();
-    if (input.code != 0) return input;
-    input.kind = UserInput::Kind::kExtended;
-    input.code = keys.ReadKey();
+    // A paste is an extended key here: no menu types text.
+    const platform::Key key = keys.NextKey();
+    input.kind = key.kind == platform::Key::Kind::kChar ? UserInput::Kind::kKey
+                                                        : UserInput::Kind::kExtended;
+    input.code = key.kind == platform::Key::Kind::kChar ? key.ch : key.scanCode;
     return input;
   }
 }
