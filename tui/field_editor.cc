@@ -140,20 +140,21 @@ void FieldView::DrawFinal(const std::string& text) {
 
 // One call of EditField: keys go to the model, the windows they ask for
 // are opened here, and the view is brought up to date before each read.
-void RunFieldEdit(platform::Console& console, platform::KeySource& keys, const VideoState& video,
-                  const EditorOptions& options, std::string& text, uint8_t maxLen) {
+void RunFieldEdit(const ScreenContext& screen, const EditorOptions& options, std::string& text,
+                  uint8_t maxLen) {
+  platform::Console& console = screen.console;
   const uint8_t entryAttr = console.TextAttr();
   FieldModel model(options, text, maxLen);
-  FieldView view(console, video, options, maxLen);
+  FieldView view(console, screen.video, options, maxLen);
   view.Resume(model);
   for (;;) {
     view.Show(model);
-    const FieldModel::Outcome outcome = model.Apply(keys.NextKey());
+    const FieldModel::Outcome outcome = model.Apply(screen.keys.NextKey());
     if (outcome == FieldModel::Outcome::kAccepted || outcome == FieldModel::Outcome::kEscaped) break;
     if (outcome == FieldModel::Outcome::kHelp) {
-      ShowKeyHelp(console, keys, nullptr, FieldKeyHelp());
+      ShowKeyHelp(console, screen.keys, nullptr, FieldKeyHelp());
     } else if (outcome == FieldModel::Outcome::kColorCode) {
-      const std::string sequence = ReadColorSequence(console, keys, video);
+      const std::string sequence = ReadColorSequence(screen);
       view.Resume(model);
       model.InsertColorCode(sequence);
     }
@@ -167,13 +168,13 @@ void RunFieldEdit(platform::Console& console, platform::KeySource& keys, const V
 
 }  // namespace
 
-void EditField(platform::Console& console, platform::KeySource& keys, const VideoState& video,
-               const EditorOptions& options, std::string& text, uint8_t maxLen) {
-  RunFieldEdit(console, keys, video, options, text, maxLen);
+void EditField(const ScreenContext& screen, const EditorOptions& options, std::string& text,
+               uint8_t maxLen) {
+  RunFieldEdit(screen, options, text, maxLen);
 }
 
-std::string ReadColorSequence(platform::Console& console, platform::KeySource& keys,
-                              const VideoState& video) {
+std::string ReadColorSequence(const ScreenContext& screen) {
+  platform::Console& console = screen.console;
   const int windowLeft = console.WindowLeft(), windowTop = console.WindowTop();
   const int windowRight = console.WindowRight(), windowBottom = console.WindowBottom();
   const int cursorColumn = console.CursorColumn(), cursorRow = console.CursorRow();
@@ -196,7 +197,7 @@ std::string ReadColorSequence(platform::Console& console, platform::KeySource& k
   SetColors(console, 9, 0);
   console.Write(">");
   std::string text = "070";
-  EditField(console, keys, video, options, text, 3);
+  EditField(screen, options, text, 3);
   CloseWindow(console, buffer);
 
   console.Window(windowLeft, windowTop, windowRight, windowBottom);

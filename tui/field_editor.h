@@ -13,7 +13,7 @@
 #include "platform/console.h"
 #include "platform/key_source.h"
 #include "tui/field_model.h"
-#include "tui/video.h"
+#include "tui/screen_context.h"
 
 namespace tarvo {
 
@@ -22,15 +22,14 @@ namespace tarvo {
 // accepts; a number outside the range goes back to the value at entry.
 // Afterwards the cursor and the text attribute are as they were at entry
 // and the cursor is hidden. Nothing is drawn outside the field's columns,
-// however long the text. video gives the cursor's shapes.
-void EditField(platform::Console& console, platform::KeySource& keys, const VideoState& video,
-               const EditorOptions& options, std::string& text, uint8_t maxLen);
+// however long the text. The video state gives the cursor's shapes.
+void EditField(const ScreenContext& screen, const EditorOptions& options, std::string& text,
+               uint8_t maxLen);
 
 // The "Color" window of Ctrl+P: three digits typed over "070". Returns
 // them, or the empty string after Esc. The console window and cursor are
 // as they were afterwards.
-std::string ReadColorSequence(platform::Console& console, platform::KeySource& keys,
-                              const VideoState& video);
+std::string ReadColorSequence(const ScreenContext& screen);
 
 }  // namespace tarvo
 

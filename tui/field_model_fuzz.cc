@@ -153,7 +153,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   console.GotoXY(70, 20);
   const tarvo::VideoState video;
   std::string text = entry;
-  tarvo::EditField(console, keys, video, options, text, maxLen);
+  tarvo::EditField({console, keys, video}, options, text, maxLen);
   const int width = options.viewWidth != 0 ? options.viewWidth : maxLen;
   for (int row = 1; row <= platform::kScreenRows; ++row) {
     for (int column = 1; column <= platform::kScreenColumns; ++column) {
