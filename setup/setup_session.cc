@@ -48,7 +48,7 @@ void RunSetupSession(platform::Console& console, platform::KeySource& keys,
   ShowCursor(console, false);
   const int startRow = console.CursorRow();
   RegionBuffer startScreen;
-  SaveRegion(console, startScreen, 1, 1, platform::kScreenColumns, platform::kScreenRows);
+  SaveRegion(console, startScreen, {1, 1, platform::kScreenColumns, platform::kScreenRows});
 
   DrawTitleScreen(console);
   if (fileName.empty()) {
