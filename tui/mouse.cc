@@ -82,11 +82,7 @@ UserInput ReadInput(platform::KeySource& keys, MouseState* mouse) {
       }
       if (!keys.KeyPressed() && mouse->source->WaitForInput()) continue;
     }
-    // A paste is an extended key here: no menu types text.
-    const platform::Key key = keys.NextKey();
-    input.kind = key.kind == platform::Key::Kind::kChar ? UserInput::Kind::kKey
-                                                        : UserInput::Kind::kExtended;
-    input.code = key.kind == platform::Key::Kind::kChar ? key.ch : key.scanCode;
+    input.key = keys.NextKey();
     return input;
   }
 }
@@ -96,11 +92,12 @@ uint8_t GetKey(platform::KeySource& keys, MouseState& mouse) {
     const UserInput input = ReadInput(keys, &mouse);
     mouse.click = MouseClick{};
     switch (input.kind) {
-      case UserInput::Kind::kKey:
-        return input.code;
-      case UserInput::Kind::kExtended: {
+      case UserInput::Kind::kKey: {
+        if (input.key.kind == platform::Key::Kind::kChar) return input.key.ch;
+        // A paste is an extended key here (FFh has no code): nothing in the
+        // picker types text.
         uint8_t code = 0;
-        if (ExtendedKeyCode(input.code, &code)) return code;
+        if (ExtendedKeyCode(input.key.scanCode, &code)) return code;
         break;  // an extended key without a code is dropped
       }
       case UserInput::Kind::kClick:
