@@ -37,6 +37,14 @@ uint8_t KeyBuffer::Pop() {
 
 std::string KeyBuffer::TakePaste() { return std::exchange(current_, std::string()); }
 
+Key KeySource::NextKey() {
+  const uint8_t first = ReadKey();
+  if (first != 0) return Key::Char(first);
+  const uint8_t scanCode = ReadKey();
+  if (scanCode == kScanPaste) return Key::Paste(TakePaste());
+  return Key::Extended(scanCode);
+}
+
 void KeyQueue::Push(std::string_view bytes) { keys_.Push(bytes); }
 
 void KeyQueue::PushKey(uint8_t ch) { keys_.Push(std::string_view(reinterpret_cast<const char*>(&ch), 1)); }

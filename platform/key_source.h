@@ -1,6 +1,8 @@
-// The keyboard as DOS programs read it: one byte per call, an ordinary key
-// as its character (Backspace 08h, Enter 0Dh, Esc 1Bh), an extended key as
-// a zero byte followed, on the next call, by its PC scan code.
+// The keyboard. Readers take one Key at a time (NextKey): a character, an
+// extended key with its PC scan code, or a paste with its text. Underneath,
+// a source hands out the bytes DOS programs read, one per call: an ordinary
+// key as its character (Backspace 08h, Enter 0Dh, Esc 1Bh), an extended key
+// as a zero byte followed, on the next call, by its scan code.
 #ifndef TARVO_PLATFORM_KEY_SOURCE_H_
 #define TARVO_PLATFORM_KEY_SOURCE_H_
 
@@ -44,6 +46,26 @@ constexpr uint8_t kKeyBackspace = 0x08;
 constexpr uint8_t kKeyEnter = 0x0D;
 constexpr uint8_t kKeyEsc = 0x1B;
 
+// One key the user pressed.
+struct Key {
+  enum class Kind : uint8_t {
+    kChar,      // ch: the character (control keys among them)
+    kExtended,  // scanCode: an extended key's PC scan code
+    kPaste,     // pasted: the text of a paste (scanCode is kScanPaste)
+  };
+  Kind kind = Kind::kChar;
+  uint8_t ch = 0;
+  uint8_t scanCode = 0;
+  std::string pasted;  // code page 437, no control characters
+
+  static Key Char(uint8_t c) { return Key{Kind::kChar, c, 0, std::string()}; }
+  static Key Extended(uint8_t scan) { return Key{Kind::kExtended, 0, scan, std::string()}; }
+  static Key Paste(std::string text) { return Key{Kind::kPaste, 0, kScanPaste, std::move(text)}; }
+
+  bool IsChar(uint8_t c) const { return kind == Kind::kChar && ch == c; }
+  bool IsExtended(uint8_t scan) const { return kind == Kind::kExtended && scanCode == scan; }
+};
+
 // Key bytes waiting to be read, with the text of each paste among them.
 class KeyBuffer {
  public:
@@ -70,6 +92,11 @@ class KeyBuffer {
 class KeySource {
  public:
   virtual ~KeySource() = default;
+  // The next key, waiting for one; the display is brought up to date before
+  // waiting. Every reader of keys goes through it.
+  Key NextKey();
+
+  // The byte form underneath NextKey, which each source implements.
   // True when ReadKey would answer at once (the second byte of an extended
   // key counts). A display behind the source shows the grid first.
   virtual bool KeyPressed() = 0;

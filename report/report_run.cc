@@ -28,7 +28,8 @@ std::string RightAligned(int64_t value, size_t width) {
 
 void DrawBanner(platform::Console& console) {
   console.ClearScreen();
-  DrawBevelBox(console, 1, 1, 78, 5, 1, 3, 0, 11, "");
+  DrawBevelBox(console, {.left = 1, .top = 1, .right = 78, .bottom = 5, .style = 1,
+                         .background = 3, .topLeftColor = 0, .bottomRightColor = 11});
   console.GotoXY(3, 2);
   SetColors(console, 15, 3);
   console.Write(std::string("Tarvo ") + kVersion + "  -  Nodelist Change Report Generator");

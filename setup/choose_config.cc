@@ -10,9 +10,9 @@ namespace tarvo {
 void ChooseConfigFile(platform::Console& console, platform::KeySource& keys,
                       SessionState& session) {
   session.picker.pickerTop = 9;
-  std::string name;
-  uint16_t status = 0;  // the name says all the menu needs
-  PickFile(console, keys, session.video, session.mouse, session.picker, "*.CFG", &name, &status);
+  // The name says all the menu needs; the status is not looked at.
+  const std::string name =
+      PickFile({console, keys, session.video}, session.mouse, session.picker, "*.CFG").name;
   if (!name.empty()) EditConfig(console, keys, session.video, name, &session.mouse);
 }
 

@@ -98,7 +98,7 @@ std::string EditValue(platform::Console& console, platform::KeySource& keys,
   console.Write(">");
   console.GotoXY(kValueColumn, row);
   std::string text = value;
-  EditField(console, keys, video, rule.options, text, rule.maxLen);
+  EditField({console, keys, video}, rule.options, text, rule.maxLen);
   return text;
 }
 

@@ -43,7 +43,7 @@ std::string AskNewFileName(platform::Console& console, platform::KeySource& keys
     SetColors(console, 7, 0);
     console.Write("Filename  : ");
     std::string text;
-    EditField(console, keys, video, options, text, kFileNameMax);
+    EditField({console, keys, video}, options, text, kFileNameMax);
     CloseWindow(console, buffer);
     if (text.empty()) continue;
     const std::string name = text + ".CFG";

@@ -80,9 +80,9 @@ void ShowAbout(platform::Console& console, platform::KeySource& keys) {
   SetTextColor(console, 11);
   console.Write(std::string("          ") + kCopyrightNotice);
   // Any key closes the box; a paste is no key press.
-  while (keys.ReadKey() == 0 && keys.ReadKey() == platform::kScanPaste) {
+  while (keys.NextKey().kind == platform::Key::Kind::kPaste) {
   }
-  while (keys.KeyPressed()) keys.ReadKey();
+  while (keys.KeyPressed()) keys.NextKey();
   CloseWindow(console, buffer);
   StatusLine(console, "");
 }

@@ -27,7 +27,8 @@ void DrawTitleScreen(platform::Console& console) {
   // row 25 blank without scrolling.
   const std::string shade(79, kLightShade);
   for (int row = 1; row <= 24; ++row) console.WriteLine(shade);
-  DrawBevelBox(console, 1, 1, 78, 4, 1, 3, 0, 11, "");
+  DrawBevelBox(console, {.left = 1, .top = 1, .right = 78, .bottom = 4, .style = 1,
+                         .background = 3, .topLeftColor = 0, .bottomRightColor = 11});
   console.GotoXY(3, 2);
   SetColors(console, 15, 3);
   console.Write(std::string("Tarvocfg ") + kVersion +
@@ -47,7 +48,7 @@ void RunSetupSession(platform::Console& console, platform::KeySource& keys,
   ShowCursor(console, false);
   const int startRow = console.CursorRow();
   RegionBuffer startScreen;
-  SaveRegion(console, startScreen, 1, 1, platform::kScreenColumns, platform::kScreenRows);
+  SaveRegion(console, startScreen, {1, 1, platform::kScreenColumns, platform::kScreenRows});
 
   DrawTitleScreen(console);
   if (fileName.empty()) {

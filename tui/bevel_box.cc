@@ -18,11 +18,12 @@ uint8_t Byte(int16_t v) { return static_cast<uint8_t>(v); }
 
 }  // namespace
 
-void DrawBevelBox(platform::Console& console, int16_t left, int16_t top, int16_t right,
-                  int16_t bottom, int16_t style, int16_t background, int16_t topLeftColor,
-                  int16_t bottomRightColor, const std::string& caption) {
+void DrawBevelBox(platform::Console& console, const BevelBox& box) {
   platform::Screen& screen = console.screen();
-  const int l = left, t = top, r = right, b = bottom;
+  const int l = box.left, t = box.top, r = box.right, b = box.bottom;
+  const int16_t style = box.style, background = box.background;
+  const int16_t topLeftColor = box.topLeftColor, bottomRightColor = box.bottomRightColor;
+  const std::string& caption = box.caption;
 
   SetTextBackground(console, Byte(background));
   SetTextColor(console, Byte(topLeftColor));

@@ -10,13 +10,26 @@
 
 namespace tarvo {
 
-// Coordinates are 1-based screen positions and the console's window must be
-// the whole screen. Style 1 is a plain box, style 2 (any value above 1) adds
-// a caption row below the bottom edge; values below 1 draw style 1. The
-// shadow changes only attribute bytes of the grid, right of and below the box.
-void DrawBevelBox(platform::Console& console, int16_t left, int16_t top, int16_t right,
-                  int16_t bottom, int16_t style, int16_t background, int16_t topLeftColor,
-                  int16_t bottomRightColor, const std::string& caption);
+// One panel. Coordinates are 1-based screen positions. Style 1 is a plain
+// box, style 2 (any value above 1) adds a caption row below the bottom
+// edge; values below 1 draw style 1. The top and left edges are drawn in
+// topLeftColor, the right and bottom ones in bottomRightColor (colours are
+// used as bytes).
+struct BevelBox {
+  int16_t left = 1;
+  int16_t top = 1;
+  int16_t right = 1;
+  int16_t bottom = 1;
+  int16_t style = 1;
+  int16_t background = 0;
+  int16_t topLeftColor = 0;
+  int16_t bottomRightColor = 0;
+  std::string caption{};  // style 2 only
+};
+
+// The console's window must be the whole screen. The shadow changes only
+// attribute bytes of the grid, right of and below the box.
+void DrawBevelBox(platform::Console& console, const BevelBox& box);
 
 }  // namespace tarvo
 

@@ -46,7 +46,9 @@ std::vector<std::string> Attrs(const platform::Screen& s, int width, int rows,
 TEST(BevelBoxTest, CaptionBoxHasEdgesCaptionRowAndShadow) {
   platform::Screen screen;
   platform::Console console(&screen);
-  DrawBevelBox(console, 2, 2, 7, 6, 2, 1, 15, 0, "ab");
+  DrawBevelBox(console, {.left = 2, .top = 2, .right = 7, .bottom = 6, .style = 2,
+                         .background = 1, .topLeftColor = 15, .bottomRightColor = 0,
+                         .caption = "ab"});
   EXPECT_EQ(Chars(screen, 9, 7), (std::vector<std::string>{
                                      "         ",
                                      " +----+  ",
@@ -74,7 +76,8 @@ TEST(BevelBoxTest, CaptionBoxHasEdgesCaptionRowAndShadow) {
 TEST(BevelBoxTest, ReportBannerLeavesRowsForTextAndShadowsColumn79AndRow6) {
   platform::Screen screen;
   platform::Console console(&screen);
-  DrawBevelBox(console, 1, 1, 78, 5, 1, 3, 0, 11, "");
+  DrawBevelBox(console, {.left = 1, .top = 1, .right = 78, .bottom = 5, .style = 1,
+                         .background = 3, .topLeftColor = 0, .bottomRightColor = 11});
   EXPECT_EQ(screen.Char(1, 1), 0xDA);
   EXPECT_EQ(screen.Char(78, 1), 0xBF);
   EXPECT_EQ(screen.Attr(78, 1), 0x3B);
@@ -97,14 +100,18 @@ TEST(BevelBoxTest, ReportBannerLeavesRowsForTextAndShadowsColumn79AndRow6) {
 TEST(BevelBoxTest, NarrowAndFlatBoxesAreCornersOnly) {
   platform::Screen screen;
   platform::Console console(&screen);
-  DrawBevelBox(console, 1, 1, 2, 2, 1, 0, 7, 7, "");
+  DrawBevelBox(console, {.left = 1, .top = 1, .right = 2, .bottom = 2, .style = 1,
+                         .background = 0, .topLeftColor = 7, .bottomRightColor = 7});
   EXPECT_EQ(Chars(screen, 3, 3), (std::vector<std::string>{"++ ", "++ ", "   "}));
 }
 
 TEST(BevelBoxTest, OddRoomPutsTheCaptionOneColumnLeft) {
   platform::Screen screen;
   platform::Console console(&screen);
-  DrawBevelBox(console, 10, 1, 29, 4, 2, 1, 15, 0, "Title");  // w = 20, n = 5
+  // w = 20, n = 5
+  DrawBevelBox(console, {.left = 10, .top = 1, .right = 29, .bottom = 4, .style = 2,
+                         .background = 1, .topLeftColor = 15, .bottomRightColor = 0,
+                         .caption = "Title"});
   EXPECT_EQ(screen.Char(16, 4), 'T');
   EXPECT_EQ(screen.Char(15, 4), ' ');
 }

@@ -45,7 +45,9 @@ bool AskYesNo(platform::Console& console, platform::KeySource& keys, const std::
 bool ReadYesNo(platform::Console& console, platform::KeySource& keys) {
   console.Write("Yes");
   for (;;) {
-    const uint8_t key = UpperAscii(keys.ReadKey());
+    const platform::Key typed = keys.NextKey();
+    if (typed.kind != platform::Key::Kind::kChar) continue;
+    const uint8_t key = UpperAscii(typed.ch);
     if (key == platform::kKeyEnter || key == 'Y') return true;
     if (key == platform::kKeyEsc || key == 'N') {
       console.Write("\b\b\bNo ");

@@ -102,7 +102,7 @@ EditRun Edit(const EditorOptions& options, std::string text, uint8_t maxLen,
   run.before = screen;
   console.SetCursor(col, row);
   ScriptedKeys script(console, keys, then);
-  EditField(console, script, kVideo, options, text, maxLen);
+  EditField({console, script, kVideo}, options, text, maxLen);
   if (width == 0) width = options.viewWidth != 0 ? options.viewWidth : maxLen;
   const int last = std::min(col + width - 1, platform::kScreenColumns);
   run.text = text;
@@ -330,7 +330,7 @@ TEST(FieldEditorTest, ColoursCursorAndPlaceAreThoseOfEntryAfterwards) {
   const EditorOptions options = FieldColours();
   ScriptedKeys script(console, "ab" + kIns, "c\r");
   std::string text = "xy";
-  EditField(console, script, kVideo, options, text, 6);
+  EditField({console, script, kVideo}, options, text, 6);
   EXPECT_EQ(text, "abcy");
   EXPECT_EQ(script.cursorColumn, 12);
   EXPECT_EQ(script.cursorRow, 4);
@@ -344,7 +344,7 @@ TEST(FieldEditorTest, ColoursCursorAndPlaceAreThoseOfEntryAfterwards) {
   EXPECT_TRUE(screen.CursorHidden());
 
   ScriptedKeys insert(console, "", "\r");
-  EditField(console, insert, kVideo, options, text, 6);
+  EditField({console, insert, kVideo}, options, text, 6);
   EXPECT_EQ(insert.cursorShape, 0x0407);  // the insert cursor
 }
 
@@ -460,7 +460,7 @@ QueueRun EditFromQueue(const EditorOptions& options, std::string text, uint8_t m
   console.SetCursor(10, 5);
   WatchedQueue keys(&screen);
   push(keys);
-  EditField(console, keys, kVideo, options, text, maxLen);
+  EditField({console, keys, kVideo}, options, text, maxLen);
   return {text, keys.seen, keys.readsPastEnd()};
 }
 

@@ -426,20 +426,19 @@ PickerSettings InitFilePicker(const VideoState& video, MouseState& mouse) {
   return settings;
 }
 
-void PickFile(platform::Console& console, platform::KeySource& keys, const VideoState& video,
-              MouseState& mouse, const PickerSettings& settings, const std::string& pattern,
-              std::string* result, uint16_t* status) {
-  result->clear();
-  *status = kPickChosen;
-  Picker p(console, video, settings);
+PickedFile PickFile(const ScreenContext& screen, MouseState& mouse, const PickerSettings& settings,
+                    const std::string& pattern) {
+  platform::Console& console = screen.console;
+  PickedFile picked;
+  Picker p(console, screen.video, settings);
   p.detailed = settings.startDetailed;
   p.columns = p.detailed ? 1 : p.compactColumns();
 
   const uint32_t screenBytes = static_cast<uint32_t>(p.screenCells()) * 2;
   const uint32_t heap = platform::AvailableMemory();
   if (heap < screenBytes) {
-    *status = kPickNoMemory;
-    return;
+    picked.status = kPickNoMemory;
+    return picked;
   }
   p.heapFree = heap - screenBytes;
   p.screenCopy.resize(screenBytes);
@@ -451,25 +450,26 @@ void PickFile(platform::Console& console, platform::KeySource& keys, const Video
   const std::string currentDir = platform::CurrentDirectory();
   if (currentDir.empty()) {
     Restore(p);
-    *status = kPickNoDirectory;
-    return;
+    picked.status = kPickNoDirectory;
+    return picked;
   }
   SplitPattern(pattern.substr(0, kPatternLimit), currentDir, &p.directory, &p.mask);
   ComputeLayout(p);
   if (!LoadAndShow(p)) {
     Restore(p);
-    *status = kPickNoMemory;
-    return;
+    picked.status = kPickNoMemory;
+    return picked;
   }
   if (p.count() == 0) {
-    *status = kPickNoFiles;
+    picked.status = kPickNoFiles;
     WriteInside(p, p.left + 1, p.top + 1, settings.pickerNoFilesAttr,
                 "No files found.... press any key");
-    GetKey(keys, mouse);
+    GetKey(screen.keys, mouse);
   } else {
-    RunKeys(p, keys, mouse, result, status);
+    RunKeys(p, screen.keys, mouse, &picked.name, &picked.status);
   }
   Restore(p);
+  return picked;
 }
 
 }  // namespace tarvo

@@ -11,6 +11,7 @@
 #include "platform/console.h"
 #include "platform/key_source.h"
 #include "tui/mouse.h"
+#include "tui/screen_context.h"
 #include "tui/video.h"
 
 namespace tarvo {
@@ -50,12 +51,15 @@ enum PickStatus : uint16_t {
 // pattern: a mask ("*.CFG"), optionally after a directory ("/fido/", "cfg/
 // *.CFG"); without one, the current directory. *result is the chosen
 // file's directory and whole name, or empty (cancelled, nothing found, any
-// failure). Keys come through GetKey, mouse's reports with them; video
-// gives the screen's rows. The screen and the cursor are as they were
-// afterwards.
-void PickFile(platform::Console& console, platform::KeySource& keys, const VideoState& video,
-              MouseState& mouse, const PickerSettings& settings, const std::string& pattern,
-              std::string* result, uint16_t* status);
+// failure). Keys come through GetKey, mouse's reports with them; the video
+// state gives the screen's rows. The screen and the cursor are as they
+// were afterwards.
+struct PickedFile {
+  std::string name;
+  uint16_t status = kPickChosen;  // a PickStatus
+};
+PickedFile PickFile(const ScreenContext& screen, MouseState& mouse, const PickerSettings& settings,
+                    const std::string& pattern);
 
 }  // namespace tarvo
 

@@ -71,7 +71,9 @@ class FilePickerTest : public ::testing::Test {
   }
 
   void Pick(const std::string& pattern = "*.CFG") {
-    PickFile(console_, keys_, video_, mouse_, settings_, pattern, &result_, &status_);
+    const PickedFile picked = PickFile({console_, keys_, video_}, mouse_, settings_, pattern);
+    result_ = picked.name;
+    status_ = picked.status;
   }
 
   void ExpectScreenBack() {

@@ -50,7 +50,7 @@ void ShowKeyHelp(platform::Console& console, platform::KeySource& keys, MouseSta
   put(height, kClosing, 14);
   for (;;) {
     const UserInput input = ReadInput(keys, mouse);
-    if (input.kind == UserInput::Kind::kKey && input.code == platform::kKeyEsc) break;
+    if (input.kind == UserInput::Kind::kKey && input.key.IsChar(platform::kKeyEsc)) break;
   }
   CloseWindow(console, buffer);
 

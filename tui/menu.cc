@@ -95,14 +95,15 @@ void VerticalMenu(platform::Console& console, platform::KeySource& keys,
     bool act = false;
     switch (input.kind) {
       case UserInput::Kind::kKey:
-        if (input.code == platform::kKeyEnter) act = true;
-        if (input.code == platform::kKeyEsc) return;
-        break;
-      case UserInput::Kind::kExtended:
-        switch (input.code) {
+        if (input.key.IsChar(platform::kKeyEnter)) act = true;
+        if (input.key.IsChar(platform::kKeyEsc)) return;
+        // Other characters and pastes do nothing in a menu.
+        if (input.key.kind != platform::Key::Kind::kExtended) break;
+        switch (input.key.scanCode) {
           case platform::kScanUp:
           case platform::kScanDown:
-            next = Step(selection, input.code == platform::kScanUp ? -1 : 1, count, hooks, true);
+            next = Step(selection, input.key.scanCode == platform::kScanUp ? -1 : 1, count, hooks,
+                        true);
             break;
           case platform::kScanHome:
           case platform::kScanPgUp:

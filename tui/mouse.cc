@@ -82,10 +82,7 @@ UserInput ReadInput(platform::KeySource& keys, MouseState* mouse) {
       }
       if (!keys.KeyPressed() && mouse->source->WaitForInput()) continue;
     }
-    input.code = keys.ReadKey();
-    if (input.code != 0) return input;
-    input.kind = UserInput::Kind::kExtended;
-    input.code = keys.ReadKey();
+    input.key = keys.NextKey();
     return input;
   }
 }
@@ -95,11 +92,12 @@ uint8_t GetKey(platform::KeySource& keys, MouseState& mouse) {
     const UserInput input = ReadInput(keys, &mouse);
     mouse.click = MouseClick{};
     switch (input.kind) {
-      case UserInput::Kind::kKey:
-        return input.code;
-      case UserInput::Kind::kExtended: {
+      case UserInput::Kind::kKey: {
+        if (input.key.kind == platform::Key::Kind::kChar) return input.key.ch;
+        // A paste is an extended key here (FFh has no code): nothing in the
+        // picker types text.
         uint8_t code = 0;
-        if (ExtendedKeyCode(input.code, &code)) return code;
+        if (ExtendedKeyCode(input.key.scanCode, &code)) return code;
         break;  // an extended key without a code is dropped
       }
       case UserInput::Kind::kClick:

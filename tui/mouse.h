@@ -76,15 +76,14 @@ void DiscardMouseReports(MouseState& mouse);
 // One thing the user did.
 struct UserInput {
   enum class Kind : uint8_t {
-    kKey,         // code: the character
-    kExtended,    // code: the scan code
+    kKey,         // key: a character, an extended key or a paste
     kClick,       // the left button went down at column, row
     kRightClick,  // the right button went down at column, row
     kWheelUp,
     kWheelDown,
   };
   Kind kind = Kind::kKey;
-  uint8_t code = 0;
+  platform::Key key;
   int column = 0;  // the cell of a click, on the screen from 1
   int row = 0;
 };

@@ -120,13 +120,13 @@ TEST(ReadInputTest, KeysExtendedKeysAndTheMouseAsTheyCame) {
   EXPECT_EQ(click.column, 5);
   EXPECT_EQ(click.row, 6);
   const UserInput pgDn = ReadInput(keys, &state);
-  EXPECT_EQ(pgDn.kind, UserInput::Kind::kExtended);
-  EXPECT_EQ(pgDn.code, platform::kScanPgDn);
+  EXPECT_EQ(pgDn.kind, UserInput::Kind::kKey);
+  EXPECT_TRUE(pgDn.key.IsExtended(platform::kScanPgDn));
   // Without a mouse only the keys are read.
   mouse.Press(platform::kMouseLeft);
   const UserInput a = ReadInput(keys, nullptr);
   EXPECT_EQ(a.kind, UserInput::Kind::kKey);
-  EXPECT_EQ(a.code, 'a');
+  EXPECT_TRUE(a.key.IsChar('a'));
   EXPECT_EQ(mouse.pending(), 1u);
 }
 

@@ -44,9 +44,9 @@ void WriteColored(platform::Screen& screen, int col, int row, uint8_t fg, uint8_
   WriteAt(screen, col, row, MakeAttr(fg, bg), text);
 }
 
-void ClearBlock(platform::Screen& screen, int left, int top, int right, int bottom, uint8_t fg,
-                uint8_t bg) {
-  right = std::min(right, platform::kScreenColumns);
+void ClearBlock(platform::Screen& screen, const WindowRect& block, uint8_t fg, uint8_t bg) {
+  const int left = block.left, top = block.top, bottom = block.bottom;
+  const int right = std::min(block.right, platform::kScreenColumns);
   if (right < left) return;
   const std::string blanks = RepeatChar(right - left + 1, ' ');
   for (int row = top; row <= bottom; ++row) WriteAt(screen, left, row, MakeAttr(fg, bg), blanks);
@@ -62,12 +62,11 @@ void CopyToScreen(const uint8_t* source, platform::Screen& screen, int count) {
   std::memcpy(screen.Bytes(), source, static_cast<size_t>(n) * 2);
 }
 
-void SaveRegion(platform::Console& console, RegionBuffer& buffer, int left, int top, int right,
-                int bottom) {
-  left = std::clamp(left, 1, platform::kScreenColumns);
-  top = std::clamp(top, 1, platform::kScreenRows);
-  right = std::clamp(right, 1, platform::kScreenColumns);
-  bottom = std::clamp(bottom, 1, platform::kScreenRows);
+void SaveRegion(platform::Console& console, RegionBuffer& buffer, const WindowRect& region) {
+  const int left = std::clamp(region.left, 1, platform::kScreenColumns);
+  const int top = std::clamp(region.top, 1, platform::kScreenRows);
+  const int right = std::clamp(region.right, 1, platform::kScreenColumns);
+  const int bottom = std::clamp(region.bottom, 1, platform::kScreenRows);
   uint8_t* corners = buffer.bytes.data() + RegionBuffer::kCellBytes;
   corners[0] = static_cast<uint8_t>(left);
   corners[1] = static_cast<uint8_t>(top);

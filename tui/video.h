@@ -14,6 +14,11 @@
 
 namespace tarvo {
 
+// A rectangle in 1-based screen positions.
+struct WindowRect {
+  int left, top, right, bottom;
+};
+
 // The display as found once at program start by InitVideo; the caller
 // keeps it and hands it to what draws. The grid is always the colour text
 // buffer and needs no retrace wait; colorAdapter = false is kept for the
@@ -39,8 +44,7 @@ void WriteColored(platform::Screen& screen, int col, int row, uint8_t fg, uint8_
                   std::string_view text);
 // Blanks in fg on bg; right is limited to 80. Nothing when top > bottom or
 // right < left.
-void ClearBlock(platform::Screen& screen, int left, int top, int right, int bottom, uint8_t fg,
-                uint8_t bg);
+void ClearBlock(platform::Screen& screen, const WindowRect& block, uint8_t fg, uint8_t bg);
 
 // count cells (two bytes each, character then attribute) from the start of
 // the grid, or into it; no more than the grid holds.
@@ -55,8 +59,7 @@ struct RegionBuffer {
 };
 
 // The rectangle is first limited to the grid, so the cells always fit.
-void SaveRegion(platform::Console& console, RegionBuffer& buffer, int left, int top, int right,
-                int bottom);
+void SaveRegion(platform::Console& console, RegionBuffer& buffer, const WindowRect& region);
 // Puts the cells back; afterwards the console window is the whole screen
 // and the colours are 14 on 0, which callers rely on.
 void RestoreRegion(platform::Console& console, const RegionBuffer& buffer);

@@ -51,7 +51,7 @@ TEST(VideoTest, ClearBlockStopsAtColumn80) {
   platform::Screen screen;
   FillDistinct(screen);
   platform::Screen before = screen;
-  ClearBlock(screen, 70, 2, 90, 3, 15, 1);
+  ClearBlock(screen, {70, 2, 90, 3}, 15, 1);
   for (int r = 2; r <= 3; ++r) {
     EXPECT_EQ(RowText(screen, r, 70, 80), std::string(11, ' '));
     EXPECT_EQ(RowAttrs(screen, r, 70, 80, {{0x1F, 'w'}}), std::string(11, 'w'));
@@ -60,8 +60,8 @@ TEST(VideoTest, ClearBlockStopsAtColumn80) {
   // Row 4 would have caught a spill from row 3's blanks.
   EXPECT_EQ(0, std::memcmp(screen.Bytes() + 3 * 160, before.Bytes() + 3 * 160, 22 * 160));
   // Nothing for an empty block.
-  ClearBlock(screen, 10, 6, 20, 5, 0, 0);
-  ClearBlock(screen, 10, 8, 8, 8, 0, 0);
+  ClearBlock(screen, {10, 6, 20, 5}, 0, 0);
+  ClearBlock(screen, {10, 8, 8, 8}, 0, 0);
   EXPECT_EQ(0, std::memcmp(screen.Bytes() + 3 * 160, before.Bytes() + 3 * 160, 22 * 160));
 }
 
@@ -72,7 +72,7 @@ TEST(VideoTest, SavedScreenComesBackExactlyWithWholeWindowAndYellowOnBlack) {
   std::vector<uint8_t> before(screen.Bytes(), screen.Bytes() + 4000);
 
   RegionBuffer buffer;
-  SaveRegion(console, buffer, 1, 1, 80, 25);
+  SaveRegion(console, buffer, {1, 1, 80, 25});
   EXPECT_EQ(0, std::memcmp(buffer.bytes.data(), before.data(), 4000));
   EXPECT_EQ(buffer.bytes[4000], 1);
   EXPECT_EQ(buffer.bytes[4001], 1);
@@ -82,7 +82,7 @@ TEST(VideoTest, SavedScreenComesBackExactlyWithWholeWindowAndYellowOnBlack) {
   console.Window(10, 5, 30, 12);
   console.SetTextAttr(0x31);
   console.ClearScreen();
-  ClearBlock(screen, 1, 20, 80, 25, 0, 4);
+  ClearBlock(screen, {1, 20, 80, 25}, 0, 4);
   RestoreRegion(console, buffer);
   EXPECT_EQ(0, std::memcmp(screen.Bytes(), before.data(), 4000));
   EXPECT_EQ(console.WindowLeft(), 1);
@@ -97,18 +97,18 @@ TEST(VideoTest, RegionsArePackedRowByRowAndLimitedToTheGrid) {
   platform::Console console(&screen);
   FillDistinct(screen);
   RegionBuffer buffer;
-  SaveRegion(console, buffer, 3, 2, 5, 3);
+  SaveRegion(console, buffer, {3, 2, 5, 3});
   const uint8_t expected[] = {screen.Char(3, 2), screen.Attr(3, 2), screen.Char(4, 2),
                               screen.Attr(4, 2), screen.Char(5, 2), screen.Attr(5, 2),
                               screen.Char(3, 3), screen.Attr(3, 3)};
   EXPECT_EQ(0, std::memcmp(buffer.bytes.data(), expected, sizeof expected));
 
   // A window's shadow column and row past the grid.
-  SaveRegion(console, buffer, 60, 20, 81, 26);
+  SaveRegion(console, buffer, {60, 20, 81, 26});
   EXPECT_EQ(buffer.bytes[4002], 80);
   EXPECT_EQ(buffer.bytes[4003], 25);
   const platform::Screen saved = screen;
-  ClearBlock(screen, 60, 20, 80, 25, 0, 0);
+  ClearBlock(screen, {60, 20, 80, 25}, 0, 0);
   RestoreRegion(console, buffer);
   EXPECT_EQ(0, std::memcmp(screen.Bytes(), saved.Bytes(), 4000));
 

@@ -125,7 +125,7 @@ std::string FitTitle(const std::string& title, int left, int right) {
 }
 
 void OpenWindow(platform::Console& console, RegionBuffer& buffer, const WindowFrame& frame) {
-  SaveRegion(console, buffer, frame.left, frame.top, frame.right + 1, frame.bottom + 1);
+  SaveRegion(console, buffer, {frame.left, frame.top, frame.right + 1, frame.bottom + 1});
   console.Window(frame.left, frame.top, frame.right, frame.bottom);
   SetColors(console, frame.fg, frame.bg);
   console.ClearScreen();

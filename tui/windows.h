@@ -13,11 +13,6 @@
 
 namespace tarvo {
 
-// A rectangle in 1-based screen positions.
-struct WindowRect {
-  int left, top, right, bottom;
-};
-
 // A window's frame: its outer edges, the characters of its style, the
 // title on its top edge, its colours and whether it casts a shadow. The
 // defaults are the toolkit's own windows: style 8 in 3 on 0 (cyan on

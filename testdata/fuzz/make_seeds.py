@@ -266,6 +266,24 @@ def terminal_seeds():
     write_seed("terminal_keys_fuzz", "utf8", "\x06a\u00e4\u2591\u4e2d".encode() + b"\xff\xc3")
 
 
+def field_seeds():
+    """Fields being typed: flags, maxLen, the text at entry, then keys."""
+    clear_seeds("field_model_fuzz")
+    ext = lambda scan: b"\x00" + bytes([scan])
+    edit = (b"abc" + ext(0x4B) * 2 + b"X" + ext(0x53) + ext(0x47) + b"\x08" + ext(0x4F)
+            + b"\x08\x08" + ext(0x52) + b"yz" + ext(0x73) + ext(0x74) + ext(0x75))
+    write_seed("field_model_fuzz", "text", b"\x01\x0c\x05hello" + edit + b"\r")
+    write_seed("field_model_fuzz", "scrolling",
+               b"\x80\x28\x0bC:\\TARVO\\IN" + b"abcdefghij" * 3 + ext(0x47) + ext(0x4D) * 9
+               + b"\x08" * 4 + b"\x1b")
+    write_seed("field_model_fuzz", "number", b"\x42\x05\x0212-7x9" + ext(0x47) + b"-\r")
+    write_seed("field_model_fuzz", "address", b"\x04\x17\x062:5/10" + b".1@x:" + ext(0x4F) + b"\r")
+    write_seed("field_model_fuzz", "paste-and-code",
+               b"\x81\x0a\x00" + ext(0xFF) + b"\x09ab\tc\r\x03def" + b"\x10\x46" + ext(0x3B)
+               + b"\x10\x00" + b"q" * 12 + b"\r")
+    write_seed("field_model_fuzz", "overwrite-full", b"\x38\x04\x04full" + b"wxyz12" + ext(0x4B) + b"\x1b")
+
+
 def nodelist_crc(data):
     """The CRC-16 a nodelist's first line states of the rest."""
     crc = 0
@@ -354,6 +372,7 @@ def main():
     TARVOCFG = os.path.abspath(os.path.join(sys.argv[1], "bin", "tarvocfg"))
     nodelist_seeds()
     terminal_seeds()
+    field_seeds()
     work = tempfile.mkdtemp(prefix="tarvo-seeds-")
     try:
         config_seeds(work)
