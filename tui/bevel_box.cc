@@ -73,4 +73,14 @@ void DrawBevelBox(platform::Console& console, int16_t left, int16_t top, int16_t
   SetTextColor(console, 7);
 }
 
+void DrawBanner(platform::Console& console, int16_t bottom, const std::string& title,
+                const std::string& notice) {
+  DrawBevelBox(console, 1, 1, 78, bottom, 1, 3, 0, 11, "");
+  console.GotoXY(3, 2);
+  SetColors(console, 15, 3);
+  console.Write(title);
+  console.GotoXY(3, 3);
+  console.Write(notice);
+}
+
 }  // namespace tarvo

@@ -18,6 +18,13 @@ void DrawBevelBox(platform::Console& console, int16_t left, int16_t top, int16_t
                   int16_t bottom, int16_t style, int16_t background, int16_t topLeftColor,
                   int16_t bottomRightColor, const std::string& caption);
 
+// The banner both programs open with: a plain box in cyan across the top
+// of the screen from row 1 to bottom, and in it the two lines (the
+// program's name and the copyright) in bright white from column 3 of row 2.
+// The cursor is left after the second line, in those colours.
+void DrawBanner(platform::Console& console, int16_t bottom, const std::string& title,
+                const std::string& notice);
+
 }  // namespace tarvo
 
 #endif  // TARVO_TUI_BEVEL_BOX_H_
