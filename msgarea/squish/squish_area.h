@@ -205,6 +205,7 @@ class SquishArea : public MessageArea {
   uint16_t WriteTextCode(uint32_t offset);
   uint16_t ReadTextCode(uint32_t offset, uint32_t count, uint32_t& got);
   bool AtTextEnd() const;  // textPos lies past the text read or on its NUL
+  uint16_t CheckRoomForFrame();
   uint16_t StoreNewFrame();
   uint16_t TakeOutOfFreeChain();
   uint16_t DeleteEntry(uint32_t entry);
