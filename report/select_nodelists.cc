@@ -149,6 +149,9 @@ class FoundFiles {
   // edition, whatever order the directory gave), and the ones a nodediff
   // would have changed.
   void WriteSkipped(platform::Console& console, int32_t secondTime) const;
+  // How the tie between two files of this time stamp was decided: the
+  // group's basis, unless these two are equal by it.
+  TieBasis WhatToldApart(size_t winner, size_t loser, int32_t time) const;
 
   const std::string base;
   const std::string directory;
@@ -164,66 +167,6 @@ class FoundFiles {
  private:
   void List(const std::string& pattern, bool nodediffName);
   TiedEdition TieOf(Candidate& c);
-};
-
-class Selection {
- public:
-  explicit Selection(const std::string& base) : files_(base) {}
-
-  // Finds the newest and the second newest edition.
-  Outcome Choose();
-  // "Skipping ..." for each file not taken that would have counted.
-  void WriteSkipped(platform::Console& console) const {
-    files_.WriteSkipped(console, chosen_.size() == 2 ? chosen_[1].time : 0);
-  }
-  // One line when a same time stamp was decided between the editions
-  // taken, or between the old one and one passed over.
-  void SayHowTiesWent(platform::Console& console) const;
-  bool FoundAny() const { return !files_.candidates.empty(); }
-  // The edition of this first line as it is best read from the files
-  // found, into *edition (null when none is on disk).
-  Outcome EditionOf(const std::string& firstLine, std::shared_ptr<const EditionSource>* edition);
-  // When the newer of the two by time stamp is the older by the dates their
-  // first lines give (a copy of an old one made later), the two change
-  // places, with one line that says so.
-  void OrderByDates(platform::Console& console);
-
-  // The chosen editions, newest first: one, two or none.
-  std::vector<std::shared_ptr<const EditionSource>> Chosen() const {
-    std::vector<std::shared_ptr<const EditionSource>> editions;
-    for (const Choice& choice : chosen_) {
-      editions.push_back(files_.candidates[choice.candidate].edition);
-    }
-    return editions;
-  }
-
- private:
-  struct Choice {
-    size_t candidate;  // read from this one
-    int32_t time;      // of the newest file it is on disk as
-    size_t listed;     // the file of that time stamp
-  };
-
-  // Whether candidate i is a copy of an edition kept under a name that is
-  // no edition's (tqwnet.bak): a text whose first line names its CRC and
-  // whose extension is not a number. It counts as the edition it is a
-  // copy of, read from the name made of its day number where that is on
-  // disk. When no other edition is there, the copies are compared with
-  // each other, as they always were.
-  bool IsCopy(size_t i) const;
-  bool AlreadyChosen(size_t i, const std::string& key) const;
-  // The candidate an edition of this first line is best read from, other
-  // than skip, or kNoCandidate.
-  size_t BestProvider(const std::string& key, size_t skip);
-  std::string EditionName(const Candidate& c) const;
-  // Makes the edition of candidate i, with the editions its nodediffs
-  // change (whether they are whole shows as they are read). Not ok: some
-  // candidate got its reason not to be taken.
-  Outcome Resolve(size_t i, int depth);
-
-  FoundFiles files_;
-  std::vector<Choice> chosen_;
-  bool textCopiesOnce_ = true;  // two texts of one first line count once
 };
 
 TiedEdition FoundFiles::TieOf(Candidate& c) {
@@ -331,6 +274,101 @@ void FoundFiles::WriteSkipped(platform::Console& console, int32_t secondTime) co
   std::sort(lines.begin(), lines.end());
   for (const auto& line : lines) console.WriteLine(line.second);
 }
+
+TieBasis FoundFiles::WhatToldApart(size_t winner, size_t loser, int32_t time) const {
+  TieBasis basis = TieBasis::kUndecided;
+  for (const auto& [groupTime, groupBasis] : tieBases) {
+    if (groupTime == time) basis = groupBasis;
+  }
+  // What told these two apart: equal first lines leave it to the extension.
+  const auto w = TieRank(tiesOf[winner], basis);
+  const auto l = TieRank(tiesOf[loser], basis);
+  if (w == l) {
+    basis = TieBasis::kUndecided;
+  } else if (basis == TieBasis::kFirstLine && std::get<0>(w) == std::get<0>(l) &&
+             std::get<1>(w) == std::get<1>(l) && std::get<2>(w) == std::get<2>(l) &&
+             std::get<3>(w) == std::get<3>(l)) {
+    basis = TieBasis::kExtension;
+  }
+  return basis;
+}
+
+// "Same time stamp: ..." for the file taken as newer and the other.
+std::string TieLine(TieBasis basis, const std::string& newer, const std::string& older) {
+  std::string line = "Same time stamp: " + newer;
+  switch (basis) {
+    case TieBasis::kFirstLine:
+      line += " is newer than " + older + " by its first line";
+      break;
+    case TieBasis::kExtension:
+      line += " is newer than " + older + " by its extension";
+      break;
+    case TieBasis::kUndecided:
+      line += " is taken as newer than " + older + " (found first)";
+      break;
+  }
+  return line;
+}
+
+class Selection {
+ public:
+  explicit Selection(const std::string& base) : files_(base) {}
+
+  // Finds the newest and the second newest edition.
+  Outcome Choose();
+  // "Skipping ..." for each file not taken that would have counted.
+  void WriteSkipped(platform::Console& console) const {
+    files_.WriteSkipped(console, chosen_.size() == 2 ? chosen_[1].time : 0);
+  }
+  // One line when a same time stamp was decided between the editions
+  // taken, or between the old one and one passed over.
+  void SayHowTiesWent(platform::Console& console) const;
+  bool FoundAny() const { return !files_.candidates.empty(); }
+  // The edition of this first line as it is best read from the files
+  // found, into *edition (null when none is on disk).
+  Outcome EditionOf(const std::string& firstLine, std::shared_ptr<const EditionSource>* edition);
+  // When the newer of the two by time stamp is the older by the dates their
+  // first lines give (a copy of an old one made later), the two change
+  // places, with one line that says so.
+  void OrderByDates(platform::Console& console);
+
+  // The chosen editions, newest first: one, two or none.
+  std::vector<std::shared_ptr<const EditionSource>> Chosen() const {
+    std::vector<std::shared_ptr<const EditionSource>> editions;
+    for (const Choice& choice : chosen_) {
+      editions.push_back(files_.candidates[choice.candidate].edition);
+    }
+    return editions;
+  }
+
+ private:
+  struct Choice {
+    size_t candidate;  // read from this one
+    int32_t time;      // of the newest file it is on disk as
+    size_t listed;     // the file of that time stamp
+  };
+
+  // Whether candidate i is a copy of an edition kept under a name that is
+  // no edition's (tqwnet.bak): a text whose first line names its CRC and
+  // whose extension is not a number. It counts as the edition it is a
+  // copy of, read from the name made of its day number where that is on
+  // disk. When no other edition is there, the copies are compared with
+  // each other, as they always were.
+  bool IsCopy(size_t i) const;
+  bool AlreadyChosen(size_t i, const std::string& key) const;
+  // The candidate an edition of this first line is best read from, other
+  // than skip, or kNoCandidate.
+  size_t BestProvider(const std::string& key, size_t skip);
+  std::string EditionName(const Candidate& c) const;
+  // Makes the edition of candidate i, with the editions its nodediffs
+  // change (whether they are whole shows as they are read). Not ok: some
+  // candidate got its reason not to be taken.
+  Outcome Resolve(size_t i, int depth);
+
+  FoundFiles files_;
+  std::vector<Choice> chosen_;
+  bool textCopiesOnce_ = true;  // two texts of one first line count once
+};
 
 bool Selection::IsCopy(size_t i) const {
   const Candidate& c = files_.candidates[i];
@@ -543,35 +581,9 @@ void Selection::SayHowTiesWent(platform::Console& console) const {
     }
     if (loser == kNoCandidate) return;
   }
-  TieBasis basis = TieBasis::kUndecided;
-  for (const auto& [time, groupBasis] : files_.tieBases) {
-    if (time == files_.candidates[second].time) basis = groupBasis;
-  }
-  // What told these two apart: equal first lines leave it to the extension.
-  const auto w = TieRank(files_.tiesOf[winner], basis);
-  const auto l = TieRank(files_.tiesOf[loser], basis);
-  if (w == l) {
-    basis = TieBasis::kUndecided;
-  } else if (basis == TieBasis::kFirstLine && std::get<0>(w) == std::get<0>(l) &&
-             std::get<1>(w) == std::get<1>(l) && std::get<2>(w) == std::get<2>(l) &&
-             std::get<3>(w) == std::get<3>(l)) {
-    basis = TieBasis::kExtension;
-  }
-  const std::string newer = ShownPath(files_.candidates[winner].path);
-  const std::string older = ShownPath(files_.candidates[loser].path);
-  std::string line = "Same time stamp: " + newer;
-  switch (basis) {
-    case TieBasis::kFirstLine:
-      line += " is newer than " + older + " by its first line";
-      break;
-    case TieBasis::kExtension:
-      line += " is newer than " + older + " by its extension";
-      break;
-    case TieBasis::kUndecided:
-      line += " is taken as newer than " + older + " (found first)";
-      break;
-  }
-  console.WriteLine(line);
+  const TieBasis basis = files_.WhatToldApart(winner, loser, files_.candidates[second].time);
+  console.WriteLine(TieLine(basis, ShownPath(files_.candidates[winner].path),
+                            ShownPath(files_.candidates[loser].path)));
 }
 
 // An edition named on the command line: a text file, an archive that holds
