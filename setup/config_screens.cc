@@ -269,15 +269,14 @@ constexpr int kMessageBaseItem = 6;  // on row 7
 
 const std::string kMessageBaseSetupLabel = "Message Base Setup   ";
 
-}  // namespace
-
-bool EditMessageBase(platform::Console& console, platform::KeySource& keys,
-                     const VideoState& video, ConfigRecord& record, MouseState* mouse) {
-  const WindowFrame frame{.left = 12, .top = 11, .right = 72, .bottom = 23,
-                          .title = "Edit Message Base"};
+// A screen of fields alone, in its window until Esc; what an address row
+// refuses shows on the help line.
+bool EditFieldScreen(platform::Console& console, platform::KeySource& keys,
+                     const VideoState& video, ConfigRecord& record, MouseState* mouse,
+                     const WindowFrame& frame, ConfigScreen screen) {
   bool changed = false;
   RowMaker make(console, keys, video, record, frame.Interior(), changed);
-  const std::vector<Row> rows = make.FieldRows(ConfigScreen::kMessageBase);
+  const std::vector<Row> rows = make.FieldRows(screen);
   MenuHooks hooks;
   hooks.notice = [&make] { return make.TakeNotice(); };
   RegionBuffer buffer;
@@ -285,16 +284,22 @@ bool EditMessageBase(platform::Console& console, platform::KeySource& keys,
   return changed;
 }
 
+}  // namespace
+
+bool EditMessageBase(platform::Console& console, platform::KeySource& keys,
+                     const VideoState& video, ConfigRecord& record, MouseState* mouse) {
+  return EditFieldScreen(console, keys, video, record, mouse,
+                         {.left = 12, .top = 11, .right = 72, .bottom = 23,
+                          .title = "Edit Message Base"},
+                         ConfigScreen::kMessageBase);
+}
+
 bool EditFilenames(platform::Console& console, platform::KeySource& keys, const VideoState& video,
                    ConfigRecord& record, MouseState* mouse) {
-  const WindowFrame frame{.left = 12, .top = 11, .right = 72, .bottom = 21,
-                          .title = "Edit Filenames"};
-  bool changed = false;
-  RowMaker make(console, keys, video, record, frame.Interior(), changed);
-  const std::vector<Row> rows = make.FieldRows(ConfigScreen::kFilenames);
-  RegionBuffer buffer;
-  RunScreen(console, keys, frame, buffer, rows, MenuHooks{}, mouse);
-  return changed;
+  return EditFieldScreen(console, keys, video, record, mouse,
+                         {.left = 12, .top = 11, .right = 72, .bottom = 21,
+                          .title = "Edit Filenames"},
+                         ConfigScreen::kFilenames);
 }
 
 bool RunEditConfigScreen(platform::Console& console, platform::KeySource& keys,
