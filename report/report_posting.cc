@@ -61,6 +61,11 @@ bool IsLocalPost(MessageArea& area, const ConfigRecord& config, const std::strin
                           : cutEqual(area.SubjectText(), subject));
 }
 
+// The second half of PostReport, below it: the report as the message's
+// text, the save, and the pair's record around the save.
+RunStatus SaveReportMessage(RunContext& ctx, ReportedPair* record, uint32_t serial,
+                            const std::string& dateText, const std::string& timeText);
+
 }  // namespace
 
 std::string ReportAreaSpecifier(const ConfigRecord& config) {
@@ -192,7 +197,22 @@ RunStatus PostReport(RunContext& ctx, ReportedPair* record) {
   const std::string timeText = NowText();
   area->PutDateText(dateText);
   area->PutTimeText(timeText);
+  return SaveReportMessage(ctx, record, serial, dateText, timeText);
+}
 
+namespace {
+
+// The report as the message's text, its tear line and origin, and the
+// message saved, the pair recorded around the save.
+RunStatus SaveReportMessage(RunContext& ctx, ReportedPair* record, uint32_t serial,
+                            const std::string& dateText, const std::string& timeText) {
+  const ConfigRecord& config = ctx.config;
+  platform::Console& console = *ctx.console;
+  const std::string shown = ShownPath(config.messageBase);
+  std::unique_ptr<MessageArea>& area = ctx.postedArea;
+  const uint8_t type = config.messageType;
+  const bool addressed = type == kKindEchomail || type == kKindNetmail;
+  const FidoAddress origin = config.originAddress;
   RunStatus status = WriteReportBody(*area, ctx.workFile);
   if (!status.goOn()) {
     // The run ends here: the unsaved message must not stay behind.
@@ -249,4 +269,5 @@ RunStatus PostReport(RunContext& ctx, ReportedPair* record) {
   return RunStatus::GoOn();
 }
 
+}  // namespace
 }  // namespace tarvo

@@ -26,15 +26,10 @@ std::string RightAligned(int64_t value, size_t width) {
   return s.size() < width ? std::string(width - s.size(), ' ') + s : s;
 }
 
-void DrawBanner(platform::Console& console) {
+void DrawRunBanner(platform::Console& console) {
   console.ClearScreen();
-  DrawBevelBox(console, {.left = 1, .top = 1, .right = 78, .bottom = 5, .style = 1,
-                         .background = 3, .topLeftColor = 0, .bottomRightColor = 11});
-  console.GotoXY(3, 2);
-  SetColors(console, 15, 3);
-  console.Write(std::string("Tarvo ") + kVersion + "  -  Nodelist Change Report Generator");
-  console.GotoXY(3, 3);
-  console.Write(kCopyrightNotice);
+  DrawBanner(console, 5, std::string("Tarvo ") + kVersion + "  -  Nodelist Change Report Generator",
+             kCopyrightNotice);
   console.GotoXY(1, 7);
   SetColors(console, 7, 0);
 }
@@ -106,7 +101,7 @@ RunStatus SkipReportedPair(RunContext& ctx, ReportedPair* pair, bool* known, Pai
 
 RunStatus RunSteps(RunContext& ctx, const CommandLine& line) {
   platform::Console& console = *ctx.console;
-  DrawBanner(console);
+  DrawRunBanner(console);
 
   const uint32_t memory = platform::AvailableMemory();
   console.WriteLine("Available Memory : " + RightAligned(memory, 6) + " bytes");

@@ -85,125 +85,108 @@ std::string NodediffBaseName(const std::string& baseName) {
   return baseName.substr(0, at) + "DIFF" + baseName.substr(at + 4);
 }
 
-class Selection {
+// How c's edition is on disk.
+Form FormOf(const Candidate& c) {
+  if (c.probe.kind == ProbeKind::kNodediff) return Form::kNodediff;
+  return c.probe.archived ? Form::kArchive : Form::kText;
+}
+
+// The first line of the edition c is (for an unreadable file a key that
+// matches no other).
+std::string Key(const Candidate& c) {
+  switch (c.probe.kind) {
+    case ProbeKind::kEdition:
+      return c.probe.firstLine;
+    case ProbeKind::kNodediff:
+      return c.probe.resultFirstLine;
+    default:
+      return "\n" + c.path;  // no line holds a line end
+  }
+}
+
+// Whether an edition's extension is the day number its first line gives.
+bool NamedByItsDay(const Candidate& c) {
+  const std::string day = DayNumberOf(Key(c));
+  return !day.empty() && LastThree(c.name) == day;
+}
+
+// The files found under the nodelist's name and under the nodediff's,
+// newest first, each probed when first asked about; what the choice reads
+// them as is Selection's.
+class FoundFiles {
  public:
-  explicit Selection(const std::string& base)
-      : base_(base),
-        directory_(DirectoryPart(base)),
-        baseName_(FileNamePart(base)),
-        nodediffBaseName_(NodediffBaseName(baseName_)) {
-    List(base_ + ".*", false);
-    if (!nodediffBaseName_.empty()) {
-      List(directory_ + nodediffBaseName_ + ".*", true);
+  explicit FoundFiles(const std::string& nodelistBase)
+      : base(nodelistBase),
+        directory(DirectoryPart(nodelistBase)),
+        baseName(FileNamePart(nodelistBase)),
+        nodediffBaseName(NodediffBaseName(baseName)) {
+    List(base + ".*", false);
+    if (!nodediffBaseName.empty()) {
+      List(directory + nodediffBaseName + ".*", true);
       // A nodediff that cannot be opened at all is said to be passed over.
       std::vector<std::string> special;
-      platform::ListSpecialNames(directory_ + nodediffBaseName_ + ".*", &special);
-      for (const std::string& name : special) unopenable_.push_back(directory_ + name);
+      platform::ListSpecialNames(directory + nodediffBaseName + ".*", &special);
+      for (const std::string& name : special) unopenable.push_back(directory + name);
     }
-    order_.resize(candidates_.size());
-    for (size_t i = 0; i < order_.size(); ++i) order_[i] = i;
+    order.resize(candidates.size());
+    for (size_t i = 0; i < order.size(); ++i) order[i] = i;
     // Newest first; of equal time stamps the one found first.
-    std::stable_sort(order_.begin(), order_.end(), [&](size_t a, size_t b) {
-      return candidates_[a].time > candidates_[b].time;
+    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+      return candidates[a].time > candidates[b].time;
     });
   }
-
-  // Finds the newest and the second newest edition.
-  Outcome Choose();
-  // "Skipping ..." for each file not taken that would have counted.
-  void WriteSkipped(platform::Console& console) const;
-  // One line when a same time stamp was decided between the editions
-  // taken, or between the old one and one passed over.
-  void SayHowTiesWent(platform::Console& console) const;
-  bool FoundAny() const { return !candidates_.empty(); }
-  // The edition of this first line as it is best read from the files
-  // found, into *edition (null when none is on disk).
-  Outcome EditionOf(const std::string& firstLine, std::shared_ptr<const EditionSource>* edition);
-  // When the newer of the two by time stamp is the older by the dates their
-  // first lines give (a copy of an old one made later), the two change
-  // places, with one line that says so.
-  void OrderByDates(platform::Console& console);
-
-  // The chosen editions, newest first: one, two or none.
-  std::vector<std::shared_ptr<const EditionSource>> Chosen() const {
-    std::vector<std::shared_ptr<const EditionSource>> editions;
-    for (const Choice& choice : chosen_) editions.push_back(candidates_[choice.candidate].edition);
-    return editions;
-  }
-
- private:
-  struct Choice {
-    size_t candidate;  // read from this one
-    int32_t time;      // of the newest file it is on disk as
-    size_t listed;     // the file of that time stamp
-  };
 
   // Of equal time stamps (files copied with a plain cp, unpacked from one
   // archive) the newer by its first line's date, else by its extension's
   // number, goes first; undecided, the one found first.
   void OrderTies();
-  TiedEdition TieOf(Candidate& c);
-
-  void List(const std::string& pattern, bool nodediffName);
   const ProbeResult& Probe(Candidate& c);
   // Whether c is an edition or a nodediff that may be taken; sets its
   // reason when it is neither.
   bool Usable(Candidate& c);
-  Form FormOf(const Candidate& c) const;
-  // The first line of the edition c is (for an unreadable file a key that
-  // matches no other).
-  std::string Key(const Candidate& c) const;
-  // Whether candidate i is a copy of an edition kept under a name that is
-  // no edition's (tqwnet.bak): a text whose first line names its CRC and
-  // whose extension is not a number. It counts as the edition it is a
-  // copy of, read from the name made of its day number where that is on
-  // disk. When no other edition is there, the copies are compared with
-  // each other, as they always were.
-  bool IsCopy(size_t i) const;
-  bool AlreadyChosen(size_t i, const std::string& key) const;
-  // Whether an edition's extension is the day number its first line gives.
-  bool NamedByItsDay(const Candidate& c) const;
-  // The candidate an edition of this first line is best read from, other
-  // than skip, or kNoCandidate.
-  size_t BestProvider(const std::string& key, size_t skip);
-  std::string EditionName(const Candidate& c) const;
-  // Makes the edition of candidate i, with the editions its nodediffs
-  // change (whether they are whole shows as they are read). Not ok: some
-  // candidate got its reason not to be taken.
-  Outcome Resolve(size_t i, int depth);
+  // "Skipping ..." for each file not taken that would have counted: those
+  // newer than secondTime, the old edition's (they would have replaced an
+  // edition, whatever order the directory gave), and the ones a nodediff
+  // would have changed.
+  void WriteSkipped(platform::Console& console, int32_t secondTime) const;
+  // How the tie between two files of this time stamp was decided: the
+  // group's basis, unless these two are equal by it.
+  TieBasis WhatToldApart(size_t winner, size_t loser, int32_t time) const;
 
-  const std::string base_;
-  const std::string directory_;
-  const std::string baseName_;
-  const std::string nodediffBaseName_;
-  std::vector<Candidate> candidates_;
-  std::vector<std::string> unopenable_;  // nodediff names of FIFOs, devices and the like
-  std::vector<size_t> order_;  // newest first
-  std::vector<Choice> chosen_;
-  bool textCopiesOnce_ = true;  // two texts of one first line count once
-  Outcome failed_;  // the first file that could not be read
-  std::vector<std::pair<int32_t, TieBasis>> tieBases_;  // how each time stamp's ties went
-  std::vector<TiedEdition> tiesOf_;  // by candidate, for the ones of a tie
+  const std::string base;
+  const std::string directory;
+  const std::string baseName;
+  const std::string nodediffBaseName;
+  std::vector<Candidate> candidates;
+  std::vector<std::string> unopenable;  // nodediff names of FIFOs, devices and the like
+  std::vector<size_t> order;            // newest first
+  Outcome failed;                       // the first file that could not be read
+  std::vector<std::pair<int32_t, TieBasis>> tieBases;  // how each time stamp's ties went
+  std::vector<TiedEdition> tiesOf;  // by candidate, for the ones of a tie
+
+ private:
+  void List(const std::string& pattern, bool nodediffName);
+  TiedEdition TieOf(Candidate& c);
 };
 
-TiedEdition Selection::TieOf(Candidate& c) {
+TiedEdition FoundFiles::TieOf(Candidate& c) {
   const ProbeResult& probe = Probe(c);
   const std::string& line =
       probe.kind == ProbeKind::kNodediff ? probe.resultFirstLine : probe.firstLine;
   return {ParseEditionDate(line), LastThree(c.name)};
 }
 
-void Selection::OrderTies() {
-  tiesOf_.assign(candidates_.size(), TiedEdition());
-  for (size_t start = 0; start < order_.size();) {
-    const int32_t time = candidates_[order_[start]].time;
+void FoundFiles::OrderTies() {
+  tiesOf.assign(candidates.size(), TiedEdition());
+  for (size_t start = 0; start < order.size();) {
+    const int32_t time = candidates[order[start]].time;
     size_t end = start + 1;
-    while (end < order_.size() && candidates_[order_[end]].time == time) ++end;
+    while (end < order.size() && candidates[order[end]].time == time) ++end;
     if (end - start > 1) {
       std::vector<TiedEdition> ties;
       for (size_t k = start; k < end; ++k) {
-        ties.push_back(TieOf(candidates_[order_[k]]));
-        tiesOf_[order_[k]] = ties.back();
+        ties.push_back(TieOf(candidates[order[k]]));
+        tiesOf[order[k]] = ties.back();
       }
       // One order for the whole group: a comparison of its own for each
       // pair could go round in a circle.
@@ -216,15 +199,15 @@ void Selection::OrderTies() {
         });
       }
       std::vector<size_t> group;
-      for (size_t k : rank) group.push_back(order_[start + k]);
-      std::copy(group.begin(), group.end(), order_.begin() + static_cast<std::ptrdiff_t>(start));
-      tieBases_.push_back({time, basis});
+      for (size_t k : rank) group.push_back(order[start + k]);
+      std::copy(group.begin(), group.end(), order.begin() + static_cast<std::ptrdiff_t>(start));
+      tieBases.push_back({time, basis});
     }
     start = end;
   }
 }
 
-void Selection::List(const std::string& pattern, bool nodediffName) {
+void FoundFiles::List(const std::string& pattern, bool nodediffName) {
   platform::DirSearch search;
   platform::DirEntry entry;
   const uint8_t mask = platform::kAttrReadOnly | platform::kAttrHidden | platform::kAttrSystem |
@@ -235,23 +218,23 @@ void Selection::List(const std::string& pattern, bool nodediffName) {
     const int32_t time = static_cast<int32_t>(entry.time);
     if (time <= 0) continue;
     Candidate c;
-    c.path = directory_ + entry.name;
+    c.path = directory + entry.name;
     c.name = entry.name;
     c.time = time;
     c.nodediffName = nodediffName;
-    candidates_.push_back(std::move(c));
+    candidates.push_back(std::move(c));
   }
 }
 
-const ProbeResult& Selection::Probe(Candidate& c) {
+const ProbeResult& FoundFiles::Probe(Candidate& c) {
   if (!c.probed) {
-    c.probe = ProbeFile(c.path, c.nodediffName ? nodediffBaseName_ : baseName_);
+    c.probe = ProbeFile(c.path, c.nodediffName ? nodediffBaseName : baseName);
     c.probed = true;
   }
   return c.probe;
 }
 
-bool Selection::Usable(Candidate& c) {
+bool FoundFiles::Usable(Candidate& c) {
   if (!c.reason.empty()) return false;
   switch (Probe(c).kind) {
     case ProbeKind::kSkipped:
@@ -262,9 +245,9 @@ bool Selection::Usable(Candidate& c) {
       c.reason = c.probe.reason;
       return false;
     case ProbeKind::kFailed:
-      if (failed_.error == 0) {
-        failed_.error = c.probe.error;
-        failed_.file = c.path;
+      if (failed.error == 0) {
+        failed.error = c.probe.error;
+        failed.file = c.path;
       }
       return false;
     case ProbeKind::kEdition:
@@ -277,24 +260,118 @@ bool Selection::Usable(Candidate& c) {
   return false;
 }
 
-Form Selection::FormOf(const Candidate& c) const {
-  if (c.probe.kind == ProbeKind::kNodediff) return Form::kNodediff;
-  return c.probe.archived ? Form::kArchive : Form::kText;
+void FoundFiles::WriteSkipped(platform::Console& console, int32_t secondTime) const {
+  // In the order of the names without case, each as it is on disk.
+  std::vector<std::pair<std::string, std::string>> lines;
+  for (const Candidate& c : candidates) {
+    if (!c.reason.empty() && (c.time > secondTime || c.needed)) {
+      lines.push_back({UpperText(c.path), "Skipping " + ShownPath(c.path) + " (" + c.reason + ")"});
+    }
+  }
+  for (const std::string& path : unopenable) {
+    lines.push_back({UpperText(path), "Skipping " + ShownPath(path) + " (not a regular file)"});
+  }
+  std::sort(lines.begin(), lines.end());
+  for (const auto& line : lines) console.WriteLine(line.second);
 }
 
-std::string Selection::Key(const Candidate& c) const {
-  switch (c.probe.kind) {
-    case ProbeKind::kEdition:
-      return c.probe.firstLine;
-    case ProbeKind::kNodediff:
-      return c.probe.resultFirstLine;
-    default:
-      return "\n" + c.path;  // no line holds a line end
+TieBasis FoundFiles::WhatToldApart(size_t winner, size_t loser, int32_t time) const {
+  TieBasis basis = TieBasis::kUndecided;
+  for (const auto& [groupTime, groupBasis] : tieBases) {
+    if (groupTime == time) basis = groupBasis;
   }
+  // What told these two apart: equal first lines leave it to the extension.
+  const auto w = TieRank(tiesOf[winner], basis);
+  const auto l = TieRank(tiesOf[loser], basis);
+  if (w == l) {
+    basis = TieBasis::kUndecided;
+  } else if (basis == TieBasis::kFirstLine && std::get<0>(w) == std::get<0>(l) &&
+             std::get<1>(w) == std::get<1>(l) && std::get<2>(w) == std::get<2>(l) &&
+             std::get<3>(w) == std::get<3>(l)) {
+    basis = TieBasis::kExtension;
+  }
+  return basis;
 }
+
+// "Same time stamp: ..." for the file taken as newer and the other.
+std::string TieLine(TieBasis basis, const std::string& newer, const std::string& older) {
+  std::string line = "Same time stamp: " + newer;
+  switch (basis) {
+    case TieBasis::kFirstLine:
+      line += " is newer than " + older + " by its first line";
+      break;
+    case TieBasis::kExtension:
+      line += " is newer than " + older + " by its extension";
+      break;
+    case TieBasis::kUndecided:
+      line += " is taken as newer than " + older + " (found first)";
+      break;
+  }
+  return line;
+}
+
+class Selection {
+ public:
+  explicit Selection(const std::string& base) : files_(base) {}
+
+  // Finds the newest and the second newest edition.
+  Outcome Choose();
+  // "Skipping ..." for each file not taken that would have counted.
+  void WriteSkipped(platform::Console& console) const {
+    files_.WriteSkipped(console, chosen_.size() == 2 ? chosen_[1].time : 0);
+  }
+  // One line when a same time stamp was decided between the editions
+  // taken, or between the old one and one passed over.
+  void SayHowTiesWent(platform::Console& console) const;
+  bool FoundAny() const { return !files_.candidates.empty(); }
+  // The edition of this first line as it is best read from the files
+  // found, into *edition (null when none is on disk).
+  Outcome EditionOf(const std::string& firstLine, std::shared_ptr<const EditionSource>* edition);
+  // When the newer of the two by time stamp is the older by the dates their
+  // first lines give (a copy of an old one made later), the two change
+  // places, with one line that says so.
+  void OrderByDates(platform::Console& console);
+
+  // The chosen editions, newest first: one, two or none.
+  std::vector<std::shared_ptr<const EditionSource>> Chosen() const {
+    std::vector<std::shared_ptr<const EditionSource>> editions;
+    for (const Choice& choice : chosen_) {
+      editions.push_back(files_.candidates[choice.candidate].edition);
+    }
+    return editions;
+  }
+
+ private:
+  struct Choice {
+    size_t candidate;  // read from this one
+    int32_t time;      // of the newest file it is on disk as
+    size_t listed;     // the file of that time stamp
+  };
+
+  // Whether candidate i is a copy of an edition kept under a name that is
+  // no edition's (tqwnet.bak): a text whose first line names its CRC and
+  // whose extension is not a number. It counts as the edition it is a
+  // copy of, read from the name made of its day number where that is on
+  // disk. When no other edition is there, the copies are compared with
+  // each other, as they always were.
+  bool IsCopy(size_t i) const;
+  bool AlreadyChosen(size_t i, const std::string& key) const;
+  // The candidate an edition of this first line is best read from, other
+  // than skip, or kNoCandidate.
+  size_t BestProvider(const std::string& key, size_t skip);
+  std::string EditionName(const Candidate& c) const;
+  // Makes the edition of candidate i, with the editions its nodediffs
+  // change (whether they are whole shows as they are read). Not ok: some
+  // candidate got its reason not to be taken.
+  Outcome Resolve(size_t i, int depth);
+
+  FoundFiles files_;
+  std::vector<Choice> chosen_;
+  bool textCopiesOnce_ = true;  // two texts of one first line count once
+};
 
 bool Selection::IsCopy(size_t i) const {
-  const Candidate& c = candidates_[i];
+  const Candidate& c = files_.candidates[i];
   return textCopiesOnce_ && FormOf(c) == Form::kText && NamesCrc(Key(c)) &&
          !IsDecimal(LastThree(c.name));
 }
@@ -302,9 +379,9 @@ bool Selection::IsCopy(size_t i) const {
 bool Selection::AlreadyChosen(size_t i, const std::string& key) const {
   // Two text files are two editions whatever they hold, as they always
   // were, unless one is a copy (IsCopy) of the other.
-  const bool text = FormOf(candidates_[i]) == Form::kText;
+  const bool text = FormOf(files_.candidates[i]) == Form::kText;
   for (const Choice& choice : chosen_) {
-    if (Key(candidates_[choice.candidate]) == key &&
+    if (Key(files_.candidates[choice.candidate]) == key &&
         (!text || choice.candidate == i || IsCopy(i) || IsCopy(choice.candidate))) {
       return true;
     }
@@ -312,21 +389,16 @@ bool Selection::AlreadyChosen(size_t i, const std::string& key) const {
   return false;
 }
 
-bool Selection::NamedByItsDay(const Candidate& c) const {
-  const std::string day = DayNumberOf(Key(c));
-  return !day.empty() && LastThree(c.name) == day;
-}
-
 size_t Selection::BestProvider(const std::string& key, size_t skip) {
   size_t best = kNoCandidate;
-  for (size_t i : order_) {
-    Candidate& c = candidates_[i];
-    if (i == skip || c.inProgress || !Usable(c) || Key(c) != key) continue;
+  for (size_t i : files_.order) {
+    Candidate& c = files_.candidates[i];
+    if (i == skip || c.inProgress || !files_.Usable(c) || Key(c) != key) continue;
     // Newest first, so the first of a form is its newest; of two texts
     // the one whose extension is its day number.
-    if (best == kNoCandidate || FormOf(c) < FormOf(candidates_[best]) ||
-        (FormOf(c) == Form::kText && FormOf(candidates_[best]) == Form::kText &&
-         NamedByItsDay(c) && !NamedByItsDay(candidates_[best]))) {
+    if (best == kNoCandidate || FormOf(c) < FormOf(files_.candidates[best]) ||
+        (FormOf(c) == Form::kText && FormOf(files_.candidates[best]) == Form::kText &&
+         NamedByItsDay(c) && !NamedByItsDay(files_.candidates[best]))) {
       best = i;
     }
   }
@@ -338,23 +410,23 @@ Outcome Selection::EditionOf(const std::string& firstLine,
   edition->reset();
   while (true) {
     const size_t from = BestProvider(firstLine, kNoCandidate);
-    if (failed_.error != 0) return failed_;
+    if (files_.failed.error != 0) return files_.failed;
     if (from == kNoCandidate) return Good();
     const Outcome outcome = Resolve(from, 0);
     if (outcome.error != 0) return outcome;
     if (outcome.ok) {
-      *edition = candidates_[from].edition;
+      *edition = files_.candidates[from].edition;
       return Good();
     }
     // That one had a reason not to be taken; the next best is looked at.
-    for (Candidate& c : candidates_) c.edition.reset();
+    for (Candidate& c : files_.candidates) c.edition.reset();
   }
 }
 
 void Selection::OrderByDates(platform::Console& console) {
   if (chosen_.size() != 2) return;
   const auto dateOf = [&](const Choice& choice) {
-    return ParseEditionDate(Key(candidates_[choice.candidate]));
+    return ParseEditionDate(Key(files_.candidates[choice.candidate]));
   };
   const std::optional<EditionDate> newer = dateOf(chosen_[0]);
   const std::optional<EditionDate> older = dateOf(chosen_[1]);
@@ -363,8 +435,8 @@ void Selection::OrderByDates(platform::Console& console) {
           std::make_tuple(older->year, older->month, older->day)) {
     return;
   }
-  const Candidate& listed = candidates_[chosen_[0].listed];
-  const std::string day = DayNumberOf(Key(candidates_[chosen_[0].candidate]));
+  const Candidate& listed = files_.candidates[chosen_[0].listed];
+  const std::string day = DayNumberOf(Key(files_.candidates[chosen_[0].candidate]));
   const std::string which =
       !day.empty() ? "day " + day
                    : std::to_string(newer->year) + "-" + PadLeft(std::to_string(newer->month), '0', 2) +
@@ -395,11 +467,11 @@ std::string Selection::EditionName(const Candidate& c) const {
       if (extension.empty()) extension = LastThree(c.name);
       break;
   }
-  return Cut255(base_ + "." + extension);
+  return Cut255(files_.base + "." + extension);
 }
 
 Outcome Selection::Resolve(size_t i, int depth) {
-  Candidate& c = candidates_[i];
+  Candidate& c = files_.candidates[i];
   const Form form = FormOf(c);
   if (c.edition != nullptr) return Good();
   auto edition = std::make_shared<EditionSource>();
@@ -418,7 +490,7 @@ Outcome Selection::Resolve(size_t i, int depth) {
     size_t base = kNoCandidate;
     while (!found.ok && found.error == 0 && !found.tooDeep &&
            (base = BestProvider(c.probe.firstLine, i)) != kNoCandidate) {
-      candidates_[base].needed = true;
+      files_.candidates[base].needed = true;
       found = Resolve(base, depth + 1);
     }
     c.inProgress = false;
@@ -434,21 +506,21 @@ Outcome Selection::Resolve(size_t i, int depth) {
       c.reason = "nodediff for an edition not on disk";
       return Outcome();
     }
-    edition->base = candidates_[base].edition;
+    edition->base = files_.candidates[base].edition;
   }
   c.edition = std::move(edition);
   return Good();
 }
 
 Outcome Selection::Choose() {
-  OrderTies();
+  files_.OrderTies();
   while (true) {
     chosen_.clear();
     bool again = false;
-    for (size_t i : order_) {
-      Candidate& c = candidates_[i];
-      if (!Usable(c)) {
-        if (failed_.error != 0) return failed_;
+    for (size_t i : files_.order) {
+      Candidate& c = files_.candidates[i];
+      if (!files_.Usable(c)) {
+        if (files_.failed.error != 0) return files_.failed;
         if (c.probe.damaged) {
           Outcome outcome;
           outcome.file = c.path;
@@ -464,9 +536,9 @@ Outcome Selection::Choose() {
       const size_t from =
           FormOf(c) == Form::kText && !IsCopy(i) ? i : BestProvider(key, kNoCandidate);
       // A file that could not be read may have been the one to read.
-      if (failed_.error != 0) return failed_;
+      if (files_.failed.error != 0) return files_.failed;
       const Outcome outcome = Resolve(from, 0);
-      if (failed_.error != 0) return failed_;
+      if (files_.failed.error != 0) return files_.failed;
       if (outcome.error != 0) return outcome;
       if (!outcome.ok) {
         again = true;
@@ -482,27 +554,8 @@ Outcome Selection::Choose() {
     if (!again) return Good();
     // Something turned out unusable: what was made on it goes, and the
     // choice starts over without it.
-    for (Candidate& c : candidates_) c.edition.reset();
+    for (Candidate& c : files_.candidates) c.edition.reset();
   }
-}
-
-void Selection::WriteSkipped(platform::Console& console) const {
-  // Named are the ones newer than the old edition chosen (those would have
-  // replaced an edition, whatever order the directory gave) and the ones
-  // a nodediff would have changed.
-  const int32_t secondTime = chosen_.size() == 2 ? chosen_[1].time : 0;
-  // In the order of the names without case, each as it is on disk.
-  std::vector<std::pair<std::string, std::string>> lines;
-  for (const Candidate& c : candidates_) {
-    if (!c.reason.empty() && (c.time > secondTime || c.needed)) {
-      lines.push_back({UpperText(c.path), "Skipping " + ShownPath(c.path) + " (" + c.reason + ")"});
-    }
-  }
-  for (const std::string& path : unopenable_) {
-    lines.push_back({UpperText(path), "Skipping " + ShownPath(path) + " (not a regular file)"});
-  }
-  std::sort(lines.begin(), lines.end());
-  for (const auto& line : lines) console.WriteLine(line.second);
 }
 
 void Selection::SayHowTiesWent(platform::Console& console) const {
@@ -516,47 +569,21 @@ void Selection::SayHowTiesWent(platform::Console& console) const {
     winner = second;
     loser = kNoCandidate;
     bool after = false;
-    for (size_t i : order_) {
-      const Candidate& c = candidates_[i];
+    for (size_t i : files_.order) {
+      const Candidate& c = files_.candidates[i];
       if (i == second) {
         after = true;
-      } else if (after && c.time == candidates_[second].time && c.reason.empty() &&
-                 Key(c) != Key(candidates_[second])) {
+      } else if (after && c.time == files_.candidates[second].time && c.reason.empty() &&
+                 Key(c) != Key(files_.candidates[second])) {
         loser = i;
         break;
       }
     }
     if (loser == kNoCandidate) return;
   }
-  TieBasis basis = TieBasis::kUndecided;
-  for (const auto& [time, groupBasis] : tieBases_) {
-    if (time == candidates_[second].time) basis = groupBasis;
-  }
-  // What told these two apart: equal first lines leave it to the extension.
-  const auto w = TieRank(tiesOf_[winner], basis);
-  const auto l = TieRank(tiesOf_[loser], basis);
-  if (w == l) {
-    basis = TieBasis::kUndecided;
-  } else if (basis == TieBasis::kFirstLine && std::get<0>(w) == std::get<0>(l) &&
-             std::get<1>(w) == std::get<1>(l) && std::get<2>(w) == std::get<2>(l) &&
-             std::get<3>(w) == std::get<3>(l)) {
-    basis = TieBasis::kExtension;
-  }
-  const std::string newer = ShownPath(candidates_[winner].path);
-  const std::string older = ShownPath(candidates_[loser].path);
-  std::string line = "Same time stamp: " + newer;
-  switch (basis) {
-    case TieBasis::kFirstLine:
-      line += " is newer than " + older + " by its first line";
-      break;
-    case TieBasis::kExtension:
-      line += " is newer than " + older + " by its extension";
-      break;
-    case TieBasis::kUndecided:
-      line += " is taken as newer than " + older + " (found first)";
-      break;
-  }
-  console.WriteLine(line);
+  const TieBasis basis = files_.WhatToldApart(winner, loser, files_.candidates[second].time);
+  console.WriteLine(TieLine(basis, ShownPath(files_.candidates[winner].path),
+                            ShownPath(files_.candidates[loser].path)));
 }
 
 // An edition named on the command line: a text file, an archive that holds

@@ -8,6 +8,8 @@
 namespace tarvo {
 namespace {
 
+constexpr size_t kAddressTyped = 19;
+
 ConfigField Text(const char* name, std::string ConfigRecord::*member, size_t maxLength) {
   ConfigField f{name, FieldKind::kText, maxLength, 0};
   f.text = member;
@@ -69,7 +71,7 @@ std::string WithoutComment(const std::string& value) {
 }
 
 ConfigField Address(const char* name, FidoAddress ConfigRecord::*member) {
-  ConfigField f{name, FieldKind::kAddress, 0, 0};
+  ConfigField f{name, FieldKind::kAddress, kAddressTyped, 0};
   f.address = member;
   return f;
 }
@@ -88,33 +90,110 @@ bool ParseDecimal(const std::string& text, uint32_t limit, uint32_t* value) {
   return true;
 }
 
+// Where a field is edited, for the screens.
+ConfigField On(ConfigField f, ConfigScreen screen, int row, const char* label, const char* help) {
+  f.screen = screen;
+  f.row = row;
+  f.label = label;
+  f.help = help;
+  return f;
+}
+
+// A text edited with its colour codes shown.
+ConfigField ShowingCodes(ConfigField f, size_t typedMax = 0) {
+  f.showsColorCodes = true;
+  f.typedMax = typedMax;
+  return f;
+}
+
+ConfigField Shown(ConfigField f, const char* const* names) {
+  f.shownNames = names;
+  return f;
+}
+
+constexpr const char* kShownFormatNames[] = {"*.MSG ", "JAM   ", "Squish", "ERROR!"};
+constexpr const char* kShownTypeNames[] = {"Local   ", "Echomail", "Netmail ", "ERROR!  "};
+
+constexpr size_t kNodelistPathTyped = 78;  // one short of what the record holds
+
 }  // namespace
 
 const std::vector<ConfigField>& ConfigFields() {
-  static const std::vector<ConfigField> fields = {
-      Text("description", &ConfigRecord::description, kDescriptionMax),
-      NumberText("zoneNumber", &ConfigRecord::zoneNumber),
-      NumberText("netNumber", &ConfigRecord::netNumber),
-      Text("nodelistPath", &ConfigRecord::nodelistPath, kPathMax),
-      Text("topFile", &ConfigRecord::topFile, kPathMax),
-      Text("newNodesFile", &ConfigRecord::newNodesFile, kPathMax),
-      Text("deletedNodesFile", &ConfigRecord::deletedNodesFile, kPathMax),
-      Text("downNodesFile", &ConfigRecord::downNodesFile, kPathMax),
-      Text("changedNodesFile", &ConfigRecord::changedNodesFile, kPathMax),
-      Text("bottomFile", &ConfigRecord::bottomFile, kPathMax),
-      Text("outputFile", &ConfigRecord::outputFile, kPathMax),
-      Text("messageBase", &ConfigRecord::messageBase, kPathMax),
-      Choice("messageFormat", &ConfigRecord::messageFormat, 2, kFormatNames),
-      Choice("messageType", &ConfigRecord::messageType, 2, kTypeNames),
-      Text("messageFrom", &ConfigRecord::messageFrom, kNameMax),
-      Text("messageTo", &ConfigRecord::messageTo, kNameMax),
-      Text("messageSubject", &ConfigRecord::messageSubject, kSubjectMax),
-      Text("originLine", &ConfigRecord::originLine, kOriginLineMax),
-      Address("originAddress", &ConfigRecord::originAddress),
-      Address("destinationAddress", &ConfigRecord::destinationAddress),
-      Choice("sendMessage", &ConfigRecord::sendMessage, 1),
-  };
+  using enum ConfigScreen;
+  static const std::vector<ConfigField> fields = [] {
+    ConfigField messageBase =
+        On(ShowingCodes(Text("messageBase", &ConfigRecord::messageBase, kPathMax)), kMessageBase,
+           2, "Message Base        :",
+           "For *.MSG the directory of the messages, for JAM/Squish path/name");
+    messageBase.directoryWhenMsg = true;
+    return std::vector<ConfigField>{
+        On(ShowingCodes(Text("description", &ConfigRecord::description, kDescriptionMax)),
+           kEditConfig, 1, "Network Description :",
+           "Description of this network placed on first line of file"),
+        On(NumberText("zoneNumber", &ConfigRecord::zoneNumber), kEditConfig, 2,
+           "Zone Number         :", "Zone number this network is located in                  "),
+        On(NumberText("netNumber", &ConfigRecord::netNumber), kEditConfig, 3,
+           "Network Number      :", "Network number for this network                         "),
+        On(ShowingCodes(Text("nodelistPath", &ConfigRecord::nodelistPath, kPathMax),
+                        kNodelistPathTyped),
+           kEditConfig, 4, "Nodelist Path/File  :",
+           "path/name of your nodelists, without the extension      "),
+        On(ShowingCodes(Text("topFile", &ConfigRecord::topFile, kPathMax)), kFilenames, 1,
+           "Top File            :", "This file is placed at the top of the report"),
+        On(ShowingCodes(Text("newNodesFile", &ConfigRecord::newNodesFile, kPathMax)), kFilenames,
+           2, "New Nodes File      :", "This file is placed in the report when there are new nodes"),
+        On(ShowingCodes(Text("deletedNodesFile", &ConfigRecord::deletedNodesFile, kPathMax)),
+           kFilenames, 3, "Deleted Nodes File  :",
+           "This file is placed in the report when there are deleted nodes"),
+        On(ShowingCodes(Text("downNodesFile", &ConfigRecord::downNodesFile, kPathMax)),
+           kFilenames, 4, "Down Nodes File     :",
+           "This file is placed in the report when there are down nodes"),
+        On(ShowingCodes(Text("changedNodesFile", &ConfigRecord::changedNodesFile, kPathMax)),
+           kFilenames, 5, "Changed Nodes File  :",
+           "This file is placed in the report when nodes have had changes"),
+        On(ShowingCodes(Text("bottomFile", &ConfigRecord::bottomFile, kPathMax)), kFilenames, 6,
+           "Bottom File         :", "This file is placed at the bottom of the report"),
+        On(ShowingCodes(Text("outputFile", &ConfigRecord::outputFile, kPathMax)), kFilenames, 7,
+           "Output File         :",
+           "If this entry is NOT blank, the report will be saved to this file"),
+        messageBase,
+        On(Shown(Choice("messageFormat", &ConfigRecord::messageFormat, 2, kFormatNames),
+                 kShownFormatNames),
+           kMessageBase, 1, "Message Format      :", "JAM, Squish, or *.MSG"),
+        On(Shown(Choice("messageType", &ConfigRecord::messageType, 2, kTypeNames),
+                 kShownTypeNames),
+           kMessageBase, 3, "Message Base Type   :", "Local, Echomail, or Netmail"),
+        On(Text("messageFrom", &ConfigRecord::messageFrom, kNameMax), kMessageBase, 4,
+           "Message From        :", "Name placed in the FROM field of the message"),
+        On(Text("messageTo", &ConfigRecord::messageTo, kNameMax), kMessageBase, 5,
+           "Message To          :", "Name placed in the TO field of the message"),
+        On(Text("messageSubject", &ConfigRecord::messageSubject, kSubjectMax), kMessageBase, 6,
+           "Message Subject     :", "Text placed in the SUBJECT field of the message"),
+        On(Text("originLine", &ConfigRecord::originLine, kOriginLineMax), kMessageBase, 7,
+           "Origin Line         :", "Text used as the ORIGIN line in the message (Echomail only)"),
+        On(Address("originAddress", &ConfigRecord::originAddress), kMessageBase, 8,
+           "Origin Address      :", "Origin Address that this message is from (Echomail, Netmail)"),
+        On(Address("destinationAddress", &ConfigRecord::destinationAddress), kMessageBase, 9,
+           "Destination Address :", "Destination Address that this message is to (Netmail)"),
+        On(Choice("sendMessage", &ConfigRecord::sendMessage, 1), kEditConfig, 5,
+           "Send Message?       :", "Should Tarvo post the results in a message?             "),
+    };
+  }();
   return fields;
+}
+
+std::vector<const ConfigField*> ScreenFields(ConfigScreen screen) {
+  std::vector<const ConfigField*> fields;
+  for (const ConfigField& field : ConfigFields()) {
+    if (field.screen == screen) fields.push_back(&field);
+  }
+  std::sort(fields.begin(), fields.end(),
+            [](const ConfigField* a, const ConfigField* b) { return a->row < b->row; });
+  return fields;
+}
+
+std::string ShownChoiceName(const ConfigField& field, uint8_t value) {
+  return field.shownNames[value <= field.maxValue ? value : field.maxValue + 1];
 }
 
 const ConfigField* FindConfigField(const std::string& name) {

@@ -1,5 +1,6 @@
-// The fields of the configuration record by name, as text: what
-// `tarvocfg --show` prints and `tarvocfg --set` reads.
+// The one table of the configuration record's fields: by name and as
+// text, what `tarvocfg --show` prints and `tarvocfg --set` reads, and
+// where and how the screens edit each of them.
 #ifndef TARVO_SETUP_CONFIG_FIELDS_H_
 #define TARVO_SETUP_CONFIG_FIELDS_H_
 
@@ -19,20 +20,48 @@ enum class FieldKind : uint8_t {
   kAddress,     // zone:net/node or zone:net/node.point
 };
 
+// The three screens of tarvocfg that edit a record: "Edit Config", and
+// over it "Edit Message Base" and "Edit Filenames".
+enum class ConfigScreen : uint8_t { kEditConfig, kMessageBase, kFilenames };
+
+// One field of the record, for the text form and the screens alike.
 struct ConfigField {
   const char* name;
   FieldKind kind;
-  size_t maxLength;  // kText, kNumberText: capacity in characters
+  // kText, kNumberText: capacity in characters; kAddress: the characters
+  // the screen lets one type.
+  size_t maxLength;
   uint8_t maxValue;  // kChoice
   std::string ConfigRecord::*text = nullptr;
   uint8_t ConfigRecord::*byte = nullptr;
   FidoAddress ConfigRecord::*address = nullptr;
   // kChoice: the names of the values 0 to maxValue, or nullptr for none.
   const char* const* choiceNames = nullptr;
+
+  // Where the screens edit it: the screen, its row there (from 1), the
+  // label as the screen shows it and the help line.
+  ConfigScreen screen = ConfigScreen::kEditConfig;
+  int row = 0;
+  const char* label = "";
+  const char* help = "";
+  // kText: the characters one may type, where fewer than maxLength (0:
+  // maxLength); whether the edit shows colour codes as they are typed;
+  // whether a *.MSG base's directory gets its separator.
+  size_t typedMax = 0;
+  bool showsColorCodes = false;
+  bool directoryWhenMsg = false;
+  // kChoice: the names the screen shows for the values 0 to maxValue, all
+  // of one width, with the one for any other value after them; nullptr for
+  // a field the screen toggles as Yes and No.
+  const char* const* shownNames = nullptr;
 };
 
 // Every field but the reserved bytes, in record order.
 const std::vector<ConfigField>& ConfigFields();
+// The fields a screen edits, in the order of its rows.
+std::vector<const ConfigField*> ScreenFields(ConfigScreen screen);
+// The name a screen shows for a kChoice field's value.
+std::string ShownChoiceName(const ConfigField& field, uint8_t value);
 // nullptr when no field has that name (compared without regard to the
 // case of A-Z).
 const ConfigField* FindConfigField(const std::string& name);

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "common/text.h"
+#include "setup/config_fields.h"
 #include "tui/attributes.h"
 #include "tui/color_codes.h"
 #include "tui/field_editor.h"
@@ -22,8 +23,6 @@ constexpr int kTextShown = 35;
 constexpr int kAddressShown = 20;
 constexpr uint8_t kValueForeground = 3;
 constexpr uint8_t kDimmedForeground = 8;
-constexpr uint8_t kAddressMax = 19;
-constexpr uint8_t kNodelistPathTyped = 78;  // one short of what the record holds
 
 // A row's field in the screens' colours: 15 on 1 while it is edited, the
 // value's colour afterwards.
@@ -44,12 +43,12 @@ struct FieldRule {
 };
 
 // Text keeps its case, paths too: names on Linux have case.
-FieldRule TextRule(uint8_t maxLen, size_t storeMax, bool showColorCodes) {
+FieldRule TextRule(const ConfigField& field) {
   FieldRule rule;
-  rule.maxLen = maxLen;
-  rule.storeMax = storeMax;
+  rule.maxLen = static_cast<uint8_t>(field.typedMax != 0 ? field.typedMax : field.maxLength);
+  rule.storeMax = field.maxLength;
   rule.options.viewWidth = kTextShown;
-  rule.options.showColorCodes = showColorCodes;
+  rule.options.showColorCodes = field.showsColorCodes;
   return rule;
 }
 
@@ -125,6 +124,8 @@ void RunScreen(platform::Console& console, platform::KeySource& keys, const Wind
   CloseWindow(console, buffer);
 }
 
+std::string YesNo(uint8_t value) { return value != 0 ? "Yes" : "No "; }
+
 // Builds the rows' actions over one record and one changed flag.
 class RowMaker {
  public:
@@ -154,6 +155,30 @@ class RowMaker {
     return row;
   }
 
+  // The row of a field of the table.
+  Row Field(const ConfigField& field) {
+    const MenuItem item{field.label, field.help};
+    switch (field.kind) {
+      case FieldKind::kText: {
+        // A *.MSG base is a directory: it gets its separator.
+        std::function<void(FieldRule&)> adjust;
+        if (field.directoryWhenMsg) {
+          adjust = [this](FieldRule& s) {
+            s.options.appendSeparator = record_.messageFormat == 0;
+          };
+        }
+        return Text(item, field.text, TextRule(field), adjust);
+      }
+      case FieldKind::kNumberText:
+        return Number(item, field.text);
+      case FieldKind::kAddress:
+        return Address(item, field.address, static_cast<uint8_t>(field.maxLength));
+      case FieldKind::kChoice:
+        return field.shownNames != nullptr ? Cycle(item, field) : Toggle(item, field.byte);
+    }
+    return Row{item, nullptr, [](int) {}};
+  }
+
   // Zone and net: shown as stored, typed as a number of 1-32767.
   Row Number(MenuItem item, std::string ConfigRecord::*field) {
     Row row = Text(item, field, NumberRule());
@@ -165,13 +190,13 @@ class RowMaker {
   // Parsed when the edit ends; an empty text clears the address, one that
   // is not a whole address with a zone leaves it as it was and says so on
   // the help line. Counts as a change even after Esc.
-  Row Address(MenuItem item, FidoAddress ConfigRecord::*field) {
+  Row Address(MenuItem item, FidoAddress ConfigRecord::*field, uint8_t typed) {
     ConfigRecord& record = record_;
     Row row{item, [&record, field] { return Shown(AddressFieldText(record.*field), kAddressShown); },
             nullptr};
-    row.enter = [this, label = item.label, field, shown = row.shown](int r) {
+    row.enter = [this, label = item.label, field, typed, shown = row.shown](int r) {
       FieldRule rule;
-      rule.maxLen = kAddressMax;
+      rule.maxLen = typed;
       rule.options.addressChars = true;
       FidoAddress& stored = record_.*field;
       const std::string text =
@@ -194,17 +219,38 @@ class RowMaker {
   // What the last action refused, for the help line; asked once.
   std::string TakeNotice() { return std::exchange(notice_, std::string()); }
 
-  // 0, 1, 2, 0, ...: any value but 2 goes up by one.
-  Row Cycle(MenuItem item, uint8_t ConfigRecord::*field, std::string (*name)(uint8_t)) {
+  // 0, 1, 2, 0, ...: any value but the last goes up by one.
+  Row Cycle(MenuItem item, const ConfigField& field) {
     ConfigRecord& record = record_;
-    Row row{item, [&record, field, name] { return name(record.*field); }, nullptr};
-    row.enter = [this, field, name](int r) {
-      uint8_t& value = record_.*field;
-      value = value == 2 ? 0 : static_cast<uint8_t>(value + 1);
+    Row row{item, [&record, &field] { return ShownChoiceName(field, record.*field.byte); },
+            nullptr};
+    row.enter = [this, &field](int r) {
+      uint8_t& value = record_.*field.byte;
+      value = value == field.maxValue ? 0 : static_cast<uint8_t>(value + 1);
       changed_ = true;
-      WriteValue(console_, interior_, r, name(value));
+      WriteValue(console_, interior_, r, ShownChoiceName(field, value));
     };
     return row;
+  }
+
+  // No and Yes: any value but 0 becomes 0.
+  Row Toggle(MenuItem item, uint8_t ConfigRecord::*field) {
+    ConfigRecord& record = record_;
+    Row row{item, [&record, field] { return YesNo(record.*field); }, nullptr};
+    row.enter = [this, field](int r) {
+      uint8_t& value = record_.*field;
+      value = value == 0 ? 1 : 0;
+      changed_ = true;
+      WriteValue(console_, interior_, r, YesNo(value));
+    };
+    return row;
+  }
+
+  // The rows of the fields a screen edits, in order.
+  std::vector<Row> FieldRows(ConfigScreen screen) {
+    std::vector<Row> rows;
+    for (const ConfigField* field : ScreenFields(screen)) rows.push_back(Field(*field));
+    return rows;
   }
 
  private:
@@ -218,66 +264,19 @@ class RowMaker {
 };
 
 const char kEditConfigTitle[] = "Edit Config";
-constexpr int kSendMessageRow = 6;
+constexpr int kSendMessageItem = 5;  // on row 6
 constexpr int kMessageBaseItem = 6;  // on row 7
 
-const std::string kSendMessageLabel = "Send Message?       :";
 const std::string kMessageBaseSetupLabel = "Message Base Setup   ";
 
-std::string YesNo(uint8_t value) { return value != 0 ? "Yes" : "No "; }
-
-}  // namespace
-
-std::string MessageFormatName(uint8_t format) {
-  switch (format) {
-    case 0: return "*.MSG ";
-    case 1: return "JAM   ";
-    case 2: return "Squish";
-    default: return "ERROR!";
-  }
-}
-
-std::string MessageTypeName(uint8_t type) {
-  switch (type) {
-    case 0: return "Local   ";
-    case 1: return "Echomail";
-    case 2: return "Netmail ";
-    default: return "ERROR!  ";
-  }
-}
-
-bool EditMessageBase(platform::Console& console, platform::KeySource& keys,
-                     const VideoState& video, ConfigRecord& record, MouseState* mouse) {
-  const WindowFrame frame{.left = 12, .top = 11, .right = 72, .bottom = 23,
-                          .title = "Edit Message Base"};
+// A screen of fields alone, in its window until Esc; what an address row
+// refuses shows on the help line.
+bool EditFieldScreen(platform::Console& console, platform::KeySource& keys,
+                     const VideoState& video, ConfigRecord& record, MouseState* mouse,
+                     const WindowFrame& frame, ConfigScreen screen) {
   bool changed = false;
   RowMaker make(console, keys, video, record, frame.Interior(), changed);
-  const std::vector<Row> rows = {
-      make.Cycle({"Message Format      :", "JAM, Squish, or *.MSG"}, &ConfigRecord::messageFormat,
-                 MessageFormatName),
-      make.Text({"Message Base        :",
-                 "For *.MSG the directory of the messages, for JAM/Squish path/name"},
-                &ConfigRecord::messageBase, TextRule(kPathMax, kPathMax, true),
-                // A *.MSG base is a directory: it gets its separator.
-                [&record](FieldRule& s) { s.options.appendSeparator = record.messageFormat == 0; }),
-      make.Cycle({"Message Base Type   :", "Local, Echomail, or Netmail"},
-                 &ConfigRecord::messageType, MessageTypeName),
-      make.Text({"Message From        :", "Name placed in the FROM field of the message"},
-                &ConfigRecord::messageFrom, TextRule(kNameMax, kNameMax, false)),
-      make.Text({"Message To          :", "Name placed in the TO field of the message"},
-                &ConfigRecord::messageTo, TextRule(kNameMax, kNameMax, false)),
-      make.Text({"Message Subject     :", "Text placed in the SUBJECT field of the message"},
-                &ConfigRecord::messageSubject, TextRule(kSubjectMax, kSubjectMax, false)),
-      make.Text({"Origin Line         :",
-                 "Text used as the ORIGIN line in the message (Echomail only)"},
-                &ConfigRecord::originLine, TextRule(kOriginLineMax, kOriginLineMax, false)),
-      make.Address({"Origin Address      :",
-                    "Origin Address that this message is from (Echomail, Netmail)"},
-                   &ConfigRecord::originAddress),
-      make.Address({"Destination Address :",
-                    "Destination Address that this message is to (Netmail)"},
-                   &ConfigRecord::destinationAddress),
-  };
+  const std::vector<Row> rows = make.FieldRows(screen);
   MenuHooks hooks;
   hooks.notice = [&make] { return make.TakeNotice(); };
   RegionBuffer buffer;
@@ -285,37 +284,22 @@ bool EditMessageBase(platform::Console& console, platform::KeySource& keys,
   return changed;
 }
 
+}  // namespace
+
+bool EditMessageBase(platform::Console& console, platform::KeySource& keys,
+                     const VideoState& video, ConfigRecord& record, MouseState* mouse) {
+  return EditFieldScreen(console, keys, video, record, mouse,
+                         {.left = 12, .top = 11, .right = 72, .bottom = 23,
+                          .title = "Edit Message Base"},
+                         ConfigScreen::kMessageBase);
+}
+
 bool EditFilenames(platform::Console& console, platform::KeySource& keys, const VideoState& video,
                    ConfigRecord& record, MouseState* mouse) {
-  const WindowFrame frame{.left = 12, .top = 11, .right = 72, .bottom = 21,
-                          .title = "Edit Filenames"};
-  bool changed = false;
-  RowMaker make(console, keys, video, record, frame.Interior(), changed);
-  const FieldRule rule = TextRule(kPathMax, kPathMax, true);
-  const std::vector<Row> rows = {
-      make.Text({"Top File            :", "This file is placed at the top of the report"},
-                &ConfigRecord::topFile, rule),
-      make.Text({"New Nodes File      :",
-                 "This file is placed in the report when there are new nodes"},
-                &ConfigRecord::newNodesFile, rule),
-      make.Text({"Deleted Nodes File  :",
-                 "This file is placed in the report when there are deleted nodes"},
-                &ConfigRecord::deletedNodesFile, rule),
-      make.Text({"Down Nodes File     :",
-                 "This file is placed in the report when there are down nodes"},
-                &ConfigRecord::downNodesFile, rule),
-      make.Text({"Changed Nodes File  :",
-                 "This file is placed in the report when nodes have had changes"},
-                &ConfigRecord::changedNodesFile, rule),
-      make.Text({"Bottom File         :", "This file is placed at the bottom of the report"},
-                &ConfigRecord::bottomFile, rule),
-      make.Text({"Output File         :",
-                 "If this entry is NOT blank, the report will be saved to this file"},
-                &ConfigRecord::outputFile, rule),
-  };
-  RegionBuffer buffer;
-  RunScreen(console, keys, frame, buffer, rows, MenuHooks{}, mouse);
-  return changed;
+  return EditFieldScreen(console, keys, video, record, mouse,
+                         {.left = 12, .top = 11, .right = 72, .bottom = 21,
+                          .title = "Edit Filenames"},
+                         ConfigScreen::kFilenames);
 }
 
 bool RunEditConfigScreen(platform::Console& console, platform::KeySource& keys,
@@ -342,35 +326,20 @@ bool RunEditConfigScreen(platform::Console& console, platform::KeySource& keys,
   };
   auto postingOff = [&record] { return record.sendMessage == 0; };
 
-  Row sendMessage{{kSendMessageLabel, "Should Tarvo post the results in a message?             "},
-                  [&record] { return YesNo(record.sendMessage); }, nullptr};
-  sendMessage.enter = [&](int) {
-    record.sendMessage = record.sendMessage == 0 ? 1 : 0;
-    changed = true;
-    WriteValue(console, interior, kSendMessageRow, YesNo(record.sendMessage));
-    WriteLabel(console, interior, kSendMessageRow + 1, kMessageBaseSetupLabel,
+  std::vector<Row> rows = make.FieldRows(ConfigScreen::kEditConfig);
+  // Posting on or off: the row of its setup shows whether it can be chosen.
+  Row& sendMessage = rows[kSendMessageItem - 1];
+  sendMessage.enter = [&, toggle = sendMessage.enter](int row) {
+    toggle(row);
+    WriteLabel(console, interior, row + 1, kMessageBaseSetupLabel,
                postingOff() ? kDimmedForeground : 7);
   };
-
-  const std::vector<Row> rows = {
-      make.Text({"Network Description :",
-                 "Description of this network placed on first line of file"},
-                &ConfigRecord::description, TextRule(kDescriptionMax, kDescriptionMax, true)),
-      make.Number({"Zone Number         :",
-                   "Zone number this network is located in                  "},
-                  &ConfigRecord::zoneNumber),
-      make.Number({"Network Number      :",
-                   "Network number for this network                         "},
-                  &ConfigRecord::netNumber),
-      make.Text({"Nodelist Path/File  :",
-                 "path/name of your nodelists, without the extension      "},
-                &ConfigRecord::nodelistPath, TextRule(kNodelistPathTyped, kPathMax, true)),
-      sendMessage,
-      Row{{kMessageBaseSetupLabel, "Message base definition for the optional message sending"},
-          nullptr, subScreen(EditMessageBase)},
-      Row{{"File Definitions     ", "Define the path/name of the optional files              "},
-          nullptr, subScreen(EditFilenames)},
-  };
+  rows.push_back(Row{{kMessageBaseSetupLabel,
+                      "Message base definition for the optional message sending"},
+                     nullptr, subScreen(EditMessageBase)});
+  rows.push_back(Row{{"File Definitions     ",
+                      "Define the path/name of the optional files              "},
+                     nullptr, subScreen(EditFilenames)});
   MenuHooks hooks;
   hooks.skip = [&](int item) { return item == kMessageBaseItem && postingOff(); };
   hooks.labelForeground = [&](int item) -> uint8_t {

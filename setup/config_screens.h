@@ -25,11 +25,6 @@ bool EditMessageBase(platform::Console& console, platform::KeySource& keys,
 bool EditFilenames(platform::Console& console, platform::KeySource& keys, const VideoState& video,
                    ConfigRecord& record, MouseState* mouse = nullptr);
 
-// The names the screens show for the two cycled bytes ("ERROR!" padded
-// for a value no cycle gives).
-std::string MessageFormatName(uint8_t format);
-std::string MessageTypeName(uint8_t type);
-
 }  // namespace tarvo
 
 #endif  // TARVO_SETUP_CONFIG_SCREENS_H_

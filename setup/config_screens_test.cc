@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "common/text.h"
+#include "setup/config_fields.h"
 #include "setup/setup_test_util.h"
 #include "tui/tui_test_util.h"
 
@@ -380,6 +381,22 @@ TEST(ConfigScreensTest, AnAddressIsStoredOnlyWhenWhole) {
     EXPECT_EQ(run.Help(afterEdit + 1),
               Padded("Esc=Exit Destination Address that this message is to (Netmail)", 80));
   }
+}
+
+// One table serves --show and the screens: every field it names is on a
+// screen, and each screen's rows run from 1 with neither gap nor double.
+TEST(ConfigScreensTest, EveryFieldOfTheTextFormHasItsOwnRowOnAScreen) {
+  size_t onScreens = 0;
+  for (ConfigScreen screen :
+       {ConfigScreen::kEditConfig, ConfigScreen::kMessageBase, ConfigScreen::kFilenames}) {
+    const std::vector<const ConfigField*> fields = ScreenFields(screen);
+    for (size_t i = 0; i < fields.size(); ++i) {
+      EXPECT_EQ(fields[i]->row, static_cast<int>(i) + 1) << fields[i]->name;
+      EXPECT_NE(std::string(fields[i]->label), "") << fields[i]->name;
+    }
+    onScreens += fields.size();
+  }
+  EXPECT_EQ(onScreens, ConfigFields().size());
 }
 
 }  // namespace

@@ -27,14 +27,9 @@ void DrawTitleScreen(platform::Console& console) {
   // row 25 blank without scrolling.
   const std::string shade(79, kLightShade);
   for (int row = 1; row <= 24; ++row) console.WriteLine(shade);
-  DrawBevelBox(console, {.left = 1, .top = 1, .right = 78, .bottom = 4, .style = 1,
-                         .background = 3, .topLeftColor = 0, .bottomRightColor = 11});
-  console.GotoXY(3, 2);
-  SetColors(console, 15, 3);
-  console.Write(std::string("Tarvocfg ") + kVersion +
-                " - Tarvo Nodelist Change Report Generator Setup");
-  console.GotoXY(3, 3);
-  console.Write(kCopyrightNotice);
+  DrawBanner(console, 4,
+             std::string("Tarvocfg ") + kVersion + " - Tarvo Nodelist Change Report Generator Setup",
+             kCopyrightNotice);
 }
 
 }  // namespace

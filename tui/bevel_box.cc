@@ -74,4 +74,15 @@ void DrawBevelBox(platform::Console& console, const BevelBox& box) {
   SetTextColor(console, 7);
 }
 
+void DrawBanner(platform::Console& console, int16_t bottom, const std::string& title,
+                const std::string& notice) {
+  DrawBevelBox(console, {.left = 1, .top = 1, .right = 78, .bottom = bottom, .style = 1,
+                         .background = 3, .topLeftColor = 0, .bottomRightColor = 11});
+  console.GotoXY(3, 2);
+  SetColors(console, 15, 3);
+  console.Write(title);
+  console.GotoXY(3, 3);
+  console.Write(notice);
+}
+
 }  // namespace tarvo

@@ -31,6 +31,13 @@ struct BevelBox {
 // attribute bytes of the grid, right of and below the box.
 void DrawBevelBox(platform::Console& console, const BevelBox& box);
 
+// The banner both programs open with: a plain box in cyan across the top
+// of the screen from row 1 to bottom, and in it the two lines (the
+// program's name and the copyright) in bright white from column 3 of row 2.
+// The cursor is left after the second line, in those colours.
+void DrawBanner(platform::Console& console, int16_t bottom, const std::string& title,
+                const std::string& notice);
+
 }  // namespace tarvo
 
 #endif  // TARVO_TUI_BEVEL_BOX_H_

@@ -210,7 +210,10 @@ class JamArea final : public MessageArea {
   void AddSubfield(uint16_t id, const std::string& text);
   void SpillText();
   void DiscardSpillFile();
+  uint16_t NumberNewMessage(int64_t* number);
   uint16_t StoreText();
+  uint16_t WritePendingHeader(uint32_t headerPos);
+  uint16_t IndexSavedMessage(int64_t number, uint32_t headerPos);
   void UndoSave(uint32_t indexSize, bool countsTouched, const uint32_t* liveHeaderAt);
 
   // Changing stored messages.

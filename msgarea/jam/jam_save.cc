@@ -13,8 +13,6 @@
 #include "platform/file.h"
 
 namespace tarvo {
-
-
 namespace {
 
 bool AnyPart(const FidoAddress& a) {
@@ -31,15 +29,10 @@ JamMsgHeader DeadCopy(const JamMsgHeader& header) {
   return dead;
 }
 
-}  // namespace
-
-uint16_t JamArea::SaveMessage() {
-  JamState& s = *state_;
+// The fields every stored header gets: the signature, the message's kind,
+// the revision and both dates.
+void StampHeader(JamState& s) {
   JamMsgHeader& h = s.header;
-  if (lineOpen) {
-    AppendChar(kCr);
-    AppendChar('\n');
-  }
   std::copy(kJamSignature, kJamSignature + 4, h.signature.begin());
   switch (s.messageKind) {
     case kKindLocal: h.attribute |= kJamTypeLocal; break;
@@ -50,6 +43,18 @@ uint16_t JamArea::SaveMessage() {
   h.revision = 1;
   h.dateProcessed = static_cast<uint32_t>(PackedToSeconds(PackedNow()));
   h.dateWritten = JamSecondsFromDateTime(ParseDateText(s.dateText, s.timeText));
+}
+
+}  // namespace
+
+uint16_t JamArea::SaveMessage() {
+  JamState& s = *state_;
+  JamMsgHeader& h = s.header;
+  if (lineOpen) {
+    AppendChar(kCr);
+    AppendChar('\n');
+  }
+  StampHeader(s);
 
   // A text that could not be kept whole is not stored at all.
   if (s.spillError != 0) {
@@ -63,18 +68,8 @@ uint16_t JamArea::SaveMessage() {
     return lock.code();  // 33: another program holds the base
   }
 
-  // Number and positions come from the files as they are under the lock.
-  uint16_t code = CheckCounters();
-  uint32_t textSize = 0;
-  if (code == 0) code = BoundFileSize(s.textFile, &textSize);
-  int64_t number = Highest() + 1;
-  // A damaged base number can leave no reachable number free: a message
-  // stored past the last one could never be read, and its index record
-  // would land far from where its number belongs.
-  if (code == 0 && number > std::numeric_limits<int32_t>::max() - 1) code = platform::kErrWriteFault;
-  h.textOffset = textSize;
-  h.msgNum = static_cast<uint32_t>(number);
-  h.textLen = static_cast<uint32_t>(s.textPos);
+  int64_t number = 0;
+  uint16_t code = NumberNewMessage(&number);
   // What an index record names must be there, whole and durable, before
   // the record is written: text, then header, then the record, then the
   // base header that counts the message.
@@ -84,63 +79,93 @@ uint16_t JamArea::SaveMessage() {
   const uint32_t controlLen = h.subfieldLen;
   uint32_t headerPos = 0;
   if (code == 0) code = BoundFileSize(s.headerFile, &headerPos);
-  if (code == 0) {
-    if (!s.recipientName.empty()) AddSubfield(kJamReceiverName, s.recipientName);
-    if (!s.senderName.empty()) AddSubfield(kJamSenderName, s.senderName);
-    if (!s.subject.empty()) {
-      AddSubfield(TestFileRequest() ? kJamEnclosedFreq : kJamSubject, s.subject);
-    }
-    if (AnyPart(s.destAddr)) AddSubfield(kJamDAddress, AddressText(s.destAddr));
-    if (AnyPart(s.origAddr)) AddSubfield(kJamOAddress, AddressText(s.origAddr));
-    // The header goes in marked deleted and comes alive only once its
-    // index record is there: a save cut short between the two leaves no
-    // live header that a tool rebuilding the index from the headers would
-    // bring back. Until then it names no text either, as a dead copy of a
-    // header does, so tools that count the waste or pack the base do not
-    // take the text for a message's.
-    JamMsgHeader pending = DeadCopy(h);
-    EncodeMsgHeader(pending, headerBuf_.get());
-    code = WriteBlockAt(s.headerFile, headerPos, headerBuf_.get(),
-                        static_cast<uint32_t>(kJamMsgHeaderSize) + h.subfieldLen);
-    EncodeMsgHeader(h, headerBuf_.get());
-    if (code == 0) code = platform::FlushFile(s.headerFile.handle());
-  }
+  if (code == 0) code = WritePendingHeader(headerPos);
+  if (code == 0) code = IndexSavedMessage(number, headerPos);
 
+  if (code == 0) {
+    RememberCounts();
+  } else {
+    s.countsKnown = false;
+    h.subfieldLen = controlLen;  // a second try adds the subfields again
+  }
+  DiscardSpillFile();  // on the paths that never reached the copy
+  return code;
+}
+
+// Number and positions come from the files as they are under the lock.
+uint16_t JamArea::NumberNewMessage(int64_t* number) {
+  JamState& s = *state_;
+  JamMsgHeader& h = s.header;
+  uint16_t code = CheckCounters();
+  uint32_t textSize = 0;
+  if (code == 0) code = BoundFileSize(s.textFile, &textSize);
+  *number = Highest() + 1;
+  // A damaged base number can leave no reachable number free: a message
+  // stored past the last one could never be read, and its index record
+  // would land far from where its number belongs.
+  if (code == 0 && *number > std::numeric_limits<int32_t>::max() - 1) {
+    code = platform::kErrWriteFault;
+  }
+  h.textOffset = textSize;
+  h.msgNum = static_cast<uint32_t>(*number);
+  h.textLen = static_cast<uint32_t>(s.textPos);
+  return code;
+}
+
+// The header with its subfields at headerPos, durable, but not yet live.
+uint16_t JamArea::WritePendingHeader(uint32_t headerPos) {
+  JamState& s = *state_;
+  JamMsgHeader& h = s.header;
+  if (!s.recipientName.empty()) AddSubfield(kJamReceiverName, s.recipientName);
+  if (!s.senderName.empty()) AddSubfield(kJamSenderName, s.senderName);
+  if (!s.subject.empty()) {
+    AddSubfield(TestFileRequest() ? kJamEnclosedFreq : kJamSubject, s.subject);
+  }
+  if (AnyPart(s.destAddr)) AddSubfield(kJamDAddress, AddressText(s.destAddr));
+  if (AnyPart(s.origAddr)) AddSubfield(kJamOAddress, AddressText(s.origAddr));
+  // The header goes in marked deleted and comes alive only once its
+  // index record is there: a save cut short between the two leaves no
+  // live header that a tool rebuilding the index from the headers would
+  // bring back. Until then it names no text either, as a dead copy of a
+  // header does, so tools that count the waste or pack the base do not
+  // take the text for a message's.
+  JamMsgHeader pending = DeadCopy(h);
+  EncodeMsgHeader(pending, headerBuf_.get());
+  uint16_t code = WriteBlockAt(s.headerFile, headerPos, headerBuf_.get(),
+                               static_cast<uint32_t>(kJamMsgHeaderSize) + h.subfieldLen);
+  EncodeMsgHeader(h, headerBuf_.get());
+  if (code == 0) code = platform::FlushFile(s.headerFile.handle());
+  return code;
+}
+
+// The index record that names the pending header, the header made live,
+// and the base header that counts it; a failure on the way is undone.
+uint16_t JamArea::IndexSavedMessage(int64_t number, uint32_t headerPos) {
+  JamState& s = *state_;
+  JamMsgHeader& h = s.header;
   // The record of number n sits at record n - base even when a damaged
   // .JDX ends in a partial record.
   const uint32_t at =
       static_cast<uint32_t>(static_cast<uint64_t>(number - BaseNumber()) * kJamIndexRecordSize);
-  bool indexTouched = false;
-  bool countsTouched = false;
-  if (code == 0) {
-    uint8_t rec[kJamIndexRecordSize];
-    EncodeIndexRecord(JamIndexRecord{NameCrc(s.recipientName), headerPos}, rec);
-    indexTouched = true;
-    code = WriteBlockAt(s.indexFile, at, rec, kJamIndexRecordSize);
-    if (code == 0) code = platform::FlushFile(s.indexFile.handle());
-  }
+  uint8_t rec[kJamIndexRecordSize];
+  EncodeIndexRecord(JamIndexRecord{NameCrc(s.recipientName), headerPos}, rec);
+  uint16_t code = WriteBlockAt(s.indexFile, at, rec, kJamIndexRecordSize);
+  if (code == 0) code = platform::FlushFile(s.indexFile.handle());
   bool headerLive = false;
   if (code == 0) {
     headerLive = true;
     code = WriteHeaderAt(headerPos, h);
   }
+  bool countsTouched = false;
   if (code == 0) {
     ++s.baseHeader.activeMsgs;
     ++s.baseHeader.modCounter;
     countsTouched = true;
     code = WriteBaseHeader();
   }
-
-  if (code == 0) {
-    RememberCounts();
-  } else {
-    s.countsKnown = false;
-    // The header marked dead again (DeadCopy) keeps the subfield length it
-    // was written with: a walk through .JHR steps over it to the next one.
-    if (indexTouched) UndoSave(at, countsTouched, headerLive ? &headerPos : nullptr);
-    h.subfieldLen = controlLen;  // a second try adds the subfields again
-  }
-  DiscardSpillFile();  // on the paths that never reached the copy
+  // The header marked dead again (DeadCopy) keeps the subfield length it
+  // was written with: a walk through .JHR steps over it to the next one.
+  if (code != 0) UndoSave(at, countsTouched, headerLive ? &headerPos : nullptr);
   return code;
 }
 

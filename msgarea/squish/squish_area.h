@@ -249,6 +249,7 @@ class SquishArea final : public MessageArea {
   uint16_t WriteTextCode(uint32_t offset);
   uint16_t ReadTextCode(uint32_t offset, uint32_t count, uint32_t& got);
   bool AtTextEnd() const;  // textPos lies past the text read or on its NUL
+  uint16_t CheckRoomForFrame();
   uint16_t StoreNewFrame();
   uint16_t TakeOutOfFreeChain();
   uint16_t DeleteEntry(uint32_t entry);
@@ -270,6 +271,13 @@ class SquishArea final : public MessageArea {
   // and linked behind the last one), writes the index from changedFrom on
   // and commits the result. Removing needs the whole index in memory.
   uint16_t RemoveAndCommit(const std::vector<uint32_t>& positions, uint32_t changedFrom);
+  // Its steps, over what the removal reads before it writes (squish_commit.cc).
+  struct Removal;
+  uint16_t PlanRemoval(const std::vector<uint32_t>& positions, Removal& plan);
+  uint16_t LoadRemovalFrames(Removal& plan);
+  uint16_t LinkAroundRemoved(Removal& plan);
+  uint16_t FreeRemovedFrames(Removal& plan);
+  void CacheFreedFrames(Removal& plan);
   // Positions that the purge removes from count entries.
   std::vector<uint32_t> PurgePositions(uint32_t count) const;
   // Under the lock, before a change: 0 when the header, chain and index agree

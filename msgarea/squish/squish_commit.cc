@@ -173,59 +173,39 @@ std::vector<uint32_t> SquishArea::PurgePositions(uint32_t count) const {
   return positions;
 }
 
-uint16_t SquishArea::RemoveAndCommit(const std::vector<uint32_t>& positions,
-                                     uint32_t changedFrom) {
-  const uint32_t n = viewCount_;
-  // Closing up moves every entry behind the first removed one.
-  if (!positions.empty() && indexView_ != IndexView::kWhole) return squish::kNoIndex;
-  std::map<uint32_t, SquishFrameHeader> frames;
-  auto load = [&](uint32_t at, uint16_t type) -> uint16_t {
-    if (at == 0 || frames.count(at) != 0) return 0;
-    SquishFrameHeader h;
-    uint16_t code = ReadSoundFrame(at, type, h);
-    if (code == 0) frames[at] = h;
-    return code;
-  };
-  auto store = [&](uint32_t at) { return WriteFrameChecked(frames[at], at); };
-
-  // The removed positions in runs; each run is bridged by its neighbours.
+// A removal of index positions, worked out and read before anything of it
+// is written.
+struct SquishArea::Removal {
+  // A run of neighbouring removed positions is bridged by the frames
+  // either side of it (0 at an end of the chain).
   struct Run {
     uint32_t prev;
     uint32_t next;
   };
   std::vector<Run> runs;
-  std::vector<uint32_t> removed;
-  std::set<uint32_t> gone(positions.begin(), positions.end());
-  for (size_t k = 0; k < positions.size(); ++k) {
-    uint32_t at = positions[k];
-    if (at < 1 || at > n) return squish::kDamaged;
-    removed.push_back(Entry(at).frameOffset);
-    if (gone.count(at - 1) == 0) {
-      runs.push_back({at > 1 ? Entry(at - 1).frameOffset : 0, 0});
-    }
-    if (gone.count(at + 1) == 0) {
-      runs.back().next = at < n ? Entry(at + 1).frameOffset : 0;
-    }
-  }
+  std::vector<uint32_t> removed;  // the removed frames, in index order
+  std::set<uint32_t> gone;        // the removed positions
+  // Every frame the change writes, as read; the free chain's last frame.
+  std::map<uint32_t, SquishFrameHeader> frames;
+  uint32_t lastFree = 0;
+};
+
+uint16_t SquishArea::RemoveAndCommit(const std::vector<uint32_t>& positions,
+                                     uint32_t changedFrom) {
+  const uint32_t n = viewCount_;
+  // Closing up moves every entry behind the first removed one.
+  if (!positions.empty() && indexView_ != IndexView::kWhole) return squish::kNoIndex;
+  Removal plan;
+  uint16_t code = PlanRemoval(positions, plan);
   // Everything this change writes must hold up before any of it is written.
-  uint16_t code = 0;
-  for (uint32_t at : removed) {
-    if (code == 0) code = load(at, kSquishFrameMessage);
-  }
-  for (const Run& r : runs) {
-    if (code == 0) code = load(r.prev, kSquishFrameMessage);
-    if (code == 0) code = load(r.next, kSquishFrameMessage);
-  }
-  uint32_t lastFree = HeaderU32(kBhLastFree);
-  if (HeaderU32(kBhFirstFree) == 0) lastFree = 0;
-  if (code == 0 && !removed.empty()) code = load(lastFree, kSquishFrameFree);
+  if (code == 0) code = LoadRemovalFrames(plan);
   if (code != 0) return code;
 
   // 2. The index, closed up.
   if (!positions.empty()) {
     uint32_t to = positions.front();
     for (uint32_t from = positions.front(); from <= n; ++from) {
-      if (gone.count(from) != 0) continue;
+      if (plan.gone.count(from) != 0) continue;
       Entry(to++) = Entry(from);
     }
     viewCount_ = n - static_cast<uint32_t>(positions.size());
@@ -237,22 +217,8 @@ uint16_t SquishArea::RemoveAndCommit(const std::vector<uint32_t>& positions,
   if (code != 0) return code;
 
   // 3. Links inside the chain.
-  bool wrote = false;
-  for (const Run& r : runs) {
-    if (r.prev == 0) continue;  // the header moves the first frame
-    frames[r.prev].nextFrame = r.next;
-    code = store(r.prev);
-    if (code == 0 && r.next != 0) {
-      frames[r.next].prevFrame = r.prev;
-      code = store(r.next);
-    }
-    if (code != 0) return code;
-    wrote = true;
-  }
-  if (wrote) {
-    code = FlushData();
-    if (code != 0) return code;
-  }
+  code = LinkAroundRemoved(plan);
+  if (code != 0) return code;
 
   // 4. The header.
   const uint32_t count = viewCount_;
@@ -261,18 +227,91 @@ uint16_t SquishArea::RemoveAndCommit(const std::vector<uint32_t>& positions,
   SetHeaderU32(kBhFirstFrame, count > 0 ? Entry(1).frameOffset : 0);
   SetHeaderU32(kBhLastFrame, count > 0 ? Entry(count).frameOffset : 0);
   code = CommitHeader();
-  if (code != 0 || removed.empty()) return code;
+  if (code != 0 || plan.removed.empty()) return code;
 
-  // 5. The new first frame forgets its old neighbour; the removed frames
-  // join the free chain, linked among themselves before the chain's last
-  // frame and then the header take them in.
-  if (!runs.empty() && runs.front().prev == 0 && runs.front().next != 0) {
-    frames[runs.front().next].prevFrame = 0;
-    code = store(runs.front().next);
+  // 5. What the header no longer names.
+  code = FreeRemovedFrames(plan);
+  if (code != 0) return code;
+  CacheFreedFrames(plan);
+  return 0;
+}
+
+// The removed positions in runs; each run is bridged by its neighbours.
+uint16_t SquishArea::PlanRemoval(const std::vector<uint32_t>& positions, Removal& plan) {
+  const uint32_t n = viewCount_;
+  plan.gone.insert(positions.begin(), positions.end());
+  for (size_t k = 0; k < positions.size(); ++k) {
+    uint32_t at = positions[k];
+    if (at < 1 || at > n) return squish::kDamaged;
+    plan.removed.push_back(Entry(at).frameOffset);
+    if (plan.gone.count(at - 1) == 0) {
+      plan.runs.push_back({at > 1 ? Entry(at - 1).frameOffset : 0, 0});
+    }
+    if (plan.gone.count(at + 1) == 0) {
+      plan.runs.back().next = at < n ? Entry(at + 1).frameOffset : 0;
+    }
+  }
+  return 0;
+}
+
+// Reads, and checks, every frame the removal writes: the removed ones, their
+// neighbours and the free chain's last frame.
+uint16_t SquishArea::LoadRemovalFrames(Removal& plan) {
+  auto load = [&](uint32_t at, uint16_t type) -> uint16_t {
+    if (at == 0 || plan.frames.count(at) != 0) return 0;
+    SquishFrameHeader h;
+    uint16_t code = ReadSoundFrame(at, type, h);
+    if (code == 0) plan.frames[at] = h;
+    return code;
+  };
+  uint16_t code = 0;
+  for (uint32_t at : plan.removed) {
+    if (code == 0) code = load(at, kSquishFrameMessage);
+  }
+  for (const Removal::Run& r : plan.runs) {
+    if (code == 0) code = load(r.prev, kSquishFrameMessage);
+    if (code == 0) code = load(r.next, kSquishFrameMessage);
+  }
+  uint32_t lastFree = HeaderU32(kBhLastFree);
+  if (HeaderU32(kBhFirstFree) == 0) lastFree = 0;
+  plan.lastFree = lastFree;
+  if (code == 0 && !plan.removed.empty()) code = load(lastFree, kSquishFrameFree);
+  return code;
+}
+
+// Step 3: each run's neighbours linked to each other, flushed.
+uint16_t SquishArea::LinkAroundRemoved(Removal& plan) {
+  auto store = [&](uint32_t at) { return WriteFrameChecked(plan.frames[at], at); };
+  bool wrote = false;
+  for (const Removal::Run& r : plan.runs) {
+    if (r.prev == 0) continue;  // the header moves the first frame
+    plan.frames[r.prev].nextFrame = r.next;
+    uint16_t code = store(r.prev);
+    if (code == 0 && r.next != 0) {
+      plan.frames[r.next].prevFrame = r.prev;
+      code = store(r.next);
+    }
+    if (code != 0) return code;
+    wrote = true;
+  }
+  return wrote ? FlushData() : 0;
+}
+
+// Step 5: the new first frame forgets its old neighbour; the removed frames
+// join the free chain, linked among themselves before the chain's last
+// frame and then the header take them in.
+uint16_t SquishArea::FreeRemovedFrames(Removal& plan) {
+  auto store = [&](uint32_t at) { return WriteFrameChecked(plan.frames[at], at); };
+  const std::vector<uint32_t>& removed = plan.removed;
+  const uint32_t lastFree = plan.lastFree;
+  uint16_t code = 0;
+  if (!plan.runs.empty() && plan.runs.front().prev == 0 && plan.runs.front().next != 0) {
+    plan.frames[plan.runs.front().next].prevFrame = 0;
+    code = store(plan.runs.front().next);
     if (code != 0) return code;
   }
   for (size_t k = 0; k < removed.size(); ++k) {
-    SquishFrameHeader& h = frames[removed[k]];
+    SquishFrameHeader& h = plan.frames[removed[k]];
     h.frameType = kSquishFrameFree;
     h.prevFrame = k > 0 ? removed[k - 1] : lastFree;
     h.nextFrame = k + 1 < removed.size() ? removed[k + 1] : 0;
@@ -280,7 +319,7 @@ uint16_t SquishArea::RemoveAndCommit(const std::vector<uint32_t>& positions,
     if (code != 0) return code;
   }
   if (lastFree != 0) {
-    frames[lastFree].nextFrame = removed.front();
+    plan.frames[lastFree].nextFrame = removed.front();
     code = store(lastFree);
     if (code != 0) return code;
   }
@@ -288,23 +327,25 @@ uint16_t SquishArea::RemoveAndCommit(const std::vector<uint32_t>& positions,
   if (code != 0) return code;
   if (lastFree == 0) SetHeaderU32(kBhFirstFree, removed.front());
   SetHeaderU32(kBhLastFree, removed.back());
-  code = WriteBaseHeaderCode();
-  if (code != 0) return code;
+  return WriteBaseHeaderCode();
+}
 
-  uint32_t prev = lastFree;
-  for (uint32_t at : removed) {
+// The freed frames go into empty slots of the free cache, each naming the
+// frame before it in the chain.
+void SquishArea::CacheFreedFrames(Removal& plan) {
+  uint32_t prev = plan.lastFree;
+  for (uint32_t at : plan.removed) {
     for (uint16_t i = 1; i <= kSquishFreeCacheSize; ++i) {
       FreeEntry& e = freeCache_[i - 1];
       if (e.offset != 0) continue;
       e.offset = at;
-      e.length = static_cast<int32_t>(frames[at].frameLength);
+      e.length = static_cast<int32_t>(plan.frames[at].frameLength);
       e.prev = prev;
       if (i > freeCacheCount_) freeCacheCount_ = i;
       break;
     }
     prev = at;
   }
-  return 0;
 }
 
 }  // namespace tarvo

@@ -28,12 +28,10 @@ uint16_t SquishArea::StoreMessage() {
   return StoreNewFrame();
 }
 
-// Runs under the lock. The frame goes where nothing names it yet (past the
-// end of data, or into a free frame taken out of the free chain first), is
-// linked behind the last frame and made durable; then the index, the header
-// and the purge follow in the order of squish_commit.cc. Any failed step is
-// answered with its error number.
-uint16_t SquishArea::StoreNewFrame() {
+// Runs under the lock, before anything is written: 0 when the base agrees
+// with itself and has room for one more message, else the error, kept in
+// status_ too.
+uint16_t SquishArea::CheckRoomForFrame() {
   uint16_t code = ReadyToChange();
   if (code != 0) {
     status_ = code;
@@ -68,7 +66,18 @@ uint16_t SquishArea::StoreNewFrame() {
     status_ = squish::kDamaged;
     return status_;
   }
+  return 0;
+}
 
+// Runs under the lock. The frame goes where nothing names it yet (past the
+// end of data, or into a free frame taken out of the free chain first), is
+// linked behind the last frame and made durable; then the index, the header
+// and the purge follow in the order of squish_commit.cc. Any failed step is
+// answered with its error number.
+uint16_t SquishArea::StoreNewFrame() {
+  uint16_t code = CheckRoomForFrame();
+  if (code != 0) return code;
+  const uint32_t count = viewCount_;
   uint32_t msgLen = kSquishXmsgSize + textPos_;
   uint32_t length = msgLen;
   uint32_t offset = 0;
