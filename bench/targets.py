@@ -270,7 +270,7 @@ def fnv1a64(texts):
 
 
 def pair_record(config, zone, net, new_path, old_path):
-    """A version 2 record of a job that reported and posted its pair."""
+    """A record (versions 2 and 3) of a job that reported and posted its pair."""
     def text(b, wide=False):
         return (struct.pack("<H", len(b)) if wide else bytes([len(b)])) + b
 
@@ -282,8 +282,9 @@ def pair_record(config, zone, net, new_path, old_path):
 
 
 def pair_list(records):
-    """A version 2 list of (key, record bytes), oldest first."""
-    head = b"TVRP" + struct.pack("<HHI", 2, 0, len(records))
+    """A list of (key, record bytes), oldest first, as tarvo writes it whole
+    (version 3, its log empty)."""
+    head = b"TVRP" + struct.pack("<HHI", 3, 0, len(records))
     offset = len(head) + 16 * len(records)
     index = b""
     for key, record in records:
