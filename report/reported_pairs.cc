@@ -420,7 +420,8 @@ std::vector<uint8_t> PutJobRecord(const uint8_t* data, size_t size, const Report
     for (const IndexEntry& e : logged) {
       ReportedPair p;
       if (DecodeEntry(log, e, &p)) supersede(e.key, p);
-      records.emplace_back(e.key, std::vector<uint8_t>(log + e.offset, log + e.offset + e.length));
+      records.emplace_back(e.key,
+                           std::vector<uint8_t>(log + e.offset, log + e.offset + e.length));
     }
     supersede(key, pair);
   } else {

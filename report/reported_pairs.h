@@ -96,7 +96,7 @@ bool DecodeJobRecord(const uint8_t* data, size_t size, const ReportedPair& job,
 // alone. Where its whole entries end (a torn append after them counts as
 // no entry) and how many there are; the newest record of job's job in it;
 // and the entry that appends pair. A list whose log holds
-// kMaxReportedLogEntries is written whole at its next record.
+// kMaxReportedLogEntries entries is written whole at its next record.
 constexpr size_t kMaxReportedLogEntries = 32;
 size_t ReportedLogEnd(const uint8_t* log, size_t size, size_t* entries);
 bool FindJobInLog(const uint8_t* log, size_t size, const ReportedPair& job, ReportedPair* found);

@@ -179,10 +179,14 @@ uint16_t AppendToLog(const StateFiles& files, uint64_t logEnd, const ReportedPai
   if (rc != 0) return rc;
   uint32_t size = 0;
   rc = platform::FileSize(file.handle(), &size);
-  if (rc == 0 && size != logEnd) rc = platform::TruncateFile(file.handle(), static_cast<uint32_t>(logEnd));
+  if (rc == 0 && size != logEnd) {
+    rc = platform::TruncateFile(file.handle(), static_cast<uint32_t>(logEnd));
+  }
   const std::vector<uint8_t> entry = ReportedLogEntry(pair);
   if (rc == 0) rc = platform::SeekFile(file.handle(), static_cast<uint32_t>(logEnd));
-  if (rc == 0) rc = platform::WriteFile(file.handle(), entry.data(), static_cast<uint32_t>(entry.size()));
+  if (rc == 0) {
+    rc = platform::WriteFile(file.handle(), entry.data(), static_cast<uint32_t>(entry.size()));
+  }
   if (rc == 0) rc = platform::FlushFile(file.handle());
   return rc;
 }

@@ -51,10 +51,13 @@ ReportedPair Job(const std::string& config, uint32_t newSize) {
   return p;
 }
 
-ReportedPair Other(int i) { return Job("/srv/fido/jobs/net" + std::to_string(i) + "/NET.CFG", 1000); }
+ReportedPair Other(int i) {
+  return Job("/srv/fido/jobs/net" + std::to_string(i) + "/NET.CFG", 1000);
+}
 
 // The list the scenario starts from.
 enum class Start {
+  kFresh,    // the user's first run: no state directory yet
   kNone,     // the user's first record
   kWhole,    // written whole, its log empty
   kLogFull,  // the log one short of full: the second record writes it whole
@@ -95,6 +98,7 @@ Records RunRecords() {
 }
 
 void WriteStart(const Scenario& s, const StateFiles& files, const Records& r) {
+  if (s.start == Start::kFresh) return;
   std::filesystem::create_directories(files.directory);
   std::vector<uint8_t> serial(4);
   PutU32(serial.data(), kLastSerial);
@@ -131,8 +135,8 @@ bool NextRunPosts(const std::optional<ReportedPair>& record, const ReportedPair&
   return false;
 }
 
-CrashVerdict CheckState(const Scenario& s, const Records& r, const std::string& root,
-                        const CrashCut& cut) {
+CrashVerdict CheckState(const Scenario& s, const Records& r, uint32_t taken,
+                        const std::string& root, const CrashCut& cut) {
   CrashVerdict v;
   auto say = [&](const std::string& what) {
     if (v.why.size() < 300) v.why += what + "; ";
@@ -141,12 +145,17 @@ CrashVerdict CheckState(const Scenario& s, const Records& r, const std::string& 
   // The updates done by the cut: 1 the serial, 2 being posted (the message
   // is stored right after it), 3 posted, 4 done.
   const ReportedPair* steps[] = {&r.before, &r.before, &r.beingPosted, &r.posted, &r.done};
-  const bool hadBefore = s.start != Start::kNone;
+  const bool hadBefore = s.start != Start::kNone && s.start != Start::kFresh;
   const uint32_t done = cut.done;
   const bool stored = done >= 2;
 
-  std::vector<uint8_t> serial = testing_support::ReadFileBytes(files.serialFile);
-  if (serial.size() != 4 || GetU32(serial.data()) < (done >= 1 ? kLastSerial + 1 : kLastSerial)) {
+  // The serial taken is on disk before the message that carries it; the
+  // last one before it, while it is being taken.
+  const std::vector<uint8_t> serial = testing_support::ReadFileBytes(files.serialFile);
+  const bool serialKept = serial.size() == 4 && GetU32(serial.data()) >= taken;
+  if (done >= 1 ? !serialKept
+                : s.start != Start::kFresh &&
+                      (serial.size() != 4 || GetU32(serial.data()) < kLastSerial)) {
     ++v.lost;
     say("the serial went back");
   }
@@ -178,7 +187,7 @@ CrashVerdict CheckState(const Scenario& s, const Records& r, const std::string& 
     v.readable = false;
     say("the list cannot be read");
   }
-  for (int i = 0; i < s.others && s.start != Start::kNone; ++i) {
+  for (int i = 0; i < s.others && hadBefore; ++i) {
     if (!IsReported(pairs, Other(i))) {
       ++v.lost;
       say("job " + std::to_string(i) + " forgotten");
@@ -190,7 +199,7 @@ CrashVerdict CheckState(const Scenario& s, const Records& r, const std::string& 
   if (RecordReportedPair(files, later, &file) != 0 ||
       FindReportedPair(files, later, &found, &present, &file) != 0 || !present ||
       !(found == later) || ReadReportedPairs(files, &pairs, &file) != 0 ||
-      (s.others > 0 && s.start != Start::kNone && !IsReported(pairs, Other(0)))) {
+      (s.others > 0 && hadBefore && !IsReported(pairs, Other(0)))) {
     v.readable = false;
     say("the next record does not go in whole");
   }
@@ -202,11 +211,15 @@ CrashFigures Explore(const Scenario& s, uint32_t statesPerCut) {
   const StateFiles files = FilesUnder(dir.path());
   const Records r = RunRecords();
   WriteStart(s, files, r);
+  // Without a serial, the time is the serial.
+  testing_support::ScopedClock clock(2024, 12, 16, 9, 7, 3);
   CrashRecorder recorder(dir.path());
   std::string file;
   uint32_t serial = 0;
   EXPECT_EQ(0, NextMessageSerial(files, &serial, &file));
-  EXPECT_EQ(kLastSerial + 1, serial);
+  if (s.start != Start::kFresh) {
+    EXPECT_EQ(kLastSerial + 1, serial);
+  }
   recorder.Done("serial");
   for (const ReportedPair* p : {&r.beingPosted, &r.posted, &r.done}) {
     EXPECT_EQ(0, RecordReportedPair(files, *p, &file));
@@ -217,7 +230,9 @@ CrashFigures Explore(const Scenario& s, uint32_t statesPerCut) {
   options.statesPerCut = statesPerCut;
   const CrashFigures figures = ExploreCrashStates(
       recorder, options,
-      [&](const std::string& root, const CrashCut& cut) { return CheckState(s, r, root, cut); });
+      [&](const std::string& root, const CrashCut& cut) {
+        return CheckState(s, r, serial, root, cut);
+      });
   std::printf("%s\n", testing_support::CrashFiguresText(s.name, figures).c_str());
   return figures;
 }
@@ -231,6 +246,7 @@ void ExpectSurvives(const Scenario& s, uint32_t statesPerCut) {
 }
 
 constexpr Scenario kScenarios[] = {
+    {"state, the user's first run", Start::kFresh, 0},
     {"state, first record", Start::kNone, 0},
     {"state, records appended", Start::kWhole, 40},
     {"state, log full", Start::kLogFull, 40},
@@ -241,9 +257,12 @@ TEST(RunStateCrash, PostingRunsUpdatesSurviveAnyPowerCut) {
   for (const Scenario& s : kScenarios) ExpectSurvives(s, 30);
 }
 
-// The same with a few hundred states per cut.
+// The same with a few hundred states per cut, and a list of a thousand
+// jobs (the list written whole is some 230 KB: many pages to tear).
 TEST(RunStateCrashSlow, PostingRunsUpdatesSurviveAnyPowerCut) {
   for (const Scenario& s : kScenarios) ExpectSurvives(s, 300);
+  ExpectSurvives({"state, 1,000 jobs, log full", Start::kLogFull, 999}, 300);
+  ExpectSurvives({"state, 1,000 jobs, earlier version", Start::kVersion2, 999}, 300);
 }
 
 }  // namespace

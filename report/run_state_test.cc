@@ -264,8 +264,8 @@ TEST(ReportedPairsTest, EncodingIsExplicitAndAnyCutIsDamage) {
 
 // The list an earlier version wrote (version 1: no index, no progress) is
 // read as it is, each record done, and written anew as the current version
-// by the next record (so is version 2, the current one without a log); the job's record is found through the index, a damaged one
-// counts as none and is not carried over.
+// by the next record; the job's record is found through the index, a
+// damaged one counts as none and is not carried over.
 TEST(ReportedPairsTest, ListsOfEarlierVersionsAreReadAndTheIndexFindsTheJob) {
   const ReportedPair a = Pair("/j/A.CFG", "N.1", 7);
   const std::vector<uint8_t> v1 = {
