@@ -115,7 +115,7 @@ uint16_t ReadListParts(platform::Handle handle, ListParts* parts) {
   rc = ReadAt(handle, 0, static_cast<uint32_t>(indexEnd), &parts->index);
   if (rc != 0) return rc;
   parts->recordsEnd = ReportedRecordsEnd(parts->index.data(), parts->index.size(), parts->size);
-  if (parts->recordsEnd == 0) return 0;
+  if (parts->recordsEnd == 0 || parts->recordsEnd == parts->size) return 0;
   return ReadAt(handle, static_cast<uint32_t>(parts->recordsEnd),
                 static_cast<uint32_t>(parts->size - parts->recordsEnd), &parts->log);
 }
