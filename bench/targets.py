@@ -21,8 +21,9 @@ Usage: bench/targets.py [--only NAME,...] [BUILD_DIR]   (default: build-bench)
            with maximum 0, then reading every message of it
   jam      the same for a JAM base of 100,000 messages
   state    a --new-only run whose reported pairs hold 1,000 records against
-           one whose list holds 1: a pair reported before (exit 1), and a
-           new pair that the run reports and records
+           one whose list holds 1: a pair reported before (exit 1), a
+           new pair that the run reports and records, and the same when
+           the record finds the list's log full and writes the list whole
   archive  a report-only run whose new edition is a ZIP against the run on
            the plain edition plus 1.1x `unzip -p` of its member, on editions
            of ARCHIVE_MB (default 30; an archived edition unpacks to
@@ -270,7 +271,7 @@ def fnv1a64(texts):
 
 
 def pair_record(config, zone, net, new_path, old_path):
-    """A version 2 record of a job that reported and posted its pair."""
+    """A record (versions 2 and 3) of a job that reported and posted its pair."""
     def text(b, wide=False):
         return (struct.pack("<H", len(b)) if wide else bytes([len(b)])) + b
 
@@ -282,14 +283,25 @@ def pair_record(config, zone, net, new_path, old_path):
 
 
 def pair_list(records):
-    """A version 2 list of (key, record bytes), oldest first."""
-    head = b"TVRP" + struct.pack("<HHI", 2, 0, len(records))
+    """A list of (key, record bytes), oldest first, as tarvo writes it whole
+    (version 3, its log empty)."""
+    head = b"TVRP" + struct.pack("<HHI", 3, 0, len(records))
     offset = len(head) + 16 * len(records)
     index = b""
     for key, record in records:
         index += struct.pack("<QII", key, offset, len(record))
         offset += len(record)
     return head + index + b"".join(r for _, r in records)
+
+
+def log_entry(key, record):
+    """An entry of a list's log: the record's length, the job's key, the
+    record, and the FNV-1a (64 bits) of the three."""
+    entry = struct.pack("<IQ", len(record), key) + record
+    h = 14695981039346656037
+    for b in entry:
+        h = ((h ^ b) * 1099511628211) & 0xFFFFFFFFFFFFFFFF
+    return entry + struct.pack("<Q", h)
 
 
 def others(count):
@@ -366,6 +378,25 @@ def measure_state(bin_dir, work):
     pairs = benchlib.paired(timed(0, homes[0]), timed(0, homes[1]), RUNS,
                             holding(homes[0], crowd), holding(homes[1], crowd[:1]))
     row("a new pair reported and recorded, 1,000 records", pairs, "1.05")
+    appended = statistics.median(pairs.a)
+    # The record that finds the log full (32 entries, kMaxReportedLogEntries)
+    # writes the list whole: one in 33, so a job's records cost, on average,
+    # what 32 appends and one whole write do.
+    full = pair_list(crowd[:968]) + b"".join(log_entry(k, r) for k, r in crowd[968:])
+
+    def holding_full():
+        with open(reported(homes[0]), "wb") as f:
+            f.write(full)
+            f.flush()
+            os.fsync(f.fileno())
+    whole = benchlib.paired(timed(0, homes[0]), timed(0, homes[1]), RUNS, holding_full,
+                            holding(homes[1], crowd[:1]))
+    row("the same, the log full: the list written whole", whole, "-   ")
+    mean_a = (32 * appended + statistics.median(whole.a)) / 33
+    mean_b = (32 * statistics.median(pairs.b) + statistics.median(whole.b)) / 33
+    print("  %-52s median %5.2f   target <= 1.05" % (
+        "one record in 33 written whole, on average", mean_a / mean_b))
+    sys.stdout.flush()
 
 
 def with_crc(path, day):

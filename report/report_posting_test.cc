@@ -101,7 +101,8 @@ class PostingTest : public posting_test::PostingRun {
 // The flushes of whole runs, as docs/flushes.md lists them: none for the
 // report alone (the work file is deleted at the end) once the user's state
 // is there and the pair is recorded, the output copy's file and directory,
-// the MSGID serial, the pair's record before and after each format's save, and at the first post the
+// the MSGID serial, the pair's record before and after each format's save
+// (appended to the list: one flush each), and at the first post the
 // base's creation (here with the directory "mail" it makes). A flush
 // more, or one left out, shows here.
 TEST_F(PostingTest, RunsFlushWhatDurabilityNeeds) {
@@ -129,11 +130,11 @@ TEST_F(PostingTest, RunsFlushWhatDurabilityNeeds) {
   for (const auto& f : formats) {
     config.messageFormat = f.format;
     config.messageBase = std::string("mail") + static_cast<char>('0' + f.format) + "/area";
-    // The pair is recorded as being posted (file, name) before the save
-    // and as posted after it.
-    EXPECT_EQ(CountedOps("flush"), 2 + f.creation + 1 + 2 + f.firstSave + 2)
+    // The pair is recorded as being posted before the save and as posted
+    // after it, each record appended to the list's log and flushed once.
+    EXPECT_EQ(CountedOps("flush"), 2 + f.creation + 1 + 1 + f.firstSave + 1)
         << f.name << ", creating the base";
-    EXPECT_EQ(CountedOps("flush"), 2 + 1 + 2 + f.save + 2) << f.name << ", a second post";
+    EXPECT_EQ(CountedOps("flush"), 2 + 1 + 1 + f.save + 1) << f.name << ", a second post";
   }
 }
 

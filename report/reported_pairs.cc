@@ -10,9 +10,15 @@ namespace {
 
 constexpr uint8_t kMagic[4] = {'T', 'V', 'R', 'P'};
 // Version 1: the records alone. Version 2: an index of the records, then
-// the records with how far each report went.
+// the records with how far each report went. Version 3: version 2 followed
+// by a log of records appended since the list was last written whole.
 constexpr uint16_t kFirstVersion = 1;
-constexpr uint16_t kFormatVersion = 2;
+constexpr uint16_t kIndexedVersion = 2;
+constexpr uint16_t kFormatVersion = 3;
+// A log entry: the record's length, the job's key, the record, and a check
+// of the three, so that a torn append is told from a whole one.
+constexpr size_t kLogHeadSize = 12;
+constexpr size_t kLogCheckSize = 8;
 constexpr size_t kHeaderSize = kReportedHeaderSize;  // magic, version, reserved, count
 constexpr size_t kIndexEntrySize = 16;  // key, offset, length
 constexpr size_t kMaxLine = 255;
@@ -97,16 +103,24 @@ EditionStamp GetStamp(Reader& r) {
   return e;
 }
 
+constexpr uint64_t kFnvStart = 14695981039346656037ull;
+
+// FNV-1a (64 bits), continued from hash over the bytes.
+uint64_t Fnv64(uint64_t hash, const uint8_t* data, size_t size) {
+  for (size_t i = 0; i < size; ++i) {
+    hash ^= data[i];
+    hash *= 1099511628211ull;
+  }
+  return hash;
+}
+
 // The job's key in the index: FNV-1a (64 bits) of the configuration, the
 // zone and the net, each ended by a NUL.
 uint64_t JobKey(const ReportedPair& p) {
-  uint64_t hash = 14695981039346656037ull;
+  uint64_t hash = kFnvStart;
   for (const std::string* text : {&p.config, &p.zone, &p.net}) {
-    for (char c : *text) {
-      hash ^= static_cast<uint8_t>(c);
-      hash *= 1099511628211ull;
-    }
-    hash *= 1099511628211ull;  // the NUL
+    hash = Fnv64(hash, reinterpret_cast<const uint8_t*>(text->data()), text->size());
+    hash = Fnv64(hash, reinterpret_cast<const uint8_t*>(""), 1);  // the NUL
   }
   return hash;
 }
@@ -117,7 +131,7 @@ void PutRecord(Writer& w, const ReportedPair& p, uint16_t version) {
   w.Text(p.net, true);
   PutStamp(w, p.newEdition);
   PutStamp(w, p.oldEdition);
-  if (version < kFormatVersion) return;
+  if (version < kIndexedVersion) return;
   w.U8(static_cast<uint8_t>(static_cast<uint8_t>(p.progress) | (p.copyPending ? kCopyPending : 0) |
                             (p.keyIsMsgId ? kKeyIsMsgId : 0)));
   w.U32(static_cast<uint32_t>(p.highestBefore));
@@ -130,7 +144,7 @@ bool GetRecord(Reader& r, uint16_t version, ReportedPair* p) {
   p->net = r.Text(true);
   p->newEdition = GetStamp(r);
   p->oldEdition = GetStamp(r);
-  if (version < kFormatVersion) return r.ok();
+  if (version < kIndexedVersion) return r.ok();
   const uint8_t flags = r.U8();
   p->copyPending = (flags & kCopyPending) != 0;
   p->keyIsMsgId = (flags & kKeyIsMsgId) != 0;
@@ -169,12 +183,14 @@ uint16_t ReadHeader(const uint8_t* data, size_t size, uint32_t* count) {
   return version;
 }
 
-// The index of a version 2 list, from its first bytes (at least the header
-// and the index) and the size of the whole file.
+// The index of a version 2 or 3 list, from its first bytes (at least the
+// header and the index) and the size of the whole file; *recordsEnd is
+// where its indexed records end (and a version 3 list's log begins).
 bool ReadIndexOf(const uint8_t* data, size_t size, uint64_t fileSize,
-                 std::vector<IndexEntry>* index) {
+                 std::vector<IndexEntry>* index, uint64_t* recordsEnd = nullptr) {
   uint32_t count = 0;
-  if (ReadHeader(data, size, &count) != kFormatVersion) return false;
+  const uint16_t version = ReadHeader(data, size, &count);
+  if (version < kIndexedVersion) return false;
   uint64_t at = kHeaderSize + kIndexEntrySize * count;
   if (size < at || fileSize < at) return false;
   index->clear();
@@ -186,11 +202,26 @@ bool ReadIndexOf(const uint8_t* data, size_t size, uint64_t fileSize,
     at += entry.length;
     index->push_back(entry);
   }
-  return at == fileSize;
+  if (recordsEnd != nullptr) *recordsEnd = at;
+  return version == kFormatVersion || at == fileSize;
 }
 
-bool ReadIndex(const uint8_t* data, size_t size, std::vector<IndexEntry>* index) {
-  return ReadIndexOf(data, size, size, index);
+// The whole entries of a log, oldest first (each its key, and its
+// record's place in the log's bytes); the first entry that is cut short or
+// fails its check ends the log, as a torn append would. Answers where the
+// whole entries end.
+size_t ScanLog(const uint8_t* log, size_t size, std::vector<IndexEntry>* entries) {
+  entries->clear();
+  size_t at = 0;
+  while (size - at >= kLogHeadSize + kLogCheckSize) {
+    const size_t length = GetU32(log + at);
+    if (size - at - kLogHeadSize - kLogCheckSize < length) break;
+    const size_t checked = kLogHeadSize + length;
+    if (Fnv64(kFnvStart, log + at, checked) != GetU64(log + at + checked)) break;
+    entries->push_back({GetU64(log + at + 4), at + kLogHeadSize, length});
+    at += checked + kLogCheckSize;
+  }
+  return at;
 }
 
 // The list of records (each its key and bytes), oldest first.
@@ -242,13 +273,22 @@ bool DecodeReportedPairs(const uint8_t* data, size_t size, std::vector<ReportedP
   const uint16_t version = ReadHeader(data, size, &count);
   if (version == 0) return false;
   std::vector<ReportedPair> read;
-  if (version == kFormatVersion) {
+  if (version >= kIndexedVersion) {
     std::vector<IndexEntry> index;
-    if (!ReadIndex(data, size, &index)) return false;
+    uint64_t recordsEnd = 0;
+    if (!ReadIndexOf(data, size, size, &index, &recordsEnd)) return false;
     for (const IndexEntry& entry : index) {
       ReportedPair p;
       if (!DecodeEntry(data, entry, &p)) return false;
       read.push_back(std::move(p));
+    }
+    const uint8_t* log = data + recordsEnd;
+    std::vector<IndexEntry> logged;
+    ScanLog(log, size - recordsEnd, &logged);
+    for (const IndexEntry& entry : logged) {
+      ReportedPair p;
+      if (!DecodeEntry(log, entry, &p)) return false;
+      RememberPair(&read, p);
     }
   } else {
     Reader r(data + kHeaderSize, size - kHeaderSize);
@@ -265,8 +305,47 @@ bool DecodeReportedPairs(const uint8_t* data, size_t size, std::vector<ReportedP
 
 size_t ReportedIndexEnd(const uint8_t* head, size_t size) {
   uint32_t count = 0;
-  if (ReadHeader(head, size, &count) != kFormatVersion) return 0;
+  if (ReadHeader(head, size, &count) < kIndexedVersion) return 0;
   return kHeaderSize + kIndexEntrySize * count;
+}
+
+bool ReportedListTakesLog(const uint8_t* head, size_t size) {
+  uint32_t count = 0;
+  return ReadHeader(head, size, &count) == kFormatVersion;
+}
+
+uint64_t ReportedRecordsEnd(const uint8_t* index, size_t size, uint64_t fileSize) {
+  std::vector<IndexEntry> entries;
+  uint64_t end = 0;
+  return ReadIndexOf(index, size, fileSize, &entries, &end) ? end : 0;
+}
+
+size_t ReportedLogEnd(const uint8_t* log, size_t size, size_t* entries) {
+  std::vector<IndexEntry> logged;
+  const size_t end = ScanLog(log, size, &logged);
+  *entries = logged.size();
+  return end;
+}
+
+bool FindJobInLog(const uint8_t* log, size_t size, const ReportedPair& job, ReportedPair* found) {
+  std::vector<IndexEntry> logged;
+  ScanLog(log, size, &logged);
+  const uint64_t key = JobKey(job);
+  for (auto e = logged.rbegin(); e != logged.rend(); ++e) {
+    if (e->key == key && DecodeJobRecord(log + e->offset, e->length, job, found)) return true;
+  }
+  return false;
+}
+
+std::vector<uint8_t> ReportedLogEntry(const ReportedPair& pair) {
+  const std::vector<uint8_t> record = RecordBytes(pair);
+  std::vector<uint8_t> entry(kLogHeadSize + record.size() + kLogCheckSize);
+  PutU32(entry.data(), static_cast<uint32_t>(record.size()));
+  PutU64(entry.data() + 4, JobKey(pair));
+  std::copy(record.begin(), record.end(), entry.begin() + kLogHeadSize);
+  const size_t checked = kLogHeadSize + record.size();
+  PutU64(entry.data() + checked, Fnv64(kFnvStart, entry.data(), checked));
+  return entry;
 }
 
 std::vector<std::pair<uint32_t, uint32_t>> JobRecordPlaces(const uint8_t* index, size_t size,
@@ -296,6 +375,9 @@ bool DecodeJobRecord(const uint8_t* data, size_t size, const ReportedPair& job,
 
 bool FindJobRecord(const uint8_t* data, size_t size, const ReportedPair& job, ReportedPair* found) {
   if (ReportedIndexEnd(data, size) != 0) {
+    const uint64_t recordsEnd = ReportedRecordsEnd(data, size, size);
+    if (recordsEnd == 0) return false;
+    if (FindJobInLog(data + recordsEnd, size - recordsEnd, job, found)) return true;
     for (const auto& [offset, length] : JobRecordPlaces(data, size, size, job)) {
       if (DecodeJobRecord(data + offset, length, job, found)) return true;
     }
@@ -316,17 +398,32 @@ std::vector<uint8_t> PutJobRecord(const uint8_t* data, size_t size, const Report
   const uint64_t key = JobKey(pair);
   std::vector<std::pair<uint64_t, std::vector<uint8_t>>> records;
   std::vector<IndexEntry> index;
-  if (ReadIndex(data, size, &index)) {
+  uint64_t recordsEnd = 0;
+  // Drops the records of job's job from those so far: another job's
+  // record whose key is this job's stays (the key only finds records).
+  const auto supersede = [&records](uint64_t jobKey, const ReportedPair& job) {
+    std::erase_if(records, [&](const std::pair<uint64_t, std::vector<uint8_t>>& r) {
+      ReportedPair p;
+      return r.first == jobKey && DecodeRecord(r.second.data(), r.second.size(), &p) &&
+             p.SameJob(job);
+    });
+  };
+  if (ReadIndexOf(data, size, size, &index, &recordsEnd)) {
     records.reserve(index.size() + 1);
     for (const IndexEntry& e : index) {
-      // Another job's record whose key is this job's stays (the key only
-      // finds records); this job's own goes.
-      if (e.key == key) {
-        ReportedPair p;
-        if (!DecodeEntry(data, e, &p) || p.SameJob(pair)) continue;
-      }
       records.emplace_back(e.key, std::vector<uint8_t>(data + e.offset, data + e.offset + e.length));
     }
+    // The log's records, each in place of its job's earlier one.
+    const uint8_t* log = data + recordsEnd;
+    std::vector<IndexEntry> logged;
+    ScanLog(log, size - recordsEnd, &logged);
+    for (const IndexEntry& e : logged) {
+      ReportedPair p;
+      if (DecodeEntry(log, e, &p)) supersede(e.key, p);
+      records.emplace_back(e.key,
+                           std::vector<uint8_t>(log + e.offset, log + e.offset + e.length));
+    }
+    supersede(key, pair);
   } else {
     std::vector<ReportedPair> pairs;
     DecodeReportedPairs(data, size, &pairs);

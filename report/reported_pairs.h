@@ -73,23 +73,39 @@ bool DecodeReportedPairs(const uint8_t* data, size_t size, std::vector<ReportedP
 // record is damaged.
 bool FindJobRecord(const uint8_t* data, size_t size, const ReportedPair& job, ReportedPair* found);
 // The same in pieces, so a run reads no more of the file than it needs:
-// the size of the header and index that open a list of the current version
-// (0 for another version or no list), given at least its first
-// kReportedHeaderSize bytes; where the records of job's job may be (newest
-// first, as offset and length), given the header, the index and the file's
-// size (none when the index does not fit the file); and one record, decoded
+// the size of the header and index that open a list with an index (0 for
+// a list of version 1 or no list), given at least its first
+// kReportedHeaderSize bytes; whether the list is of the current version,
+// which takes a log; where the indexed records end and the log begins,
+// given the header, the index and the file's size (0 when the index does
+// not fit the file); where the records of job's job may be in the indexed
+// part (newest first, as offset and length); and one record, decoded
 // exactly, when it is job's.
 constexpr size_t kReportedHeaderSize = 12;
 size_t ReportedIndexEnd(const uint8_t* head, size_t size);
+bool ReportedListTakesLog(const uint8_t* head, size_t size);
+uint64_t ReportedRecordsEnd(const uint8_t* index, size_t size, uint64_t fileSize);
 std::vector<std::pair<uint32_t, uint32_t>> JobRecordPlaces(const uint8_t* index, size_t size,
                                                            uint64_t fileSize,
                                                            const ReportedPair& job);
 bool DecodeJobRecord(const uint8_t* data, size_t size, const ReportedPair& job,
                      ReportedPair* found);
 
-// The list's bytes with pair in place of its job's record, as the newest;
-// the other records are carried over as they are. A damaged list gives a
-// list of pair alone.
+// The log that follows the indexed records: records appended one at a
+// time, each with a check, so that recording a pair writes that record
+// alone. Where its whole entries end (a torn append after them counts as
+// no entry) and how many there are; the newest record of job's job in it;
+// and the entry that appends pair. A list whose log holds
+// kMaxReportedLogEntries entries is written whole at its next record.
+constexpr size_t kMaxReportedLogEntries = 32;
+size_t ReportedLogEnd(const uint8_t* log, size_t size, size_t* entries);
+bool FindJobInLog(const uint8_t* log, size_t size, const ReportedPair& job, ReportedPair* found);
+std::vector<uint8_t> ReportedLogEntry(const ReportedPair& pair);
+
+// The list's bytes, written whole with an empty log, with pair in place of
+// its job's record, as the newest; the other records (the log's in place
+// of their jobs' earlier ones) are carried over as they are. A damaged list
+// gives a list of pair alone.
 std::vector<uint8_t> PutJobRecord(const uint8_t* data, size_t size, const ReportedPair& pair);
 
 // Whether the job of pair reported exactly its two editions last.

@@ -30,6 +30,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!tarvo::FindJobRecord(put.data(), put.size(), job, &found) || !(found == job)) {
       Fault("a record put is not found");
     }
+    // ... and one appended to its log takes its place, another job's
+    // record staying as it was.
+    tarvo::ReportedPair later = job;
+    later.progress = tarvo::PairProgress::kDone;
+    std::vector<uint8_t> appended = put;
+    const std::vector<uint8_t> entry = tarvo::ReportedLogEntry(later);
+    appended.insert(appended.end(), entry.begin(), entry.end());
+    if (!tarvo::FindJobRecord(appended.data(), appended.size(), later, &found) ||
+        !(found == later)) {
+      Fault("a record appended is not found");
+    }
     tarvo::FindJobRecord(data, size, job, &found);
   }
   std::vector<tarvo::ReportedPair> pairs;

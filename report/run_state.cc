@@ -45,15 +45,19 @@ bool ReadLeftOverSerial(uint32_t* value) {
 // The program's own file: never read or written through a link or under a
 // second name, so it is refused (error 5, its reason noted) before a run
 // posts anything.
-uint16_t RefuseForeignFile(const std::string& path) {
-  platform::FileStatus status;
-  if (platform::StatusOfName(path, &status) != 0) return 0;
+uint16_t RefuseForeign(const platform::FileStatus& status) {
   if (status.type == platform::FileType::kRegular && status.links <= 1) return 0;
   platform::NoteFailureText(status.type == platform::FileType::kRegular
                                 ? "it has a second hard link"
                                 : "not a regular file",
                             platform::kErrAccessDenied);
   return platform::kErrAccessDenied;
+}
+
+uint16_t RefuseForeignFile(const std::string& path) {
+  platform::FileStatus status;
+  if (platform::StatusOfName(path, &status) != 0) return 0;
+  return RefuseForeign(status);
 }
 
 // The list's bytes as the file holds them, while the caller holds the
@@ -87,10 +91,59 @@ uint16_t ReadAt(platform::Handle handle, uint32_t offset, uint32_t count,
   return rc;
 }
 
-// The job's record, while the caller holds the state lock: only the
-// header, the index and the job's record are read, so a list of a
-// thousand jobs costs what a list of one does. A list of an earlier
-// version, without an index, is read whole.
+// What a run reads of a list with an index: the header and the index, and
+// the log after the indexed records; so a list of a thousand jobs costs
+// what a list of one does.
+struct ListParts {
+  uint32_t size = 0;             // the file's
+  bool indexed = false;          // false: version 1 or no list
+  bool takesLog = false;         // of the current version
+  std::vector<uint8_t> index;    // the header and the index
+  uint64_t recordsEnd = 0;       // where the log begins; 0: no list
+  std::vector<uint8_t> log;
+};
+
+uint16_t ReadListParts(platform::Handle handle, ListParts* parts) {
+  uint16_t rc = platform::FileSize(handle, &parts->size);
+  if (rc != 0 || parts->size > kMaxReportedFileSize) return rc;
+  rc = ReadAt(handle, 0, kReportedHeaderSize, &parts->index);
+  if (rc != 0) return rc;
+  const size_t indexEnd = ReportedIndexEnd(parts->index.data(), parts->index.size());
+  if (indexEnd == 0 || indexEnd > parts->size) return 0;
+  parts->indexed = true;
+  parts->takesLog = ReportedListTakesLog(parts->index.data(), parts->index.size());
+  rc = ReadAt(handle, 0, static_cast<uint32_t>(indexEnd), &parts->index);
+  if (rc != 0) return rc;
+  parts->recordsEnd = ReportedRecordsEnd(parts->index.data(), parts->index.size(), parts->size);
+  if (parts->recordsEnd == 0 || parts->recordsEnd == parts->size) return 0;
+  return ReadAt(handle, static_cast<uint32_t>(parts->recordsEnd),
+                static_cast<uint32_t>(parts->size - parts->recordsEnd), &parts->log);
+}
+
+// The job's record in a list read in parts: the log's newest, else the
+// indexed one.
+uint16_t FindInParts(platform::Handle handle, const ListParts& parts, const ReportedPair& job,
+                     ReportedPair* found, bool* present) {
+  *present = false;
+  if (parts.recordsEnd == 0) return 0;  // no list: nothing reported
+  if (FindJobInLog(parts.log.data(), parts.log.size(), job, found)) {
+    *present = true;
+    return 0;
+  }
+  for (const auto& [offset, length] :
+       JobRecordPlaces(parts.index.data(), parts.index.size(), parts.size, job)) {
+    std::vector<uint8_t> record;
+    if (const uint16_t rc = ReadAt(handle, offset, length, &record)) return rc;
+    if (DecodeJobRecord(record.data(), record.size(), job, found)) {
+      *present = true;
+      return 0;
+    }
+  }
+  return 0;
+}
+
+// The job's record, while the caller holds the state lock. A list of an
+// earlier version, without an index, is read whole.
 uint16_t FindJobLocked(const StateFiles& files, const ReportedPair& job, ReportedPair* found,
                        bool* present) {
   *present = false;
@@ -99,33 +152,43 @@ uint16_t FindJobLocked(const StateFiles& files, const ReportedPair& job, Reporte
   uint16_t rc = platform::OpenFile(files.reportedFile, platform::Access::kRead, &file);
   if (rc == platform::kErrFileNotFound) return 0;
   if (rc != 0) return rc;
-  uint32_t size = 0;
-  rc = platform::FileSize(file.handle(), &size);
-  if (rc != 0 || size > kMaxReportedFileSize) return rc;
-  std::vector<uint8_t> head;
-  rc = ReadAt(file.handle(), 0, kReportedHeaderSize, &head);
-  if (rc != 0) return rc;
-  const size_t indexEnd = ReportedIndexEnd(head.data(), head.size());
-  if (indexEnd == 0) {
+  ListParts parts;
+  rc = ReadListParts(file.handle(), &parts);
+  if (rc != 0 || parts.size > kMaxReportedFileSize) return rc;
+  if (!parts.indexed) {
     std::vector<uint8_t> bytes;
-    rc = ReadAt(file.handle(), 0, size, &bytes);
+    rc = ReadAt(file.handle(), 0, parts.size, &bytes);
     if (rc == 0) *present = FindJobRecord(bytes.data(), bytes.size(), job, found);
     return rc;
   }
-  if (indexEnd > size) return 0;  // no list: nothing reported
-  std::vector<uint8_t> index;
-  rc = ReadAt(file.handle(), 0, static_cast<uint32_t>(indexEnd), &index);
+  return FindInParts(file.handle(), parts, job, found, present);
+}
+
+// Appends pair's entry to the log of a list of the current version, in
+// place: the file is the program's own (one name, a regular file), and a
+// torn entry left by a cut before it is cut away first. A cut before the
+// flush leaves the entry whole or failing its check, so the list reads as
+// before it.
+uint16_t AppendToLog(const StateFiles& files, uint64_t logEnd, const ReportedPair& pair) {
+  platform::File file;
+  uint16_t rc = platform::OpenForWriting(files.reportedFile, &file);
   if (rc != 0) return rc;
-  for (const auto& [offset, length] : JobRecordPlaces(index.data(), index.size(), size, job)) {
-    std::vector<uint8_t> record;
-    rc = ReadAt(file.handle(), offset, length, &record);
-    if (rc != 0) return rc;
-    if (DecodeJobRecord(record.data(), record.size(), job, found)) {
-      *present = true;
-      return 0;
-    }
+  platform::FileStatus status;
+  rc = platform::StatusOfHandle(file.handle(), &status);
+  if (rc == 0) rc = RefuseForeign(status);
+  if (rc != 0) return rc;
+  uint32_t size = 0;
+  rc = platform::FileSize(file.handle(), &size);
+  if (rc == 0 && size != logEnd) {
+    rc = platform::TruncateFile(file.handle(), static_cast<uint32_t>(logEnd));
   }
-  return 0;
+  const std::vector<uint8_t> entry = ReportedLogEntry(pair);
+  if (rc == 0) rc = platform::SeekFile(file.handle(), static_cast<uint32_t>(logEnd));
+  if (rc == 0) {
+    rc = platform::WriteFile(file.handle(), entry.data(), static_cast<uint32_t>(entry.size()));
+  }
+  if (rc == 0) rc = platform::FlushFile(file.handle());
+  return rc;
 }
 
 }  // namespace
@@ -247,11 +310,39 @@ uint16_t RecordReportedPair(const StateFiles& files, const ReportedPair& pair, s
   uint16_t rc = lock.Acquire(files, kStateFilesLock, 1);
   if (rc != 0) return rc;
   *file = files.reportedFile;
+  if (const uint16_t refused = RefuseForeignFile(files.reportedFile)) return refused;
+  {
+    platform::File list;
+    rc = platform::OpenFile(files.reportedFile, platform::Access::kRead, &list);
+    if (rc != 0 && rc != platform::kErrFileNotFound) return rc;
+    if (rc == 0) {
+      ListParts parts;
+      rc = ReadListParts(list.handle(), &parts);
+      if (rc != 0) return rc;
+      // The same record again (a run repeated on the same editions) changes
+      // nothing worth a write.
+      ReportedPair known;
+      bool present = false;
+      if (parts.indexed) {
+        rc = FindInParts(list.handle(), parts, pair, &known, &present);
+        if (rc != 0) return rc;
+        if (present && known == pair) return 0;
+      }
+      size_t entries = 0;
+      const size_t logEnd =
+          parts.takesLog && parts.recordsEnd != 0
+              ? ReportedLogEnd(parts.log.data(), parts.log.size(), &entries)
+              : 0;
+      // The record alone, while the log is short; else the list written
+      // whole, the log folded into the index.
+      if (parts.takesLog && parts.recordsEnd != 0 && entries < kMaxReportedLogEntries) {
+        return AppendToLog(files, parts.recordsEnd + logEnd, pair);
+      }
+    }
+  }
   std::vector<uint8_t> bytes;
   rc = ReadListLocked(files, &bytes);
   if (rc != 0) return rc;
-  // The same record again (a run repeated on the same editions) changes
-  // nothing worth a write.
   ReportedPair known;
   if (FindJobRecord(bytes.data(), bytes.size(), pair, &known) && known == pair) return 0;
   const std::vector<uint8_t> list = PutJobRecord(bytes.data(), bytes.size(), pair);

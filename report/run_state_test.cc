@@ -197,7 +197,7 @@ TEST_F(RunStateTest, ReportedPairsAreKeptOnePerJob) {
 
   // A damaged list counts as empty and is written anew.
   std::vector<uint8_t> damaged = ReadFileBytes(files.reportedFile);
-  damaged.resize(damaged.size() - 1);
+  damaged[12 + 8] ^= 0xFF;  // the first record's place in the index
   WriteFileBytes(files.reportedFile, damaged);
   ASSERT_EQ(0, ReadReportedPairs(files, &pairs, &file));
   EXPECT_TRUE(pairs.empty());
@@ -209,13 +209,13 @@ TEST_F(RunStateTest, ReportedPairsAreKeptOnePerJob) {
 TEST(ReportedPairsTest, EncodingIsExplicitAndAnyCutIsDamage) {
   const std::vector<ReportedPair> pairs = {Pair("/j/A.CFG", "N.1", 7)};
   const std::vector<uint8_t> bytes = EncodeReportedPairs(pairs);
-  // Magic, version 2, reserved, count 1; the index (the job's key, where
+  // Magic, version 3, reserved, count 1; the index (the job's key, where
   // its record is and how long); then the configuration's path.
   ASSERT_GE(bytes.size(), 28u);
   const uint32_t length = static_cast<uint32_t>(bytes.size() - 28);
   const std::vector<uint8_t> index(bytes.begin() + 12, bytes.begin() + 20);
   const std::vector<uint8_t> head = {
-      'T', 'V', 'R', 'P', 2, 0, 0, 0, 1, 0, 0, 0,            // magic, version, count
+      'T', 'V', 'R', 'P', 3, 0, 0, 0, 1, 0, 0, 0,            // magic, version, count
       index[0], index[1], index[2], index[3], index[4], index[5], index[6], index[7],
       28, 0, 0, 0, static_cast<uint8_t>(length), static_cast<uint8_t>(length >> 8), 0, 0,
       8, 0, '/', 'j', '/', 'A', '.', 'C', 'F', 'G',          // configuration
@@ -231,9 +231,24 @@ TEST(ReportedPairsTest, EncodingIsExplicitAndAnyCutIsDamage) {
     EXPECT_FALSE(DecodeReportedPairs(bytes.data(), cut, &decoded)) << cut;
     EXPECT_TRUE(decoded.empty());
   }
+  // Bytes after the records are the log: an entry cut short there is an
+  // append that a power cut tore, and counts as none.
   std::vector<uint8_t> longer = bytes;
-  longer.push_back(0);
-  EXPECT_FALSE(DecodeReportedPairs(longer.data(), longer.size(), &decoded));
+  const std::vector<uint8_t> entry = ReportedLogEntry(Pair("/j/B.CFG", "N.1", 7));
+  for (size_t cut = 0; cut < entry.size(); ++cut) {
+    longer.resize(bytes.size());
+    longer.insert(longer.end(), entry.begin(), entry.begin() + static_cast<std::ptrdiff_t>(cut));
+    ASSERT_TRUE(DecodeReportedPairs(longer.data(), longer.size(), &decoded)) << cut;
+    EXPECT_EQ(pairs, decoded) << cut;
+  }
+  longer.resize(bytes.size());
+  longer.insert(longer.end(), entry.begin(), entry.end());
+  ASSERT_TRUE(DecodeReportedPairs(longer.data(), longer.size(), &decoded));
+  EXPECT_EQ((std::vector<ReportedPair>{pairs[0], Pair("/j/B.CFG", "N.1", 7)}), decoded);
+  // So is one whose check fails.
+  longer.back() ^= 1;
+  ASSERT_TRUE(DecodeReportedPairs(longer.data(), longer.size(), &decoded));
+  EXPECT_EQ(pairs, decoded);
 
   // The oldest jobs go once the list is full.
   std::vector<ReportedPair> many;
@@ -248,9 +263,9 @@ TEST(ReportedPairsTest, EncodingIsExplicitAndAnyCutIsDamage) {
 }
 
 // The list an earlier version wrote (version 1: no index, no progress) is
-// read as it is, each record done, and written anew as version 2 by the
-// next record; the job's record is found through the index, a damaged one
-// counts as none and is not carried over.
+// read as it is, each record done, and written anew as the current version
+// by the next record; the job's record is found through the index, a
+// damaged one counts as none and is not carried over.
 TEST(ReportedPairsTest, ListsOfEarlierVersionsAreReadAndTheIndexFindsTheJob) {
   const ReportedPair a = Pair("/j/A.CFG", "N.1", 7);
   const std::vector<uint8_t> v1 = {
@@ -303,6 +318,77 @@ TEST(ReportedPairsTest, ListsOfEarlierVersionsAreReadAndTheIndexFindsTheJob) {
   ASSERT_TRUE(FindJobRecord(later.data(), later.size(), aAgain, &found));
   EXPECT_EQ(found, aAgain);
   EXPECT_FALSE(FindJobRecord(later.data(), later.size(), b, &found));
+}
+
+// Recording a pair writes its record alone, at the end of the list's log,
+// whatever the list holds; a torn entry left by a cut is taken for none
+// and cut away by the next record; a full log is folded into the index by
+// writing the list whole. A list of version 2 is written whole too.
+TEST_F(RunStateTest, ARecordIsAppendedAloneAndTheListWrittenWholeNowAndThen) {
+  const StateFiles files = LocateStateFiles();
+  const ReportedPair a = Pair("/job/A.CFG", "NODELIST.353", 1000);
+  const ReportedPair b = Pair("/job/B.CFG", "NODELIST.353", 1000);
+  const ReportedPair aLater = Pair("/job/A.CFG", "NODELIST.354", 1100);
+  ASSERT_EQ(0, RecordReportedPair(files, a, &file));
+  const std::vector<uint8_t> whole = ReadFileBytes(files.reportedFile);
+  EXPECT_EQ(EncodeReportedPairs({a}), whole);
+
+  // b twice: the second is the record b has, and writes nothing.
+  for (const ReportedPair& p : {b, b, aLater}) ASSERT_EQ(0, RecordReportedPair(files, p, &file));
+  std::vector<uint8_t> expected = whole;
+  for (const ReportedPair& p : {b, aLater}) {
+    const std::vector<uint8_t> entry = ReportedLogEntry(p);
+    expected.insert(expected.end(), entry.begin(), entry.end());
+  }
+  EXPECT_EQ(expected, ReadFileBytes(files.reportedFile));
+  ReportedPair found;
+  bool present = false;
+  ASSERT_EQ(0, FindReportedPair(files, a, &found, &present, &file));
+  ASSERT_TRUE(present);
+  EXPECT_EQ(aLater, found);
+
+  // A torn append of c: no record of c; the next record cuts it away.
+  const ReportedPair c = Pair("/job/C.CFG", "NODELIST.353", 1000);
+  const std::vector<uint8_t> cEntry = ReportedLogEntry(c);
+  std::vector<uint8_t> torn = expected;
+  torn.insert(torn.end(), cEntry.begin(), cEntry.end() - 1);
+  WriteFileBytes(files.reportedFile, torn);
+  ASSERT_EQ(0, FindReportedPair(files, c, &found, &present, &file));
+  EXPECT_FALSE(present);
+  ASSERT_EQ(0, FindReportedPair(files, b, &found, &present, &file));
+  EXPECT_TRUE(present);
+  ASSERT_EQ(0, RecordReportedPair(files, c, &file));
+  expected.insert(expected.end(), cEntry.begin(), cEntry.end());
+  EXPECT_EQ(expected, ReadFileBytes(files.reportedFile));
+
+  // The log fills up (3 entries so far); the record after a full log
+  // writes the list whole, the log folded in.
+  std::vector<ReportedPair> pairs;
+  for (size_t i = 3; i < kMaxReportedLogEntries; ++i) {
+    ASSERT_EQ(0, RecordReportedPair(files, Pair("/job/" + std::to_string(i), "N.1", 7), &file));
+  }
+  EXPECT_GT(ReadFileBytes(files.reportedFile).size(), expected.size());
+  ASSERT_EQ(0, ReadReportedPairs(files, &pairs, &file));
+  ASSERT_EQ(kMaxReportedLogEntries, pairs.size());  // a and aLater are one job
+  const ReportedPair next = Pair("/job/next", "N.1", 7);
+  ASSERT_EQ(0, RecordReportedPair(files, next, &file));
+  RememberPair(&pairs, next);
+  EXPECT_EQ(EncodeReportedPairs(pairs), ReadFileBytes(files.reportedFile));
+
+  // Version 2 has the same layout without the log; it is read, and the
+  // next record writes the list whole.
+  std::vector<uint8_t> v2 = EncodeReportedPairs({a, b});
+  v2[4] = 2;
+  WriteFileBytes(files.reportedFile, v2);
+  ASSERT_EQ(0, FindReportedPair(files, b, &found, &present, &file));
+  EXPECT_TRUE(present);
+  ASSERT_EQ(0, RecordReportedPair(files, c, &file));
+  EXPECT_EQ(EncodeReportedPairs({a, b, c}), ReadFileBytes(files.reportedFile));
+  // Bytes after version 2's records make it no list.
+  v2.push_back(0);
+  WriteFileBytes(files.reportedFile, v2);
+  ASSERT_EQ(0, FindReportedPair(files, b, &found, &present, &file));
+  EXPECT_FALSE(present);
 }
 
 TEST_F(RunStateTest, AJobsTurnIsHeldAgainstAnotherRunOnly) {
