@@ -20,6 +20,9 @@ struct EditionSource {
   std::string file;       // what is read: the edition, its archive, or the nodediff
   bool archived = false;  // file is an archive ...
   std::string member;     // ... and this the member read from it
+  // The edition's first line as it was probed (the member's for an
+  // archive); empty when the edition was not probed.
+  std::string firstLine;
   std::shared_ptr<const EditionSource> base;  // a nodediff's: the edition it changes
 };
 

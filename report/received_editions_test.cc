@@ -198,6 +198,11 @@ std::string LhaArchive(const std::string& name, const std::string& data) {
          data + std::string(1, '\0');
 }
 
+std::string FirstLineOf030() {
+  const std::string text = Real("tqwnet/tqwnet.030");
+  return text.substr(0, text.find_first_of("\r\n"));
+}
+
 TEST_F(ReceivedEditionsTest, ArchivesOfEveryPackerGiveThePlainReport) {
   const std::string plain =
       PlainReport("tqwnet/tqwnet.023", "TQWNET.023", "tqwnet/tqwnet.030", "TQWNET.030");
@@ -231,11 +236,17 @@ TEST_F(ReceivedEditionsTest, ArchivesOfEveryPackerGiveThePlainReport) {
     std::filesystem::create_directory(work);
     Put(work, "tqwnet.023", Real("tqwnet/tqwnet.023"), 23);
     Put(work, "tqwnet.a30", ReadFileText(make.File(packer.made)), 30);
+    TempDir stateHome;  // the run's pair alone on record
+    testing_support::ScopedEnvironment xdg("XDG_STATE_HOME", stateHome.path().c_str());
     const RunResult r = Run();
     EXPECT_EQ(Progress(r.out),
               Progress("tqwnet.a30 (New Nodelist, TQWNET.030)", "tqwnet.023 (Old Nodelist)"))
         << packer.made;
     EXPECT_EQ(Report(), plain) << packer.made;
+    // The pair on record names the member's first line, not the archive's
+    // first bytes.
+    const std::string state = ReadFileText(stateHome.File("tarvo/reported"));
+    EXPECT_NE(state.find(FirstLineOf030()), std::string::npos) << packer.made;
   }
 }
 

@@ -44,8 +44,11 @@ bool DescribePair(const RunContext& ctx, ReportedPair* pair) {
   pair->config = platform::FullPath(ShownPath(ctx.options.configFile));
   pair->zone = ctx.zoneText;
   pair->net = ctx.netText;
-  return StampEdition(ctx.newEdition.file, &pair->newEdition) == 0 &&
-         StampEdition(ctx.oldEdition.file, &pair->oldEdition) == 0;
+  auto memberLine = [](const EditionSource& e) {
+    return e.archived ? e.firstLine : std::string();
+  };
+  return StampEdition(ctx.newEdition.file, &pair->newEdition, memberLine(ctx.newEdition)) == 0 &&
+         StampEdition(ctx.oldEdition.file, &pair->oldEdition, memberLine(ctx.oldEdition)) == 0;
 }
 
 // What --new-only found of the pair on record.

@@ -351,13 +351,18 @@ uint16_t RecordReportedPair(const StateFiles& files, const ReportedPair& pair, s
   }).error;
 }
 
-uint16_t StampEdition(const std::string& path, EditionStamp* stamp) {
+uint16_t StampEdition(const std::string& path, EditionStamp* stamp,
+                      const std::string& memberFirstLine) {
   platform::DirEntry entry;
   uint16_t rc = platform::FindFileEntry(path, &entry);
   if (rc != 0) return rc;
   stamp->path = platform::FullPath(platform::ResolveCase(path));
   stamp->size = entry.size;
   stamp->time = entry.time;
+  if (!memberFirstLine.empty()) {
+    stamp->firstLine = memberFirstLine.substr(0, kMaxLineLength);
+    return 0;
+  }
   char head[kMaxLineLength];
   uint32_t got = 0;
   {

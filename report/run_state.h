@@ -79,8 +79,11 @@ uint16_t FindReportedPair(const StateFiles& files, const ReportedPair& job, Repo
                           bool* present, std::string* file);
 uint16_t RecordReportedPair(const StateFiles& files, const ReportedPair& pair, std::string* file);
 // Describes the edition at path for the list: its full path as on disk,
-// size, time stamp and first line. Answers 0, or 2 when it is not there.
-uint16_t StampEdition(const std::string& path, EditionStamp* stamp);
+// size, time stamp and first line. An archive's first bytes are no line
+// of an edition: for an archived edition the caller gives the member's
+// first line as it was probed. Answers 0, or 2 when it is not there.
+uint16_t StampEdition(const std::string& path, EditionStamp* stamp,
+                      const std::string& memberFirstLine = std::string());
 
 }  // namespace tarvo
 

@@ -480,6 +480,7 @@ Outcome Selection::Resolve(size_t i, int depth) {
   edition->file = form == Form::kText ? edition->name : c.path;
   edition->archived = c.probe.archived;
   edition->member = c.probe.member;
+  edition->firstLine = form == Form::kNodediff ? c.probe.resultFirstLine : c.probe.firstLine;
   if (form == Form::kNodediff) {
     Outcome found;
     if (depth >= kMaxNodediffsInARow) {
@@ -608,6 +609,7 @@ RunStatus GivenEdition(RunContext& ctx, const std::string& path, const char* whi
   if (probe->archived) {
     edition->archived = true;
     edition->member = probe->member;
+    edition->firstLine = probe->firstLine;
     edition->name = DirectoryPart(path) + FileNamePart(probe->member);
   }
   return RunStatus::GoOn();
