@@ -5,7 +5,7 @@
 #include "common/file_services.h"
 #include "msgarea/msgdir/msgdir_area.h"
 #include "platform/fault.h"
-#include "platform/platform_test_util.h"
+#include "testing/platform_test_util.h"
 
 namespace tarvo {
 namespace {

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "platform/console.h"
-#include "platform/platform_test_util.h"
+#include "testing/platform_test_util.h"
 #include "platform/screen.h"
 #include "report/nodelist_crc.h"
 #include "report/nodelist_reader.h"

@@ -16,11 +16,11 @@
 #include <vector>
 
 #include "common/text.h"
-#include "platform/platform_test_util.h"
+#include "testing/platform_test_util.h"
 #include "report/edition.h"
 #include "report/nodediff.h"
 #include "report/nodelist_crc.h"
-#include "report/plain_reading_test_util.h"
+#include "testing/plain_reading_test_util.h"
 
 namespace {
 

@@ -21,11 +21,11 @@
 
 #include "common/text.h"
 #include "platform/console.h"
-#include "platform/platform_test_util.h"
+#include "testing/platform_test_util.h"
 #include "platform/screen.h"
 #include "report/nodelist_reader.h"
 #include "report/report_run.h"
-#include "report/plain_reading_test_util.h"
+#include "testing/plain_reading_test_util.h"
 
 namespace {
 

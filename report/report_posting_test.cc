@@ -14,8 +14,8 @@
 #include "msgarea/area_factory.h"
 #include "msgarea/msgdir/msgdir_area.h"
 #include "platform/file.h"
-#include "platform/platform_test_util.h"
-#include "report/posting_test_util.h"
+#include "testing/platform_test_util.h"
+#include "testing/posting_test_util.h"
 #include "report/work_file.h"
 
 namespace tarvo {

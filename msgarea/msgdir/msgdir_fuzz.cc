@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "msgarea/area_fuzz_util.h"
+#include "testing/area_fuzz_util.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "msgarea/area_fuzz_util.h"
+#include "testing/area_fuzz_util.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   tarvo::PartReader input(data, size);

@@ -1,4 +1,4 @@
-#include "platform/crash_state_test_util.h"
+#include "testing/crash_state_test_util.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -10,7 +10,7 @@
 #include <set>
 
 #include "platform/fault.h"
-#include "platform/platform_test_util.h"
+#include "testing/platform_test_util.h"
 
 namespace testing_support {
 

@@ -1,4 +1,4 @@
-#include "report/plain_reading_test_util.h"
+#include "testing/plain_reading_test_util.h"
 
 #include <cstring>
 

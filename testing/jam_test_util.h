@@ -1,7 +1,7 @@
 // Helpers of the JAM tests: bases in temporary directories, expected bytes
 // built field by field, and a fixed clock.
-#ifndef TARVO_MSGAREA_JAM_JAM_TEST_UTIL_H_
-#define TARVO_MSGAREA_JAM_JAM_TEST_UTIL_H_
+#ifndef TARVO_TESTING_JAM_TEST_UTIL_H_
+#define TARVO_TESTING_JAM_TEST_UTIL_H_
 
 #include <cstdint>
 #include <memory>
@@ -10,7 +10,7 @@
 
 #include "msgarea/jam/jam_area.h"
 #include "platform/clock.h"
-#include "platform/platform_test_util.h"
+#include "testing/platform_test_util.h"
 
 namespace tarvo {
 namespace jam {
@@ -125,4 +125,4 @@ class BaseFiles {
 }  // namespace jam
 }  // namespace tarvo
 
-#endif  // TARVO_MSGAREA_JAM_JAM_TEST_UTIL_H_
+#endif  // TARVO_TESTING_JAM_TEST_UTIL_H_

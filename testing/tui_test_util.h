@@ -1,6 +1,6 @@
 // Reading the grid back in the toolkit's tests.
-#ifndef TARVO_TUI_TUI_TEST_UTIL_H_
-#define TARVO_TUI_TUI_TEST_UTIL_H_
+#ifndef TARVO_TESTING_TUI_TEST_UTIL_H_
+#define TARVO_TESTING_TUI_TEST_UTIL_H_
 
 #include <cstdint>
 #include <map>
@@ -23,4 +23,4 @@ void FillDistinct(platform::Screen& screen);
 
 }  // namespace tarvo
 
-#endif  // TARVO_TUI_TUI_TEST_UTIL_H_
+#endif  // TARVO_TESTING_TUI_TEST_UTIL_H_

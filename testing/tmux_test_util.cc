@@ -1,4 +1,4 @@
-#include "platform/tmux_test_util.h"
+#include "testing/tmux_test_util.h"
 
 #include "platform/clock.h"
 

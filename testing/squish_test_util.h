@@ -1,8 +1,8 @@
 // Helpers for the Squish tests: the base files decoded field by field,
 // bases built by hand (as another program would leave them), and posting
 // through the area.
-#ifndef TARVO_MSGAREA_SQUISH_SQUISH_TEST_UTIL_H_
-#define TARVO_MSGAREA_SQUISH_SQUISH_TEST_UTIL_H_
+#ifndef TARVO_TESTING_SQUISH_TEST_UTIL_H_
+#define TARVO_TESTING_SQUISH_TEST_UTIL_H_
 
 #include <cstdint>
 #include <memory>
@@ -90,4 +90,4 @@ std::vector<StoredMessage> ReadMessages(const std::string& base);
 }  // namespace squish
 }  // namespace tarvo
 
-#endif  // TARVO_MSGAREA_SQUISH_SQUISH_TEST_UTIL_H_
+#endif  // TARVO_TESTING_SQUISH_TEST_UTIL_H_

@@ -17,8 +17,8 @@
 // statesPerCut such states per cut point into a fresh directory and hands
 // each to a check. The choice is fixed by the seed, so one state is rebuilt
 // again by (seed, cut, state) for a failure's replay (RebuildCrashState).
-#ifndef TARVO_PLATFORM_CRASH_STATE_TEST_UTIL_H_
-#define TARVO_PLATFORM_CRASH_STATE_TEST_UTIL_H_
+#ifndef TARVO_TESTING_CRASH_STATE_TEST_UTIL_H_
+#define TARVO_TESTING_CRASH_STATE_TEST_UTIL_H_
 
 #include <cstdint>
 #include <functional>
@@ -141,4 +141,4 @@ std::string CrashFiguresText(const std::string& name, const CrashFigures& figure
 
 }  // namespace testing_support
 
-#endif  // TARVO_PLATFORM_CRASH_STATE_TEST_UTIL_H_
+#endif  // TARVO_TESTING_CRASH_STATE_TEST_UTIL_H_

@@ -1,7 +1,7 @@
 // Test helpers: stored-message files made by hand, as another program would
 // write them, and a look at what a directory holds.
-#ifndef TARVO_MSGAREA_MSGDIR_MSGDIR_TEST_UTIL_H_
-#define TARVO_MSGAREA_MSGDIR_MSGDIR_TEST_UTIL_H_
+#ifndef TARVO_TESTING_MSGDIR_TEST_UTIL_H_
+#define TARVO_TESTING_MSGDIR_TEST_UTIL_H_
 
 #include <cstdint>
 #include <map>
@@ -10,7 +10,7 @@
 
 #include "common/encoding.h"
 #include "msgarea/msgdir/msgdir_header.h"
-#include "platform/platform_test_util.h"
+#include "testing/platform_test_util.h"
 
 namespace tarvo {
 namespace msgdir {
@@ -119,4 +119,4 @@ inline std::vector<std::string> CheckMsgDir(const std::string& dir,
 }  // namespace msgdir
 }  // namespace tarvo
 
-#endif  // TARVO_MSGAREA_MSGDIR_MSGDIR_TEST_UTIL_H_
+#endif  // TARVO_TESTING_MSGDIR_TEST_UTIL_H_

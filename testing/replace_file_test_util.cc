@@ -1,4 +1,4 @@
-#include "common/replace_file_test_util.h"
+#include "testing/replace_file_test_util.h"
 
 #include <fcntl.h>
 #include <poll.h>

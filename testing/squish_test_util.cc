@@ -1,4 +1,4 @@
-#include "msgarea/squish/squish_test_util.h"
+#include "testing/squish_test_util.h"
 
 #include <algorithm>
 #include <map>
@@ -6,7 +6,7 @@
 #include <sstream>
 
 #include "msgarea/area_factory.h"
-#include "platform/platform_test_util.h"
+#include "testing/platform_test_util.h"
 
 namespace tarvo {
 namespace squish {

@@ -2,8 +2,8 @@
 // applier: a text's lines and a net's entries taken a second, plain way,
 // every line of the text in memory and each through the line parser, with
 // none of the reader's shortcuts.
-#ifndef TARVO_REPORT_PLAIN_READING_TEST_UTIL_H_
-#define TARVO_REPORT_PLAIN_READING_TEST_UTIL_H_
+#ifndef TARVO_TESTING_PLAIN_READING_TEST_UTIL_H_
+#define TARVO_TESTING_PLAIN_READING_TEST_UTIL_H_
 
 #include <cstdint>
 #include <string>
@@ -52,4 +52,4 @@ class MemorySource final : public ByteSource {
 
 }  // namespace tarvo::plain_reading
 
-#endif  // TARVO_REPORT_PLAIN_READING_TEST_UTIL_H_
+#endif  // TARVO_TESTING_PLAIN_READING_TEST_UTIL_H_

@@ -1,8 +1,8 @@
 // Helpers of the end-to-end posting tests: a job directory with two small
 // editions and a configuration that posts, a run of the built tarvo, and the
 // local time around it for the time stamps the message carries.
-#ifndef TARVO_REPORT_POSTING_TEST_UTIL_H_
-#define TARVO_REPORT_POSTING_TEST_UTIL_H_
+#ifndef TARVO_TESTING_POSTING_TEST_UTIL_H_
+#define TARVO_TESTING_POSTING_TEST_UTIL_H_
 
 #include <cstdint>
 #include <ctime>
@@ -11,7 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "config/config_record.h"
-#include "platform/platform_test_util.h"
+#include "testing/platform_test_util.h"
 
 namespace tarvo {
 namespace posting_test {
@@ -71,4 +71,4 @@ class PostingRun : public ::testing::Test {
 }  // namespace posting_test
 }  // namespace tarvo
 
-#endif  // TARVO_REPORT_POSTING_TEST_UTIL_H_
+#endif  // TARVO_TESTING_POSTING_TEST_UTIL_H_

@@ -1,4 +1,4 @@
-#include "msgarea/area_fuzz_util.h"
+#include "testing/area_fuzz_util.h"
 
 #include <cstdio>
 #include <cstdlib>

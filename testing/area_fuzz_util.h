@@ -3,15 +3,15 @@
 // reading operation (and, as the input asks, a few changing ones) over the
 // area opened there. A walk that does not end, or a text that reads on for
 // ever, stops the process as a fault.
-#ifndef TARVO_MSGAREA_AREA_FUZZ_UTIL_H_
-#define TARVO_MSGAREA_AREA_FUZZ_UTIL_H_
+#ifndef TARVO_TESTING_AREA_FUZZ_UTIL_H_
+#define TARVO_TESTING_AREA_FUZZ_UTIL_H_
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
 
-#include "platform/platform_test_util.h"
+#include "testing/platform_test_util.h"
 
 namespace tarvo {
 
@@ -65,4 +65,4 @@ void WalkArea(const std::string& areaSpecifier, uint8_t flags, size_t inputSize)
 
 }  // namespace tarvo
 
-#endif  // TARVO_MSGAREA_AREA_FUZZ_UTIL_H_
+#endif  // TARVO_TESTING_AREA_FUZZ_UTIL_H_

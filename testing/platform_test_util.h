@@ -1,7 +1,7 @@
 // Helpers for the tests only: temporary directories, whole files, file
 // times, and running a built program with its output captured.
-#ifndef TARVO_PLATFORM_PLATFORM_TEST_UTIL_H_
-#define TARVO_PLATFORM_PLATFORM_TEST_UTIL_H_
+#ifndef TARVO_TESTING_PLATFORM_TEST_UTIL_H_
+#define TARVO_TESTING_PLATFORM_TEST_UTIL_H_
 
 #include <cstdint>
 #include <functional>
@@ -141,4 +141,4 @@ std::string TestDataDir();
 
 }  // namespace testing_support
 
-#endif  // TARVO_PLATFORM_PLATFORM_TEST_UTIL_H_
+#endif  // TARVO_TESTING_PLATFORM_TEST_UTIL_H_

@@ -1,4 +1,4 @@
-#include "report/posting_test_util.h"
+#include "testing/posting_test_util.h"
 
 #include <cstdio>
 #include <vector>

@@ -1,11 +1,11 @@
-#include "platform/crash_state_test_util.h"
+#include "testing/crash_state_test_util.h"
 
 #include <set>
 
 #include <gtest/gtest.h>
 
 #include "platform/file.h"
-#include "platform/platform_test_util.h"
+#include "testing/platform_test_util.h"
 
 namespace platform {
 namespace {

@@ -1,14 +1,14 @@
 // For the tests only: a program run in a tmux pane of its own (own server
 // socket in a temporary directory, so parallel tests and the developer's
 // tmux never meet), driven by key names and read back as text.
-#ifndef TARVO_PLATFORM_TMUX_TEST_UTIL_H_
-#define TARVO_PLATFORM_TMUX_TEST_UTIL_H_
+#ifndef TARVO_TESTING_TMUX_TEST_UTIL_H_
+#define TARVO_TESTING_TMUX_TEST_UTIL_H_
 
 #include <functional>
 #include <string>
 #include <vector>
 
-#include "platform/platform_test_util.h"
+#include "testing/platform_test_util.h"
 
 namespace testing_support {
 
@@ -49,4 +49,4 @@ std::string PaneRow(const std::string& pane, int row);
 
 }  // namespace testing_support
 
-#endif  // TARVO_PLATFORM_TMUX_TEST_UTIL_H_
+#endif  // TARVO_TESTING_TMUX_TEST_UTIL_H_

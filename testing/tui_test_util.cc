@@ -1,4 +1,4 @@
-#include "tui/tui_test_util.h"
+#include "testing/tui_test_util.h"
 
 #include "platform/cp437.h"
 

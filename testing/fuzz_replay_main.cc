@@ -11,7 +11,7 @@
 #include <system_error>
 #include <vector>
 
-#include "platform/platform_test_util.h"
+#include "testing/platform_test_util.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
 

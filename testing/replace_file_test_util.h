@@ -2,15 +2,15 @@
 // report's output copy, a configuration), made in a test's directory, and
 // the check of what a program left of each after it wrote there. One table
 // serves the tests of every program that writes through WriteFileReplacing.
-#ifndef TARVO_COMMON_REPLACE_FILE_TEST_UTIL_H_
-#define TARVO_COMMON_REPLACE_FILE_TEST_UTIL_H_
+#ifndef TARVO_TESTING_REPLACE_FILE_TEST_UTIL_H_
+#define TARVO_TESTING_REPLACE_FILE_TEST_UTIL_H_
 
 #include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "platform/platform_test_util.h"
+#include "testing/platform_test_util.h"
 
 namespace tarvo {
 namespace replace_test {
@@ -93,4 +93,4 @@ class Target {
 }  // namespace replace_test
 }  // namespace tarvo
 
-#endif  // TARVO_COMMON_REPLACE_FILE_TEST_UTIL_H_
+#endif  // TARVO_TESTING_REPLACE_FILE_TEST_UTIL_H_

@@ -1,4 +1,4 @@
-#include "platform/platform_test_util.h"
+#include "testing/platform_test_util.h"
 
 #include <sys/stat.h>
 

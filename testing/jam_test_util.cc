@@ -1,4 +1,4 @@
-#include "msgarea/jam/jam_test_util.h"
+#include "testing/jam_test_util.h"
 
 #include <gtest/gtest.h>
 

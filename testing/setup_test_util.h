@@ -1,8 +1,8 @@
 // For the setup program's tests: keys from a queue, with the grid kept as
 // it was at each read (seen) and at each key's first byte (atKey, so an
 // extended key counts once).
-#ifndef TARVO_SETUP_SETUP_TEST_UTIL_H_
-#define TARVO_SETUP_SETUP_TEST_UTIL_H_
+#ifndef TARVO_TESTING_SETUP_TEST_UTIL_H_
+#define TARVO_TESTING_SETUP_TEST_UTIL_H_
 
 #include <cstdio>
 #include <cstdlib>
@@ -50,4 +50,4 @@ class RecordingKeys : public platform::KeyQueue {
 
 }  // namespace tarvo
 
-#endif  // TARVO_SETUP_SETUP_TEST_UTIL_H_
+#endif  // TARVO_TESTING_SETUP_TEST_UTIL_H_
