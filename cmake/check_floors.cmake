@@ -136,7 +136,7 @@ endforeach()
 # name) is found before any include directory, and would pass every floor:
 # each of ours is written from the root of the tree.
 set(sources "")
-foreach(folder IN LISTS folders)
+foreach(folder IN LISTS folders ITEMS fuzz)
   file(GLOB_RECURSE found RELATIVE ${SOURCE_DIR} ${SOURCE_DIR}/${folder}/*.h ${SOURCE_DIR}/${folder}/*.cc)
   list(APPEND sources ${found})
 endforeach()

@@ -1,13 +1,13 @@
 #!/usr/bin/env python3
 """Writes the seed corpora of the fuzz harnesses into testdata/fuzz/.
 
-Usage: testdata/fuzz/make_seeds.py BUILD-DIR
+Usage: fuzz/make_seeds.py BUILD-DIR
 
 Lines and small nodelists are cut from testdata/nodelists/; the message
 bases are made by the built tarvo (BUILD-DIR/bin/tarvo), which posts the
 report of two small editions 1 to 3 times into a JAM, a Squish and a *.MSG
 base, and are then framed as each harness reads its input (see the
-comment at the top of each *_fuzz.cc). The files found by fuzzing
+comment at the top of each fuzz/*_fuzz.cc). The files found by fuzzing
 (crash-*, regress-*) are left as they are; the seeds are written anew.
 """
 import os
@@ -17,8 +17,8 @@ import subprocess
 import sys
 import tempfile
 
-HERE = os.path.dirname(os.path.abspath(__file__))
-SRC = os.path.dirname(os.path.dirname(HERE))
+SRC = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+CORPORA = os.path.join(SRC, "testdata", "fuzz")
 NODELISTS = os.path.join(SRC, "testdata", "nodelists")
 TARVOCFG = None  # BUILD-DIR/bin/tarvocfg, set by main()
 
@@ -29,14 +29,14 @@ def read(*parts):
 
 
 def write_seed(harness, name, data):
-    folder = os.path.join(HERE, harness)
+    folder = os.path.join(CORPORA, harness)
     os.makedirs(folder, exist_ok=True)
     with open(os.path.join(folder, "seed-" + name), "wb") as f:
         f.write(data)
 
 
 def clear_seeds(harness):
-    folder = os.path.join(HERE, harness)
+    folder = os.path.join(CORPORA, harness)
     os.makedirs(folder, exist_ok=True)
     for name in os.listdir(folder):
         if name.startswith("seed-"):
