@@ -41,10 +41,6 @@ std::string Cut255(std::string s) {
   return s;
 }
 
-bool operator==(const FidoAddress& a, const FidoAddress& b) {
-  return a.zone == b.zone && a.net == b.net && a.node == b.node && a.point == b.point;
-}
-
 std::string UpperText(const std::string& s) {
   std::string result = Cut255(s);
   for (char& c : result) c = UpperChar(c);

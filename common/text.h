@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string>
 
+#include "common/fido_address.h"
 #include "platform/date_time.h"
 #include "platform/dir.h"
 
@@ -19,14 +20,6 @@ constexpr size_t kMaxString = 255;
 std::string Cut255(std::string s);
 
 using platform::DateTime;
-
-struct FidoAddress {
-  int16_t zone = 0;
-  int16_t net = 0;
-  int16_t node = 0;
-  int16_t point = 0;
-};
-bool operator==(const FidoAddress& a, const FidoAddress& b);
 
 // Used by the report driver.
 std::string UpperText(const std::string& s);

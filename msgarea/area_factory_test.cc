@@ -1,3 +1,4 @@
+#include "common/text.h"
 #include "msgarea/area_factory.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,6 @@
 // The report posted by the built tarvo into a *.MSG directory, compared
 // byte for byte; the body writer on its own through the area's reader.
+#include "common/text.h"
 #include "report/report_posting.h"
 
 #include <memory>

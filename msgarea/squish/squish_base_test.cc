@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "common/text.h"
 #include "msgarea/area_factory.h"
 #include "msgarea/squish/squish_area.h"
 #include "testing/squish_test_util.h"
