@@ -16,8 +16,8 @@ namespace tarvo {
 
 constexpr size_t kMaxString = 255;
 
-// Cuts s to 255 characters.
-std::string Cut255(std::string s);
+// Cuts s to kMaxString (255) characters, the most a string holds.
+std::string CutToMaxString(std::string s);
 
 using platform::DateTime;
 
