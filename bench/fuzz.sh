@@ -1,5 +1,5 @@
 #!/bin/sh
-# Runs the libFuzzer harnesses on demand, one after the other, and prints
+# Runs the libFuzzer harnesses of fuzz/ on demand, one after the other, and prints
 # the executions per second and the total executions of each.
 #
 #   bench/fuzz.sh [HARNESS...]        (default: all twelve)

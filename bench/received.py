@@ -24,7 +24,7 @@ import tempfile
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
-sys.path.insert(0, os.path.join(os.path.dirname(HERE), "testdata", "fuzz"))
+sys.path.insert(0, os.path.join(os.path.dirname(HERE), "fuzz"))
 import bench  # noqa: E402  (the editions)
 import benchlib  # noqa: E402  (the build and the timing helpers)
 from make_seeds import nodelist_crc  # noqa: E402

@@ -8,10 +8,12 @@
 # INCLUDES sets includes_TARGET to each target's include directories (the
 # top CMakeLists.txt writes it). The table below is the one of
 # docs/architecture.md: what each library (and the tool beside them) may
-# include, a folder or single headers of one.
+# include, a folder or single headers of one. The libraries of testing/
+# see the floors they serve and offer only their own headers; no library of
+# the programs sees testing/.
 cmake_minimum_required(VERSION 3.25)
 
-set(folders platform common config msgarea report tui setup tools)
+set(folders platform common config msgarea report tui setup tools testing)
 set(sees_platform platform)
 set(sees_common platform common)
 set(sees_config_record platform common config)
@@ -22,7 +24,18 @@ set(sees_report platform common config msgarea report tui/attributes.h tui/bevel
 set(sees_setup_cli platform common config setup)
 set(sees_setup platform common config tui setup)
 set(sees_jam_tool platform common msgarea tools/jam_tool_text.h)
-set(targets platform common config_record msgarea tui_banner tui report setup_cli setup jam_tool)
+set(helpers testing/platform_test_util.h testing/tmux_test_util.h testing/crash_state_test_util.h)
+set(sees_platform_test_util platform ${helpers})
+set(sees_replace_file_test_util platform common ${helpers} testing/replace_file_test_util.h)
+set(sees_jam_test_util platform common msgarea ${helpers} testing/jam_test_util.h)
+set(sees_squish_test_util platform common msgarea ${helpers} testing/squish_test_util.h)
+set(sees_area_fuzz_util platform common msgarea ${helpers} testing/area_fuzz_util.h)
+set(sees_plain_reading_test_util ${sees_report} testing/plain_reading_test_util.h)
+set(sees_posting_test_util ${sees_report} ${helpers} testing/posting_test_util.h)
+set(sees_tui_test_util platform tui testing/tui_test_util.h)
+set(targets platform common config_record msgarea tui_banner tui report setup_cli setup jam_tool
+    platform_test_util replace_file_test_util jam_test_util squish_test_util area_fuzz_util
+    plain_reading_test_util posting_test_util tui_test_util)
 # setup_cli is the part of setup/ without the screens: the header of that
 # folder it is tried with (the folder's first may belong to the screens).
 set(tries_setup_cli setup/config_file.h)
@@ -32,14 +45,14 @@ file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK})
 set(failures "")
 
-# A header of folder that is not one of the excluded, test helpers left out;
-# empty when the excluded are all it has.
+# A header of folder that is not one of the excluded; empty when the
+# excluded are all it has.
 function(pick_header folder excluded out)
   set(${out} "" PARENT_SCOPE)
   file(GLOB headers RELATIVE ${SOURCE_DIR} ${SOURCE_DIR}/${folder}/*.h)
   list(SORT headers)
   foreach(header IN LISTS headers)
-    if(NOT header MATCHES "_(test|fuzz)_util[.]h$" AND NOT header IN_LIST excluded)
+    if(NOT header IN_LIST excluded)
       set(${out} ${header} PARENT_SCOPE)
       return()
     endif()
@@ -123,7 +136,7 @@ endforeach()
 # name) is found before any include directory, and would pass every floor:
 # each of ours is written from the root of the tree.
 set(sources "")
-foreach(folder IN LISTS folders)
+foreach(folder IN LISTS folders ITEMS fuzz)
   file(GLOB_RECURSE found RELATIVE ${SOURCE_DIR} ${SOURCE_DIR}/${folder}/*.h ${SOURCE_DIR}/${folder}/*.cc)
   list(APPEND sources ${found})
 endforeach()

@@ -14,9 +14,9 @@
 #include <vector>
 
 #include "common/replace_file.h"
-#include "platform/crash_state_test_util.h"
+#include "testing/crash_state_test_util.h"
 #include "platform/file.h"
-#include "platform/platform_test_util.h"
+#include "testing/platform_test_util.h"
 
 namespace tarvo {
 namespace {

@@ -13,7 +13,7 @@
 #include "common/file_services.h"
 #include "platform/errors.h"
 #include "platform/fault.h"
-#include "platform/platform_test_util.h"
+#include "testing/platform_test_util.h"
 
 namespace tarvo {
 namespace {

@@ -36,30 +36,26 @@ int32_t TwoCharNumber(const std::string& s, size_t from) {
 
 }  // namespace
 
-std::string Cut255(std::string s) {
+std::string CutToMaxString(std::string s) {
   if (s.size() > kMaxString) s.resize(kMaxString);
   return s;
 }
 
-bool operator==(const FidoAddress& a, const FidoAddress& b) {
-  return a.zone == b.zone && a.net == b.net && a.node == b.node && a.point == b.point;
-}
-
 std::string UpperText(const std::string& s) {
-  std::string result = Cut255(s);
+  std::string result = CutToMaxString(s);
   for (char& c : result) c = UpperChar(c);
   return result;
 }
 
 std::string UnderscoresToBlanks(const std::string& s) {
-  std::string result = Cut255(s);
+  std::string result = CutToMaxString(s);
   std::replace(result.begin(), result.end(), '_', ' ');
   return result;
 }
 
 std::string FileNamePart(const std::string& path) {
   auto last = std::find_if(path.rbegin(), path.rend(), platform::IsSeparator);
-  return Cut255(std::string(last.base(), path.end()));
+  return CutToMaxString(std::string(last.base(), path.end()));
 }
 
 std::string TwoDigits(const std::string& s) {
@@ -84,12 +80,12 @@ std::string NowText() {
 std::string FitWidth(const std::string& s, size_t w) {
   std::string result = s;
   result.resize(w, ' ');
-  return Cut255(std::move(result));
+  return CutToMaxString(std::move(result));
 }
 
 std::string CenterLine(const std::string& s) {
-  if (s.size() >= 78) return Cut255(s);
-  return Cut255(std::string((78 - s.size()) / 2, ' ') + s);
+  if (s.size() >= 78) return CutToMaxString(s);
+  return CutToMaxString(std::string((78 - s.size()) / 2, ' ') + s);
 }
 
 std::string OriginAddressText(int16_t zone, int16_t net, int16_t node, int16_t point) {
@@ -101,7 +97,7 @@ std::string OriginAddressText(int16_t zone, int16_t net, int16_t node, int16_t p
 char LowerChar(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
 std::string LowerText(const std::string& s) {
-  std::string result = Cut255(s);
+  std::string result = CutToMaxString(s);
   for (char& c : result) c = LowerChar(c);
   return result;
 }
@@ -163,27 +159,27 @@ std::string HexLong(uint32_t l) {
 }
 
 std::string PadLeft(const std::string& s, char c, size_t w) {
-  if (s.size() < w) return Cut255(std::string(w - s.size(), c) + s);
+  if (s.size() < w) return CutToMaxString(std::string(w - s.size(), c) + s);
   // Cuts on the right: 12345 in 4 is 1234.
-  return Cut255(s.substr(0, w));
+  return CutToMaxString(s.substr(0, w));
 }
 
 std::string PadRight(const std::string& s, char c, size_t w) {
   std::string result = s;
   result.resize(w, c);
-  return Cut255(std::move(result));
+  return CutToMaxString(std::move(result));
 }
 
 std::string StripLeading(const std::string& s, char c) {
   size_t first = s.find_first_not_of(c);
   if (first == std::string::npos) return {};
-  return Cut255(s.substr(first));
+  return CutToMaxString(s.substr(first));
 }
 
 std::string StripTrailing(const std::string& s, char c) {
   size_t last = s.find_last_not_of(c);
   if (last == std::string::npos) return {};
-  return Cut255(s.substr(0, last + 1));
+  return CutToMaxString(s.substr(0, last + 1));
 }
 
 std::string StripBoth(const std::string& s, char c) { return StripTrailing(StripLeading(s, c), c); }
@@ -216,7 +212,7 @@ std::string NthWord(const std::string& s, int n) {
       // AREA ;TEST both have ;TEST as their second word.
       std::string word = (j > 0 && s[j - 1] == ';') ? ";" : "";
       word.append(s, j, end - j);
-      return Cut255(std::move(word));
+      return CutToMaxString(std::move(word));
     }
     j = end;
   }
@@ -265,7 +261,7 @@ std::string MonthAbbrev(int month) {
 }
 
 std::string FormatDateTime(const DateTime& d, const std::string& picture) {
-  std::string result = Cut255(picture);
+  std::string result = CutToMaxString(picture);
   const std::string upper = UpperText(result);
 
   std::string year = PadLeft(LongToText(d.year), '0', 4);

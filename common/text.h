@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string>
 
+#include "common/fido_address.h"
 #include "platform/date_time.h"
 #include "platform/dir.h"
 
@@ -15,18 +16,10 @@ namespace tarvo {
 
 constexpr size_t kMaxString = 255;
 
-// Cuts s to 255 characters.
-std::string Cut255(std::string s);
+// Cuts s to kMaxString (255) characters, the most a string holds.
+std::string CutToMaxString(std::string s);
 
 using platform::DateTime;
-
-struct FidoAddress {
-  int16_t zone = 0;
-  int16_t net = 0;
-  int16_t node = 0;
-  int16_t point = 0;
-};
-bool operator==(const FidoAddress& a, const FidoAddress& b);
 
 // Used by the report driver.
 std::string UpperText(const std::string& s);

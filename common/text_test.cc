@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "platform/platform_test_util.h"
+#include "testing/platform_test_util.h"
 
 namespace tarvo {
 namespace {
@@ -28,7 +28,7 @@ TEST(TextTest, ResultsAreCutAt255) {
   EXPECT_EQ(PadLeft("a", '0', 400).size(), 255u);
   EXPECT_EQ(PadRight("a", '.', 400).size(), 255u);
   EXPECT_EQ(CenterLine(long300).size(), 255u);
-  EXPECT_EQ(Cut255(long300), std::string(255, 'x'));
+  EXPECT_EQ(CutToMaxString(long300), std::string(255, 'x'));
 
   std::string path(254, 'p');
   AddTrailingSeparator(path);

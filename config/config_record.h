@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <string>
 
-#include "common/text.h"
+#include "common/fido_address.h"
 
 namespace tarvo {
 

@@ -1,5 +1,6 @@
 #include "msgarea/area_factory.h"
 
+#include "common/text.h"
 #include "msgarea/jam/jam_area.h"
 #include "msgarea/msgdir/msgdir_area.h"
 #include "msgarea/squish/squish_area.h"

@@ -1,3 +1,4 @@
+#include "common/text.h"
 #include "msgarea/area_factory.h"
 
 #include <gtest/gtest.h>
@@ -5,7 +6,7 @@
 #include "common/file_services.h"
 #include "msgarea/msgdir/msgdir_area.h"
 #include "platform/fault.h"
-#include "platform/platform_test_util.h"
+#include "testing/platform_test_util.h"
 
 namespace tarvo {
 namespace {

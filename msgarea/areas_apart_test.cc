@@ -7,7 +7,7 @@
 
 #include "msgarea/area_factory.h"
 #include "msgarea/message_area.h"
-#include "platform/platform_test_util.h"
+#include "testing/platform_test_util.h"
 
 namespace tarvo {
 namespace {

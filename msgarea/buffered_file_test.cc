@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/platform_test_util.h"
+#include "testing/platform_test_util.h"
 
 namespace tarvo {
 namespace {

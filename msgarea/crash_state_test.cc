@@ -1,5 +1,5 @@
 // Every power cut a save, a delete or a rewrite can meet, in each format:
-// the crash-state explorer (platform/crash_state_test_util.h) records the
+// the crash-state explorer (testing/crash_state_test_util.h) records the
 // change, rebuilds what a cut at each flush and after each change reported
 // done may leave, and each state is read whole, takes the next post, and is
 // read again. Nothing reported done may be missing, nothing may be there
@@ -18,8 +18,8 @@
 #include "msgarea/area_factory.h"
 #include "msgarea/message_area.h"
 #include "msgarea/squish/squish_records.h"
-#include "platform/crash_state_test_util.h"
-#include "platform/platform_test_util.h"
+#include "testing/crash_state_test_util.h"
+#include "testing/platform_test_util.h"
 
 namespace tarvo {
 namespace {

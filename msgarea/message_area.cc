@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "common/text.h"
 #include "platform/dir.h"
 #include "platform/errors.h"
 

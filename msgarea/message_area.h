@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-#include "common/text.h"
+#include "common/fido_address.h"
 
 namespace tarvo {
 

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "msgarea/msgdir/msgdir_area.h"
-#include "msgarea/msgdir/msgdir_test_util.h"
+#include "testing/msgdir_test_util.h"
 
 namespace tarvo {
 namespace {

@@ -18,7 +18,7 @@
 #include "platform/clock.h"
 #include "platform/errors.h"
 #include "platform/fault.h"
-#include "platform/platform_test_util.h"
+#include "testing/platform_test_util.h"
 
 namespace tarvo {
 namespace {

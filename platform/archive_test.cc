@@ -8,7 +8,7 @@
 
 #include "platform/errors.h"
 #include "platform/fault.h"
-#include "platform/platform_test_util.h"
+#include "testing/platform_test_util.h"
 
 namespace platform {
 namespace {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "gtest/gtest.h"
-#include "platform/platform_test_util.h"
+#include "testing/platform_test_util.h"
 
 namespace platform {
 namespace {

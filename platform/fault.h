@@ -89,7 +89,7 @@ uint16_t Step(Op op, int handle);
 
 // What a change to files or names did, as the file layer made it: the
 // record a test keeps to rebuild what a power cut could leave (the crash
-// states of platform/crash_state_test_util.h). Sent after the change was
+// states of testing/crash_state_test_util.h). Sent after the change was
 // made, and only while a recorder is set; paths are as the system saw them.
 enum class ChangeKind : uint8_t {
   kWrite,           // handle, offset, bytes

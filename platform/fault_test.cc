@@ -11,7 +11,7 @@
 #include "platform/dir.h"
 #include "platform/errors.h"
 #include "platform/file.h"
-#include "platform/platform_test_util.h"
+#include "testing/platform_test_util.h"
 
 namespace platform {
 namespace {

@@ -10,7 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "config/config_record.h"
-#include "platform/platform_test_util.h"
+#include "testing/platform_test_util.h"
 
 namespace tarvo {
 namespace {

@@ -9,8 +9,8 @@
 #include <gtest/gtest.h>
 
 #include "common/encoding.h"
-#include "platform/platform_test_util.h"
-#include "report/posting_test_util.h"
+#include "testing/platform_test_util.h"
+#include "testing/posting_test_util.h"
 
 namespace tarvo {
 namespace posting_test {

@@ -12,7 +12,7 @@
 #include "platform/fault.h"
 #include "platform/screen.h"
 #include "report/command_line.h"
-#include "report/posting_test_util.h"
+#include "testing/posting_test_util.h"
 #include "report/report_run.h"
 
 namespace tarvo {

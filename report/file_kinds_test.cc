@@ -15,9 +15,9 @@
 
 #include <gtest/gtest.h>
 
-#include "common/replace_file_test_util.h"
+#include "testing/replace_file_test_util.h"
 #include "config/config_record.h"
-#include "platform/platform_test_util.h"
+#include "testing/platform_test_util.h"
 
 namespace tarvo {
 namespace {

@@ -10,7 +10,7 @@
 #include "config/config_record.h"
 #include "msgarea/area_factory.h"
 #include "msgarea/message_area.h"
-#include "platform/platform_test_util.h"
+#include "testing/platform_test_util.h"
 
 namespace tarvo {
 namespace {

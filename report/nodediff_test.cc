@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/platform_test_util.h"
+#include "testing/platform_test_util.h"
 #include "report/edition.h"
 #include "report/nodediff.h"
 #include "report/nodelist_crc.h"

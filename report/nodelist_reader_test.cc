@@ -10,8 +10,8 @@
 
 #include "platform/console.h"
 #include "platform/screen.h"
-#include "platform/platform_test_util.h"
-#include "report/plain_reading_test_util.h"
+#include "testing/platform_test_util.h"
+#include "testing/plain_reading_test_util.h"
 #include "report/report_run.h"
 
 namespace tarvo {

@@ -17,7 +17,7 @@
 #include "platform/console.h"
 #include "platform/errors.h"
 #include "platform/fault.h"
-#include "platform/platform_test_util.h"
+#include "testing/platform_test_util.h"
 #include "platform/screen.h"
 #include "report/nodelist_crc.h"
 #include "report/nodelist_reader.h"

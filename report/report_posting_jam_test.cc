@@ -7,10 +7,10 @@
 #include <gtest/gtest.h>
 
 #include "msgarea/jam/jam_area.h"
-#include "msgarea/jam/jam_test_util.h"
+#include "testing/jam_test_util.h"
 #include "msgarea/jam/name_crc.h"
-#include "platform/platform_test_util.h"
-#include "report/posting_test_util.h"
+#include "testing/platform_test_util.h"
+#include "testing/posting_test_util.h"
 
 namespace tarvo {
 namespace {

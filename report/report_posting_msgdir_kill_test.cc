@@ -11,9 +11,9 @@
 #include "common/file_services.h"
 #include "config/config_record.h"
 #include "msgarea/msgdir/msgdir_area.h"
-#include "msgarea/msgdir/msgdir_test_util.h"
-#include "platform/platform_test_util.h"
-#include "report/posting_test_util.h"
+#include "testing/msgdir_test_util.h"
+#include "testing/platform_test_util.h"
+#include "testing/posting_test_util.h"
 
 namespace tarvo {
 namespace {

@@ -12,9 +12,9 @@
 #include "config/config_record.h"
 #include "msgarea/squish/squish_area.h"
 #include "msgarea/squish/squish_records.h"
-#include "msgarea/squish/squish_test_util.h"
-#include "platform/platform_test_util.h"
-#include "report/posting_test_util.h"
+#include "testing/squish_test_util.h"
+#include "testing/platform_test_util.h"
+#include "testing/posting_test_util.h"
 
 namespace tarvo {
 namespace {

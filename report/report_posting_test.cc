@@ -1,5 +1,6 @@
 // The report posted by the built tarvo into a *.MSG directory, compared
 // byte for byte; the body writer on its own through the area's reader.
+#include "common/text.h"
 #include "report/report_posting.h"
 
 #include <memory>
@@ -14,8 +15,8 @@
 #include "msgarea/area_factory.h"
 #include "msgarea/msgdir/msgdir_area.h"
 #include "platform/file.h"
-#include "platform/platform_test_util.h"
-#include "report/posting_test_util.h"
+#include "testing/platform_test_util.h"
+#include "testing/posting_test_util.h"
 #include "report/work_file.h"
 
 namespace tarvo {

@@ -15,7 +15,7 @@
 
 #include "common/file_services.h"
 #include "config/config_record.h"
-#include "platform/platform_test_util.h"
+#include "testing/platform_test_util.h"
 #include "report/reported_pairs.h"
 
 namespace tarvo {

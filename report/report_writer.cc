@@ -38,7 +38,7 @@ std::string ChangeLine(const NodeChange& change) {
     line.append(FieldText(*change.newEntry, field));
     line.push_back(' ');
   }
-  return "    " + Cut255(line);
+  return "    " + CutToMaxString(line);
 }
 
 // Writes the work file line by line; the first failure sticks and ends the run.

@@ -14,8 +14,8 @@
 #include <gtest/gtest.h>
 
 #include "msgarea/area_factory.h"
-#include "platform/platform_test_util.h"
-#include "report/posting_test_util.h"
+#include "testing/platform_test_util.h"
+#include "testing/posting_test_util.h"
 
 namespace tarvo {
 namespace {

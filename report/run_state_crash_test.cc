@@ -17,8 +17,8 @@
 #include <vector>
 
 #include "common/encoding.h"
-#include "platform/crash_state_test_util.h"
-#include "platform/platform_test_util.h"
+#include "testing/crash_state_test_util.h"
+#include "testing/platform_test_util.h"
 #include "report/run_state.h"
 
 namespace tarvo {

@@ -11,7 +11,7 @@
 
 #include "common/file_services.h"
 #include "platform/clock.h"
-#include "platform/platform_test_util.h"
+#include "testing/platform_test_util.h"
 
 namespace tarvo {
 namespace {

@@ -467,7 +467,7 @@ std::string Selection::EditionName(const Candidate& c) const {
       if (extension.empty()) extension = LastThree(c.name);
       break;
   }
-  return Cut255(files_.base + "." + extension);
+  return CutToMaxString(files_.base + "." + extension);
 }
 
 Outcome Selection::Resolve(size_t i, int depth) {
@@ -643,7 +643,7 @@ RunStatus GivenNodediff(RunContext& ctx, const ProbeResult& probe, const Edition
   edition->base = std::move(changed);
   std::string day = DayNumberOf(probe.resultFirstLine);
   if (day.empty()) day = LastThree(FileNamePart(edition->file));
-  edition->name = Cut255(base + "." + day);
+  edition->name = CutToMaxString(base + "." + day);
   return RunStatus::GoOn();
 }
 
@@ -667,7 +667,7 @@ RunStatus SelectNodelists(RunContext& ctx) {
   selection.OrderByDates(*ctx.console);
 
   const std::vector<std::shared_ptr<const EditionSource>> chosen = selection.Chosen();
-  const EditionSource none = PlainEdition(Cut255(base + "."));
+  const EditionSource none = PlainEdition(CutToMaxString(base + "."));
   ctx.newEdition = chosen.size() >= 1 ? *chosen[0] : none;
   ctx.oldEdition = chosen.size() >= 2 ? *chosen[1] : none;
   if (chosen.empty()) {

@@ -6,10 +6,10 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/platform_test_util.h"
+#include "testing/platform_test_util.h"
 #include "report/edition_order.h"
 #include "report/nodelist_crc.h"
-#include "report/plain_reading_test_util.h"
+#include "testing/plain_reading_test_util.h"
 
 namespace tarvo {
 namespace {

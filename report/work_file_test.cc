@@ -13,7 +13,7 @@
 #include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/errors.h"
-#include "platform/platform_test_util.h"
+#include "testing/platform_test_util.h"
 #include "platform/screen.h"
 #include "report/report_writer.h"
 #include "report/run_context.h"

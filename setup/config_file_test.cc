@@ -9,7 +9,7 @@
 #include "config/config_reader.h"
 #include "platform/fault.h"
 #include "platform/file.h"
-#include "platform/platform_test_util.h"
+#include "testing/platform_test_util.h"
 
 namespace tarvo {
 namespace {

@@ -9,8 +9,8 @@
 
 #include "common/text.h"
 #include "setup/config_fields.h"
-#include "setup/setup_test_util.h"
-#include "tui/tui_test_util.h"
+#include "testing/setup_test_util.h"
+#include "testing/tui_test_util.h"
 
 namespace tarvo {
 namespace {

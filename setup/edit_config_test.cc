@@ -12,9 +12,9 @@
 #include "config/config_record.h"
 #include "platform/clock.h"
 #include "platform/fault.h"
-#include "platform/platform_test_util.h"
-#include "setup/setup_test_util.h"
-#include "tui/tui_test_util.h"
+#include "testing/platform_test_util.h"
+#include "testing/setup_test_util.h"
+#include "testing/tui_test_util.h"
 
 namespace tarvo {
 namespace {

@@ -7,10 +7,10 @@
 #include <gtest/gtest.h>
 
 #include "platform/dir.h"
-#include "platform/platform_test_util.h"
+#include "testing/platform_test_util.h"
 #include "setup/main_menu.h"
-#include "setup/setup_test_util.h"
-#include "tui/tui_test_util.h"
+#include "testing/setup_test_util.h"
+#include "testing/tui_test_util.h"
 
 namespace tarvo {
 namespace {

@@ -16,11 +16,11 @@
 
 #include <gtest/gtest.h>
 
-#include "common/replace_file_test_util.h"
+#include "testing/replace_file_test_util.h"
 #include "config/config_record.h"
 #include "platform/clock.h"
-#include "platform/platform_test_util.h"
-#include "platform/tmux_test_util.h"
+#include "testing/platform_test_util.h"
+#include "testing/tmux_test_util.h"
 
 namespace {
 

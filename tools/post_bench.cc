@@ -28,8 +28,8 @@
 #include "common/text.h"
 #include "common/version.h"
 #include "msgarea/area_factory.h"
-#include "msgarea/msgdir/msgdir_test_util.h"
-#include "msgarea/squish/squish_test_util.h"
+#include "testing/msgdir_test_util.h"
+#include "testing/squish_test_util.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/clock.h"
-#include "tui/tui_test_util.h"
+#include "testing/tui_test_util.h"
 
 namespace tarvo {
 namespace {

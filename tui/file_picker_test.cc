@@ -10,9 +10,9 @@
 #include <gtest/gtest.h>
 
 #include "platform/dir.h"
-#include "platform/platform_test_util.h"
+#include "testing/platform_test_util.h"
 #include "tui/mouse.h"
-#include "tui/tui_test_util.h"
+#include "testing/tui_test_util.h"
 #include "tui/video.h"
 
 namespace tarvo {

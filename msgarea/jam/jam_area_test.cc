@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "msgarea/area_factory.h"
-#include "msgarea/jam/jam_test_util.h"
+#include "testing/jam_test_util.h"
 #include "platform/errors.h"
-#include "platform/platform_test_util.h"
+#include "testing/platform_test_util.h"
 
 namespace {
 

@@ -4,9 +4,9 @@
 #include <set>
 
 #include "msgarea/jam/jam_area.h"
-#include "msgarea/jam/jam_test_util.h"
+#include "testing/jam_test_util.h"
 #include "platform/errors.h"
-#include "platform/platform_test_util.h"
+#include "testing/platform_test_util.h"
 #include "tools/jam_tool_text.h"
 
 namespace {

@@ -5,8 +5,8 @@
 #include <functional>
 
 #include "msgarea/jam/jam_area.h"
-#include "msgarea/jam/jam_test_util.h"
-#include "platform/platform_test_util.h"
+#include "testing/jam_test_util.h"
+#include "testing/platform_test_util.h"
 
 namespace {
 

@@ -10,9 +10,9 @@
 
 #include "msgarea/area_factory.h"
 #include "msgarea/jam/jam_area.h"
-#include "msgarea/jam/jam_test_util.h"
+#include "testing/jam_test_util.h"
 #include "platform/fault.h"
-#include "platform/platform_test_util.h"
+#include "testing/platform_test_util.h"
 
 namespace {
 

@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "msgarea/jam/jam_test_util.h"
-#include "platform/platform_test_util.h"
+#include "testing/jam_test_util.h"
+#include "testing/platform_test_util.h"
 
 namespace {
 

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <limits>
 
+#include "common/text.h"
 #include "msgarea/jam/jam_area.h"
 #include "msgarea/jam/name_crc.h"
 #include "msgarea/jam/subfield_walker.h"

@@ -4,8 +4,8 @@
 #include <sstream>
 
 #include "msgarea/jam/jam_area.h"
-#include "msgarea/jam/jam_test_util.h"
-#include "platform/platform_test_util.h"
+#include "testing/jam_test_util.h"
+#include "testing/platform_test_util.h"
 
 namespace {
 

@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "common/encoding.h"
+#include "common/text.h"
 #include "msgarea/jam/jam_area.h"
 #include "msgarea/jam/name_crc.h"
 #include "platform/file.h"

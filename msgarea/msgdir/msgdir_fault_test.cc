@@ -13,7 +13,7 @@
 #include "common/file_services.h"
 #include "msgarea/area_factory.h"
 #include "msgarea/msgdir/msgdir_area.h"
-#include "msgarea/msgdir/msgdir_test_util.h"
+#include "testing/msgdir_test_util.h"
 #include "platform/fault.h"
 #include "platform/file.h"
 

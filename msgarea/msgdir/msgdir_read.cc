@@ -138,13 +138,14 @@ void MsgDirArea::ParseFlagsLine(const std::string& line) {
 
 void MsgDirArea::ParseMsgIdLine(const std::string& line) {
   if (!StartsWithKeyword(line, "MSGID:")) return;
-  lastMsgId_ = Cut255(StripBoth(NthWord(line, 2), ' ') + " " + StripBoth(NthWord(line, 3), ' '));
+  lastMsgId_ =
+      CutToMaxString(StripBoth(NthWord(line, 2), ' ') + " " + StripBoth(NthWord(line, 3), ' '));
 }
 
 void MsgDirArea::ParseReplyLines(const std::string& line) {
   if (StartsWithKeyword(line, "REPLYADDR")) {
     lastReplyAddr_ =
-        Cut255(StripBoth(NthWord(line, 2), ' ') + " " + StripBoth(NthWord(line, 3), ' '));
+        CutToMaxString(StripBoth(NthWord(line, 2), ' ') + " " + StripBoth(NthWord(line, 3), ' '));
   } else if (StartsWithKeyword(line, "REPLYTO")) {
     lastReplyToAddr_ = StripBoth(NthWord(line, 2), ' ');
     std::string name;
@@ -153,7 +154,7 @@ void MsgDirArea::ParseReplyLines(const std::string& line) {
       if (i > 3) name += " ";
       name += StripBoth(NthWord(line, i), ' ');
     }
-    lastReplyToName_ = Cut255(name);
+    lastReplyToName_ = CutToMaxString(name);
   }
 }
 

@@ -2,7 +2,7 @@
 
 #include "common/file_services.h"
 #include "msgarea/msgdir/msgdir_area.h"
-#include "msgarea/msgdir/msgdir_test_util.h"
+#include "testing/msgdir_test_util.h"
 
 namespace tarvo {
 namespace msgdir {

@@ -1,12 +1,13 @@
 #include <gtest/gtest.h>
 
+#include "common/text.h"
 #include "msgarea/area_factory.h"
 #include "msgarea/squish/squish_area.h"
-#include "msgarea/squish/squish_test_util.h"
+#include "testing/squish_test_util.h"
 #include "platform/clock.h"
 #include "platform/errors.h"
 #include "platform/fault.h"
-#include "platform/platform_test_util.h"
+#include "testing/platform_test_util.h"
 
 namespace tarvo {
 namespace {

@@ -1,6 +1,7 @@
 // Building a message in memory: the header in xmsg, the text in textBuf.
 // Nothing reaches the disk before SaveMessage.
 #include "common/encoding.h"
+#include "common/text.h"
 #include "msgarea/squish/squish_area.h"
 
 namespace tarvo {

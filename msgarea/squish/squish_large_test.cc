@@ -3,8 +3,8 @@
 // loop).
 #include <gtest/gtest.h>
 
-#include "msgarea/squish/squish_test_util.h"
-#include "platform/platform_test_util.h"
+#include "testing/squish_test_util.h"
+#include "testing/platform_test_util.h"
 
 namespace tarvo {
 namespace {

@@ -2,8 +2,8 @@
 
 #include "common/encoding.h"
 #include "msgarea/squish/squish_area.h"
-#include "msgarea/squish/squish_test_util.h"
-#include "platform/platform_test_util.h"
+#include "testing/squish_test_util.h"
+#include "testing/platform_test_util.h"
 
 namespace tarvo {
 namespace {

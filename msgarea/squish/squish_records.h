@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <string>
 
-#include "common/text.h"
+#include "common/fido_address.h"
 #include "msgarea/squish/squish_format.h"
 
 namespace tarvo {

@@ -2,6 +2,7 @@
 // frame, the frame itself, its link at the end of the message chain and its
 // index entry.
 #include "common/encoding.h"
+#include "common/text.h"
 #include "msgarea/area_lock.h"
 #include "msgarea/squish/squish_area.h"
 #include "platform/errors.h"

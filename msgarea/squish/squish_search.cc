@@ -1,6 +1,7 @@
 // Searching for messages addressed to a name (the index hashes preselect,
 // the stored name decides), rewriting a loaded header and deleting the
 // current message.
+#include "common/text.h"
 #include "msgarea/area_lock.h"
 #include "msgarea/squish/squish_area.h"
 
