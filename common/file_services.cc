@@ -25,9 +25,9 @@ platform::Access AccessOf(uint8_t mode) {
 
 void SetRetryCountForTesting(int count) { retryCount = count > 0 ? count : kRetryCount; }
 
-void AssignFile(DosFile& file, const std::string& name) { file.name = name; }
+void AssignFile(BoundFile& file, const std::string& name) { file.name = name; }
 
-uint16_t OpenRetry(DosFile& file, uint8_t mode) {
+uint16_t OpenRetry(BoundFile& file, uint8_t mode) {
   file.file.Close();  // reopening an open file starts it afresh
   uint16_t code = platform::kErrAccessDenied;
   for (int tries = 0; tries < retryCount && code == platform::kErrAccessDenied; ++tries) {
@@ -36,7 +36,7 @@ uint16_t OpenRetry(DosFile& file, uint8_t mode) {
   return code;
 }
 
-uint16_t ReadBlockRetry(DosFile& file, void* buffer, uint32_t count, uint32_t& got) {
+uint16_t ReadBlockRetry(BoundFile& file, void* buffer, uint32_t count, uint32_t& got) {
   uint16_t code = platform::kErrAccessDenied;
   got = 0;
   for (int tries = 0; tries < retryCount && code == platform::kErrAccessDenied; ++tries) {
@@ -45,7 +45,7 @@ uint16_t ReadBlockRetry(DosFile& file, void* buffer, uint32_t count, uint32_t& g
   return code;
 }
 
-uint16_t WriteBlockRetry(DosFile& file, const void* buffer, uint32_t count) {
+uint16_t WriteBlockRetry(BoundFile& file, const void* buffer, uint32_t count) {
   if (count == 0) return 0;
   uint16_t code = platform::kErrAccessDenied;
   for (int tries = 0; tries < retryCount && code == platform::kErrAccessDenied; ++tries) {
@@ -54,11 +54,11 @@ uint16_t WriteBlockRetry(DosFile& file, const void* buffer, uint32_t count) {
   return code;
 }
 
-uint16_t SeekFile(DosFile& file, uint32_t position) {
+uint16_t SeekFile(BoundFile& file, uint32_t position) {
   return platform::SeekFile(file.handle(), position);
 }
 
-uint16_t ReadBlockAt(DosFile& file, uint32_t position, void* buffer, uint32_t count) {
+uint16_t ReadBlockAt(BoundFile& file, uint32_t position, void* buffer, uint32_t count) {
   uint16_t code = SeekFile(file, position);
   uint32_t got = 0;
   if (code == 0) code = ReadBlockRetry(file, buffer, count, got);
@@ -66,15 +66,15 @@ uint16_t ReadBlockAt(DosFile& file, uint32_t position, void* buffer, uint32_t co
   return code;
 }
 
-uint16_t WriteBlockAt(DosFile& file, uint32_t position, const void* buffer, uint32_t count) {
+uint16_t WriteBlockAt(BoundFile& file, uint32_t position, const void* buffer, uint32_t count) {
   uint16_t code = SeekFile(file, position);
   if (code == 0) code = WriteBlockRetry(file, buffer, count);
   return code;
 }
 
-uint16_t CloseBoundFile(DosFile& file) { return file.file.Close(); }
+uint16_t CloseBoundFile(BoundFile& file) { return file.file.Close(); }
 
-uint16_t BoundFileSize(const DosFile& file, uint32_t* size) {
+uint16_t BoundFileSize(const BoundFile& file, uint32_t* size) {
   *size = 0;
   uint32_t n = 0;
   if (platform::FileSize(file.handle(), &n) != 0 || n > 0x7FFFFFFFu) {
@@ -84,39 +84,39 @@ uint16_t BoundFileSize(const DosFile& file, uint32_t* size) {
   return 0;
 }
 
-uint16_t TruncateBoundFile(DosFile& file) {
+uint16_t TruncateBoundFile(BoundFile& file) {
   uint32_t position = 0;
   uint16_t code = platform::FilePosition(file.handle(), &position);
   if (code != 0) return code;
   return platform::TruncateFile(file.handle(), position);
 }
 
-uint16_t EraseBoundFile(DosFile& file) { return platform::EraseFile(file.name); }
+uint16_t EraseBoundFile(BoundFile& file) { return platform::EraseFile(file.name); }
 
-uint16_t RenameBoundFile(DosFile& file, const std::string& newName) {
+uint16_t RenameBoundFile(BoundFile& file, const std::string& newName) {
   uint16_t code = platform::RenameFile(file.name, newName);
   if (code == 0) file.name = newName;
   return code;
 }
 
-uint16_t LockRegion(DosFile& file, uint32_t offset, uint32_t length) {
+uint16_t LockRegion(BoundFile& file, uint32_t offset, uint32_t length) {
   uint16_t code = platform::LockRegion(file.handle(), offset, length);
   // No lock support: the callers go on as if they held the lock.
   return code == platform::kErrInvalidFunction ? 0 : code;
 }
 
-uint16_t UnlockRegion(DosFile& file, uint32_t offset, uint32_t length) {
+uint16_t UnlockRegion(BoundFile& file, uint32_t offset, uint32_t length) {
   uint16_t code = platform::UnlockRegion(file.handle(), offset, length);
   return code == platform::kErrInvalidFunction ? 0 : code;
 }
 
-uint16_t LockRegionRetry(DosFile& file, uint32_t offset, uint32_t length) {
+uint16_t LockRegionRetry(BoundFile& file, uint32_t offset, uint32_t length) {
   return LockRegionWait(file, offset, length, 1);
 }
 
 uint32_t LockRetryMilliseconds() { return static_cast<uint32_t>(retryCount) * kLockRetryDelay; }
 
-uint16_t LockRegionWait(DosFile& file, uint32_t offset, uint32_t length, int rounds) {
+uint16_t LockRegionWait(BoundFile& file, uint32_t offset, uint32_t length, int rounds) {
   return LockRegionWait(file.handle(), offset, length, rounds);
 }
 
@@ -136,7 +136,7 @@ uint16_t ReadFileBlock(const std::string& name, void* buffer, uint32_t count) {
 
 uint16_t ReadFileBlockAt(const std::string& name, void* buffer, uint32_t count, uint32_t offset) {
   if (!FileExists(name)) return kErrMissingFile;
-  DosFile file;
+  BoundFile file;
   AssignFile(file, name);
   uint16_t code = OpenRetry(file, kModeReadDenyNone);
   if (code == 0) code = SeekFile(file, offset);
@@ -153,7 +153,7 @@ uint16_t WriteFileBlock(const std::string& name, const void* buffer, uint32_t co
 
 uint16_t WriteFileBlockAt(const std::string& name, const void* buffer, uint32_t count,
                           uint32_t offset) {
-  DosFile file;
+  BoundFile file;
   AssignFile(file, name);
   uint16_t code = 0;
   if (!FileExists(name)) {
@@ -172,7 +172,7 @@ uint16_t WriteFileBlockAt(const std::string& name, const void* buffer, uint32_t 
 uint16_t ExtendFile(const std::string& name, int32_t size) {
   std::unique_ptr<uint8_t[]> fill(new (std::nothrow) uint8_t[kFillBlock]());
   if (!fill) return kErrNoFillBuffer;
-  DosFile file;
+  BoundFile file;
   AssignFile(file, name);
   uint16_t code = 0;
   if (FileExists(name)) {

@@ -23,7 +23,7 @@ constexpr uint8_t kModeReadWriteDenyNone = 0x42;
 
 // A file variable: bound to a name, opened or not; the open file is its
 // own and closes with it. Counts and offsets are always in bytes.
-struct DosFile {
+struct BoundFile {
   std::string name;
   platform::File file;
   bool IsOpen() const { return file.IsOpen(); }
@@ -34,35 +34,35 @@ struct DosFile {
 // answers the file layer's number as it came, in every format.
 
 // Retried primitives.
-void AssignFile(DosFile& file, const std::string& name);
+void AssignFile(BoundFile& file, const std::string& name);
 // Opens the bound file (closing what it held) in the DOS open mode given
 // (only read or read/write counts).
-uint16_t OpenRetry(DosFile& file, uint8_t mode);
+uint16_t OpenRetry(BoundFile& file, uint8_t mode);
 // Up to count bytes at the file position; fewer at the end is no error.
-uint16_t ReadBlockRetry(DosFile& file, void* buffer, uint32_t count, uint32_t& got);
+uint16_t ReadBlockRetry(BoundFile& file, void* buffer, uint32_t count, uint32_t& got);
 // count bytes at the file position (nothing is done for 0); a short write
 // answers 101.
-uint16_t WriteBlockRetry(DosFile& file, const void* buffer, uint32_t count);
-uint16_t SeekFile(DosFile& file, uint32_t position);
+uint16_t WriteBlockRetry(BoundFile& file, const void* buffer, uint32_t count);
+uint16_t SeekFile(BoundFile& file, uint32_t position);
 // A record at position: the seek, then count bytes read, where fewer (the
 // record lies past the end) answer 100; or count bytes written.
-uint16_t ReadBlockAt(DosFile& file, uint32_t position, void* buffer, uint32_t count);
-uint16_t WriteBlockAt(DosFile& file, uint32_t position, const void* buffer, uint32_t count);
+uint16_t ReadBlockAt(BoundFile& file, uint32_t position, void* buffer, uint32_t count);
+uint16_t WriteBlockAt(BoundFile& file, uint32_t position, const void* buffer, uint32_t count);
 // Closes the file now and answers the close; 6 when it is not open.
-uint16_t CloseBoundFile(DosFile& file);
+uint16_t CloseBoundFile(BoundFile& file);
 // Size of the open file; 6 (and 0) when it cannot be had or passes what a
 // signed 32-bit size holds.
-uint16_t BoundFileSize(const DosFile& file, uint32_t* size);
+uint16_t BoundFileSize(const BoundFile& file, uint32_t* size);
 // Cuts the open file at its current position.
-uint16_t TruncateBoundFile(DosFile& file);
-uint16_t EraseBoundFile(DosFile& file);
-uint16_t RenameBoundFile(DosFile& file, const std::string& newName);
+uint16_t TruncateBoundFile(BoundFile& file);
+uint16_t EraseBoundFile(BoundFile& file);
+uint16_t RenameBoundFile(BoundFile& file, const std::string& newName);
 
-uint16_t LockRegion(DosFile& file, uint32_t offset, uint32_t length);
-uint16_t UnlockRegion(DosFile& file, uint32_t offset, uint32_t length);
-uint16_t LockRegionRetry(DosFile& file, uint32_t offset, uint32_t length);
+uint16_t LockRegion(BoundFile& file, uint32_t offset, uint32_t length);
+uint16_t UnlockRegion(BoundFile& file, uint32_t offset, uint32_t length);
+uint16_t LockRegionRetry(BoundFile& file, uint32_t offset, uint32_t length);
 // The same, waiting `rounds` times as long before it answers 33.
-uint16_t LockRegionWait(DosFile& file, uint32_t offset, uint32_t length, int rounds);
+uint16_t LockRegionWait(BoundFile& file, uint32_t offset, uint32_t length, int rounds);
 // The same for any open file.
 uint16_t LockRegionWait(platform::Handle handle, uint32_t offset, uint32_t length, int rounds);
 

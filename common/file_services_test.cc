@@ -47,16 +47,16 @@ class LockRetryTest : public ::testing::Test {
     CloseBoundFile(holder_);
     CloseBoundFile(waiter_);
   }
-  bool Open(DosFile& f) {
+  bool Open(BoundFile& f) {
     AssignFile(f, tmp_.File("BASE.JHR"));
     return OpenRetry(f, kModeReadWriteDenyNone) == 0;
   }
 
   TempDir tmp_;
-  DosFile waiter_;
-  static DosFile holder_;
+  BoundFile waiter_;
+  static BoundFile holder_;
 };
-DosFile LockRetryTest::holder_;
+BoundFile LockRetryTest::holder_;
 
 TEST_F(LockRetryTest, FreeRegionLocksAtOnce) {
   EXPECT_EQ(0, LockRegionRetry(waiter_, 0, 1));
@@ -94,7 +94,7 @@ TEST(RetriedPrimitivesTest, OpenReadWrite) {
   WriteFileText(tmp.File("data"), "0123456789");
   ASSERT_TRUE(platform::MakeDirectory(tmp.File("dir")) == 0);
   SetRetryCountForTesting(3);
-  DosFile f;
+  BoundFile f;
   AssignFile(f, tmp.File("dir"));
   EXPECT_EQ(5, OpenRetry(f, kModeReadWriteDenyNone));  // a directory keeps answering "access denied"
   AssignFile(f, tmp.File("missing"));

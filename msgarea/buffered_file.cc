@@ -34,7 +34,7 @@ bool BufferedFile::Open(const std::string& name, uint8_t mode) {
 
 bool BufferedFile::OpenUnnamed(const std::string& directory) {
   if (isOpen_ && !Close()) return false;
-  file_ = DosFile{};
+  file_ = BoundFile{};
   lastCode_ = platform::CreateUnnamedFile(directory, &file_.file);
   isOpen_ = lastCode_ == 0;
   position_ = 0;

@@ -58,7 +58,7 @@ class BufferedFile final {
   uint16_t lastCode() const { return lastCode_; }
 
  private:
-  DosFile file_;
+  BoundFile file_;
   std::vector<uint8_t> buffer_;
   uint32_t windowStart_ = 0;
   uint32_t windowSize_ = 0;

@@ -230,7 +230,7 @@ uint16_t StateLock::Acquire(const StateFiles& files, uint32_t offset, int rounds
   }
   platform::FileStatus seen;
   const bool created = platform::StatusOfName(files.serialFile, &seen) != 0;
-  DosFile file;
+  BoundFile file;
   AssignFile(file, files.serialFile);
   uint16_t rc = platform::CreateOrOpenNoFollow(files.serialFile, &file.file);
   // A new serial file's name is flushed once, so the serial it is about to

@@ -14,7 +14,7 @@ uint16_t WorkFile::Create() {
   // won on a file that has lost its name is worth nothing: open the new
   // one and wait again. Each such turn means another run has finished.
   for (int turn = 0; turn < 1000; ++turn) {
-    DosFile file;
+    BoundFile file;
     AssignFile(file, kWorkFileName);
     uint16_t rc = platform::CreateOrOpenNoFollow(kWorkFileName, &file.file);
     if (rc != 0) return rc;

@@ -36,7 +36,7 @@ std::string NameForNewFile(const std::string& path) {
   return dir + LowerText(path.substr(dir.size()));
 }
 
-uint16_t CloseIfOpen(DosFile& file) {
+uint16_t CloseIfOpen(BoundFile& file) {
   return file.IsOpen() ? CloseBoundFile(file) : 0;
 }
 
@@ -155,7 +155,7 @@ uint16_t JamArea::ReadBaseHeader() {
 
 uint16_t JamArea::CloseArea() {
   uint16_t first = 0;
-  for (DosFile* f : {&state_->headerFile, &state_->textFile, &state_->indexFile}) {
+  for (BoundFile* f : {&state_->headerFile, &state_->textFile, &state_->indexFile}) {
     uint16_t code = CloseBoundFile(*f);
     if (first == 0) first = code;
   }

@@ -21,9 +21,9 @@ constexpr size_t kJamMaxBasePath = 124;
 // What the area knows about its files, the message being built or loaded,
 // the reading position and the caches.
 struct JamState {
-  DosFile headerFile;  // .JHR
-  DosFile textFile;    // .JDT
-  DosFile indexFile;   // .JDX
+  BoundFile headerFile;  // .JHR
+  BoundFile textFile;    // .JDT
+  BoundFile indexFile;   // .JDX
   std::string basePath;
   JamBaseHeader baseHeader;
   FidoAddress destAddr;
@@ -51,7 +51,7 @@ struct JamState {
   int32_t bufStart = 0;
   uint16_t bufCount = 0;
   uint8_t messageKind = 0;
-  DosFile spillFile;
+  BoundFile spillFile;
   uint16_t spillError = 0;  // first failure of the spill file, for SaveMessage
   int32_t cacheFirst = 0;
   uint16_t cacheCount = 0;
@@ -224,8 +224,8 @@ class JamArea final : public MessageArea {
   uint16_t ReadHeaderAt(uint32_t offset, uint32_t* got);
   void ClearLoaded();
   void AddControlText(const std::string& s);
-  int32_t FindLastReadRecord(DosFile& file, uint32_t userId);
-  bool OpenLastRead(DosFile& file);
+  int32_t FindLastReadRecord(BoundFile& file, uint32_t userId);
+  bool OpenLastRead(BoundFile& file);
 
   std::unique_ptr<JamState> state_;
   std::unique_ptr<uint8_t[]> headerBuf_;   // 76-byte header + subfields

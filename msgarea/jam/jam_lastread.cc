@@ -8,7 +8,7 @@ namespace {
 constexpr uint32_t kBatchRecords = 100;
 }  // namespace
 
-bool JamArea::OpenLastRead(DosFile& file) {
+bool JamArea::OpenLastRead(BoundFile& file) {
   AssignFile(file, state_->basePath + ".JLR");
   const uint16_t code = OpenRetry(file, kModeReadWriteDenyNone);
   if (code != 0) status_ = code;
@@ -16,7 +16,7 @@ bool JamArea::OpenLastRead(DosFile& file) {
 }
 
 // The last record of the first batch that holds the user, or -1.
-int32_t JamArea::FindLastReadRecord(DosFile& file, uint32_t userId) {
+int32_t JamArea::FindLastReadRecord(BoundFile& file, uint32_t userId) {
   if (SeekFile(file, 0) != 0) return -1;
   uint8_t batch[kBatchRecords * kJamLastReadSize];
   int32_t first = 0;
@@ -38,7 +38,7 @@ int32_t JamArea::FindLastReadRecord(DosFile& file, uint32_t userId) {
 
 int32_t JamArea::LastReadFor(int32_t userId) {
   status_ = 0;
-  DosFile file;
+  BoundFile file;
   if (!OpenLastRead(file)) return 0;
   int32_t answer = 0;
   int32_t r = FindLastReadRecord(file, static_cast<uint32_t>(userId));
@@ -61,7 +61,7 @@ int32_t JamArea::LastReadFor(int32_t userId) {
 
 void JamArea::StoreLastRead(int32_t userId, int32_t number) {
   status_ = 0;
-  DosFile file;
+  BoundFile file;
   if (!OpenLastRead(file)) return;
   uint32_t id = static_cast<uint32_t>(userId);
   int32_t r = FindLastReadRecord(file, id);

@@ -128,7 +128,7 @@ void JamArea::SpillText() {
 
 // Closing the unnamed file is all it takes to remove it.
 void JamArea::DiscardSpillFile() {
-  DosFile& f = state_->spillFile;
+  BoundFile& f = state_->spillFile;
   if (!f.IsOpen()) return;
   uint16_t code = CloseBoundFile(f);
   if (code != 0) status_ = code;

@@ -132,7 +132,7 @@ void MsgDirArea::DeleteCurrent() {
     bodyFile_.Close();
     readOpen_ = false;
   }
-  DosFile file;
+  BoundFile file;
   AssignFile(file, MessageFileName(current_));
   status_ = EraseBoundFile(file);
   // A deleted message must not come back after a power cut.

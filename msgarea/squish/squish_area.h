@@ -331,8 +331,8 @@ class SquishArea final : public MessageArea {
   uint16_t textLen_ = 0;  // bytes read into textBuf by ReadTextAt
   bool textDone_ = false;
 
-  DosFile dataFile_;
-  DosFile indexFile_;
+  BoundFile dataFile_;
+  BoundFile indexFile_;
   bool dataOpen_ = false;
   bool indexOpen_ = false;
   uint16_t status_ = 0;
