@@ -10,41 +10,19 @@
 
 #include "platform/cp437.h"
 #include "platform/terminal_keys.h"
+#include "platform/utf8.h"
 
 namespace platform {
 namespace {
 
 bool IsControl(uint32_t cp) { return cp < 0x20 || cp == 0x7F; }
 
-// One strict UTF-8 character at text[*pos] (no overlong forms, no
-// surrogates, nothing past 10FFFFh); false for bytes that are none.
-bool DecodeUtf8(std::string_view text, size_t* pos, uint32_t* cp) {
-  const auto byte = [&](size_t i) { return static_cast<uint8_t>(text[i]); };
-  const uint8_t lead = byte(*pos);
-  size_t length = 0;
-  uint32_t value = 0, least = 0;
-  if (lead < 0x80) {
-    *cp = lead;
-    ++*pos;
-    return true;
-  } else if (lead >= 0xC2 && lead <= 0xDF) {
-    length = 2, value = lead & 0x1Fu, least = 0x80;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    length = 3, value = lead & 0x0Fu, least = 0x800;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    length = 4, value = lead & 0x07u, least = 0x10000;
-  } else {
-    return false;
-  }
-  if (*pos + length > text.size()) return false;
-  for (size_t i = 1; i < length; ++i) {
-    const uint8_t b = byte(*pos + i);
-    if ((b & 0xC0) != 0x80) return false;
-    value = (value << 6) | (b & 0x3Fu);
-  }
-  if (value < least || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) return false;
-  *cp = value;
-  *pos += length;
+// One strict UTF-8 character at text[*pos]; false for bytes that are
+// none, a character cut short by the end of the text included.
+bool DecodeUtf8At(std::string_view text, size_t* pos, uint32_t* cp) {
+  const size_t used = DecodeUtf8(text.substr(*pos), cp);
+  if (used == 0 || *cp == kNotACharacter) return false;
+  *pos += used;
   return true;
 }
 
@@ -120,7 +98,7 @@ bool LocaleToCp437(std::string_view text, LocaleCharset charset, std::string* cp
   while (pos < text.size()) {
     const size_t start = pos;
     uint32_t cp = 0;
-    const bool decoded = charset == LocaleCharset::kUtf8 ? DecodeUtf8(text, &pos, &cp)
+    const bool decoded = charset == LocaleCharset::kUtf8 ? DecodeUtf8At(text, &pos, &cp)
                                                          : DecodeOther(text, &pos, &cp);
     if (!decoded) {
       *refusal = LocaleRefusal{};

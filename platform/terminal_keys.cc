@@ -6,6 +6,7 @@
 
 #include "platform/cp437.h"
 #include "platform/key_source.h"
+#include "platform/utf8.h"
 
 namespace platform {
 namespace {
@@ -149,39 +150,6 @@ size_t Drop(size_t used, Token* t) {
 bool InRange(char c, int low, int high) {
   const int b = static_cast<unsigned char>(c);
   return b >= low && b <= high;
-}
-
-// A character's UTF-8 form at the start of in; answers its length (0: not
-// all there; with expired, what there is is dropped) and *cp, or 0x110000
-// for bytes that are no character (the first byte is then taken alone).
-size_t ParseUtf8(std::string_view in, bool expired, uint32_t* cp) {
-  const auto lead = static_cast<unsigned char>(in[0]);
-  size_t length = 0;
-  uint32_t value = 0, least = 0;
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    length = 2, value = lead & 0x1Fu, least = 0x80;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    length = 3, value = lead & 0x0Fu, least = 0x800;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    length = 4, value = lead & 0x07u, least = 0x10000;
-  } else {
-    *cp = 0x110000;
-    return 1;
-  }
-  for (size_t i = 1; i < length; ++i) {
-    if (i == in.size()) {
-      *cp = 0x110000;
-      return expired ? i : 0;
-    }
-    if (!InRange(in[i], 0x80, 0xBF)) {
-      *cp = 0x110000;
-      return 1;
-    }
-    value = (value << 6) | (static_cast<unsigned char>(in[i]) & 0x3Fu);
-  }
-  if (value < least || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) value = 0x110000;
-  *cp = value;
-  return length;
 }
 
 // The numbers of a parameter string "1;5" (an empty one is 0); false for
@@ -403,9 +371,13 @@ size_t Parse(std::string_view in, bool expired, const std::vector<NamedKey>& nam
     if (b == 0x7F) return Key(std::string(1, static_cast<char>(kKeyBackspace)), 1, t);
     if (b < 0x20) return Key(std::string(1, c), 1, t);
     uint32_t cp = b;
-    const size_t used = b < 0x80 ? 1 : ParseUtf8(in, expired, &cp);
-    if (used == 0) return 0;
-    const uint8_t ch = cp < 0x110000 ? Cp437FromCodePoint(cp) : 0;
+    size_t used = DecodeUtf8(in, &cp);
+    // A character cut short waits for the rest, until the wait is over.
+    if (used == 0) {
+      if (!expired) return 0;
+      used = in.size();
+    }
+    const uint8_t ch = cp != kNotACharacter ? Cp437FromCodePoint(cp) : 0;
     if (ch < 0x20) return Drop(used, t);  // a character the PC cannot show
     t->kind = Token::kChar;
     t->bytes = std::string(1, static_cast<char>(ch));
