@@ -37,7 +37,131 @@ bool MessageArea::UnlockArea() {
 
 uint16_t MessageArea::TakeAreaLock() { return 0; }
 bool MessageArea::ReleaseAreaLock() { return true; }
-void MessageArea::PutCost(uint16_t) {}
+
+const AttributeTable& MessageArea::Attributes() const {
+  static constexpr AttributeTable kNone{};
+  return kNone;
+}
+
+const HeaderRules& MessageArea::Rules() const {
+  static constexpr HeaderRules kDefault{};
+  return kDefault;
+}
+
+void MessageArea::MarkOwn(Attribute, bool) {}
+bool MessageArea::TestOwn(Attribute) { return false; }
+void MessageArea::HeaderPut(HeaderField) {}
+
+void MessageArea::ResetMessage() {
+  message_ = Message();
+  DecodeAttributes(Attributes(), 0, &message_);
+}
+
+void MessageArea::Mark(Attribute a, bool on) {
+  const AttributeEntry& e = EntryFor(Attributes(), a);
+  if (e.rule == AttributeRule::kStored) message_.attributes.Set(a, on);
+  if (e.rule == AttributeRule::kOwn) MarkOwn(a, on);
+}
+
+bool MessageArea::Test(Attribute a) {
+  const AttributeEntry& e = EntryFor(Attributes(), a);
+  switch (e.rule) {
+    case AttributeRule::kStored: return message_.attributes.Has(a);
+    case AttributeRule::kAlways: return true;
+    case AttributeRule::kOwn: return TestOwn(a);
+    case AttributeRule::kNever: break;
+  }
+  return false;
+}
+
+void MessageArea::PutOrigAddress(const FidoAddress& addr) {
+  message_.origAddress = addr;
+  HeaderPut(HeaderField::kOrigAddress);
+}
+
+void MessageArea::PutDestAddress(const FidoAddress& addr) {
+  message_.destAddress = addr;
+  HeaderPut(HeaderField::kDestAddress);
+}
+
+void MessageArea::PutSender(const std::string& name) {
+  message_.sender = name.substr(0, Rules().senderChars);
+}
+
+void MessageArea::PutRecipient(const std::string& name) {
+  message_.recipient = name.substr(0, Rules().recipientChars);
+}
+
+void MessageArea::PutSubject(const std::string& text) {
+  message_.subject = text.substr(0, Rules().subjectChars);
+}
+
+void MessageArea::PutDateText(const std::string& text) {
+  message_.dateText = text.substr(0, Rules().dateChars);
+}
+
+void MessageArea::PutTimeText(const std::string& text) {
+  message_.timeText = text.substr(0, Rules().timeChars);
+}
+
+void MessageArea::PutCost(uint16_t value) {
+  if (Rules().keepsCost) message_.cost = value;
+}
+
+void MessageArea::PutReplyTo(int32_t number) { message_.replyTo = number; }
+void MessageArea::PutFirstReply(int32_t number) { message_.firstReply = number; }
+
+void MessageArea::PutNextReply(int32_t number) {
+  if (Rules().keepsNextReply) message_.nextReply = number;
+}
+
+// The operation that marks `a`, for a format that keeps it its own way.
+void MessageArea::MarkThroughOperation(Attribute a) {
+  switch (a) {
+    case Attribute::kLocal: MarkLocal(true); break;
+    case Attribute::kHold: MarkHold(true); break;
+    case Attribute::kReceived: MarkReceived(true); break;
+    case Attribute::kPrivate: MarkPrivate(true); break;
+    case Attribute::kCrash: MarkCrash(true); break;
+    case Attribute::kDirect: MarkDirect(true); break;
+    case Attribute::kKillSent: MarkKillSent(true); break;
+    case Attribute::kSent: MarkSent(true); break;
+    case Attribute::kFileAttach: MarkFileAttach(true); break;
+    case Attribute::kReceiptRequest: MarkReceiptRequest(true); break;
+    case Attribute::kAuditRequest: MarkAuditRequest(true); break;
+    case Attribute::kIsReceipt: MarkIsReceipt(true); break;
+    case Attribute::kFileRequest: MarkFileRequest(true); break;
+    case Attribute::kNotScanned: MarkNotScanned(true); break;
+    case Attribute::kDeleted: break;  // no attribute to mark a new message with
+  }
+}
+
+void MessageArea::ComposeMessage(const Message& m) {
+  BeginMessage();
+  if (m.kind <= kKindNetmail) SetMessageKind(m.kind);
+  for (size_t i = 0; i < kAttributeCount; ++i) {
+    const Attribute a = static_cast<Attribute>(i);
+    if (m.attributes.Has(a)) MarkThroughOperation(a);
+  }
+  // The message's identity comes first, then the header: a format may
+  // write a line for an address put (the origin first, so that it knows
+  // both), and a field a fresh message already has is not put.
+  if (!m.msgId.empty()) AppendControlLine(std::string(1, kKludge) + "MSGID: " + m.msgId);
+  const Message fresh;
+  if (!(m.origAddress == fresh.origAddress)) PutOrigAddress(m.origAddress);
+  if (!(m.destAddress == fresh.destAddress)) PutDestAddress(m.destAddress);
+  if (!m.sender.empty()) PutSender(m.sender);
+  if (!m.recipient.empty()) PutRecipient(m.recipient);
+  if (!m.subject.empty()) PutSubject(m.subject);
+  if (!m.dateText.empty()) PutDateText(m.dateText);
+  if (!m.timeText.empty()) PutTimeText(m.timeText);
+  if (m.cost != 0) PutCost(m.cost);
+  if (m.replyTo != 0) PutReplyTo(m.replyTo);
+  if (m.firstReply != 0) PutFirstReply(m.firstReply);
+  if (m.nextReply != 0) PutNextReply(m.nextReply);
+  for (const std::string& line : m.controlLines) AppendControlLine(line);
+  AppendText(m.body);
+}
 
 void MessageArea::AppendText(const std::string& s) {
   for (char c : s) AppendChar(c);
@@ -50,9 +174,6 @@ void MessageArea::AppendLine(const std::string& s) {
 
 void MessageArea::AppendControlLine(const std::string& s) { AppendLine(s); }
 
-std::string MessageArea::ReplyAddrText() { return {}; }
-std::string MessageArea::ReplyToAddress() { return {}; }
-std::string MessageArea::ReplyToName() { return {}; }
 
 std::string MessageArea::ReadBodyLine(uint16_t maxLen) {
   std::string line = ReadTextLine(maxLen);
@@ -65,10 +186,6 @@ std::string MessageArea::ReadBodyLine(uint16_t maxLen) {
 }
 
 bool MessageArea::LineOpen() { return lineOpen; }
-uint16_t MessageArea::CostValue() { return 0; }
-int32_t MessageArea::NextReplyNumber() { return 0; }
-void MessageArea::PutNextReply(int32_t) {}
-void MessageArea::MarkNotScanned(bool) {}
 int32_t MessageArea::CurrentPosition() { return MessageNumber(); }
 
 int32_t MessageArea::LastOrdinal() {

@@ -1,6 +1,10 @@
 // The message area: one abstract object for a JAM base, a Squish base or a
 // directory of *.MSG files. The operations are grouped by what they work
-// on; the comments name the defaults this base type supplies.
+// on; the comments name the defaults this base type supplies. The header
+// and the attributes of the message being built or loaded are one Message
+// value, kept here: each format says how long its texts may be and where
+// it keeps each attribute (HeaderRules, AttributeTable), and its codec
+// turns its records into that value and back at load and save.
 #ifndef TARVO_MSGAREA_MESSAGE_AREA_H_
 #define TARVO_MSGAREA_MESSAGE_AREA_H_
 
@@ -8,14 +12,9 @@
 #include <string>
 
 #include "common/fido_address.h"
+#include "msgarea/message.h"
 
 namespace tarvo {
-
-enum MessageKind : uint8_t {
-  kKindLocal = 0,
-  kKindEchomail = 1,
-  kKindNetmail = 2,
-};
 
 constexpr char kCr = '\r';
 constexpr char kSoftCr = static_cast<char>(0x8D);
@@ -53,32 +52,44 @@ class MessageArea {
   bool UnlockArea();
   bool AreaLocked() const { return lockDepth_ > 0; }
 
-  // Header of the message being built.
-  virtual void PutDestAddress(const FidoAddress& addr) = 0;
-  virtual void PutOrigAddress(const FidoAddress& addr) = 0;
-  virtual void PutSender(const std::string& name) = 0;
-  virtual void PutRecipient(const std::string& name) = 0;
-  virtual void PutSubject(const std::string& text) = 0;
-  virtual void PutCost(uint16_t value);  // default: ignored
-  virtual void PutReplyTo(int32_t number) = 0;
-  virtual void PutFirstReply(int32_t number) = 0;
-  virtual void PutDateText(const std::string& text) = 0;
-  virtual void PutTimeText(const std::string& text) = 0;
+  // Header of the message being built: the value's fields, cut to the
+  // format's lengths (HeaderRules); a number the format does not keep is
+  // ignored.
+  virtual void PutDestAddress(const FidoAddress& addr);
+  virtual void PutOrigAddress(const FidoAddress& addr);
+  virtual void PutSender(const std::string& name);
+  virtual void PutRecipient(const std::string& name);
+  virtual void PutSubject(const std::string& text);
+  virtual void PutCost(uint16_t value);
+  virtual void PutReplyTo(int32_t number);
+  virtual void PutFirstReply(int32_t number);
+  virtual void PutDateText(const std::string& text);
+  virtual void PutTimeText(const std::string& text);
 
-  // Attribute flags of the message being built.
-  virtual void MarkLocal(bool on) = 0;
-  virtual void MarkHold(bool on) = 0;
-  virtual void MarkReceived(bool on) = 0;
-  virtual void MarkPrivate(bool on) = 0;
-  virtual void MarkCrash(bool on) = 0;
-  virtual void MarkDirect(bool on) = 0;
-  virtual void MarkKillSent(bool on) = 0;
-  virtual void MarkSent(bool on) = 0;
-  virtual void MarkFileAttach(bool on) = 0;
-  virtual void MarkReceiptRequest(bool on) = 0;
-  virtual void MarkAuditRequest(bool on) = 0;
-  virtual void MarkIsReceipt(bool on) = 0;
-  virtual void MarkFileRequest(bool on) = 0;
+  // Attribute flags of the message being built, as the format's
+  // AttributeTable keeps them.
+  void Mark(Attribute a, bool on);
+  virtual void MarkLocal(bool on) { Mark(Attribute::kLocal, on); }
+  virtual void MarkHold(bool on) { Mark(Attribute::kHold, on); }
+  virtual void MarkReceived(bool on) { Mark(Attribute::kReceived, on); }
+  virtual void MarkPrivate(bool on) { Mark(Attribute::kPrivate, on); }
+  virtual void MarkCrash(bool on) { Mark(Attribute::kCrash, on); }
+  virtual void MarkDirect(bool on) { Mark(Attribute::kDirect, on); }
+  virtual void MarkKillSent(bool on) { Mark(Attribute::kKillSent, on); }
+  virtual void MarkSent(bool on) { Mark(Attribute::kSent, on); }
+  virtual void MarkFileAttach(bool on) { Mark(Attribute::kFileAttach, on); }
+  virtual void MarkReceiptRequest(bool on) { Mark(Attribute::kReceiptRequest, on); }
+  virtual void MarkAuditRequest(bool on) { Mark(Attribute::kAuditRequest, on); }
+  virtual void MarkIsReceipt(bool on) { Mark(Attribute::kIsReceipt, on); }
+  virtual void MarkFileRequest(bool on) { Mark(Attribute::kFileRequest, on); }
+
+  // A whole message composed in one call, in the order a caller of the
+  // single operations would use: BeginMessage, its kind, its attributes
+  // (in the order of Attribute), its MSGID line, the header fields that
+  // differ from a fresh message's, its other control lines, its text. What is left to do is
+  // SaveMessage, so that a caller can take the area's lock and note what
+  // it is about to save in between.
+  void ComposeMessage(const Message& m);
 
   // Body text of the message being built.
   virtual void AppendText(const std::string& s);  // default: AppendChar each
@@ -91,44 +102,47 @@ class MessageArea {
   virtual char ReadTextChar() = 0;
   virtual bool TextExhausted() = 0;
   virtual std::string ReadTextLine(uint16_t maxLen) = 0;
-  virtual std::string MsgIdText() = 0;
-  virtual std::string ReplyAddrText();   // default: empty
-  virtual std::string ReplyToAddress();  // default: empty
-  virtual std::string ReplyToName();     // default: empty
+  // What the loaded message's control information said.
+  virtual std::string MsgIdText() { return message_.msgId; }
+  virtual std::string ReplyAddrText() { return message_.replyAddr; }
+  virtual std::string ReplyToAddress() { return message_.replyToAddress; }
+  virtual std::string ReplyToName() { return message_.replyToName; }
   virtual std::string ReadBodyLine(uint16_t maxLen);  // default: skips kludges
   virtual bool LineOpen();  // default: lineOpen
 
-  // Header of the loaded message.
-  virtual std::string SenderName() = 0;
-  virtual std::string RecipientName() = 0;
-  virtual std::string SubjectText() = 0;
-  virtual uint16_t CostValue();  // default: 0
-  virtual std::string DateText() = 0;
-  virtual std::string TimeText() = 0;
-  virtual int32_t ReplyToNumber() = 0;
-  virtual int32_t FirstReplyNumber() = 0;
-  virtual int32_t NextReplyNumber();  // default: 0
-  virtual void PutNextReply(int32_t number);  // default: ignored
+  // Header of the loaded message (or of the one being built).
+  virtual std::string SenderName() { return message_.sender; }
+  virtual std::string RecipientName() { return message_.recipient; }
+  virtual std::string SubjectText() { return message_.subject; }
+  virtual uint16_t CostValue() { return message_.cost; }
+  virtual std::string DateText() { return message_.dateText; }
+  virtual std::string TimeText() { return message_.timeText; }
+  virtual int32_t ReplyToNumber() { return message_.replyTo; }
+  virtual int32_t FirstReplyNumber() { return message_.firstReply; }
+  virtual int32_t NextReplyNumber() { return message_.nextReply; }
+  virtual void PutNextReply(int32_t number);
   virtual int32_t MessageNumber() = 0;
-  virtual void OrigAddress(FidoAddress& addr) = 0;
-  virtual void DestAddress(FidoAddress& addr) = 0;
+  virtual void OrigAddress(FidoAddress& addr) { addr = message_.origAddress; }
+  virtual void DestAddress(FidoAddress& addr) { addr = message_.destAddress; }
 
-  // Attribute tests of the loaded message.
-  virtual bool TestLocal() = 0;
-  virtual bool TestHold() = 0;
-  virtual bool TestCrash() = 0;
-  virtual bool TestDirect() = 0;
-  virtual bool TestKillSent() = 0;
-  virtual bool TestSent() = 0;
-  virtual bool TestFileAttach() = 0;
-  virtual bool TestReceiptRequest() = 0;
-  virtual bool TestAuditRequest() = 0;
-  virtual bool TestIsReceipt() = 0;
-  virtual bool TestFileRequest() = 0;
-  virtual bool TestReceived() = 0;
-  virtual bool TestPrivate() = 0;
-  virtual bool TestDeleted() = 0;
-  virtual bool TestNotScanned() = 0;
+  // Attribute tests of the loaded message, as the format's AttributeTable
+  // keeps them.
+  bool Test(Attribute a);
+  virtual bool TestLocal() { return Test(Attribute::kLocal); }
+  virtual bool TestHold() { return Test(Attribute::kHold); }
+  virtual bool TestCrash() { return Test(Attribute::kCrash); }
+  virtual bool TestDirect() { return Test(Attribute::kDirect); }
+  virtual bool TestKillSent() { return Test(Attribute::kKillSent); }
+  virtual bool TestSent() { return Test(Attribute::kSent); }
+  virtual bool TestFileAttach() { return Test(Attribute::kFileAttach); }
+  virtual bool TestReceiptRequest() { return Test(Attribute::kReceiptRequest); }
+  virtual bool TestAuditRequest() { return Test(Attribute::kAuditRequest); }
+  virtual bool TestIsReceipt() { return Test(Attribute::kIsReceipt); }
+  virtual bool TestFileRequest() { return Test(Attribute::kFileRequest); }
+  virtual bool TestReceived() { return Test(Attribute::kReceived); }
+  virtual bool TestPrivate() { return Test(Attribute::kPrivate); }
+  virtual bool TestDeleted() { return Test(Attribute::kDeleted); }
+  virtual bool TestNotScanned() { return Test(Attribute::kNotScanned); }
 
   // Positioning, searching and counting.
   virtual int32_t CurrentNumber() = 0;
@@ -148,7 +162,7 @@ class MessageArea {
   virtual uint16_t ReservedNumber() = 0;
   virtual void RewriteHeader() = 0;
   virtual void DeleteCurrent() = 0;
-  virtual void MarkNotScanned(bool on);  // default: ignored
+  virtual void MarkNotScanned(bool on) { Mark(Attribute::kNotScanned, on); }
   virtual int32_t ActiveCount() = 0;
   virtual int32_t LastReadFor(int32_t userId) = 0;
   virtual void StoreLastRead(int32_t userId, int32_t number) = 0;
@@ -161,6 +175,25 @@ class MessageArea {
   bool lineOpen = false;
 
  protected:
+  // Where the format keeps each attribute, and how long its header texts
+  // may be. The defaults keep nothing.
+  virtual const AttributeTable& Attributes() const;
+  virtual const HeaderRules& Rules() const;
+  // The attributes the format keeps its own way (AttributeRule::kOwn).
+  virtual void MarkOwn(Attribute a, bool on);
+  virtual bool TestOwn(Attribute a);
+  // Called after a header field has been put, for a format that acts on it
+  // at once (a line in the text that goes with an address).
+  enum class HeaderField : uint8_t { kOrigAddress, kDestAddress };
+  virtual void HeaderPut(HeaderField field);
+
+  // The message being built or the one loaded.
+  Message& message() { return message_; }
+  const Message& message() const { return message_; }
+  // A fresh message: empty fields, and the attributes an all-zero
+  // attribute word of the format stands for.
+  void ResetMessage();
+
   // The format's own lock of the base (0 or the code of what kept it) and
   // its release; the defaults (an area of files that nothing locks) do
   // nothing and answer 0 and true.
@@ -170,6 +203,9 @@ class MessageArea {
   void ForgetAreaLock() { lockDepth_ = 0; }
 
  private:
+  void MarkThroughOperation(Attribute a);
+
+  Message message_;
   int32_t lockDepth_ = 0;
 };
 

@@ -62,9 +62,9 @@ bool IsLocalPost(MessageArea& area, const ConfigRecord& config, const std::strin
 }
 
 // The second half of PostReport, below it: the report as the message's
-// text, the save, and the pair's record around the save.
-RunStatus SaveReportMessage(RunContext& ctx, ReportedPair* record, uint32_t serial,
-                            const std::string& dateText, const std::string& timeText);
+// text, the message composed and saved, and the pair's record around the
+// save.
+RunStatus SaveReportMessage(RunContext& ctx, ReportedPair* record, Message& m);
 
 }  // namespace
 
@@ -84,10 +84,11 @@ bool OpenReportArea(const ConfigRecord& config, std::unique_ptr<MessageArea>& ar
   return OpenOrCreateArea(area, specifier, problem);
 }
 
-RunStatus WriteReportBody(MessageArea& area, WorkFile& workFile) {
+RunStatus ReadReportBody(WorkFile& workFile, Message* m) {
   if (workFile.Rewind() != 0) return RunStatus::GoOn();
   const platform::Handle handle = workFile.handle();
-  area.AppendControlLine(std::string(1, kKludge) + kPidText);
+  m->controlLines.push_back(std::string(1, kKludge) + kPidText);
+  std::string& body = m->body;
   uint16_t column = 0;
   std::vector<char> buffer(kReadChunk);
   bool ended = false;
@@ -105,15 +106,15 @@ RunStatus WriteReportBody(MessageArea& area, WorkFile& workFile) {
       } else if (c == '\n') {
         // CR alone ends a line in a message.
       } else if (c == kCr) {
-        area.AppendChar(kCr);
+        body += kCr;
         column = 0;
       } else if (c == kSoftCr) {
-        if (column < kMaxColumn) area.AppendChar(' ');
-        area.AppendChar(kSoftCr);
+        if (column < kMaxColumn) body += ' ';
+        body += kSoftCr;
         column = 0;
       } else {
         if (column < UINT16_MAX) ++column;
-        area.AppendChar(c);
+        body += c;
       }
     }
   }
@@ -176,36 +177,29 @@ RunStatus PostReport(RunContext& ctx, ReportedPair* record) {
       return RunStatus::FileError(rc, file);
     }
   }
-  // What fails from here on, from the message's temporary file to its
-  // save, is the save's failure.
-  platform::ClearLastError();
-  area->BeginMessage();
-  if (type <= kKindNetmail) area->SetMessageKind(type);
-  area->MarkNotScanned(true);
-  area->MarkLocal(true);
+  Message m;
+  m.kind = type;
+  m.attributes.Set(Attribute::kLocal, true);
+  m.attributes.Set(Attribute::kNotScanned, true);
   if (addressed) {
-    area->AppendControlLine(std::string(1, kKludge) + "MSGID: " + AddressText4D(origin) + " " +
-                            LowerText(HexLong(serial)));
-    area->PutOrigAddress(origin);
-    if (type == kKindNetmail) area->PutDestAddress(config.destinationAddress);
+    m.msgId = AddressText4D(origin) + " " + LowerText(HexLong(serial));
+    m.origAddress = origin;
+    if (type == kKindNetmail) m.destAddress = config.destinationAddress;
   }
-  area->PutSender(config.messageFrom);
-  area->PutRecipient(config.messageTo);
-  area->PutSubject(!config.messageSubject.empty() ? config.messageSubject
-                                                  : "Nodelist Changes for " + TodayText());
-  const std::string dateText = TodayText();
-  const std::string timeText = NowText();
-  area->PutDateText(dateText);
-  area->PutTimeText(timeText);
-  return SaveReportMessage(ctx, record, serial, dateText, timeText);
+  m.sender = config.messageFrom;
+  m.recipient = config.messageTo;
+  m.subject = !config.messageSubject.empty() ? config.messageSubject
+                                             : "Nodelist Changes for " + TodayText();
+  m.dateText = TodayText();
+  m.timeText = NowText();
+  return SaveReportMessage(ctx, record, m);
 }
 
 namespace {
 
 // The report as the message's text, its tear line and origin, and the
 // message saved, the pair recorded around the save.
-RunStatus SaveReportMessage(RunContext& ctx, ReportedPair* record, uint32_t serial,
-                            const std::string& dateText, const std::string& timeText) {
+RunStatus SaveReportMessage(RunContext& ctx, ReportedPair* record, Message& m) {
   const ConfigRecord& config = ctx.config;
   platform::Console& console = *ctx.console;
   const std::string shown = ShownPath(config.messageBase);
@@ -213,18 +207,22 @@ RunStatus SaveReportMessage(RunContext& ctx, ReportedPair* record, uint32_t seri
   const uint8_t type = config.messageType;
   const bool addressed = type == kKindEchomail || type == kKindNetmail;
   const FidoAddress origin = config.originAddress;
-  RunStatus status = WriteReportBody(*area, ctx.workFile);
+  RunStatus status = ReadReportBody(ctx.workFile, &m);
   if (!status.goOn()) {
-    // The run ends here: the unsaved message must not stay behind.
+    // The run ends here: nothing of the message is made.
     DisposeArea(area);
     return status;
   }
-  area->AppendLine("");
-  area->AppendLine(std::string("--- Tarvo ") + kVersion);
+  m.body += kCr;
+  m.body += std::string("--- Tarvo ") + kVersion + kCr;
   if (addressed) {
-    area->AppendLine(" * Origin: " + config.originLine + " (" +
-                     OriginAddressText(origin.zone, origin.net, origin.node, origin.point));
+    m.body += " * Origin: " + config.originLine + " (" +
+              OriginAddressText(origin.zone, origin.net, origin.node, origin.point) + kCr;
   }
+  // What fails from here on, from the message's temporary file to its
+  // save, is the save's failure.
+  platform::ClearLastError();
+  area->ComposeMessage(m);
   uint16_t saved = 0;
   {
     // Held from the highest number to the save, so the number the message
@@ -233,8 +231,7 @@ RunStatus SaveReportMessage(RunContext& ctx, ReportedPair* record, uint32_t seri
     if (record != nullptr) {
       record->progress = PairProgress::kBeingPosted;
       record->keyIsMsgId = addressed;
-      record->messageKey = addressed ? AddressText4D(origin) + " " + LowerText(HexLong(serial))
-                                     : dateText + " " + timeText;
+      record->messageKey = addressed ? m.msgId : m.dateText + " " + m.timeText;
       record->highestBefore = area->HighestNumber();
       std::string file;
       const uint16_t rc = RecordReportedPair(ctx.state, *record, &file);

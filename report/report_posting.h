@@ -40,9 +40,11 @@ bool OpenReportArea(const ConfigRecord& config, std::unique_ptr<MessageArea>& ar
                     std::string* problem = nullptr);
 
 // Adds the PID line and the work file's text, read from its start through
-// the run's open work file, to the message being built. A work file that
-// is not open (or does not go back to its start) adds nothing.
-RunStatus WriteReportBody(MessageArea& area, WorkFile& workFile);
+// the run's open work file, to the message's control lines and text, as a
+// message carries them (CR line ends, soft breaks, no NUL, up to a Ctrl-Z).
+// A work file that is not open (or does not go back to its start) adds
+// nothing.
+RunStatus ReadReportBody(WorkFile& workFile, Message* m);
 
 }  // namespace tarvo
 

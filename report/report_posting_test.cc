@@ -333,7 +333,7 @@ TEST_F(PostingTest, NulInANodelistEntryReachesEveryBaseAsABlank) {
 }
 
 // The body writer alone: line ends, soft breaks by column, Ctrl-Z.
-TEST(WriteReportBodyTest, CharactersAsTheyReachTheMessage) {
+TEST(ReadReportBodyTest, CharactersAsTheyReachTheMessage) {
   TempDir dir;
   testing_support::ScopedCurrentDir inDir(dir.path());
   const std::string long80(80, 'x');
@@ -350,8 +350,9 @@ TEST(WriteReportBodyTest, CharactersAsTheyReachTheMessage) {
   area->AssignPath(dir.File("area"));
   ASSERT_EQ(0, area->CreateArea(200, 10));
   ASSERT_EQ(0, area->OpenArea());
-  area->BeginMessage();
-  ASSERT_TRUE(WriteReportBody(*area, work).goOn());
+  Message m;
+  ASSERT_TRUE(ReadReportBody(work, &m).goOn());
+  area->ComposeMessage(m);
   ASSERT_EQ(0, area->SaveMessage());
   std::vector<uint8_t> bytes = ReadFileBytes(dir.File("area/2.msg"));
   ASSERT_GT(bytes.size(), 190u);
@@ -360,8 +361,11 @@ TEST(WriteReportBodyTest, CharactersAsTheyReachTheMessage) {
 
   // Without a work file the message gets neither PID line nor text.
   work.Delete();
-  area->BeginMessage();
-  ASSERT_TRUE(WriteReportBody(*area, work).goOn());
+  Message none;
+  ASSERT_TRUE(ReadReportBody(work, &none).goOn());
+  EXPECT_TRUE(none.controlLines.empty());
+  EXPECT_TRUE(none.body.empty());
+  area->ComposeMessage(none);
   ASSERT_EQ(0, area->SaveMessage());
   EXPECT_EQ(191u, ReadFileBytes(dir.File("area/3.msg")).size());
 }
