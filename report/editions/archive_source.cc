@@ -1,4 +1,4 @@
-#include "report/archive_source.h"
+#include "report/editions/archive_source.h"
 
 #include "common/input_file.h"
 #include "platform/errors.h"

@@ -1,6 +1,6 @@
 // The text of one member of an archive, read as it is unpacked.
-#ifndef TARVO_REPORT_ARCHIVE_SOURCE_H_
-#define TARVO_REPORT_ARCHIVE_SOURCE_H_
+#ifndef TARVO_REPORT_EDITIONS_ARCHIVE_SOURCE_H_
+#define TARVO_REPORT_EDITIONS_ARCHIVE_SOURCE_H_
 
 #include <cstdint>
 #include <string>
@@ -34,4 +34,4 @@ class ArchiveSource final : public ByteSource {
 
 }  // namespace tarvo
 
-#endif  // TARVO_REPORT_ARCHIVE_SOURCE_H_
+#endif  // TARVO_REPORT_EDITIONS_ARCHIVE_SOURCE_H_

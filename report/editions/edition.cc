@@ -1,9 +1,9 @@
-#include "report/edition.h"
+#include "report/editions/edition.h"
 
 #include "common/text.h"
 #include "platform/dir.h"
 #include "platform/errors.h"
-#include "report/nodelist_crc.h"
+#include "report/editions/nodelist_crc.h"
 
 namespace tarvo {
 namespace {

@@ -1,16 +1,16 @@
 // Where the lines of a nodelist edition come from: a text file, a member of
 // an archive, or a nodediff applied to another edition (itself any of the
 // three), and reading them from there.
-#ifndef TARVO_REPORT_EDITION_H_
-#define TARVO_REPORT_EDITION_H_
+#ifndef TARVO_REPORT_EDITIONS_EDITION_H_
+#define TARVO_REPORT_EDITIONS_EDITION_H_
 
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "report/archive_source.h"
-#include "report/nodediff.h"
+#include "report/editions/archive_source.h"
+#include "report/editions/nodediff.h"
 #include "report/text_file.h"
 
 namespace tarvo {
@@ -105,4 +105,4 @@ class EditionReader {
 
 }  // namespace tarvo
 
-#endif  // TARVO_REPORT_EDITION_H_
+#endif  // TARVO_REPORT_EDITIONS_EDITION_H_

@@ -1,4 +1,4 @@
-#include "report/edition_order.h"
+#include "report/editions/edition_order.h"
 
 #include <tuple>
 

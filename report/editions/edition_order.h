@@ -2,8 +2,8 @@
 // plain cp, unpacked from one archive): by the date in their first line,
 //   ;A FidoNet Nodelist for Friday, May 2, 2014 -- Day number 122 : 22374
 // else by the number of their extension.
-#ifndef TARVO_REPORT_EDITION_ORDER_H_
-#define TARVO_REPORT_EDITION_ORDER_H_
+#ifndef TARVO_REPORT_EDITIONS_EDITION_ORDER_H_
+#define TARVO_REPORT_EDITIONS_EDITION_ORDER_H_
 
 #include <cstdint>
 #include <optional>
@@ -50,4 +50,4 @@ std::tuple<int, int, int, int, int> TieRank(const TiedEdition& edition, TieBasis
 
 }  // namespace tarvo
 
-#endif  // TARVO_REPORT_EDITION_ORDER_H_
+#endif  // TARVO_REPORT_EDITIONS_EDITION_ORDER_H_

@@ -1,6 +1,6 @@
 // The order of editions of one time stamp: the dates of their first lines
 // as the networks write them, else the numbers of their extensions.
-#include "report/edition_order.h"
+#include "report/editions/edition_order.h"
 
 #include <string>
 

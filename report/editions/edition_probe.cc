@@ -1,4 +1,4 @@
-#include "report/edition_probe.h"
+#include "report/editions/edition_probe.h"
 
 #include <algorithm>
 #include <memory>
@@ -9,8 +9,8 @@
 #include "platform/archive.h"
 #include "platform/dir.h"
 #include "platform/errors.h"
-#include "report/archive_source.h"
-#include "report/nodediff.h"
+#include "report/editions/archive_source.h"
+#include "report/editions/nodediff.h"
 #include "report/text_file.h"
 
 namespace tarvo {

@@ -1,7 +1,7 @@
 // What a file beside the editions is, from its first lines: an edition, a
 // nodediff, either of them in an archive, or none of these.
-#ifndef TARVO_REPORT_EDITION_PROBE_H_
-#define TARVO_REPORT_EDITION_PROBE_H_
+#ifndef TARVO_REPORT_EDITIONS_EDITION_PROBE_H_
+#define TARVO_REPORT_EDITIONS_EDITION_PROBE_H_
 
 #include <string>
 #include <string_view>
@@ -52,4 +52,4 @@ std::string DayNumberOf(std::string_view firstLine);
 
 }  // namespace tarvo
 
-#endif  // TARVO_REPORT_EDITION_PROBE_H_
+#endif  // TARVO_REPORT_EDITIONS_EDITION_PROBE_H_

@@ -1,7 +1,7 @@
-#include "report/nodediff.h"
+#include "report/editions/nodediff.h"
 
 #include "platform/errors.h"
-#include "report/nodelist_crc.h"
+#include "report/editions/nodelist_crc.h"
 
 namespace tarvo {
 

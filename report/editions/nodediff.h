@@ -3,8 +3,8 @@
 // line of the edition it changes; then each command stands alone on a
 // line: "An" adds the n lines that follow it, "Cn" copies the next n lines
 // of the old edition, "Dn" drops the next n lines of it.
-#ifndef TARVO_REPORT_NODEDIFF_H_
-#define TARVO_REPORT_NODEDIFF_H_
+#ifndef TARVO_REPORT_EDITIONS_NODEDIFF_H_
+#define TARVO_REPORT_EDITIONS_NODEDIFF_H_
 
 #include <cstdint>
 #include <memory>
@@ -81,4 +81,4 @@ class NodediffApplier final : public LineSource {
 
 }  // namespace tarvo
 
-#endif  // TARVO_REPORT_NODEDIFF_H_
+#endif  // TARVO_REPORT_EDITIONS_NODEDIFF_H_

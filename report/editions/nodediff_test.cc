@@ -7,10 +7,10 @@
 #include <gtest/gtest.h>
 
 #include "testing/platform_test_util.h"
-#include "report/edition.h"
-#include "report/nodediff.h"
-#include "report/nodelist_crc.h"
-#include "report/nodelist_crc_fold.h"
+#include "report/editions/edition.h"
+#include "report/editions/nodediff.h"
+#include "report/editions/nodelist_crc.h"
+#include "report/editions/nodelist_crc_fold.h"
 
 namespace tarvo {
 namespace {

@@ -1,9 +1,9 @@
-#include "report/nodelist_crc.h"
+#include "report/editions/nodelist_crc.h"
 
 #include <array>
 
 #include "platform/cpu.h"
-#include "report/nodelist_crc_fold.h"
+#include "report/editions/nodelist_crc_fold.h"
 
 namespace tarvo {
 namespace {

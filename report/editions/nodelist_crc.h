@@ -1,8 +1,8 @@
 // The CRC-16 that a nodelist edition's first line carries of everything
 // after that line (each line with CR LF, without the Ctrl-Z at the end):
 // polynomial 1021h, starting from 0, bits taken from the top.
-#ifndef TARVO_REPORT_NODELIST_CRC_H_
-#define TARVO_REPORT_NODELIST_CRC_H_
+#ifndef TARVO_REPORT_EDITIONS_NODELIST_CRC_H_
+#define TARVO_REPORT_EDITIONS_NODELIST_CRC_H_
 
 #include <cstdint>
 #include <string_view>
@@ -21,4 +21,4 @@ bool EditionCrcOf(std::string_view firstLine, uint16_t* crc);
 
 }  // namespace tarvo
 
-#endif  // TARVO_REPORT_NODELIST_CRC_H_
+#endif  // TARVO_REPORT_EDITIONS_NODELIST_CRC_H_

@@ -6,7 +6,7 @@
 #include <immintrin.h>
 #include <wmmintrin.h>
 
-#include "report/nodelist_crc_fold.h"
+#include "report/editions/nodelist_crc_fold.h"
 
 namespace tarvo {
 namespace {

@@ -2,8 +2,8 @@
 // polynomial (x^16 + x^12 + x^5 + 1), and the folding of whole 64-byte
 // blocks with carry-less multiplication (nodelist_crc_clmul.cc, built for
 // the processors that have it and chosen at run time).
-#ifndef TARVO_REPORT_NODELIST_CRC_FOLD_H_
-#define TARVO_REPORT_NODELIST_CRC_FOLD_H_
+#ifndef TARVO_REPORT_EDITIONS_NODELIST_CRC_FOLD_H_
+#define TARVO_REPORT_EDITIONS_NODELIST_CRC_FOLD_H_
 
 #include <cstddef>
 #include <cstdint>
@@ -40,4 +40,4 @@ uint16_t UpdateNodelistCrcByTables(uint16_t crc, std::string_view bytes);
 
 }  // namespace tarvo
 
-#endif  // TARVO_REPORT_NODELIST_CRC_FOLD_H_
+#endif  // TARVO_REPORT_EDITIONS_NODELIST_CRC_FOLD_H_

@@ -1,6 +1,6 @@
 // The nodelist CRC: the published check value, and the fast sum against
 // the sum bit by bit for every length around its 16-byte steps.
-#include "report/nodelist_crc.h"
+#include "report/editions/nodelist_crc.h"
 
 #include <cstdint>
 #include <random>

@@ -1,4 +1,4 @@
-#include "report/select_nodelists.h"
+#include "report/editions/select_nodelists.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -11,10 +11,10 @@
 #include "common/text.h"
 #include "platform/dir.h"
 #include "platform/errors.h"
-#include "report/edition.h"
-#include "report/edition_order.h"
-#include "report/edition_probe.h"
-#include "report/nodelist_crc.h"
+#include "report/editions/edition.h"
+#include "report/editions/edition_order.h"
+#include "report/editions/edition_probe.h"
+#include "report/editions/nodelist_crc.h"
 
 namespace tarvo {
 namespace {

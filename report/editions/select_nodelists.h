@@ -1,6 +1,6 @@
 // The choice of the two editions a run compares.
-#ifndef TARVO_REPORT_SELECT_NODELISTS_H_
-#define TARVO_REPORT_SELECT_NODELISTS_H_
+#ifndef TARVO_REPORT_EDITIONS_SELECT_NODELISTS_H_
+#define TARVO_REPORT_EDITIONS_SELECT_NODELISTS_H_
 
 #include "report/run_context.h"
 
@@ -16,4 +16,4 @@ RunStatus UseGivenEditions(RunContext& ctx);
 
 }  // namespace tarvo
 
-#endif  // TARVO_REPORT_SELECT_NODELISTS_H_
+#endif  // TARVO_REPORT_EDITIONS_SELECT_NODELISTS_H_

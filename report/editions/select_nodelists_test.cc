@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "report/edition_probe.h"
+#include "report/editions/edition_probe.h"
 
 namespace tarvo {
 namespace {

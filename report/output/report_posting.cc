@@ -1,4 +1,4 @@
-#include "report/report_posting.h"
+#include "report/output/report_posting.h"
 
 #include <vector>
 
@@ -8,7 +8,7 @@
 #include "msgarea/area_factory.h"
 #include "platform/errors.h"
 #include "platform/file.h"
-#include "report/run_state.h"
+#include "report/state/run_state.h"
 
 namespace tarvo {
 

@@ -1,14 +1,14 @@
 // Posting the finished report as one message into the configured message
 // area: a *.MSG directory, a JAM base or a Squish base.
-#ifndef TARVO_REPORT_REPORT_POSTING_H_
-#define TARVO_REPORT_REPORT_POSTING_H_
+#ifndef TARVO_REPORT_OUTPUT_REPORT_POSTING_H_
+#define TARVO_REPORT_OUTPUT_REPORT_POSTING_H_
 
 #include <memory>
 
 #include "config/config_record.h"
 #include "msgarea/message_area.h"
 #include "report/run_context.h"
-#include "report/work_file.h"
+#include "report/output/work_file.h"
 
 namespace tarvo {
 
@@ -46,4 +46,4 @@ RunStatus WriteReportBody(MessageArea& area, WorkFile& workFile);
 
 }  // namespace tarvo
 
-#endif  // TARVO_REPORT_REPORT_POSTING_H_
+#endif  // TARVO_REPORT_OUTPUT_REPORT_POSTING_H_

@@ -1,7 +1,7 @@
 // The report posted by the built tarvo into a *.MSG directory, compared
 // byte for byte; the body writer on its own through the area's reader.
 #include "common/text.h"
-#include "report/report_posting.h"
+#include "report/output/report_posting.h"
 
 #include <memory>
 #include <string>
@@ -17,7 +17,7 @@
 #include "platform/file.h"
 #include "testing/platform_test_util.h"
 #include "testing/posting_test_util.h"
-#include "report/work_file.h"
+#include "report/output/work_file.h"
 
 namespace tarvo {
 namespace {

@@ -1,4 +1,4 @@
-#include "report/report_writer.h"
+#include "report/output/report_writer.h"
 
 #include <string_view>
 #include <utility>

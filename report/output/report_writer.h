@@ -1,11 +1,11 @@
 // The change report: what changed between the editions, formatted into the
 // work file, and its copy to the output file.
-#ifndef TARVO_REPORT_REPORT_WRITER_H_
-#define TARVO_REPORT_REPORT_WRITER_H_
+#ifndef TARVO_REPORT_OUTPUT_REPORT_WRITER_H_
+#define TARVO_REPORT_OUTPUT_REPORT_WRITER_H_
 
 #include <string>
 
-#include "report/compare_editions.h"
+#include "report/reading/compare_editions.h"
 #include "report/run_context.h"
 #include "report/text_file.h"
 
@@ -25,4 +25,4 @@ RunStatus PrintReport(RunContext& ctx);
 
 }  // namespace tarvo
 
-#endif  // TARVO_REPORT_REPORT_WRITER_H_
+#endif  // TARVO_REPORT_OUTPUT_REPORT_WRITER_H_

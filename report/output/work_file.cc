@@ -1,4 +1,4 @@
-#include "report/work_file.h"
+#include "report/output/work_file.h"
 
 #include <utility>
 

@@ -2,8 +2,8 @@
 // the report. A run holds an exclusive lock on the work file from its creation to its
 // deletion, so runs started in one directory (cron jobs of the same
 // minute) take turns instead of reading each other's reports.
-#ifndef TARVO_REPORT_WORK_FILE_H_
-#define TARVO_REPORT_WORK_FILE_H_
+#ifndef TARVO_REPORT_OUTPUT_WORK_FILE_H_
+#define TARVO_REPORT_OUTPUT_WORK_FILE_H_
 
 #include <cstdint>
 
@@ -51,4 +51,4 @@ class WorkFile {
 
 }  // namespace tarvo
 
-#endif  // TARVO_REPORT_WORK_FILE_H_
+#endif  // TARVO_REPORT_OUTPUT_WORK_FILE_H_

@@ -1,6 +1,6 @@
 // The work file's lock, in-process: the waits are
 // recorded instead of slept.
-#include "report/work_file.h"
+#include "report/output/work_file.h"
 
 #include <unistd.h>
 
@@ -15,7 +15,7 @@
 #include "platform/errors.h"
 #include "testing/platform_test_util.h"
 #include "platform/screen.h"
-#include "report/report_writer.h"
+#include "report/output/report_writer.h"
 #include "report/run_context.h"
 
 namespace tarvo {

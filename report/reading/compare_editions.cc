@@ -1,4 +1,4 @@
-#include "report/compare_editions.h"
+#include "report/reading/compare_editions.h"
 
 #include <algorithm>
 #include <compare>

@@ -1,7 +1,7 @@
 // What changed in a net between two editions: the comparison behind the
 // report, apart from its formatting and from any file.
-#ifndef TARVO_REPORT_COMPARE_EDITIONS_H_
-#define TARVO_REPORT_COMPARE_EDITIONS_H_
+#ifndef TARVO_REPORT_READING_COMPARE_EDITIONS_H_
+#define TARVO_REPORT_READING_COMPARE_EDITIONS_H_
 
 #include <compare>
 #include <cstddef>
@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "report/node_table.h"
+#include "report/reading/node_table.h"
 
 namespace tarvo {
 
@@ -136,4 +136,4 @@ EditionChanges CompareEditions(const NodeTable& oldTable, const NodeTable& newTa
 
 }  // namespace tarvo
 
-#endif  // TARVO_REPORT_COMPARE_EDITIONS_H_
+#endif  // TARVO_REPORT_READING_COMPARE_EDITIONS_H_

@@ -1,5 +1,5 @@
 // The comparison of two editions over hand-made tables, without files.
-#include "report/compare_editions.h"
+#include "report/reading/compare_editions.h"
 
 #include <initializer_list>
 #include <string>

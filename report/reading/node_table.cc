@@ -1,4 +1,4 @@
-#include "report/node_table.h"
+#include "report/reading/node_table.h"
 
 #include <new>
 

@@ -1,6 +1,6 @@
 // Nodelist entries of one net and the tables that hold them.
-#ifndef TARVO_REPORT_NODE_TABLE_H_
-#define TARVO_REPORT_NODE_TABLE_H_
+#ifndef TARVO_REPORT_READING_NODE_TABLE_H_
+#define TARVO_REPORT_READING_NODE_TABLE_H_
 
 #include <array>
 #include <cstddef>
@@ -93,4 +93,4 @@ class NodeArena {
 
 }  // namespace tarvo
 
-#endif  // TARVO_REPORT_NODE_TABLE_H_
+#endif  // TARVO_REPORT_READING_NODE_TABLE_H_

@@ -1,10 +1,10 @@
-#include "report/nodelist_reader.h"
+#include "report/reading/nodelist_reader.h"
 
 #include <array>
 
 #include "common/text.h"
 #include "platform/errors.h"
-#include "report/edition.h"
+#include "report/editions/edition.h"
 #include "report/text_file.h"
 
 namespace tarvo {

@@ -1,12 +1,12 @@
 // Reading the entries of the configured net from one nodelist edition.
-#ifndef TARVO_REPORT_NODELIST_READER_H_
-#define TARVO_REPORT_NODELIST_READER_H_
+#ifndef TARVO_REPORT_READING_NODELIST_READER_H_
+#define TARVO_REPORT_READING_NODELIST_READER_H_
 
 #include <string>
 #include <string_view>
 
-#include "report/edition.h"
-#include "report/node_table.h"
+#include "report/editions/edition.h"
+#include "report/reading/node_table.h"
 #include "report/text_file.h"
 #include "report/run_context.h"
 
@@ -31,4 +31,4 @@ RunStatus LoadNodelist(RunContext& ctx, const EditionSource& source, Edition edi
 
 }  // namespace tarvo
 
-#endif  // TARVO_REPORT_NODELIST_READER_H_
+#endif  // TARVO_REPORT_READING_NODELIST_READER_H_

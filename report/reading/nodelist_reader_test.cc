@@ -1,4 +1,4 @@
-#include "report/nodelist_reader.h"
+#include "report/reading/nodelist_reader.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "report/reported_pairs.h"
+#include "report/state/reported_pairs.h"
 
 #include <algorithm>
 #include <utility>

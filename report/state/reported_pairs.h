@@ -1,8 +1,8 @@
 // The pairs of editions reported, one per configuration file and net, so a
 // run can tell a pair it has reported before. Kept in the user's state
 // directory; the layout is in docs/state.md.
-#ifndef TARVO_REPORT_REPORTED_PAIRS_H_
-#define TARVO_REPORT_REPORTED_PAIRS_H_
+#ifndef TARVO_REPORT_STATE_REPORTED_PAIRS_H_
+#define TARVO_REPORT_STATE_REPORTED_PAIRS_H_
 
 #include <cstddef>
 #include <cstdint>
@@ -115,4 +115,4 @@ void RememberPair(std::vector<ReportedPair>* pairs, const ReportedPair& pair);
 
 }  // namespace tarvo
 
-#endif  // TARVO_REPORT_REPORTED_PAIRS_H_
+#endif  // TARVO_REPORT_STATE_REPORTED_PAIRS_H_

@@ -1,4 +1,4 @@
-#include "report/run_state.h"
+#include "report/state/run_state.h"
 
 #include <algorithm>
 #include <utility>
@@ -9,7 +9,7 @@
 #include "platform/dir.h"
 #include "platform/environment.h"
 #include "platform/errors.h"
-#include "report/edition_order.h"
+#include "report/editions/edition_order.h"
 
 namespace tarvo {
 namespace {

@@ -3,14 +3,14 @@
 // $XDG_STATE_HOME/tarvo/ (~/.local/state/tarvo/ without it), made private
 // to the user; with neither variable set, in the current directory as
 // TARVO.SER and TARVO.REP. The layouts are in docs/state.md.
-#ifndef TARVO_REPORT_RUN_STATE_H_
-#define TARVO_REPORT_RUN_STATE_H_
+#ifndef TARVO_REPORT_STATE_RUN_STATE_H_
+#define TARVO_REPORT_STATE_RUN_STATE_H_
 
 #include <cstdint>
 #include <string>
 
 #include "platform/file.h"
-#include "report/reported_pairs.h"
+#include "report/state/reported_pairs.h"
 
 namespace tarvo {
 
@@ -87,4 +87,4 @@ uint16_t StampEdition(const std::string& path, EditionStamp* stamp,
 
 }  // namespace tarvo
 
-#endif  // TARVO_REPORT_RUN_STATE_H_
+#endif  // TARVO_REPORT_STATE_RUN_STATE_H_

@@ -19,7 +19,7 @@
 #include "common/encoding.h"
 #include "testing/crash_state_test_util.h"
 #include "testing/platform_test_util.h"
-#include "report/run_state.h"
+#include "report/state/run_state.h"
 
 namespace tarvo {
 namespace {

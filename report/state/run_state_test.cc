@@ -1,6 +1,6 @@
 // The state a user's runs share: where it is, the MSGID serial, the pairs
 // of editions reported and the locks, in-process in temporary directories.
-#include "report/run_state.h"
+#include "report/state/run_state.h"
 
 #include <sys/stat.h>
 
