@@ -17,10 +17,10 @@
 #include "platform/console.h"
 #include "testing/platform_test_util.h"
 #include "platform/screen.h"
-#include "report/nodelist_crc.h"
-#include "report/nodelist_reader.h"
+#include "report/editions/nodelist_crc.h"
+#include "report/reading/nodelist_reader.h"
 #include "report/report_run.h"
-#include "report/select_nodelists.h"
+#include "report/editions/select_nodelists.h"
 
 namespace {
 

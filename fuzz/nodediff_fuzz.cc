@@ -17,9 +17,9 @@
 
 #include "common/text.h"
 #include "testing/platform_test_util.h"
-#include "report/edition.h"
-#include "report/nodediff.h"
-#include "report/nodelist_crc.h"
+#include "report/editions/edition.h"
+#include "report/editions/nodediff.h"
+#include "report/editions/nodelist_crc.h"
 #include "testing/plain_reading_test_util.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "common/text.h"
-#include "report/nodelist_reader.h"
+#include "report/reading/nodelist_reader.h"
 
 namespace {
 

@@ -23,7 +23,7 @@
 #include "platform/console.h"
 #include "testing/platform_test_util.h"
 #include "platform/screen.h"
-#include "report/nodelist_reader.h"
+#include "report/reading/nodelist_reader.h"
 #include "report/report_run.h"
 #include "testing/plain_reading_test_util.h"
 

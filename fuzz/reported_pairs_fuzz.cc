@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "report/reported_pairs.h"
+#include "report/state/reported_pairs.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 #include "common/file_services.h"
 #include "config/config_record.h"
 #include "testing/platform_test_util.h"
-#include "report/reported_pairs.h"
+#include "report/state/reported_pairs.h"
 
 namespace tarvo {
 namespace {

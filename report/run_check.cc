@@ -7,11 +7,11 @@
 #include "platform/file.h"
 #include "platform/memory.h"
 #include "platform/screen.h"
-#include "report/nodelist_reader.h"
-#include "report/report_posting.h"
+#include "report/reading/nodelist_reader.h"
+#include "report/output/report_posting.h"
 #include "report/report_run.h"
-#include "report/select_nodelists.h"
-#include "report/work_file.h"
+#include "report/editions/select_nodelists.h"
+#include "report/output/work_file.h"
 
 namespace tarvo {
 namespace {

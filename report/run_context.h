@@ -15,11 +15,11 @@
 #include "platform/console.h"
 #include "platform/errors.h"
 #include "report/command_line.h"
-#include "report/edition.h"
-#include "report/node_table.h"
-#include "report/reported_pairs.h"
-#include "report/run_state.h"
-#include "report/work_file.h"
+#include "report/editions/edition.h"
+#include "report/reading/node_table.h"
+#include "report/state/reported_pairs.h"
+#include "report/state/run_state.h"
+#include "report/output/work_file.h"
 
 namespace tarvo {
 

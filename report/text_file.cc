@@ -4,7 +4,7 @@
 
 #include "common/text.h"
 #include "report/line_search.h"
-#include "report/nodelist_crc.h"
+#include "report/editions/nodelist_crc.h"
 
 namespace tarvo {
 namespace {

@@ -7,8 +7,8 @@
 #include <gtest/gtest.h>
 
 #include "testing/platform_test_util.h"
-#include "report/edition_order.h"
-#include "report/nodelist_crc.h"
+#include "report/editions/edition_order.h"
+#include "report/editions/nodelist_crc.h"
 #include "testing/plain_reading_test_util.h"
 
 namespace tarvo {

@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "common/text.h"
-#include "report/nodelist_reader.h"
+#include "report/reading/nodelist_reader.h"
 
 namespace tarvo::plain_reading {
 

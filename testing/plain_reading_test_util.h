@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "report/node_table.h"
+#include "report/reading/node_table.h"
 #include "report/run_context.h"
 #include "report/text_file.h"
 

@@ -1,0 +1,96 @@
+// Nodelist entries of one net and the tables that hold them.
+#ifndef TARVO_REPORT_READING_NODE_TABLE_H_
+#define TARVO_REPORT_READING_NODE_TABLE_H_
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tarvo {
+
+// A string field of at most N characters, stored as length byte + N bytes.
+template <size_t N>
+struct ShortString {
+  uint8_t length = 0;
+  char chars[N];
+
+  void Assign(std::string_view s) {
+    length = static_cast<uint8_t>(s.size() < N ? s.size() : N);
+    if (length != 0) std::memcpy(chars, s.data(), length);
+  }
+  std::string_view view() const { return std::string_view(chars, length); }
+  std::string str() const { return std::string(view()); }
+};
+
+struct NodeEntry {
+  // Every field empty (the characters behind the lengths do not count).
+  void Clear() {
+    keyword.length = node.length = bbsName.length = location.length = 0;
+    sysopName.length = phone.length = speed.length = flags.length = 0;
+  }
+
+  ShortString<6> keyword;
+  ShortString<5> node;
+  ShortString<40> bbsName;
+  ShortString<20> location;
+  ShortString<40> sysopName;
+  ShortString<14> phone;
+  ShortString<5> speed;
+  ShortString<40> flags;
+};
+// The memory limit divides by this figure.
+constexpr size_t kNodeEntrySize = 178;
+static_assert(sizeof(NodeEntry) == kNodeEntrySize);
+
+constexpr int kNodeTableSize = 2700;
+
+// Entries of one edition's net in file order, indexed from 1.
+class NodeTable {
+ public:
+  int16_t count() const { return count_; }
+  const NodeEntry& At(int index) const { return *entries_[static_cast<size_t>(index - 1)]; }
+  // index runs from 1 to kNodeTableSize; the count becomes index.
+  void Store(int index, const NodeEntry* entry) {
+    entries_[static_cast<size_t>(index - 1)] = entry;
+    count_ = static_cast<int16_t>(index);
+  }
+
+ private:
+  std::array<const NodeEntry*, kNodeTableSize> entries_{};
+  int16_t count_ = 0;
+};
+
+// Hands out entries one by one and takes them all back at once. The
+// entries live in blocks whose pages are taken whole when the block is
+// made, as a full net fills thousands of them.
+class NodeArena {
+ public:
+  NodeArena() = default;
+  NodeArena(const NodeArena&) = delete;
+  NodeArena& operator=(const NodeArena&) = delete;
+  ~NodeArena() { Release(); }
+
+  NodeEntry* Allocate();
+  void Release();
+  size_t allocated() const { return allocated_; }
+
+ private:
+  // 64 KiB a block.
+  static constexpr size_t kBlockBytes = 65536;
+  static constexpr size_t kBlockEntries = kBlockBytes / sizeof(NodeEntry);
+  struct Block {
+    NodeEntry* entries;
+    bool mapped;  // from the platform's writable blocks, else from new[]
+  };
+  std::vector<Block> blocks_;
+  size_t usedInLastBlock_ = kBlockEntries;
+  size_t allocated_ = 0;
+};
+
+}  // namespace tarvo
+
+#endif  // TARVO_REPORT_READING_NODE_TABLE_H_
