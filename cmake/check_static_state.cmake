@@ -37,19 +37,14 @@ set(allowed
   "errors.cc.o" "platform::(anonymous namespace)::lastErrno"
   "errors.cc.o" "platform::(anonymous namespace)::lastCode"
   "errors.cc.o" "platform::(anonymous namespace)::lastText"
-  # What only a static reaches: the flags a signal handler sets, the
-  # actions put back, the bytes a handler writes (async-signal-safe), and
-  # the target of ncurses' tputs, whose callback takes no argument of ours.
+  # What only a static reaches: a signal handler is given nothing of ours,
+  # so the flags it sets (volatile sig_atomic_t, the one type it may write)
+  # and the bytes it writes (async-signal-safe) are the process's; and the
+  # target of ncurses' tputs, whose callback takes no argument of ours.
   "fullscreen.cc.o" "platform::(anonymous namespace)::pendingSignal"
   "fullscreen.cc.o" "platform::(anonymous namespace)::resized"
-  "fullscreen.cc.o" "platform::(anonymous namespace)::savedActions"
   "terminal_output.cc.o" "platform::(anonymous namespace)::signalReset"
   "terminal_output.cc.o" "platform::(anonymous namespace)::tputsTarget"
-  # Constants made once, at first use: tables and the archive library's
-  # entry points.
-  "terminal_keys.cc.o" "platform::(anonymous namespace)::HighHalfByCodePoint()::table"
-  "terminal_keys.cc.o" "platform::KeyCapabilities()::table"
-  "archive.cc.o" "platform::(anonymous namespace)::TheLibrary()::library"
 )
 
 set(found "")
