@@ -23,17 +23,14 @@ endif()
 # may keep state between calls.
 set(allowed
   # The fault seam: the plan a test arms and the operations it counts, for
-  # every file the process touches, on purpose (platform/fault.h); with the
-  # two other seams of the tests, the fixed clock and the pause
-  # (platform/clock.h), and the shortened retries (SetRetryCountForTesting).
+  # every file the process touches, on purpose (platform/fault.h), and the
+  # tests' other settings of the process it holds: the fixed clock, the
+  # pause, the shortened retries.
   "fault.cc.o" "platform::fault::"
-  "clock.cc.o" "platform::(anonymous namespace)::clockFixed"
-  "clock.cc.o" "platform::(anonymous namespace)::fixedTime"
-  "clock.cc.o" "platform::(anonymous namespace)::delayHook"
-  "file_services.cc.o" "tarvo::(anonymous namespace)::retryCount"
   # The system's reason for the last failure, beside the DOS number that
   # went up (platform/errors.h): the layer's errno, each thread's own as
-  # errno is, read by the report's messages.
+  # errno is, read by the report's messages, since a DOS number that goes
+  # up through the floors has no room for it.
   "errors.cc.o" "platform::(anonymous namespace)::lastErrno"
   "errors.cc.o" "platform::(anonymous namespace)::lastCode"
   "errors.cc.o" "platform::(anonymous namespace)::lastText"
