@@ -23,33 +23,25 @@ endif()
 # may keep state between calls.
 set(allowed
   # The fault seam: the plan a test arms and the operations it counts, for
-  # every file the process touches, on purpose (platform/fault.h); with the
-  # two other seams of the tests, the fixed clock and the pause
-  # (platform/clock.h), and the shortened retries (SetRetryCountForTesting).
+  # every file the process touches, on purpose (platform/fault.h), and the
+  # tests' other settings of the process it holds: the fixed clock, the
+  # pause, the shortened retries.
   "fault.cc.o" "platform::fault::"
-  "clock.cc.o" "platform::(anonymous namespace)::clockFixed"
-  "clock.cc.o" "platform::(anonymous namespace)::fixedTime"
-  "clock.cc.o" "platform::(anonymous namespace)::delayHook"
-  "file_services.cc.o" "tarvo::(anonymous namespace)::retryCount"
   # The system's reason for the last failure, beside the DOS number that
   # went up (platform/errors.h): the layer's errno, each thread's own as
-  # errno is, read by the report's messages.
+  # errno is, read by the report's messages, since a DOS number that goes
+  # up through the floors has no room for it.
   "errors.cc.o" "platform::(anonymous namespace)::lastErrno"
   "errors.cc.o" "platform::(anonymous namespace)::lastCode"
   "errors.cc.o" "platform::(anonymous namespace)::lastText"
-  # What only a static reaches: the flags a signal handler sets, the
-  # actions put back, the bytes a handler writes (async-signal-safe), and
-  # the target of ncurses' tputs, whose callback takes no argument of ours.
+  # What only a static reaches: a signal handler is given nothing of ours,
+  # so the flags it sets (volatile sig_atomic_t, the one type it may write)
+  # and the bytes it writes (async-signal-safe) are the process's; and the
+  # target of ncurses' tputs, whose callback takes no argument of ours.
   "fullscreen.cc.o" "platform::(anonymous namespace)::pendingSignal"
   "fullscreen.cc.o" "platform::(anonymous namespace)::resized"
-  "fullscreen.cc.o" "platform::(anonymous namespace)::savedActions"
   "terminal_output.cc.o" "platform::(anonymous namespace)::signalReset"
   "terminal_output.cc.o" "platform::(anonymous namespace)::tputsTarget"
-  # Constants made once, at first use: tables and the archive library's
-  # entry points.
-  "terminal_keys.cc.o" "platform::(anonymous namespace)::HighHalfByCodePoint()::table"
-  "terminal_keys.cc.o" "platform::KeyCapabilities()::table"
-  "archive.cc.o" "platform::(anonymous namespace)::TheLibrary()::library"
 )
 
 set(found "")

@@ -7,12 +7,17 @@
 #include "platform/clock.h"
 #include "platform/dir.h"
 #include "platform/errors.h"
+#include "platform/fault.h"
 
 namespace tarvo {
 
 namespace {
 
-int retryCount = kRetryCount;
+// The tries of a retry loop: kRetryCount, unless a test changed it.
+int RetryCount() {
+  const int count = platform::fault::Settings().retryCount;
+  return count > 0 ? count : kRetryCount;
+}
 
 constexpr uint32_t kFillBlock = 8000;
 
@@ -23,14 +28,14 @@ platform::Access AccessOf(uint8_t mode) {
 
 }  // namespace
 
-void SetRetryCountForTesting(int count) { retryCount = count > 0 ? count : kRetryCount; }
+void SetRetryCountForTesting(int count) { platform::fault::Settings().retryCount = count; }
 
 void AssignFile(BoundFile& file, const std::string& name) { file.name = name; }
 
 uint16_t OpenRetry(BoundFile& file, uint8_t mode) {
   file.file.Close();  // reopening an open file starts it afresh
   uint16_t code = platform::kErrAccessDenied;
-  for (int tries = 0; tries < retryCount && code == platform::kErrAccessDenied; ++tries) {
+  for (int tries = 0; tries < RetryCount() && code == platform::kErrAccessDenied; ++tries) {
     code = platform::OpenFile(file.name, AccessOf(mode), &file.file);
   }
   return code;
@@ -39,7 +44,7 @@ uint16_t OpenRetry(BoundFile& file, uint8_t mode) {
 uint16_t ReadBlockRetry(BoundFile& file, void* buffer, uint32_t count, uint32_t& got) {
   uint16_t code = platform::kErrAccessDenied;
   got = 0;
-  for (int tries = 0; tries < retryCount && code == platform::kErrAccessDenied; ++tries) {
+  for (int tries = 0; tries < RetryCount() && code == platform::kErrAccessDenied; ++tries) {
     code = platform::ReadFile(file.handle(), buffer, count, &got);
   }
   return code;
@@ -48,7 +53,7 @@ uint16_t ReadBlockRetry(BoundFile& file, void* buffer, uint32_t count, uint32_t&
 uint16_t WriteBlockRetry(BoundFile& file, const void* buffer, uint32_t count) {
   if (count == 0) return 0;
   uint16_t code = platform::kErrAccessDenied;
-  for (int tries = 0; tries < retryCount && code == platform::kErrAccessDenied; ++tries) {
+  for (int tries = 0; tries < RetryCount() && code == platform::kErrAccessDenied; ++tries) {
     code = platform::WriteFile(file.handle(), buffer, count);
   }
   return code;
@@ -114,7 +119,7 @@ uint16_t LockRegionRetry(BoundFile& file, uint32_t offset, uint32_t length) {
   return LockRegionWait(file, offset, length, 1);
 }
 
-uint32_t LockRetryMilliseconds() { return static_cast<uint32_t>(retryCount) * kLockRetryDelay; }
+uint32_t LockRetryMilliseconds() { return static_cast<uint32_t>(RetryCount()) * kLockRetryDelay; }
 
 uint16_t LockRegionWait(BoundFile& file, uint32_t offset, uint32_t length, int rounds) {
   return LockRegionWait(file.handle(), offset, length, rounds);
@@ -122,7 +127,7 @@ uint16_t LockRegionWait(BoundFile& file, uint32_t offset, uint32_t length, int r
 
 uint16_t LockRegionWait(platform::Handle handle, uint32_t offset, uint32_t length, int rounds) {
   uint16_t code = platform::kErrLockViolation;
-  for (int64_t tries = int64_t{retryCount} * (rounds > 0 ? rounds : 1);
+  for (int64_t tries = int64_t{RetryCount()} * (rounds > 0 ? rounds : 1);
        tries > 0 && code == platform::kErrLockViolation; --tries) {
     code = platform::LockRegion(handle, offset, length);
     if (code == platform::kErrLockViolation) platform::Delay(kLockRetryDelay);

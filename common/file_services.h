@@ -102,7 +102,8 @@ uint32_t PackedNow();
 // before it answers 33, in milliseconds.
 uint32_t LockRetryMilliseconds();
 
-// Tests shorten the retry loops; 0 returns to kRetryCount.
+// Tests shorten the retry loops; 0 returns to kRetryCount. Held by the
+// fault seam with its other settings (platform/fault.h).
 void SetRetryCountForTesting(int count);
 
 }  // namespace tarvo

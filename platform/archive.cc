@@ -5,6 +5,7 @@
 #include <dlfcn.h>
 
 #include <cerrno>
+#include <utility>
 
 #include "platform/errors.h"
 #include "platform/fault.h"
@@ -20,8 +21,10 @@ constexpr uint32_t kBlockSize = 16384;
 // seconds of work, where a few bytes of bzip2 can stand for terabytes.
 constexpr uint64_t kMaxUnpackedWalk = 256u << 20;
 
-// The functions of libarchive used here, as the library is loaded when the
-// first archive is opened rather than at the program's start.
+// The functions of libarchive used here. Each reader loads the library
+// when it opens an archive, rather than the program at its start, and
+// keeps its own hold on it; once loaded the library stays mapped until the
+// process ends (RTLD_NODELETE), so the next reader only finds it again.
 #define TARVO_ARCHIVE_FUNCTIONS(X)                                                             \
   X(archive_read_new) X(archive_read_free) X(archive_read_support_filter_gzip)                 \
   X(archive_read_support_filter_bzip2) X(archive_read_support_filter_xz)                       \
@@ -34,32 +37,30 @@ constexpr uint64_t kMaxUnpackedWalk = 256u << 20;
   X(archive_set_error) X(archive_entry_pathname) X(archive_entry_filetype)                    \
   X(archive_entry_size) X(archive_entry_size_is_set)
 
+struct LibraryCloser {
+  void operator()(void* handle) const { dlclose(handle); }
+};
+
 struct Library {
 #define TARVO_POINTER(name) decltype(&::name) name = nullptr;
   TARVO_ARCHIVE_FUNCTIONS(TARVO_POINTER)
 #undef TARVO_POINTER
   bool complete = false;  // the library and every function were found
+  std::unique_ptr<void, LibraryCloser> handle;
 };
 
 Library Load() {
   Library library;
-  void* handle = dlopen(TARVO_LIBARCHIVE_SONAME, RTLD_NOW | RTLD_LOCAL);
-  if (handle == nullptr) return library;
+  library.handle.reset(dlopen(TARVO_LIBARCHIVE_SONAME, RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE));
+  if (library.handle == nullptr) return library;
   bool complete = true;
-#define TARVO_RESOLVE(name)                                         \
-  library.name = reinterpret_cast<decltype(&::name)>(dlsym(handle, #name)); \
+#define TARVO_RESOLVE(name)                                                                     \
+  library.name = reinterpret_cast<decltype(&::name)>(dlsym(library.handle.get(), #name)); \
   complete = complete && library.name != nullptr;
   TARVO_ARCHIVE_FUNCTIONS(TARVO_RESOLVE)
 #undef TARVO_RESOLVE
   library.complete = complete;
   return library;
-}
-
-// Null when the library or one of its functions is missing. Loaded at the
-// first use and constant from then on.
-const Library* TheLibrary() {
-  static const Library library = Load();
-  return library.complete ? &library : nullptr;
 }
 
 // The kinds read here and nothing else: no external programs, no formats
@@ -90,12 +91,12 @@ bool UnpacksToSkip(const Library& lib, struct archive* a) {
 
 }  // namespace
 
-bool ArchiveReader::Available() { return TheLibrary() != nullptr; }
+bool ArchiveReader::Available() { return Load().complete; }
 
 uint64_t ArchiveReader::UnpackedBytes() { return fault::UnpackedBytes(); }
 
 struct ArchiveReader::State {
-  const Library* lib = nullptr;
+  Library lib;  // first: the archive is freed before the library goes
   struct archive* archive = nullptr;
   File file;
   std::unique_ptr<char[]> block;
@@ -116,7 +117,7 @@ struct ArchiveReader::State {
     if (rc == 0 && asked > 0) rc = ReadFile(s->file.handle(), s->block.get(), asked, &got);
     if (rc != 0) {
       s->fileError = rc;
-      s->lib->archive_set_error(a, EIO, "read failed");
+      s->lib.archive_set_error(a, EIO, "read failed");
       return -1;
     }
     *buffer = s->block.get();
@@ -163,10 +164,11 @@ uint16_t ArchiveReader::Open(const std::string& path) {
 
 uint16_t ArchiveReader::Open(File file, uint64_t size) {
   Close();
-  const Library* lib = TheLibrary();
-  if (lib == nullptr) return kErrInvalidFunction;
+  Library library = Load();
+  if (!library.complete) return kErrInvalidFunction;
   auto state = std::make_unique<State>();
-  state->lib = lib;
+  state->lib = std::move(library);
+  const Library* lib = &state->lib;
   state->file = std::move(file);
   // Our files end below 4 GB (the seeks work in 32 bits).
   state->size = size < UINT32_MAX ? size : UINT32_MAX;
@@ -191,7 +193,7 @@ uint16_t ArchiveReader::Open(File file, uint64_t size) {
 uint16_t ArchiveReader::NextMember(ArchiveMember* member) {
   *member = ArchiveMember();
   if (state_ == nullptr) return kErrInvalidHandle;
-  const Library& lib = *state_->lib;
+  const Library& lib = state_->lib;
   struct archive* a = state_->archive;
   // Past the one member of a packed file there is nothing to look for, and
   // looking would unpack the member whole.
@@ -225,7 +227,7 @@ uint16_t ArchiveReader::NextMember(ArchiveMember* member) {
 }
 
 bool ArchiveReader::PassingOverUnpacks() const {
-  return state_ != nullptr && UnpacksToSkip(*state_->lib, state_->archive);
+  return state_ != nullptr && UnpacksToSkip(state_->lib, state_->archive);
 }
 
 uint16_t ArchiveReader::ReadData(void* buffer, uint32_t count, uint32_t* got) {
@@ -233,7 +235,7 @@ uint16_t ArchiveReader::ReadData(void* buffer, uint32_t count, uint32_t* got) {
   if (state_ == nullptr) return kErrInvalidHandle;
   auto* p = static_cast<char*>(buffer);
   while (*got < count) {
-    const la_ssize_t n = state_->lib->archive_read_data(state_->archive, p + *got, count - *got);
+    const la_ssize_t n = state_->lib.archive_read_data(state_->archive, p + *got, count - *got);
     if (n < 0) return state_->Failure();
     if (n == 0) break;
     *got += static_cast<uint32_t>(n);
@@ -244,7 +246,7 @@ uint16_t ArchiveReader::ReadData(void* buffer, uint32_t count, uint32_t* got) {
 
 uint16_t ArchiveReader::Close() {
   if (state_ == nullptr) return 0;
-  if (state_->archive != nullptr) state_->lib->archive_read_free(state_->archive);
+  if (state_->archive != nullptr) state_->lib.archive_read_free(state_->archive);
   const uint16_t rc = state_->file.Close();
   state_.reset();
   return rc;

@@ -49,6 +49,18 @@ TEST(ArchiveReaderTest, ReadsTheMemberOfARealZipWhole) {
   ArchiveReader archive;
   ASSERT_EQ(archive.Open(kZip), 0);
   ASSERT_EQ(archive.NextMember(&member), 0);
+  // Another reader's whole life in between takes nothing from this one.
+  ArchiveMember other;
+  std::string otherData;
+  ASSERT_EQ(ReadFirstMember(kZip, &other, &otherData), 0);
+  std::string again;
+  char block[4096];
+  uint32_t got = 1;
+  while (got > 0) {
+    ASSERT_EQ(archive.ReadData(block, sizeof block, &got), 0);
+    again.append(block, got);
+  }
+  EXPECT_EQ(again, data);
   EXPECT_EQ(archive.NextMember(&member), kErrNoMoreFiles);
   EXPECT_EQ(archive.Close(), 0);
 }

@@ -4,18 +4,12 @@
 
 #include <cerrno>
 
+#include "platform/fault.h"
+
 namespace platform {
 
-namespace {
-
-bool clockFixed = false;
-DateTime fixedTime;
-void (*delayHook)(uint32_t) = nullptr;
-
-}  // namespace
-
 DateTime Now() {
-  if (clockFixed) return fixedTime;
+  if (const fault::TestSettings& test = fault::Settings(); test.clockFixed) return test.fixedTime;
   DateTime t;
   struct timespec ts;
   if (clock_gettime(CLOCK_REALTIME, &ts) == 0) LocalDateTime(ts.tv_sec, &t);
@@ -39,13 +33,14 @@ bool LocalDateTime(int64_t secondsSince1970, DateTime* t) {
 }
 
 void SetClockForTesting(const DateTime* fixed) {
-  clockFixed = fixed != nullptr;
-  if (fixed != nullptr) fixedTime = *fixed;
+  fault::TestSettings& test = fault::Settings();
+  test.clockFixed = fixed != nullptr;
+  if (fixed != nullptr) test.fixedTime = *fixed;
 }
 
 void Delay(uint32_t milliseconds) {
-  if (delayHook != nullptr) {
-    delayHook(milliseconds);
+  if (auto* delay = fault::Settings().delay) {
+    delay(milliseconds);
     return;
   }
   struct timespec ts;
@@ -55,6 +50,6 @@ void Delay(uint32_t milliseconds) {
   }
 }
 
-void SetDelayForTesting(void (*delay)(uint32_t milliseconds)) { delayHook = delay; }
+void SetDelayForTesting(void (*delay)(uint32_t milliseconds)) { fault::Settings().delay = delay; }
 
 }  // namespace platform

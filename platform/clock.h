@@ -16,7 +16,8 @@ DateTime Now();
 // the count has no local time.
 bool LocalDateTime(int64_t secondsSince1970, DateTime* t);
 
-// Tests fix the clock; nullptr returns to the real one.
+// Tests fix the clock; nullptr returns to the real one. Held by the fault
+// seam with its other settings (platform/fault.h).
 void SetClockForTesting(const DateTime* fixed);
 
 // Pauses the process (the lock retry pause).

@@ -1,5 +1,9 @@
 #include "platform/cp437.h"
 
+#include <algorithm>
+#include <array>
+#include <utility>
+
 namespace platform {
 namespace {
 
@@ -29,6 +33,14 @@ constexpr uint16_t kHigh[128] = {
     0x2261, 0x00B1, 0x2265, 0x2264, 0x2320, 0x2321, 0x00F7, 0x2248,
     0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0};
 
+// The high half again, sorted by code point, made by the compiler.
+constexpr std::array<std::pair<uint16_t, uint8_t>, 128> kHighByCodePoint = [] {
+  std::array<std::pair<uint16_t, uint8_t>, 128> t{};
+  for (size_t i = 0; i < t.size(); ++i) t[i] = {kHigh[i], static_cast<uint8_t>(0x80 + i)};
+  std::sort(t.begin(), t.end());
+  return t;
+}();
+
 }  // namespace
 
 uint16_t Cp437CodePoint(uint8_t ch) {
@@ -36,6 +48,15 @@ uint16_t Cp437CodePoint(uint8_t ch) {
   if (ch == 0x7F) return 0x2302;
   if (ch >= 0x80) return kHigh[ch - 0x80];
   return ch;
+}
+
+uint8_t Cp437FromCodePoint(uint32_t cp) {
+  if (cp < 0x80) return static_cast<uint8_t>(cp);
+  if (cp > 0xFFFF) return 0;
+  const std::pair<uint16_t, uint8_t> key(static_cast<uint16_t>(cp), 0);
+  const auto it = std::lower_bound(kHighByCodePoint.begin(), kHighByCodePoint.end(), key);
+  if (it == kHighByCodePoint.end() || it->first != cp) return 0;
+  return it->second;
 }
 
 void AppendCp437AsUtf8(uint8_t ch, std::string* out) { AppendUtf8(Cp437CodePoint(ch), out); }

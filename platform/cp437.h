@@ -10,6 +10,9 @@ namespace platform {
 
 // The Unicode code point of the glyph the PC shows for ch (NUL as a blank).
 uint16_t Cp437CodePoint(uint8_t ch);
+// The code page 437 byte showing code point cp (80h-FFh only; ASCII is
+// itself); 0 when none does.
+uint8_t Cp437FromCodePoint(uint32_t cp);
 // Appends the UTF-8 form of ch's glyph to out.
 void AppendCp437AsUtf8(uint8_t ch, std::string* out);
 // Appends the UTF-8 form of a code point of the Basic Multilingual Plane

@@ -22,8 +22,11 @@ Recorder recorder;
 std::vector<std::string> traceFiles;  // beside trace, one for each
 bool noUnnamedFiles = false;
 uint64_t unpackedBytes = 0;
+TestSettings settings;
 
 }  // namespace
+
+TestSettings& Settings() { return settings; }
 
 void NoteUnpacked(uint64_t bytes) { unpackedBytes += bytes; }
 

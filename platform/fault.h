@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/date_time.h"
+
 namespace platform::fault {
 
 enum class Op : uint8_t {
@@ -133,6 +135,20 @@ uint64_t UnpackedBytes();
 // any plan.
 void SetNoUnnamedFiles(bool on);
 bool NoUnnamedFiles();
+
+// The tests' other settings of the whole process, held with the plan so
+// that this seam is all a test changes of the process: the time the clock
+// answers, the pause put in place of sleeping, and how often the retrying
+// file routines try. Set through SetClockForTesting and SetDelayForTesting
+// (platform/clock.h) and SetRetryCountForTesting (common/file_services.h);
+// nothing is set in a normal run. Independent of any plan.
+struct TestSettings {
+  bool clockFixed = false;
+  DateTime fixedTime;
+  void (*delay)(uint32_t milliseconds) = nullptr;  // nullptr: sleep
+  int retryCount = 0;                               // 0: the routines' own
+};
+TestSettings& Settings();
 
 // Arms a plan for the object's lifetime.
 class ScopedPlan {

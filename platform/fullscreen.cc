@@ -26,7 +26,8 @@ namespace platform {
 namespace {
 
 // Set by the handler, acted on by the key loop: the handler itself may not
-// touch curses.
+// touch curses. A handler is given no object of ours, so these two are the
+// process's own, of the one type a handler may write.
 volatile std::sig_atomic_t pendingSignal = 0;
 volatile std::sig_atomic_t resized = 0;
 
@@ -42,24 +43,6 @@ extern "C" void NoteSignal(int sig) {
 // interrupted, not in a read that times out.
 constexpr int kCaughtSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGWINCH};
 constexpr size_t kCaughtCount = sizeof kCaughtSignals / sizeof kCaughtSignals[0];
-struct sigaction savedActions[kCaughtCount];
-
-void CatchSignals() {
-  struct sigaction sa;
-  std::memset(&sa, 0, sizeof sa);
-  sa.sa_handler = NoteSignal;
-  sigemptyset(&sa.sa_mask);
-  sa.sa_flags = 0;  // no restart: a waiting read returns and sees the flag
-  for (size_t i = 0; i < kCaughtCount; ++i) {
-    sigaction(kCaughtSignals[i], &sa, &savedActions[i]);
-  }
-}
-
-void ReleaseSignals() {
-  for (size_t i = 0; i < kCaughtCount; ++i) {
-    sigaction(kCaughtSignals[i], &savedActions[i], nullptr);
-  }
-}
 
 bool TerminalSize(int* cols, int* rows) {
   struct winsize ws;
@@ -131,7 +114,30 @@ constexpr int kPasteEndDelayMs = 2000;
 
 }  // namespace
 
-FullScreenTerminal::FullScreenTerminal(Console* console) : console_(console) {}
+// What the catching replaced, put back when the terminal is given back.
+struct FullScreenTerminal::SavedSignals {
+  struct sigaction actions[kCaughtCount];
+};
+
+FullScreenTerminal::FullScreenTerminal(Console* console)
+    : console_(console), savedSignals_(std::make_unique<SavedSignals>()) {}
+
+void FullScreenTerminal::CatchSignals() {
+  struct sigaction sa;
+  std::memset(&sa, 0, sizeof sa);
+  sa.sa_handler = NoteSignal;
+  sigemptyset(&sa.sa_mask);
+  sa.sa_flags = 0;  // no restart: a waiting read returns and sees the flag
+  for (size_t i = 0; i < kCaughtCount; ++i) {
+    sigaction(kCaughtSignals[i], &sa, &savedSignals_->actions[i]);
+  }
+}
+
+void FullScreenTerminal::ReleaseSignals() {
+  for (size_t i = 0; i < kCaughtCount; ++i) {
+    sigaction(kCaughtSignals[i], &savedSignals_->actions[i], nullptr);
+  }
+}
 
 FullScreenTerminal::~FullScreenTerminal() { Close(); }
 
@@ -217,7 +223,7 @@ bool FullScreenTerminal::Start(std::string* problem) {
 
   std::vector<NamedKey> named;
   for (const KeyCapability& key : KeyCapabilities()) {
-    if (const char* sequence = StringCapability(key.name)) named.push_back({sequence, key.bytes});
+    if (const char* sequence = StringCapability(key.name)) named.push_back({sequence, key.Bytes()});
   }
   decoder_ = KeyDecoder(named);
 

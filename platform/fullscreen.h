@@ -62,8 +62,15 @@ class FullScreenTerminal : public KeySource, public MouseSource {
   // Ends the program at once with exitCode, terminal restored.
   [[noreturn]] void Exit(int exitCode);
   void CheckSignals();
+  // The handler of Ctrl+C, SIGTERM, SIGHUP and resizes in place while the
+  // terminal is ours, and the actions it replaced put back.
+  void CatchSignals();
+  void ReleaseSignals();
+
+  struct SavedSignals;
 
   Console* console_;
+  std::unique_ptr<SavedSignals> savedSignals_;
   bool open_ = false;
   bool tooSmall_ = false;
   KeyBuffer keys_;  // DOS key bytes ready for ReadKey

@@ -9,7 +9,6 @@
 #include <cwchar>
 
 #include "platform/cp437.h"
-#include "platform/terminal_keys.h"
 #include "platform/utf8.h"
 
 namespace platform {

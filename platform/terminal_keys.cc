@@ -1,7 +1,6 @@
 #include "platform/terminal_keys.h"
 
 #include <algorithm>
-#include <array>
 #include <utility>
 
 #include "platform/cp437.h"
@@ -10,20 +9,6 @@
 
 namespace platform {
 namespace {
-
-// The high half of code page 437, sorted by code point.
-const std::array<std::pair<uint16_t, uint8_t>, 128>& HighHalfByCodePoint() {
-  static const auto table = [] {
-    std::array<std::pair<uint16_t, uint8_t>, 128> t{};
-    for (int b = 0x80; b <= 0xFF; ++b) {
-      t[static_cast<size_t>(b - 0x80)] = {Cp437CodePoint(static_cast<uint8_t>(b)),
-                                          static_cast<uint8_t>(b)};
-    }
-    std::sort(t.begin(), t.end());
-    return t;
-  }();
-  return table;
-}
 
 constexpr char kEsc = '\x1b';
 // An unfinished sequence longer than this is dropped and the rest of it
@@ -91,36 +76,28 @@ uint8_t AltLetterScan(char c) {
 
 }  // namespace
 
-uint8_t Cp437FromCodePoint(uint32_t cp) {
-  if (cp < 0x80) return static_cast<uint8_t>(cp);
-  const auto& table = HighHalfByCodePoint();
-  auto it = std::lower_bound(table.begin(), table.end(), std::pair<uint16_t, uint8_t>(
-                                                             static_cast<uint16_t>(cp), 0));
-  if (cp > 0xFFFF || it == table.end() || it->first != cp) return 0;
-  return it->second;
+namespace {
+
+constexpr KeyCapability kKeyCapabilities[] = {
+    {"kcuu1", 0, kScanUp},        {"kcud1", 0, kScanDown},       {"kcub1", 0, kScanLeft},
+    {"kcuf1", 0, kScanRight},     {"khome", 0, kScanHome},       {"kend", 0, kScanEnd},
+    {"kfnd", 0, kScanHome},       {"kslt", 0, kScanEnd},         {"kpp", 0, kScanPgUp},
+    {"knp", 0, kScanPgDn},        {"kich1", 0, kScanIns},        {"kdch1", 0, kScanDel},
+    {"kLFT5", 0, kScanCtrlLeft},  {"kRIT5", 0, kScanCtrlRight},  {"kHOM5", 0, kScanCtrlHome},
+    {"kEND5", 0, kScanCtrlEnd},   {"kcbt", 0, kScanShiftTab},    {"kent", '\r', 0},
+    {"kf11", 0, kScanF11},        {"kf12", 0, kScanF12},         {"kf1", 0, kScanF1},
+    {"kf2", 0, kScanF1 + 1},      {"kf3", 0, kScanF1 + 2},       {"kf4", 0, kScanF1 + 3},
+    {"kf5", 0, kScanF1 + 4},      {"kf6", 0, kScanF1 + 5},       {"kf7", 0, kScanF1 + 6},
+    {"kf8", 0, kScanF1 + 7},      {"kf9", 0, kScanF1 + 8},       {"kf10", 0, kScanF10},
+};
+
+}  // namespace
+
+std::string KeyCapability::Bytes() const {
+  return character != 0 ? std::string(1, character) : Extended(scan);
 }
 
-const std::vector<KeyCapability>& KeyCapabilities() {
-  static const std::vector<KeyCapability> table = [] {
-    std::vector<KeyCapability> t = {
-        {"kcuu1", Extended(kScanUp)},        {"kcud1", Extended(kScanDown)},
-        {"kcub1", Extended(kScanLeft)},      {"kcuf1", Extended(kScanRight)},
-        {"khome", Extended(kScanHome)},      {"kend", Extended(kScanEnd)},
-        {"kfnd", Extended(kScanHome)},       {"kslt", Extended(kScanEnd)},
-        {"kpp", Extended(kScanPgUp)},        {"knp", Extended(kScanPgDn)},
-        {"kich1", Extended(kScanIns)},       {"kdch1", Extended(kScanDel)},
-        {"kLFT5", Extended(kScanCtrlLeft)},  {"kRIT5", Extended(kScanCtrlRight)},
-        {"kHOM5", Extended(kScanCtrlHome)},  {"kEND5", Extended(kScanCtrlEnd)},
-        {"kcbt", Extended(kScanShiftTab)},   {"kent", std::string(1, '\r')},
-        {"kf11", FunctionKey(11, {})},       {"kf12", FunctionKey(12, {})},
-    };
-    static const char* const kF[] = {"kf1", "kf2", "kf3", "kf4", "kf5",
-                                     "kf6", "kf7", "kf8", "kf9", "kf10"};
-    for (int n = 1; n <= 10; ++n) t.push_back({kF[n - 1], FunctionKey(n, {})});
-    return t;
-  }();
-  return table;
-}
+std::span<const KeyCapability> KeyCapabilities() { return kKeyCapabilities; }
 
 // One unit of input: a character, a key, a paste marker, a mouse report,
 // or bytes to drop.

@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -44,12 +45,16 @@ struct NamedKey {
 };
 
 // The terminfo capabilities of the keys we understand (kcuu1, khome, kf1,
-// kLFT5, ...), with the DOS bytes of each.
+// kLFT5, ...), with the key each gives: an ordinary key by its character,
+// an extended one (character 0) by its PC scan code.
 struct KeyCapability {
   const char* name;
-  std::string bytes;
+  char character;
+  uint8_t scan;
+  // The key's DOS bytes: the character, or a zero and the scan code.
+  std::string Bytes() const;
 };
-const std::vector<KeyCapability>& KeyCapabilities();
+std::span<const KeyCapability> KeyCapabilities();
 
 class KeyDecoder {
  public:
@@ -92,10 +97,6 @@ class KeyDecoder {
   std::string paste_;      // pasted characters not handed out yet
   size_t pasteLength_ = 0;  // characters kept of the paste under way
 };
-
-// The code page 437 byte showing code point cp (80h-FFh only; ASCII is
-// itself); 0 when none does.
-uint8_t Cp437FromCodePoint(uint32_t cp);
 
 }  // namespace platform
 

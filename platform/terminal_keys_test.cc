@@ -275,7 +275,7 @@ TEST(KeyDecoderTest, TheTerminalsOwnSequencesWin) {
   decoder.Feed("Z");
   EXPECT_EQ(Drain(decoder), Ext(0x52));
   // Every capability we read gives a key.
-  for (const KeyCapability& key : KeyCapabilities()) EXPECT_FALSE(key.bytes.empty()) << key.name;
+  for (const KeyCapability& key : KeyCapabilities()) EXPECT_FALSE(key.Bytes().empty()) << key.name;
 }
 
 TEST(KeyDecoderTest, AnOverlongSequenceIsSkippedToItsEnd) {

@@ -10,6 +10,7 @@
 #include "tui/color_codes.h"
 #include "tui/field_editor.h"
 #include "tui/menu.h"
+#include "tui/screen_context.h"
 #include "tui/video.h"
 #include "tui/windows.h"
 
@@ -86,21 +87,6 @@ void WriteLabel(platform::Console& console, const WindowRect& interior, int row,
   console.Write(label);
 }
 
-// The field edit of a row: the label unhighlighted with ">" after it, the
-// value edited in the value column. Answers the edited text.
-std::string EditValue(platform::Console& console, platform::KeySource& keys,
-                      const VideoState& video, const WindowRect& interior, int row,
-                      const std::string& label, const std::string& value, const FieldRule& rule) {
-  WriteLabel(console, interior, row, label, 7);
-  console.GotoXY(kMarkColumn, row);
-  SetColors(console, 9, 0);
-  console.Write(">");
-  console.GotoXY(kValueColumn, row);
-  std::string text = value;
-  EditField({console, keys, video}, rule.options, text, rule.maxLen);
-  return text;
-}
-
 // A row of the table behind each screen.
 struct Row {
   MenuItem item;
@@ -129,14 +115,9 @@ std::string YesNo(uint8_t value) { return value != 0 ? "Yes" : "No "; }
 // Builds the rows' actions over one record and one changed flag.
 class RowMaker {
  public:
-  RowMaker(platform::Console& console, platform::KeySource& keys, const VideoState& video,
-           ConfigRecord& record, const WindowRect& interior, bool& changed)
-      : console_(console),
-        keys_(keys),
-        video_(video),
-        record_(record),
-        interior_(interior),
-        changed_(changed) {}
+  RowMaker(const ScreenContext& screen, ConfigRecord& record, const WindowRect& interior,
+           bool& changed)
+      : screen_(screen), record_(record), interior_(interior), changed_(changed) {}
 
   Row Text(MenuItem item, std::string ConfigRecord::*field, FieldRule rule,
            std::function<void(FieldRule&)> adjust = nullptr) {
@@ -146,7 +127,7 @@ class RowMaker {
       FieldRule s = rule;
       if (adjust) adjust(s);
       std::string& stored = record_.*field;
-      const std::string text = EditValue(console_, keys_, video_, interior_, r, label, stored, s);
+      const std::string text = EditValue(r, label, stored, s);
       if (text != stored) {
         changed_ = true;
         stored = text.substr(0, s.storeMax);
@@ -199,8 +180,7 @@ class RowMaker {
       rule.maxLen = typed;
       rule.options.addressChars = true;
       FidoAddress& stored = record_.*field;
-      const std::string text =
-          EditValue(console_, keys_, video_, interior_, r, label, AddressFieldText(stored), rule);
+      const std::string text = EditValue(r, label, AddressFieldText(stored), rule);
       FidoAddress parsed;
       if (text.empty()) {
         stored = FidoAddress{};
@@ -211,7 +191,7 @@ class RowMaker {
       }
       changed_ = true;
       // The field shows what is kept, not a refused text.
-      WriteValue(console_, interior_, r, shown());
+      WriteValue(screen_.console, interior_, r, shown());
     };
     return row;
   }
@@ -228,7 +208,7 @@ class RowMaker {
       uint8_t& value = record_.*field.byte;
       value = value == field.maxValue ? 0 : static_cast<uint8_t>(value + 1);
       changed_ = true;
-      WriteValue(console_, interior_, r, ShownChoiceName(field, value));
+      WriteValue(screen_.console, interior_, r, ShownChoiceName(field, value));
     };
     return row;
   }
@@ -241,7 +221,7 @@ class RowMaker {
       uint8_t& value = record_.*field;
       value = value == 0 ? 1 : 0;
       changed_ = true;
-      WriteValue(console_, interior_, r, YesNo(value));
+      WriteValue(screen_.console, interior_, r, YesNo(value));
     };
     return row;
   }
@@ -254,9 +234,23 @@ class RowMaker {
   }
 
  private:
-  platform::Console& console_;
-  platform::KeySource& keys_;
-  const VideoState& video_;
+  // The field edit of a row (counted from 2): the label unhighlighted with
+  // ">" after it, the value edited in the value column. Answers the edited
+  // text.
+  std::string EditValue(int row, const std::string& label, const std::string& value,
+                        const FieldRule& rule) {
+    platform::Console& console = screen_.console;
+    WriteLabel(console, interior_, row, label, 7);
+    console.GotoXY(kMarkColumn, row);
+    SetColors(console, 9, 0);
+    console.Write(">");
+    console.GotoXY(kValueColumn, row);
+    std::string text = value;
+    EditField(screen_, rule.options, text, rule.maxLen);
+    return text;
+  }
+
+  const ScreenContext screen_;
   ConfigRecord& record_;
   const WindowRect interior_;
   bool& changed_;
@@ -275,7 +269,7 @@ bool EditFieldScreen(platform::Console& console, platform::KeySource& keys,
                      const VideoState& video, ConfigRecord& record, MouseState* mouse,
                      const WindowFrame& frame, ConfigScreen screen) {
   bool changed = false;
-  RowMaker make(console, keys, video, record, frame.Interior(), changed);
+  RowMaker make({console, keys, video}, record, frame.Interior(), changed);
   const std::vector<Row> rows = make.FieldRows(screen);
   MenuHooks hooks;
   hooks.notice = [&make] { return make.TakeNotice(); };
@@ -311,7 +305,7 @@ bool RunEditConfigScreen(platform::Console& console, platform::KeySource& keys,
   dimmed.fg = kDimmedForeground;
   const WindowRect interior = frame.Interior();
   bool changed = false;
-  RowMaker make(console, keys, video, record, interior, changed);
+  RowMaker make({console, keys, video}, record, interior, changed);
   RegionBuffer buffer;
 
   // A sub-screen opens over this one, whose frame is dimmed meanwhile.
