@@ -26,6 +26,12 @@ platform::Access AccessOf(uint8_t mode) {
   return (mode & 0x07) == 0 ? platform::Access::kRead : platform::Access::kReadWrite;
 }
 
+// Notes a failure where the file keeps its failures, and answers it.
+uint16_t Noted(const BoundFile& file, uint16_t code) {
+  if (code != 0 && file.failures != nullptr) *file.failures = platform::StatusOf(code, file.name);
+  return code;
+}
+
 }  // namespace
 
 void SetRetryCountForTesting(int count) { platform::fault::Settings().retryCount = count; }
@@ -38,7 +44,7 @@ uint16_t OpenRetry(BoundFile& file, uint8_t mode) {
   for (int tries = 0; tries < RetryCount() && code == platform::kErrAccessDenied; ++tries) {
     code = platform::OpenFile(file.name, AccessOf(mode), &file.file);
   }
-  return code;
+  return Noted(file, code);
 }
 
 uint16_t ReadBlockRetry(BoundFile& file, void* buffer, uint32_t count, uint32_t& got) {
@@ -47,7 +53,7 @@ uint16_t ReadBlockRetry(BoundFile& file, void* buffer, uint32_t count, uint32_t&
   for (int tries = 0; tries < RetryCount() && code == platform::kErrAccessDenied; ++tries) {
     code = platform::ReadFile(file.handle(), buffer, count, &got);
   }
-  return code;
+  return Noted(file, code);
 }
 
 uint16_t WriteBlockRetry(BoundFile& file, const void* buffer, uint32_t count) {
@@ -56,18 +62,18 @@ uint16_t WriteBlockRetry(BoundFile& file, const void* buffer, uint32_t count) {
   for (int tries = 0; tries < RetryCount() && code == platform::kErrAccessDenied; ++tries) {
     code = platform::WriteFile(file.handle(), buffer, count);
   }
-  return code;
+  return Noted(file, code);
 }
 
 uint16_t SeekFile(BoundFile& file, uint32_t position) {
-  return platform::SeekFile(file.handle(), position);
+  return Noted(file, platform::SeekFile(file.handle(), position));
 }
 
 uint16_t ReadBlockAt(BoundFile& file, uint32_t position, void* buffer, uint32_t count) {
   uint16_t code = SeekFile(file, position);
   uint32_t got = 0;
   if (code == 0) code = ReadBlockRetry(file, buffer, count, got);
-  if (code == 0 && got < count) code = platform::kErrReadPastEnd;
+  if (code == 0 && got < count) code = Noted(file, platform::kErrReadPastEnd);
   return code;
 }
 
@@ -77,13 +83,13 @@ uint16_t WriteBlockAt(BoundFile& file, uint32_t position, const void* buffer, ui
   return code;
 }
 
-uint16_t CloseBoundFile(BoundFile& file) { return file.file.Close(); }
+uint16_t CloseBoundFile(BoundFile& file) { return Noted(file, file.file.Close()); }
 
 uint16_t BoundFileSize(const BoundFile& file, uint32_t* size) {
   *size = 0;
   uint32_t n = 0;
   if (platform::FileSize(file.handle(), &n) != 0 || n > 0x7FFFFFFFu) {
-    return platform::kErrInvalidHandle;
+    return Noted(file, platform::kErrInvalidHandle);
   }
   *size = n;
   return 0;
@@ -92,27 +98,31 @@ uint16_t BoundFileSize(const BoundFile& file, uint32_t* size) {
 uint16_t TruncateBoundFile(BoundFile& file) {
   uint32_t position = 0;
   uint16_t code = platform::FilePosition(file.handle(), &position);
-  if (code != 0) return code;
-  return platform::TruncateFile(file.handle(), position);
+  if (code != 0) return Noted(file, code);
+  return Noted(file, platform::TruncateFile(file.handle(), position));
 }
 
-uint16_t EraseBoundFile(BoundFile& file) { return platform::EraseFile(file.name); }
+uint16_t FlushBoundFile(BoundFile& file) {
+  return Noted(file, platform::FlushFile(file.handle()));
+}
+
+uint16_t EraseBoundFile(BoundFile& file) { return Noted(file, platform::EraseFile(file.name)); }
 
 uint16_t RenameBoundFile(BoundFile& file, const std::string& newName) {
   uint16_t code = platform::RenameFile(file.name, newName);
   if (code == 0) file.name = newName;
-  return code;
+  return Noted(file, code);
 }
 
 uint16_t LockRegion(BoundFile& file, uint32_t offset, uint32_t length) {
   uint16_t code = platform::LockRegion(file.handle(), offset, length);
   // No lock support: the callers go on as if they held the lock.
-  return code == platform::kErrInvalidFunction ? 0 : code;
+  return Noted(file, code == platform::kErrInvalidFunction ? 0 : code);
 }
 
 uint16_t UnlockRegion(BoundFile& file, uint32_t offset, uint32_t length) {
   uint16_t code = platform::UnlockRegion(file.handle(), offset, length);
-  return code == platform::kErrInvalidFunction ? 0 : code;
+  return Noted(file, code == platform::kErrInvalidFunction ? 0 : code);
 }
 
 uint16_t LockRegionRetry(BoundFile& file, uint32_t offset, uint32_t length) {
@@ -122,7 +132,7 @@ uint16_t LockRegionRetry(BoundFile& file, uint32_t offset, uint32_t length) {
 uint32_t LockRetryMilliseconds() { return static_cast<uint32_t>(RetryCount()) * kLockRetryDelay; }
 
 uint16_t LockRegionWait(BoundFile& file, uint32_t offset, uint32_t length, int rounds) {
-  return LockRegionWait(file.handle(), offset, length, rounds);
+  return Noted(file, LockRegionWait(file.handle(), offset, length, rounds));
 }
 
 uint16_t LockRegionWait(platform::Handle handle, uint32_t offset, uint32_t length, int rounds) {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/errors.h"
 #include "platform/file.h"
 
 namespace tarvo {
@@ -26,11 +27,16 @@ constexpr uint8_t kModeReadWriteDenyNone = 0x42;
 struct BoundFile {
   std::string name;
   platform::File file;
+  // Where a failed step on this file notes what happened, with the file's
+  // name (the status of the message area that owns the file); none when
+  // null. Binding another name keeps it.
+  platform::Status* failures = nullptr;
   bool IsOpen() const { return file.IsOpen(); }
   platform::Handle handle() const { return file.handle(); }
 };
 
-// Every operation answers a DOS error number (0: done). A failed seek
+// Every operation answers a DOS error number (0: done), and notes a
+// failure in the file's status (BoundFile::failures). A failed seek
 // answers the file layer's number as it came, in every format.
 
 // Retried primitives.
@@ -55,6 +61,8 @@ uint16_t CloseBoundFile(BoundFile& file);
 uint16_t BoundFileSize(const BoundFile& file, uint32_t* size);
 // Cuts the open file at its current position.
 uint16_t TruncateBoundFile(BoundFile& file);
+// Makes what was written to the open file durable.
+uint16_t FlushBoundFile(BoundFile& file);
 uint16_t EraseBoundFile(BoundFile& file);
 uint16_t RenameBoundFile(BoundFile& file, const std::string& newName);
 

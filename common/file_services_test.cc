@@ -1,5 +1,6 @@
 #include "common/file_services.h"
 
+#include <cerrno>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -87,6 +88,33 @@ TEST_F(LockRetryTest, SucceedsOnceAShortHeldLockIsReleased) {
   EXPECT_EQ(0, LockRegionRetry(waiter_, 0, 1));  // the full 150 tries are allowed
   EXPECT_EQ(3u, pauses.size());
   EXPECT_EQ(33, LockRegion(holder_, 0, 1));
+}
+
+// A failed step notes its number, the system's cause and the file where the
+// file keeps its failures; a step that succeeds leaves the note alone.
+TEST_F(LockRetryTest, FailuresAreNotedWithTheirCauseAndFile) {
+  SetRetryCountForTesting(2);
+  platform::Status failures;
+  waiter_.failures = &failures;
+  ASSERT_EQ(0, LockRegion(holder_, 0, 1));
+  EXPECT_EQ(33, LockRegionRetry(waiter_, 0, 1));
+  EXPECT_EQ(33, failures.code);
+  EXPECT_EQ(tmp_.File("BASE.JHR"), failures.file);
+  EXPECT_EQ("kept locked by another program for too long", failures.Reason());
+
+  uint8_t byte = 0;
+  EXPECT_EQ(0, ReadBlockAt(waiter_, 0, &byte, 1));
+  EXPECT_EQ(33, failures.code);
+  EXPECT_EQ(100, ReadBlockAt(waiter_, 64, &byte, 1));
+  EXPECT_EQ(100, failures.code);
+
+  AssignFile(waiter_, tmp_.File("missing.jhr"));
+  EXPECT_EQ(2, OpenRetry(waiter_, kModeReadWriteDenyNone));
+  EXPECT_EQ(2, failures.code);
+  EXPECT_EQ(ENOENT, failures.sysErrno);
+  EXPECT_EQ(tmp_.File("missing.jhr"), failures.file);
+  EXPECT_EQ(std::strerror(ENOENT), failures.Reason());
+  waiter_.failures = nullptr;
 }
 
 TEST(RetriedPrimitivesTest, OpenReadWrite) {

@@ -35,6 +35,11 @@ bool MessageArea::UnlockArea() {
   return ReleaseAreaLock();
 }
 
+uint16_t MessageArea::NoteStatus(uint16_t code, const std::string& file) {
+  if (code != 0) status_ = platform::StatusOf(code, file);
+  return code;
+}
+
 uint16_t MessageArea::TakeAreaLock() { return 0; }
 bool MessageArea::ReleaseAreaLock() { return true; }
 

@@ -13,6 +13,7 @@
 
 #include "common/fido_address.h"
 #include "msgarea/message.h"
+#include "platform/errors.h"
 
 namespace tarvo {
 
@@ -171,6 +172,14 @@ class MessageArea {
   virtual void SetTextPosition(int32_t pos) = 0;
   virtual int32_t LastOrdinal();  // default: highest existing message
 
+  // What the area's last failed file step left: the number, the system's
+  // cause and the file, until ClearStatus. A caller that wants the reason
+  // for an operation's code clears it first. The area's files note into
+  // it (BoundFile::failures); a failure no file step names (a full
+  // directory of numbers) leaves it as it was.
+  const platform::Status& LastStatus() const { return status_; }
+  void ClearStatus() { status_ = platform::Status(); }
+
   // True while the current text line has not been ended by a CR.
   bool lineOpen = false;
 
@@ -186,6 +195,11 @@ class MessageArea {
   // at once (a line in the text that goes with an address).
   enum class HeaderField : uint8_t { kOrigAddress, kDestAddress };
   virtual void HeaderPut(HeaderField field);
+
+  // Where the area's files note their failures.
+  platform::Status* StatusSink() { return &status_; }
+  // Notes a failure of the area's own, on file; answers code.
+  uint16_t NoteStatus(uint16_t code, const std::string& file);
 
   // The message being built or the one loaded.
   Message& message() { return message_; }
@@ -206,6 +220,7 @@ class MessageArea {
   void MarkThroughOperation(Attribute a);
 
   Message message_;
+  platform::Status status_;
   int32_t lockDepth_ = 0;
 };
 

@@ -58,12 +58,24 @@ void NoteFailureText(const char* text, uint16_t code) {
   lastText = text;
 }
 
-std::string ErrorReason(uint16_t code) {
-  if (lastCode == code && lastText != nullptr) return lastText;
-  if (code == kErrLockViolation) return "kept locked by another program for too long";
-  const int err = lastCode == code && lastErrno != 0 ? lastErrno : TypicalErrno(code);
-  return std::strerror(err);
+Status StatusOf(uint16_t code, const std::string& file) {
+  Status status;
+  status.code = code;
+  status.file = file;
+  if (lastCode == code) {
+    status.sysErrno = lastErrno;
+    status.text = lastText;
+  }
+  return status;
 }
+
+std::string Status::Reason() const {
+  if (text != nullptr) return text;
+  if (code == kErrLockViolation) return "kept locked by another program for too long";
+  return std::strerror(sysErrno != 0 ? sysErrno : TypicalErrno(code));
+}
+
+std::string ErrorReason(uint16_t code) { return StatusOf(code, std::string()).Reason(); }
 
 void ClearLastError() { NoteSystemError(0, 0); }
 

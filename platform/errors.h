@@ -49,6 +49,22 @@ std::string ErrorReason(uint16_t code);
 // since, if any (empty when none).
 void ClearLastError();
 std::string LastErrorReason();
+// What a failed step left, as a value that travels up with the number: the
+// number it answered, the cause this layer recorded for it, and the file it
+// worked on. code 0: nothing failed.
+struct Status {
+  uint16_t code = 0;
+  int sysErrno = 0;            // the system's errno; 0 when none named it
+  const char* text = nullptr;  // the words for a failure no errno names
+  std::string file;
+  bool ok() const { return code == 0; }
+  // The words ErrorReason gives for the failure.
+  std::string Reason() const;
+};
+// The failure just answered with code, on file, with the cause recorded
+// for it (none when the record is of another failure).
+Status StatusOf(uint16_t code, const std::string& file);
+
 // Whether code is one of the numbers this layer answers.
 bool IsLayerError(uint16_t code);
 
