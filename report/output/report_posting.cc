@@ -222,6 +222,7 @@ RunStatus SaveReportMessage(RunContext& ctx, ReportedPair* record, Message& m) {
   // What fails from here on, from the message's temporary file to its
   // save, is the save's failure.
   platform::ClearLastError();
+  area->ClearStatus();
   area->ComposeMessage(m);
   uint16_t saved = 0;
   {
@@ -253,8 +254,12 @@ RunStatus SaveReportMessage(RunContext& ctx, ReportedPair* record, Message& m) {
     if (rc != 0) return RunStatus::FileError(rc, file);
   }
   if (saved != 0) {
-    std::string reason = platform::IsLayerError(saved) ? platform::ErrorReason(saved)
-                                                       : platform::LastErrorReason();
+    // The area's own record of the file step that failed, where it has
+    // one; else the layer's.
+    const platform::Status& failed = area->LastStatus();
+    std::string reason = !failed.ok() && failed.code == saved ? failed.Reason()
+                         : platform::IsLayerError(saved)     ? platform::ErrorReason(saved)
+                                                             : platform::LastErrorReason();
     if (saved == platform::kErrLockViolation) {
       // The base's lock was held by another program through every try.
       reason = "locked by another program (waited " +
