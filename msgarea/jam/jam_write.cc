@@ -3,6 +3,8 @@
 // subfields.
 #include <cstring>
 #include <limits>
+#include <string>
+#include <utility>
 
 #include "common/encoding.h"
 #include "common/text.h"
@@ -25,10 +27,21 @@ void JamArea::BeginMessage() {
   s.header.msgIdCrc = kJamNoCrc;
   s.header.replyCrc = kJamNoCrc;
   s.header.passwordCrc = kJamNoCrc;
+  // What the last loaded message's control lines said is answered until
+  // the next load, a new message begun or not.
+  Message& m = message();
+  std::string msgId = std::move(m.msgId);
+  std::string replyAddr = std::move(m.replyAddr);
+  std::string replyToAddress = std::move(m.replyToAddress);
+  std::string replyToName = std::move(m.replyToName);
   ResetMessage();
+  m.msgId = std::move(msgId);
+  m.replyAddr = std::move(replyAddr);
+  m.replyToAddress = std::move(replyToAddress);
+  m.replyToName = std::move(replyToName);
   const uint32_t now = PackedNow();
-  message().dateText = PackedDateText(now);
-  message().timeText = PackedTimeText(now).substr(0, 5);
+  m.dateText = PackedDateText(now);
+  m.timeText = PackedTimeText(now).substr(0, 5);
 }
 
 const AttributeTable& JamArea::Attributes() const { return JamAttributes(); }
