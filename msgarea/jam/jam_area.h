@@ -11,7 +11,6 @@
 #include <string>
 
 #include "common/file_services.h"
-#include "msgarea/jam/jam_codec.h"
 #include "msgarea/jam/jam_records.h"
 #include "msgarea/message_area.h"
 
@@ -54,10 +53,10 @@ struct JamState {
   uint32_t knownMod = 0;
   std::array<uint8_t, kJamControlTextSize> controlText{};
   int16_t controlLen = 0;
-  // The header being built or the one loaded: what the Message does not
-  // carry (number, text, dates of receiving and processing, checksums, the
-  // subfield length) is kept here; the rest is encoded from the Message at
-  // save and rewrite (jam_codec).
+  // The header being built or the one loaded. Its own numbers (message
+  // number, text offset and length, the other dates, times read,
+  // checksums, subfield length) live only here; the fields the Message
+  // carries are encoded from it at save and rewrite (jam_codec).
   JamMsgHeader header;
 };
 
