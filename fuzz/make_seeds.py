@@ -244,6 +244,21 @@ def base_seeds(tarvo, work):
             write_seed(harness, name + "-changed", bytes([0x8F]) + data)
 
 
+def jam_header_seeds(work):
+    """Each message header of the JAM bases base_seeds made, as it lies in
+    .jhr: the 76-byte header and its subfields."""
+    clear_seeds("jam_codec_fuzz")
+    for msg_type, kind in ((0, "local"), (1, "echomail"), (2, "netmail")):
+        base_dir = os.path.join(work, "jam_fuzz-%d" % msg_type)
+        jhr = find(base_dir, "b.jhr")
+        jdx = find(base_dir, "b.jdx")
+        for number, at in enumerate(range(0, len(jdx) - 7, 8), 1):
+            offset = struct.unpack_from("<I", jdx, at + 4)[0]
+            subfields = struct.unpack_from("<I", jhr, offset + 8)[0]
+            write_seed("jam_codec_fuzz", "%s-%d" % (kind, number),
+                       jhr[offset:offset + 76 + subfields])
+
+
 def terminal_seeds():
     """What terminals send: keys in their many forms, pastes, mouse reports."""
     clear_seeds("terminal_keys_fuzz")
@@ -377,6 +392,7 @@ def main():
     try:
         config_seeds(work)
         base_seeds(tarvo, work)
+        jam_header_seeds(work)
         received_seeds(work)
         reported_seeds(tarvo, work)
     finally:

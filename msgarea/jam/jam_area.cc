@@ -16,15 +16,6 @@
 
 namespace tarvo {
 
-namespace jam {
-
-std::string Chars(const std::string& s, size_t from, size_t count) {
-  if (from >= s.size()) return {};
-  return s.substr(from, count);
-}
-
-}  // namespace jam
-
 namespace {
 
 // The name to create a missing base file under: an existing file keeps its

@@ -18,26 +18,15 @@ namespace tarvo {
 
 constexpr size_t kJamMaxBasePath = 124;
 
-// What the area knows about its files, the message being built or loaded,
-// the reading position and the caches.
+// What the area knows about its files, the record of the message being
+// built or loaded (its header, names and attributes are the area's
+// Message), the reading position and the caches.
 struct JamState {
   BoundFile headerFile;  // .JHR
   BoundFile textFile;    // .JDT
   BoundFile indexFile;   // .JDX
   std::string basePath;
   JamBaseHeader baseHeader;
-  FidoAddress destAddr;
-  FidoAddress origAddr;
-  std::string senderName;     // up to 65
-  std::string recipientName;  // up to 65
-  std::string subject;        // up to 100
-  // What the loaded header's control fields said, for the reading side.
-  std::string lastMsgId;
-  std::string lastReplyAddr;
-  std::string lastReplyToAddr;
-  std::string lastReplyToName;
-  std::string dateText;       // "MM-DD-YY"
-  std::string timeText;       // "HH:MM"
   int32_t current = 0;
   std::string searchName1;  // up to 35
   std::string searchName2;
@@ -64,7 +53,11 @@ struct JamState {
   uint32_t knownMod = 0;
   std::array<uint8_t, kJamControlTextSize> controlText{};
   int16_t controlLen = 0;
-  JamMsgHeader header;  // the header being built or the one loaded
+  // The header being built or the one loaded. Its own numbers (message
+  // number, text offset and length, the other dates, times read,
+  // checksums, subfield length) live only here; the fields the Message
+  // carries are encoded from it at save and rewrite (jam_codec).
+  JamMsgHeader header;
 };
 
 class JamArea final : public MessageArea {
@@ -79,31 +72,6 @@ class JamArea final : public MessageArea {
   uint16_t CreateArea(uint16_t maxMessages, uint16_t keepDays) override;
   bool AreaExists() override;
 
-  void PutDestAddress(const FidoAddress& addr) override;
-  void PutOrigAddress(const FidoAddress& addr) override;
-  void PutSender(const std::string& name) override;
-  void PutRecipient(const std::string& name) override;
-  void PutSubject(const std::string& text) override;
-  void PutCost(uint16_t value) override;
-  void PutReplyTo(int32_t number) override;
-  void PutFirstReply(int32_t number) override;
-  void PutDateText(const std::string& text) override;
-  void PutTimeText(const std::string& text) override;
-
-  void MarkLocal(bool on) override;
-  void MarkHold(bool on) override;
-  void MarkReceived(bool on) override;
-  void MarkPrivate(bool on) override;
-  void MarkCrash(bool on) override;
-  void MarkDirect(bool on) override;
-  void MarkKillSent(bool on) override;
-  void MarkSent(bool on) override;
-  void MarkFileAttach(bool on) override;
-  void MarkReceiptRequest(bool on) override;
-  void MarkAuditRequest(bool on) override;
-  void MarkIsReceipt(bool on) override;
-  void MarkFileRequest(bool on) override;
-
   void AppendChar(char c) override;
   void AppendControlLine(const std::string& s) override;
   uint16_t SaveMessage() override;
@@ -111,40 +79,8 @@ class JamArea final : public MessageArea {
   char ReadTextChar() override;
   bool TextExhausted() override;
   std::string ReadTextLine(uint16_t maxLen) override;
-  std::string MsgIdText() override;
-  std::string ReplyAddrText() override;
-  std::string ReplyToAddress() override;
-  std::string ReplyToName() override;
 
-  std::string SenderName() override;
-  std::string RecipientName() override;
-  std::string SubjectText() override;
-  uint16_t CostValue() override;
-  std::string DateText() override;
-  std::string TimeText() override;
-  int32_t ReplyToNumber() override;
-  int32_t FirstReplyNumber() override;
-  int32_t NextReplyNumber() override;
-  void PutNextReply(int32_t number) override;
   int32_t MessageNumber() override;
-  void OrigAddress(FidoAddress& addr) override;
-  void DestAddress(FidoAddress& addr) override;
-
-  bool TestLocal() override;
-  bool TestHold() override;
-  bool TestCrash() override;
-  bool TestDirect() override;
-  bool TestKillSent() override;
-  bool TestSent() override;
-  bool TestFileAttach() override;
-  bool TestReceiptRequest() override;
-  bool TestAuditRequest() override;
-  bool TestIsReceipt() override;
-  bool TestFileRequest() override;
-  bool TestReceived() override;
-  bool TestPrivate() override;
-  bool TestDeleted() override;
-  bool TestNotScanned() override;
 
   int32_t CurrentNumber() override;
   void SetCurrentNumber(int32_t n) override;
@@ -163,7 +99,6 @@ class JamArea final : public MessageArea {
   uint16_t ReservedNumber() override;
   void RewriteHeader() override;
   void DeleteCurrent() override;
-  void MarkNotScanned(bool on) override;
   int32_t ActiveCount() override;
   int32_t LastReadFor(int32_t userId) override;
   void StoreLastRead(int32_t userId, int32_t number) override;
@@ -175,6 +110,9 @@ class JamArea final : public MessageArea {
   uint16_t status() const { return status_; }
 
  protected:
+  // Where JAM keeps the attributes and how long its texts are (jam_codec).
+  const AttributeTable& Attributes() const override;
+  const HeaderRules& Rules() const override;
   // The region lock on byte 0 of .JHR, and the base header read afresh
   // under it.
   uint16_t TakeAreaLock() override;
@@ -206,8 +144,6 @@ class JamArea final : public MessageArea {
   bool CurrentGone();
 
   // Writing.
-  void SetAttribute(uint32_t bit, bool on);
-  void AddSubfield(uint16_t id, const std::string& text);
   void SpillText();
   void DiscardSpillFile();
   uint16_t NumberNewMessage(int64_t* number);
@@ -223,7 +159,6 @@ class JamArea final : public MessageArea {
   // Reading.
   uint16_t ReadHeaderAt(uint32_t offset, uint32_t* got);
   void ClearLoaded();
-  void AddControlText(const std::string& s);
   int32_t FindLastReadRecord(BoundFile& file, uint32_t userId);
   bool OpenLastRead(BoundFile& file);
 
@@ -233,14 +168,6 @@ class JamArea final : public MessageArea {
   std::unique_ptr<uint8_t[]> textBuffer_;  // 4001 bytes
   uint16_t status_ = 0;
 };
-
-// Helpers shared by the area's files.
-namespace jam {
-
-// Characters from (0-based) position `from`, at most `count`; empty past the end.
-std::string Chars(const std::string& s, size_t from, size_t count = std::string::npos);
-
-}  // namespace jam
 
 }  // namespace tarvo
 

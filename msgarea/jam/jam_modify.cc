@@ -3,6 +3,7 @@
 
 #include "msgarea/area_lock.h"
 #include "msgarea/jam/jam_area.h"
+#include "msgarea/jam/jam_codec.h"
 #include "platform/errors.h"
 #include "platform/file.h"
 
@@ -63,6 +64,7 @@ void JamArea::RewriteHeader() {
   bool written = false;
   if (code == 0) {
     written = true;
+    EncodeJamHeaderFields(message(), &s.header);
     code = WriteHeaderAt(rec.hdrOffset, s.header);
   }
   // A rewrite that answers an error leaves the old header.
@@ -122,7 +124,7 @@ void JamArea::DeleteCurrent() {
         code = WriteIndexRecord(slot);
       }
       if (code == 0) {
-        s.header.attribute |= kJamDeleted;
+        message().attributes.Set(Attribute::kDeleted, true);
       } else {
         // Back to where it was, stopping at the first step that fails.
         uint16_t undo = 0;

@@ -4,6 +4,7 @@
 
 #include "common/text.h"
 #include "msgarea/jam/jam_area.h"
+#include "msgarea/jam/jam_codec.h"
 #include "msgarea/jam/name_crc.h"
 #include "msgarea/jam/subfield_walker.h"
 
@@ -99,8 +100,9 @@ void JamArea::FindNextAddressed() {
     std::string_view data;
     while (walk.Next(&id, &data)) {
       if (id != kJamReceiverName) continue;
-      s.recipientName.assign(data.substr(0, 65));
-      std::string have = UpperText(s.recipientName);
+      // The name compared is the one RecipientName answers until a load.
+      message().recipient.assign(data.substr(0, JamHeaderRules().recipientChars));
+      std::string have = UpperText(message().recipient);
       if (have == want2 || have == want1) return;
     }
   }

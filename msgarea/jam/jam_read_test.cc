@@ -264,6 +264,52 @@ TEST_F(JamNavigationTest, RewriteChangesOnlyTheFixedHeader) {
   EXPECT_EQ(after, before);
 }
 
+// The header as loaded keeps what the message does not carry: a cost's
+// high half that another program wrote stays until the cost is put.
+TEST_F(JamNavigationTest, RewriteKeepsACostsHighHalfUntilTheCostIsPut) {
+  const uint32_t offset = tarvo::jam::U32At(ReadFileBytes(dir_.File("b.jdx")), 8 + 4);
+  std::vector<uint8_t> jhr = ReadFileBytes(dir_.File("b.jhr"));
+  jhr[offset + 72] = 0x05;
+  jhr[offset + 74] = 0x07;  // cost 00070005h
+  testing_support::WriteFileBytes(dir_.File("b.jhr"), jhr);
+  area_->SetCurrentNumber(2);
+  area_->LoadHeader();
+  EXPECT_EQ(area_->CostValue(), 5);
+  area_->MarkReceived(true);
+  area_->RewriteHeader();
+  ASSERT_EQ(area_->status(), 0);
+  jhr[offset + 52] |= 0x08;
+  EXPECT_EQ(ReadFileBytes(dir_.File("b.jhr")), jhr);
+  area_->PutCost(5);
+  area_->RewriteHeader();
+  EXPECT_EQ(tarvo::jam::U32At(ReadFileBytes(dir_.File("b.jhr")), offset + 72), 0x00070005u);
+  area_->PutCost(6);
+  area_->RewriteHeader();
+  EXPECT_EQ(tarvo::jam::U32At(ReadFileBytes(dir_.File("b.jhr")), offset + 72), 6u);
+}
+
+// A new message begun wipes the header, but MsgIdText and the reply
+// answers stay those of the message last loaded, until the next load.
+TEST(JamReadTest, LoadedControlValuesOutliveANewMessage) {
+  TempDir dir;
+  auto area = tarvo::jam::OpenNewArea(dir.File("b"));
+  Post post;
+  post.kludges = {"\x01MSGID: 2:280/1 1234abcd", "\x01REPLYADDR 2:1/2", "\x01REPLYTO 2:280/9 Gate"};
+  ASSERT_EQ(tarvo::jam::PostMessage(*area, post), 0);
+  area->SetCurrentNumber(1);
+  area->LoadHeader();
+  ASSERT_EQ(area->status(), 0);
+  area->BeginMessage();
+  EXPECT_EQ(area->SenderName(), "");
+  EXPECT_EQ(area->MsgIdText(), "2:280/1 1234abcd");
+  EXPECT_EQ(area->ReplyAddrText(), "2:1/2");
+  EXPECT_EQ(area->ReplyToAddress(), "2:280/9");
+  EXPECT_EQ(area->ReplyToName(), "Gate");
+  area->SetCurrentNumber(2);
+  area->LoadHeader();
+  EXPECT_EQ(area->MsgIdText(), "");
+}
+
 TEST(JamLastReadTest, StoredAndFoundPerUser) {
   TempDir dir;
   auto area = tarvo::jam::OpenNewArea(dir.File("b"));

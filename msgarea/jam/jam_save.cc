@@ -7,6 +7,7 @@
 
 #include "msgarea/area_lock.h"
 #include "msgarea/jam/jam_area.h"
+#include "msgarea/jam/jam_codec.h"
 #include "msgarea/jam/jam_dates.h"
 #include "msgarea/jam/name_crc.h"
 #include "platform/errors.h"
@@ -14,10 +15,6 @@
 
 namespace tarvo {
 namespace {
-
-bool AnyPart(const FidoAddress& a) {
-  return a.zone != 0 || a.net != 0 || a.node != 0 || a.point != 0;
-}
 
 // The header as the index no longer names it: deleted, and with a text
 // length of 0, the form JAM gives an old copy of a header. Its subfield
@@ -29,10 +26,11 @@ JamMsgHeader DeadCopy(const JamMsgHeader& header) {
   return dead;
 }
 
-// The fields every stored header gets: the signature, the message's kind,
-// the revision and both dates.
-void StampHeader(JamState& s) {
+// The fields every stored header gets: the message's own (jam_codec), the
+// signature, the message's kind, the revision and both dates.
+void StampHeader(JamState& s, const Message& m) {
   JamMsgHeader& h = s.header;
+  EncodeJamHeaderFields(m, &h);
   std::copy(kJamSignature, kJamSignature + 4, h.signature.begin());
   switch (s.messageKind) {
     case kKindLocal: h.attribute |= kJamTypeLocal; break;
@@ -42,7 +40,7 @@ void StampHeader(JamState& s) {
   }
   h.revision = 1;
   h.dateProcessed = static_cast<uint32_t>(PackedToSeconds(PackedNow()));
-  h.dateWritten = JamSecondsFromDateTime(ParseDateText(s.dateText, s.timeText));
+  h.dateWritten = JamDateWritten(m);
 }
 
 }  // namespace
@@ -54,7 +52,9 @@ uint16_t JamArea::SaveMessage() {
     AppendChar(kCr);
     AppendChar('\n');
   }
-  StampHeader(s);
+  StampHeader(s, message());
+  // The kind's bit is part of the stored word now: a rewrite keeps it.
+  DecodeAttributes(Attributes(), h.attribute, &message());
 
   // A text that could not be kept whole is not stored at all.
   if (s.spillError != 0) {
@@ -116,13 +116,7 @@ uint16_t JamArea::NumberNewMessage(int64_t* number) {
 uint16_t JamArea::WritePendingHeader(uint32_t headerPos) {
   JamState& s = *state_;
   JamMsgHeader& h = s.header;
-  if (!s.recipientName.empty()) AddSubfield(kJamReceiverName, s.recipientName);
-  if (!s.senderName.empty()) AddSubfield(kJamSenderName, s.senderName);
-  if (!s.subject.empty()) {
-    AddSubfield(TestFileRequest() ? kJamEnclosedFreq : kJamSubject, s.subject);
-  }
-  if (AnyPart(s.destAddr)) AddSubfield(kJamDAddress, AddressText(s.destAddr));
-  if (AnyPart(s.origAddr)) AddSubfield(kJamOAddress, AddressText(s.origAddr));
+  AppendJamHeaderSubfields(message(), &h, headerBuf_.get());
   // The header goes in marked deleted and comes alive only once its
   // index record is there: a save cut short between the two leaves no
   // live header that a tool rebuilding the index from the headers would
@@ -148,7 +142,7 @@ uint16_t JamArea::IndexSavedMessage(int64_t number, uint32_t headerPos) {
   const uint32_t at =
       static_cast<uint32_t>(static_cast<uint64_t>(number - BaseNumber()) * kJamIndexRecordSize);
   uint8_t rec[kJamIndexRecordSize];
-  EncodeIndexRecord(JamIndexRecord{NameCrc(s.recipientName), headerPos}, rec);
+  EncodeIndexRecord(JamIndexRecord{NameCrc(message().recipient), headerPos}, rec);
   uint16_t code = WriteBlockAt(s.indexFile, at, rec, kJamIndexRecordSize);
   if (code == 0) code = platform::FlushFile(s.indexFile.handle());
   bool headerLive = false;

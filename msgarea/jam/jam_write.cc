@@ -1,36 +1,19 @@
-// Building a message in memory: header fields, attributes, the text buffer
-// that spills into an unnamed temporary file, and control lines turned into
+// Building a message in memory: the fresh message, the text buffer that
+// spills into an unnamed temporary file, and control lines turned into
 // subfields.
-#include <algorithm>
 #include <cstring>
 #include <limits>
+#include <string>
+#include <utility>
 
 #include "common/encoding.h"
 #include "common/text.h"
 #include "msgarea/jam/jam_area.h"
-#include "msgarea/jam/name_crc.h"
+#include "msgarea/jam/jam_codec.h"
 #include "platform/file.h"
 #include "platform/errors.h"
 
 namespace tarvo {
-
-using jam::Chars;
-
-namespace {
-
-std::string Cut(const std::string& s, size_t n) { return s.substr(0, std::min(s.size(), n)); }
-
-// The value of a control line after its keyword: leading colons, then the
-// blanks at both ends removed.
-std::string KludgeValue(const std::string& s, size_t from) {
-  return StripBoth(StripLeading(Chars(s, from), ':'), ' ');
-}
-
-bool StartsWith(const std::string& s, const char* word) {
-  return s.compare(0, std::strlen(word), word) == 0;
-}
-
-}  // namespace
 
 void JamArea::BeginMessage() {
   JamState& s = *state_;
@@ -44,51 +27,25 @@ void JamArea::BeginMessage() {
   s.header.msgIdCrc = kJamNoCrc;
   s.header.replyCrc = kJamNoCrc;
   s.header.passwordCrc = kJamNoCrc;
-  s.recipientName.clear();
-  s.senderName.clear();
-  s.subject.clear();
-  s.origAddr = FidoAddress();
-  s.destAddr = FidoAddress();
-  uint32_t now = PackedNow();
-  s.dateText = PackedDateText(now);
-  s.timeText = Cut(PackedTimeText(now), 5);
+  // What the last loaded message's control lines said is answered until
+  // the next load, a new message begun or not.
+  Message& m = message();
+  std::string msgId = std::move(m.msgId);
+  std::string replyAddr = std::move(m.replyAddr);
+  std::string replyToAddress = std::move(m.replyToAddress);
+  std::string replyToName = std::move(m.replyToName);
+  ResetMessage();
+  m.msgId = std::move(msgId);
+  m.replyAddr = std::move(replyAddr);
+  m.replyToAddress = std::move(replyToAddress);
+  m.replyToName = std::move(replyToName);
+  const uint32_t now = PackedNow();
+  m.dateText = PackedDateText(now);
+  m.timeText = PackedTimeText(now).substr(0, 5);
 }
 
-void JamArea::PutDestAddress(const FidoAddress& addr) { state_->destAddr = addr; }
-void JamArea::PutOrigAddress(const FidoAddress& addr) { state_->origAddr = addr; }
-void JamArea::PutSender(const std::string& name) { state_->senderName = Cut(name, 65); }
-void JamArea::PutRecipient(const std::string& name) { state_->recipientName = Cut(name, 65); }
-void JamArea::PutSubject(const std::string& text) { state_->subject = Cut(text, 100); }
-void JamArea::PutDateText(const std::string& text) { state_->dateText = Cut(text, 8); }
-void JamArea::PutTimeText(const std::string& text) { state_->timeText = Cut(text, 5); }
-void JamArea::PutCost(uint16_t value) { state_->header.cost = value; }
-void JamArea::PutReplyTo(int32_t number) { state_->header.replyTo = static_cast<uint32_t>(number); }
-void JamArea::PutFirstReply(int32_t number) {
-  state_->header.reply1st = static_cast<uint32_t>(number);
-}
-void JamArea::PutNextReply(int32_t number) {
-  state_->header.replyNext = static_cast<uint32_t>(number);
-}
-
-void JamArea::SetAttribute(uint32_t bit, bool on) {
-  uint32_t& attr = state_->header.attribute;
-  attr = on ? (attr | bit) : (attr & ~bit);
-}
-
-void JamArea::MarkLocal(bool on) { SetAttribute(kJamLocal, on); }
-void JamArea::MarkHold(bool on) { SetAttribute(kJamHold, on); }
-void JamArea::MarkReceived(bool on) { SetAttribute(kJamRead, on); }
-void JamArea::MarkPrivate(bool on) { SetAttribute(kJamPrivate, on); }
-void JamArea::MarkCrash(bool on) { SetAttribute(kJamCrash, on); }
-void JamArea::MarkDirect(bool on) { SetAttribute(kJamDirect, on); }
-void JamArea::MarkKillSent(bool on) { SetAttribute(kJamKillSent, on); }
-void JamArea::MarkSent(bool on) { SetAttribute(kJamSent, on); }
-void JamArea::MarkFileAttach(bool on) { SetAttribute(kJamFileAttach, on); }
-void JamArea::MarkReceiptRequest(bool on) { SetAttribute(kJamReceiptRequest, on); }
-void JamArea::MarkAuditRequest(bool on) { SetAttribute(kJamAuditRequest, on); }
-void JamArea::MarkIsReceipt(bool) {}
-void JamArea::MarkFileRequest(bool on) { SetAttribute(kJamFileRequest, on); }
-void JamArea::MarkNotScanned(bool) {}
+const AttributeTable& JamArea::Attributes() const { return JamAttributes(); }
+const HeaderRules& JamArea::Rules() const { return JamHeaderRules(); }
 
 void JamArea::AppendChar(char c) {
   JamState& s = *state_;
@@ -134,38 +91,8 @@ void JamArea::DiscardSpillFile() {
   if (code != 0) status_ = code;
 }
 
-void JamArea::AddSubfield(uint16_t id, const std::string& text) {
-  JamMsgHeader& h = state_->header;
-  uint32_t n = static_cast<uint32_t>(std::min(text.size(), kMaxString));
-  // A subfield that does not fit is dropped; the message is still saved.
-  if (h.subfieldLen + n + kJamSubfieldHeadSize >= kJamSubfieldSpace) return;
-  uint8_t* at = headerBuf_.get() + kJamMsgHeaderSize + h.subfieldLen;
-  EncodeSubfieldHead(JamSubfieldHead{id, 0, n}, at);
-  std::memcpy(at + kJamSubfieldHeadSize, text.data(), n);
-  h.subfieldLen += n + static_cast<uint32_t>(kJamSubfieldHeadSize);
-}
-
 void JamArea::AppendControlLine(const std::string& line) {
-  std::string s = (!line.empty() && line[0] == kKludge) ? line.substr(1) : line;
-  JamMsgHeader& h = state_->header;
-  if (StartsWith(s, "PID")) {
-    AddSubfield(kJamPid, Cut(KludgeValue(s, 3), 40));
-  } else if (StartsWith(s, "MSGID")) {
-    std::string value = Cut(KludgeValue(s, 5), 100);
-    AddSubfield(kJamMsgId, value);
-    h.msgIdCrc = NameCrc(value);
-  } else if (StartsWith(s, "INTL") || StartsWith(s, "TOPT") || StartsWith(s, "FMPT")) {
-    // Addresses travel in the address subfields.
-  } else if (StartsWith(s, "REPLY") && s.size() > 5 && (s[5] == ':' || s[5] == ' ')) {
-    // Only the REPLY kludge itself; REPLYADDR and REPLYTO are kept whole below.
-    std::string value = Cut(KludgeValue(s, 5), 100);
-    AddSubfield(kJamReplyId, value);
-    h.replyCrc = NameCrc(value);
-  } else if (StartsWith(s, "PATH")) {
-    AddSubfield(kJamPath, KludgeValue(s, 4));
-  } else {
-    AddSubfield(kJamFtsKludge, StripBoth(s, ' '));
-  }
+  AppendJamControlLine(line, &state_->header, headerBuf_.get());
 }
 
 }  // namespace tarvo
