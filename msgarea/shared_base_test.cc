@@ -61,6 +61,14 @@ std::vector<fault::Op> TraceOfPost(Base& base) {
   return fault::Trace();
 }
 
+std::string Lower(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return s;
+}
+
+// The formats whose files note their failures in the area's status.
+const char* const kStatusLetters[] = {"J"};
+
 uint16_t PostFailingAt(Base& base, uint64_t step, uint16_t error) {
   fault::Plan plan;
   plan.at = step;
@@ -281,6 +289,52 @@ TEST(SharedBaseTest, ACallersLockHoldsTheBaseForItsWholeBatchInBothFormats) {
     EXPECT_FALSE(area.UnlockArea());
     EXPECT_EQ(0, Post(area, 6));
     EXPECT_EQ(5, area.ActiveCount());
+  }
+}
+
+// A save that fails at a step on one of the base's files says which: the
+// area's status names the step's number, its cause and that file, for the
+// message the post gives the user.
+TEST(SharedBaseTest, AFailedStepIsNotedWithItsFile) {
+  for (const char* letter : kStatusLetters) {
+    Base base(letter);
+    ASSERT_NE(nullptr, base.area);
+    // The post's writes and flushes, with the files they went to.
+    std::vector<fault::TracedStep> steps;
+    {
+      fault::Plan plan;
+      plan.ops = fault::Bit(fault::Op::kWrite) | fault::Bit(fault::Op::kFlush);
+      fault::ScopedPlan trace(plan);
+      ASSERT_EQ(0, Post(*base.area, 3));
+      steps = fault::TraceWithFiles();
+    }
+    ASSERT_FALSE(steps.empty());
+    for (size_t at = 1; at <= steps.size(); ++at) {
+      const fault::TracedStep& step = steps[at - 1];
+      // A directory flushed for a new name has no file of the base.
+      if (step.file.empty() || step.file.back() == '/' ||
+          step.file.find(" (deleted)") != std::string::npos) {
+        continue;
+      }
+      SCOPED_TRACE(std::string(letter) + " step " + std::to_string(at) + " on " + step.file);
+      base.area->ClearStatus();
+      fault::Plan plan;
+      plan.at = at;
+      plan.action = fault::Action::kFail;
+      plan.error = platform::kErrWriteFault;
+      plan.ops = fault::Bit(fault::Op::kWrite) | fault::Bit(fault::Op::kFlush);
+      uint16_t code = 0;
+      {
+        fault::ScopedPlan failing(plan);
+        code = Post(*base.area, 4);
+      }
+      ASSERT_EQ(platform::kErrWriteFault, code);
+      const platform::Status& status = base.area->LastStatus();
+      EXPECT_EQ(platform::kErrWriteFault, status.code);
+      // The base's names are found whatever their case on disk.
+      EXPECT_EQ(Lower(step.file), Lower(status.file));
+      EXPECT_FALSE(status.Reason().empty());
+    }
   }
 }
 

@@ -48,6 +48,11 @@ std::unique_ptr<JamArea> JamArea::New() {
   if (!area->state_ || !area->indexCache_ || !area->headerBuf_ || !area->textBuffer_) {
     return nullptr;
   }
+  // Every file of the base notes its failures in the area's status.
+  JamState& s = *area->state_;
+  for (BoundFile* f : {&s.headerFile, &s.textFile, &s.indexFile, &s.spillFile}) {
+    f->failures = area->StatusSink();
+  }
   area->state_->cacheFirst = -30;
   area->state_->cacheCount = 0;
   area->lineOpen = false;
@@ -175,7 +180,7 @@ uint16_t JamArea::WriteBaseHeader() {
   uint8_t buf[kJamBaseHeaderSize];
   EncodeBaseHeader(s.baseHeader, buf);
   uint16_t code = WriteBlockAt(s.headerFile, 0, buf, kJamBaseHeaderSize);
-  if (code == 0) code = platform::FlushFile(s.headerFile.handle());
+  if (code == 0) code = FlushBoundFile(s.headerFile);
   return code;
 }
 

@@ -34,7 +34,7 @@ uint16_t JamArea::WriteIndexRecord(int32_t slot) {
       WriteBlockAt(s.indexFile, static_cast<uint32_t>(at),
                    indexCache_.get() + static_cast<size_t>(slot) * kJamIndexRecordSize,
                    kJamIndexRecordSize);
-  if (code == 0) code = platform::FlushFile(s.indexFile.handle());
+  if (code == 0) code = FlushBoundFile(s.indexFile);
   return code;
 }
 

@@ -39,6 +39,7 @@ int32_t JamArea::FindLastReadRecord(BoundFile& file, uint32_t userId) {
 int32_t JamArea::LastReadFor(int32_t userId) {
   status_ = 0;
   BoundFile file;
+  file.failures = StatusSink();
   if (!OpenLastRead(file)) return 0;
   int32_t answer = 0;
   int32_t r = FindLastReadRecord(file, static_cast<uint32_t>(userId));
@@ -62,6 +63,7 @@ int32_t JamArea::LastReadFor(int32_t userId) {
 void JamArea::StoreLastRead(int32_t userId, int32_t number) {
   status_ = 0;
   BoundFile file;
+  file.failures = StatusSink();
   if (!OpenLastRead(file)) return;
   uint32_t id = static_cast<uint32_t>(userId);
   int32_t r = FindLastReadRecord(file, id);

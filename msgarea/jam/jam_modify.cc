@@ -38,7 +38,7 @@ uint16_t JamArea::WriteHeaderAt(uint32_t offset, const JamMsgHeader& header) {
   uint8_t buf[kJamMsgHeaderSize];
   EncodeMsgHeader(header, buf);
   uint16_t code = WriteBlockAt(s.headerFile, offset, buf, kJamMsgHeaderSize);
-  if (code == 0) code = platform::FlushFile(s.headerFile.handle());
+  if (code == 0) code = FlushBoundFile(s.headerFile);
   return code;
 }
 

@@ -74,7 +74,7 @@ uint16_t JamArea::SaveMessage() {
   // the record is written: text, then header, then the record, then the
   // base header that counts the message.
   if (code == 0) code = StoreText();
-  if (code == 0) code = platform::FlushFile(s.textFile.handle());
+  if (code == 0) code = FlushBoundFile(s.textFile);
 
   const uint32_t controlLen = h.subfieldLen;
   uint32_t headerPos = 0;
@@ -128,7 +128,7 @@ uint16_t JamArea::WritePendingHeader(uint32_t headerPos) {
   uint16_t code = WriteBlockAt(s.headerFile, headerPos, headerBuf_.get(),
                                static_cast<uint32_t>(kJamMsgHeaderSize) + h.subfieldLen);
   EncodeMsgHeader(h, headerBuf_.get());
-  if (code == 0) code = platform::FlushFile(s.headerFile.handle());
+  if (code == 0) code = FlushBoundFile(s.headerFile);
   return code;
 }
 
@@ -144,7 +144,7 @@ uint16_t JamArea::IndexSavedMessage(int64_t number, uint32_t headerPos) {
   uint8_t rec[kJamIndexRecordSize];
   EncodeIndexRecord(JamIndexRecord{NameCrc(message().recipient), headerPos}, rec);
   uint16_t code = WriteBlockAt(s.indexFile, at, rec, kJamIndexRecordSize);
-  if (code == 0) code = platform::FlushFile(s.indexFile.handle());
+  if (code == 0) code = FlushBoundFile(s.indexFile);
   bool headerLive = false;
   if (code == 0) {
     headerLive = true;
@@ -181,7 +181,7 @@ void JamArea::UndoSave(uint32_t indexSize, bool countsTouched, const uint32_t* l
     if (WriteHeaderAt(*liveHeaderAt, DeadCopy(s.header)) != 0) return;
   }
   if (platform::TruncateFile(s.indexFile.handle(), indexSize) == 0) {
-    platform::FlushFile(s.indexFile.handle());
+    FlushBoundFile(s.indexFile);
   }
 }
 
