@@ -34,8 +34,13 @@ bool BufferedFile::Open(const std::string& name, uint8_t mode) {
 
 bool BufferedFile::OpenUnnamed(const std::string& directory) {
   if (isOpen_ && !Close()) return false;
+  platform::Status* failures = file_.failures;
   file_ = BoundFile{};
+  file_.failures = failures;
+  // Named by its directory until it has a name of its own.
+  file_.name = directory;
   lastCode_ = platform::CreateUnnamedFile(directory, &file_.file);
+  if (lastCode_ != 0 && failures != nullptr) *failures = platform::StatusOf(lastCode_, directory);
   isOpen_ = lastCode_ == 0;
   position_ = 0;
   windowStart_ = 0;
@@ -53,8 +58,18 @@ void BufferedFile::Abandon() {
 
 bool BufferedFile::Sync() {
   if (!isOpen_ || (dirty_ && !Flush())) return false;
-  lastCode_ = platform::FlushFile(file_.handle());
+  lastCode_ = FlushBoundFile(file_);
   return lastCode_ == 0;
+}
+
+uint16_t BufferedFile::LinkUnnamed(const std::string& name) {
+  const uint16_t code = platform::LinkUnnamedFile(file_.file, name);
+  if (code == 0) file_.name = name;
+  // Taken, the name is no failure: the caller tries the next one.
+  if (code != 0 && code != platform::kErrFileExists && file_.failures != nullptr) {
+    *file_.failures = platform::StatusOf(code, name);
+  }
+  return code;
 }
 
 bool BufferedFile::Close() {

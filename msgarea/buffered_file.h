@@ -43,9 +43,10 @@ class BufferedFile final {
   // Gives the file of OpenUnnamed its name (platform::LinkUnnamedFile:
   // never over an existing file, 80 then); the file stays open. The window
   // is not written first: Sync does that.
-  uint16_t LinkUnnamed(const std::string& name) {
-    return platform::LinkUnnamedFile(file_.file, name);
-  }
+  uint16_t LinkUnnamed(const std::string& name);
+  // Where a failed step on the file notes what happened, with the file's
+  // name (an unnamed file: its directory); kept across opens.
+  void NoteFailuresIn(platform::Status* failures) { file_.failures = failures; }
   // The file offset of the window's first byte.
   uint32_t windowStart() const { return windowStart_; }
   // The file's length as far as this object has read or written it.
