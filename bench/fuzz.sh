@@ -28,7 +28,7 @@ work=${FUZZ_WORK:-${TMPDIR:-/tmp}/tarvo-fuzz}
 case $work in /*) ;; *) work=$(pwd)/$work ;; esac
 if [ -z "${FUZZ_TMPDIR:-}" ] && [ -d /dev/shm ] && [ -w /dev/shm ]; then FUZZ_TMPDIR=/dev/shm; fi
 export TMPDIR="${FUZZ_TMPDIR:-${TMPDIR:-/tmp}}"
-all="nodelist_line_fuzz nodelist_reader_fuzz config_record_fuzz config_text_fuzz reported_pairs_fuzz jam_fuzz jam_codec_fuzz squish_fuzz msgdir_fuzz terminal_keys_fuzz field_model_fuzz nodediff_fuzz edition_fuzz"
+all="nodelist_line_fuzz nodelist_reader_fuzz config_record_fuzz config_text_fuzz reported_pairs_fuzz jam_fuzz jam_codec_fuzz squish_fuzz squish_codec_fuzz msgdir_fuzz terminal_keys_fuzz field_model_fuzz nodediff_fuzz edition_fuzz"
 harnesses=${*:-$all}
 
 # The largest input worth trying: a record, a few lines, small bases and
@@ -37,6 +37,7 @@ max_len() {
   case $1 in
     config_record_fuzz) echo 1200 ;;
     jam_codec_fuzz) echo 4200 ;;  # one header and the subfields the area reads
+    squish_codec_fuzz) echo 1024 ;;  # a header record and a change
     config_text_fuzz) echo 4096 ;;
     nodelist_line_fuzz) echo 8192 ;;
     terminal_keys_fuzz) echo 4096 ;;

@@ -242,6 +242,33 @@ def base_seeds(tarvo, work):
             write_seed(harness, name, bytes([flags]) + data)
             # The same base with every changing operation turned on.
             write_seed(harness, name + "-changed", bytes([0x8F]) + data)
+            if harness == "squish_fuzz":
+                squish_codec_seeds(name, find(base_dir, "b.sqd"))
+
+
+def squish_codec_seeds(name, sqd):
+    """The message headers of a Squish base tarvo posted into, each followed
+    by a change (squish_codec_fuzz.cc), and one header as another program
+    may leave it."""
+    if name.startswith("local"):
+        clear_seeds("squish_codec_fuzz")
+        # Every bit, names that fill their fields, bytes behind a NUL.
+        other = (struct.pack("<I", 0x8003FFFF) + b"N" * 36 + b"All\0left".ljust(36, b"\0") +
+                 b"S" * 72 + struct.pack("<8h", 2, 250, 3, -1, 1, 1, 1, 0) +
+                 struct.pack("<HHHHhi", 0x1B95, 0x5220, 0x1B96, 0x5220, -60, 7) +
+                 struct.pack("<9i", *range(8, 17)) + struct.pack("<I", 9) + b"21 Dec 93  10:17:00\0")
+        assert len(other) == 238
+        write_seed("squish_codec_fuzz", "other-program", other)
+    change = (struct.pack("<I", 0x00000181) + struct.pack("<8h", 2, 250, 0, 0, 1, 2, 3, 4) +
+              struct.pack("<ii", 1, 0) + b"\x05Tarvo\x05Sysop\x07Changes" +
+              b"\x0812/21/93\x0510:17" + struct.pack("<I", 0x1B955220))
+    first = struct.unpack_from("<I", sqd, 104)[0]
+    offset, count = first, 0
+    while offset != 0 and count < 3:
+        record = sqd[offset + 28:offset + 28 + 238]
+        write_seed("squish_codec_fuzz", "%s-%d" % (name, count + 1), record + change)
+        offset = struct.unpack_from("<I", sqd, offset + 4)[0]
+        count += 1
 
 
 def jam_header_seeds(work):

@@ -16,6 +16,7 @@
 
 #include "common/file_services.h"
 #include "msgarea/message_area.h"
+#include "msgarea/squish/squish_codec.h"
 #include "msgarea/squish/squish_records.h"
 
 namespace tarvo {
@@ -85,64 +86,14 @@ class SquishArea final : public MessageArea {
   }
   bool AreaExists() override;
 
-  void PutDestAddress(const FidoAddress& addr) override;
-  void PutOrigAddress(const FidoAddress& addr) override;
-  void PutSender(const std::string& name) override;
-  void PutRecipient(const std::string& name) override;
-  void PutSubject(const std::string& text) override;
-  void PutReplyTo(int32_t number) override;
-  void PutFirstReply(int32_t number) override;
-  void PutDateText(const std::string& text) override;
-  void PutTimeText(const std::string& text) override;
-
-  void MarkLocal(bool on) override;
-  void MarkHold(bool on) override;
-  void MarkReceived(bool on) override;
-  void MarkPrivate(bool on) override;
-  void MarkCrash(bool on) override;
-  void MarkDirect(bool on) override;
-  void MarkKillSent(bool on) override;
-  void MarkSent(bool on) override;
-  void MarkFileAttach(bool on) override;
-  void MarkReceiptRequest(bool on) override;
-  void MarkAuditRequest(bool on) override;
-  void MarkIsReceipt(bool on) override;
-  void MarkFileRequest(bool on) override;
-
   void AppendChar(char c) override;
   uint16_t SaveMessage() override { return squish::FaceCode(StoreMessage()); }
 
   char ReadTextChar() override;
   bool TextExhausted() override;
   std::string ReadTextLine(uint16_t maxLen) override;
-  std::string MsgIdText() override;
 
-  std::string SenderName() override;
-  std::string RecipientName() override;
-  std::string SubjectText() override;
-  std::string DateText() override;
-  std::string TimeText() override;
-  int32_t ReplyToNumber() override;
-  int32_t FirstReplyNumber() override;
   int32_t MessageNumber() override;
-  void OrigAddress(FidoAddress& addr) override;
-  void DestAddress(FidoAddress& addr) override;
-
-  bool TestLocal() override;
-  bool TestHold() override;
-  bool TestCrash() override;
-  bool TestDirect() override;
-  bool TestKillSent() override;
-  bool TestSent() override;
-  bool TestFileAttach() override;
-  bool TestReceiptRequest() override;
-  bool TestAuditRequest() override;
-  bool TestIsReceipt() override;
-  bool TestFileRequest() override;
-  bool TestReceived() override;
-  bool TestPrivate() override;
-  bool TestDeleted() override;
-  bool TestNotScanned() override;
 
   int32_t CurrentNumber() override;
   void SetCurrentNumber(int32_t n) override;
@@ -161,7 +112,6 @@ class SquishArea final : public MessageArea {
   uint16_t ReservedNumber() override;
   void RewriteHeader() override;
   void DeleteCurrent() override;
-  void MarkNotScanned(bool on) override;
   int32_t ActiveCount() override;
   int32_t LastReadFor(int32_t userId) override;
   void StoreLastRead(int32_t userId, int32_t number) override;
@@ -191,6 +141,9 @@ class SquishArea final : public MessageArea {
   // an interrupted change left apart.
   uint16_t TakeAreaLock() override { return squish::FaceCode(LockBase()); }
   bool ReleaseAreaLock() override;
+  // The header's fields and attributes (squish_codec.h).
+  const AttributeTable& Attributes() const override { return kSquishAttributes; }
+  const HeaderRules& Rules() const override { return kSquishHeaderRules; }
 
  private:
   SquishArea();
@@ -228,7 +181,6 @@ class SquishArea final : public MessageArea {
   void WriteIndex();
   int32_t IndexFrameOffset();
   uint32_t IndexHash();
-  void SetAttrBits(bool on, uint32_t mask);
   void LoadFreeFrames();
   int32_t HighestUmsgid();
 
@@ -316,8 +268,6 @@ class SquishArea final : public MessageArea {
   uint16_t ReadIndexRecords(uint32_t first, uint32_t count);
   // Room for n entries in the whole index; false when memory is short.
   bool EnsureTableRoom(uint32_t n);
-  uint32_t XmsgU32(size_t at) const;
-  bool TestAttr(uint32_t mask) const { return (XmsgU32(kXmAttributes) & mask) != 0; }
 
   struct FreeEntry {
     uint32_t offset = 0;  // 0: empty
@@ -360,6 +310,10 @@ class SquishArea final : public MessageArea {
   uint16_t freeCacheCount_ = 0;
 
   SquishFrameHeader frameHeader_;
+  // The message header of the frame loaded or of the message being built,
+  // as it lies on disk: the Message (message()) is decoded from it at load
+  // and encoded over it at a save or a rewrite, so the fields that the
+  // Message does not carry stay as they were.
   std::array<uint8_t, kSquishXmsgSize> xmsg_{};
   bool headerLoaded_ = false;  // frameHeader and xmsg hold the frame at curFrame
 
@@ -372,9 +326,6 @@ class SquishArea final : public MessageArea {
   uint32_t indexPos_ = 0;
   uint32_t curFrame_ = 0;
   int32_t curUmsgid_ = 0;
-
-  std::string dateText_;
-  std::string timeText_;
 
   std::string searchName1_;
   std::string searchName2_;

@@ -46,7 +46,9 @@ std::unique_ptr<SquishArea> SquishArea::New() {
   return std::unique_ptr<SquishArea>(new (std::nothrow) SquishArea());
 }
 
-SquishArea::SquishArea() = default;
+// Before anything is built or loaded the area answers what an all-zero
+// header says, as after a header that could not be read.
+SquishArea::SquishArea() { message() = DecodeSquishMessage(xmsg_.data()); }
 
 // The two files close with their DosFiles, and a lock still held with the
 // data file.

@@ -1,5 +1,6 @@
 // Reading: moving over the index, loading a message's headers, reading its
-// text by character and by line, and the header getters and tests.
+// text by character and by line. The header's fields and attributes are
+// the Message decoded at load (squish_codec.h).
 #include <algorithm>
 
 #include "common/encoding.h"
@@ -7,11 +8,6 @@
 #include "msgarea/squish/squish_area.h"
 
 namespace tarvo {
-
-namespace {
-constexpr size_t kNameField = 35;
-constexpr size_t kSubjectField = 72;
-}  // namespace
 
 void SquishArea::GoToNumber(int32_t n) {
   indexPos_ = 1;
@@ -69,9 +65,9 @@ void SquishArea::LoadHeader() {
   if (code != 0) {
     xmsg_.fill(0);
     frameHeader_ = SquishFrameHeader();
-    return;
   }
-  headerLoaded_ = true;
+  message() = DecodeSquishMessage(xmsg_.data());
+  headerLoaded_ = code == 0;
 }
 
 void SquishArea::RewindText() { ReadTextAt(curFrame_); }
@@ -128,37 +124,6 @@ std::string SquishArea::ReadTextLine(uint16_t maxLen) {
   rules.softEndClosesLine = true;
   return ReadWrappedLine(source, rules, lineOpen);
 }
-
-std::string SquishArea::MsgIdText() { return {}; }
-std::string SquishArea::SenderName() { return FixedToText(xmsg_.data() + kXmFrom, kNameField); }
-std::string SquishArea::RecipientName() { return FixedToText(xmsg_.data() + kXmTo, kNameField); }
-std::string SquishArea::SubjectText() {
-  return FixedToText(xmsg_.data() + kXmSubject, kSubjectField);
-}
-std::string SquishArea::DateText() { return PackedDateText(GetSquishDate(xmsg_.data() + kXmDateWritten)); }
-std::string SquishArea::TimeText() { return PackedTimeText(GetSquishDate(xmsg_.data() + kXmDateWritten)); }
-int32_t SquishArea::ReplyToNumber() { return GetS32(xmsg_.data() + kXmReplyTo); }
-int32_t SquishArea::FirstReplyNumber() { return GetS32(xmsg_.data() + kXmFirstReply); }
-void SquishArea::OrigAddress(FidoAddress& addr) { addr = DecodeSquishAddress(xmsg_.data() + kXmOrigAddress); }
-void SquishArea::DestAddress(FidoAddress& addr) { addr = DecodeSquishAddress(xmsg_.data() + kXmDestAddress); }
-
-uint32_t SquishArea::XmsgU32(size_t at) const { return GetU32(xmsg_.data() + at); }
-
-bool SquishArea::TestLocal() { return TestAttr(kSqLocal); }
-bool SquishArea::TestHold() { return TestAttr(kSqHold); }
-bool SquishArea::TestCrash() { return TestAttr(kSqCrash); }
-bool SquishArea::TestDirect() { return false; }
-bool SquishArea::TestKillSent() { return TestAttr(kSqKillSent); }
-bool SquishArea::TestSent() { return TestAttr(kSqSent); }
-bool SquishArea::TestFileAttach() { return TestAttr(kSqFileAttach); }
-bool SquishArea::TestReceiptRequest() { return TestAttr(kSqReceiptRequest); }
-bool SquishArea::TestAuditRequest() { return TestAttr(kSqAuditRequest); }
-bool SquishArea::TestIsReceipt() { return TestAttr(kSqIsReceipt); }
-bool SquishArea::TestFileRequest() { return TestAttr(kSqFileRequest); }
-bool SquishArea::TestReceived() { return TestAttr(kSqReceived); }
-bool SquishArea::TestPrivate() { return TestAttr(kSqPrivate); }
-bool SquishArea::TestDeleted() { return false; }
-bool SquishArea::TestNotScanned() { return !TestAttr(kSqScanned); }
 
 uint16_t SquishArea::ReservedNumber() { return 0; }
 int32_t SquishArea::TextPosition() { return textPos_; }

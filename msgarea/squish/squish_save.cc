@@ -1,6 +1,6 @@
-// Storing the message built in memory: the date fields, the choice of a
-// frame, the frame itself, its link at the end of the message chain and its
-// index entry.
+// Storing the message built in memory: its header record with the date
+// fields, the choice of a frame, the frame itself, its link at the end of
+// the message chain and its index entry.
 #include "common/encoding.h"
 #include "common/text.h"
 #include "msgarea/area_lock.h"
@@ -18,11 +18,11 @@ constexpr uint64_t kMaxDataFileSize = 0x7FFFFFFFu;
 uint16_t SquishArea::StoreMessage() {
   AppendChar('\0');
 
-  const DateTime written = ParseDateText(dateText_, timeText_);
-  std::string text = FormatDateTime(written, "DD NNN YY  ") + timeText_.substr(0, 5) + ":00";
-  TextToFixed(text, kXmDateTextSize, xmsg_.data() + kXmDateText);
-  PutSquishDate(xmsg_.data() + kXmDateWritten, platform::PackDateTime(written));
-  PutSquishDate(xmsg_.data() + kXmDateArrived, PackedNow());
+  EncodeSquishMessage(message(), xmsg_.data());
+  EncodeSquishDates(message(), PackedNow(), xmsg_.data());
+  // From here on the area answers the header as stored, as a load of it
+  // would: the date and time as the date written holds them.
+  message() = DecodeSquishMessage(xmsg_.data());
 
   const AreaLock lock(*this);
   if (!lock.held()) return lock.code();  // 33: another program holds the base

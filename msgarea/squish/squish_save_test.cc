@@ -267,5 +267,30 @@ TEST_F(SquishSaveTest, LongNamesAreCutAndTextBeyondTheBufferIsDropped) {
   EXPECT_EQ(area->TimeText(), "10:17:00");
 }
 
+
+// The header of a message being built answers what was put; once saved it
+// answers the header as stored, as a reader of it would.
+TEST_F(SquishSaveTest, ABuiltHeaderAnswersItsPutsThenTheStoredHeader) {
+  area->BeginMessage();
+  EXPECT_TRUE(area->TestNotScanned());
+  area->PutSender(std::string(40, 'F'));
+  area->PutDateText("12/21/93");
+  area->PutTimeText("10:17");
+  area->PutCost(5);
+  area->PutNextReply(3);
+  area->MarkDirect(true);
+  EXPECT_EQ(area->SenderName(), std::string(34, 'F'));
+  EXPECT_EQ(area->DateText(), "12/21/93");
+  EXPECT_EQ(area->TimeText(), "10:17");
+  EXPECT_EQ(area->CostValue(), 0);
+  EXPECT_EQ(area->NextReplyNumber(), 0);
+  EXPECT_FALSE(area->TestDirect());
+  ASSERT_EQ(area->SaveMessage(), 0);
+  EXPECT_EQ(area->DateText(), "12-21-93");
+  EXPECT_EQ(area->TimeText(), "10:17:00");
+  EXPECT_EQ(area->SenderName(), std::string(34, 'F'));
+  EXPECT_TRUE(area->TestNotScanned());
+}
+
 }  // namespace
 }  // namespace tarvo

@@ -48,6 +48,10 @@ bool SquishArea::FindSucceeded() { return indexPos_ <= EntryCount(); }
 // message must still be the one that was loaded.
 void SquishArea::RewriteHeader() {
   const AreaLock lock(*this);  // without it ReadyToChange answers 5
+  // The loaded record with the message's changes; the area answers it as
+  // it now stands.
+  EncodeSquishMessage(message(), xmsg_.data());
+  message() = DecodeSquishMessage(xmsg_.data());
   uint16_t code = ReadyToChange();
   uint32_t entry = 0;
   for (uint32_t i = 1; code == 0 && i <= EntryCount() && entry == 0; ++i) {

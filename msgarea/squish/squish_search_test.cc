@@ -102,6 +102,46 @@ TEST(SquishSearchTest, DeleteCurrentJoinsTheChainAndFreesTheFrame) {
   EXPECT_TRUE(ReadIndexFile(base + ".sqi").empty());
 }
 
+// A rewrite writes what the message changed and leaves every other byte of
+// the header another program wrote: a name that fills its field, text
+// behind a NUL, the dates, the other reply ids and the unique id.
+TEST(SquishRewriteTest, TheHeaderOfAnotherProgramKeepsWhatWasNotChanged) {
+  TempDir dir;
+  const std::string base = dir.File("b");
+  const uint32_t frame = tarvo::squish::BuildBase(base, {{4, "Sysop", "", std::string(1, '\0')}})[0];
+  std::vector<uint8_t> sqd = ReadFileBytes(base + ".sqd");
+  uint8_t* xmsg = sqd.data() + frame + 28;
+  for (size_t i = 0; i < kSquishXmsgSize; ++i) xmsg[i] = static_cast<uint8_t>(0x21 + i % 90);
+  PutU32(xmsg + kXmAttributes, 0x00020101);  // local, private, a bit of its own
+  PutFixed(xmsg + kXmTo, kXmNameSize, "Sysop");
+  PutSquishDate(xmsg + kXmDateWritten, 0x1B955220);
+  const std::vector<uint8_t> before(xmsg, xmsg + kSquishXmsgSize);
+  testing_support::WriteFileBytes(base + ".sqd", sqd);
+
+  auto area = tarvo::squish::OpenExisting(base);
+  area->GoToNumber(4);
+  area->LoadHeader();
+  EXPECT_EQ(area->SenderName().size(), 35u);
+  EXPECT_EQ(area->DateText(), "12-21-93");
+  EXPECT_TRUE(area->TestLocal());
+  area->MarkSent(true);
+  area->PutCost(9);
+  area->RewriteHeader();
+  ASSERT_EQ(area->status(), 0);
+  std::vector<uint8_t> want = before;
+  PutU32(want.data() + kXmAttributes, 0x00020109);
+  sqd = ReadFileBytes(base + ".sqd");
+  EXPECT_EQ(std::vector<uint8_t>(sqd.begin() + frame + 28, sqd.begin() + frame + 28 + kSquishXmsgSize), want);
+
+  area->LoadHeader();
+  area->PutRecipient("All");
+  area->RewriteHeader();
+  PutFixed(want.data() + kXmTo, kXmNameSize, "All");
+  sqd = ReadFileBytes(base + ".sqd");
+  EXPECT_EQ(std::vector<uint8_t>(sqd.begin() + frame + 28, sqd.begin() + frame + 28 + kSquishXmsgSize), want);
+  EXPECT_EQ(ReadIndexFile(base + ".sqi")[0].hash, SquishNameHash("All"));
+}
+
 TEST(SquishLastReadTest, NumbersBeyondTheFileReadAsZeroAndExtendIt) {
   TempDir dir;
   std::string base = dir.File("b");
