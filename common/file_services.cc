@@ -26,9 +26,14 @@ platform::Access AccessOf(uint8_t mode) {
   return (mode & 0x07) == 0 ? platform::Access::kRead : platform::Access::kReadWrite;
 }
 
-// Notes a failure where the file keeps its failures, and answers it.
+// Notes a failure where the file keeps its failures, and answers it. A
+// record found past the end is the answer of a look, which the formats
+// make and handle every day (the end of a chain, a short index), not the
+// failure of a step.
 uint16_t Noted(const BoundFile& file, uint16_t code) {
-  if (code != 0 && file.failures != nullptr) *file.failures = platform::StatusOf(code, file.name);
+  if (code != 0 && code != platform::kErrReadPastEnd && file.failures != nullptr) {
+    *file.failures = platform::StatusOf(code, file.name);
+  }
   return code;
 }
 
@@ -73,7 +78,7 @@ uint16_t ReadBlockAt(BoundFile& file, uint32_t position, void* buffer, uint32_t 
   uint16_t code = SeekFile(file, position);
   uint32_t got = 0;
   if (code == 0) code = ReadBlockRetry(file, buffer, count, got);
-  if (code == 0 && got < count) code = Noted(file, platform::kErrReadPastEnd);
+  if (code == 0 && got < count) code = platform::kErrReadPastEnd;
   return code;
 }
 

@@ -36,7 +36,8 @@ struct BoundFile {
 };
 
 // Every operation answers a DOS error number (0: done), and notes a
-// failure in the file's status (BoundFile::failures). A failed seek
+// failure in the file's status (BoundFile::failures); a record past the
+// end (100) is an answer, not noted. A failed seek
 // answers the file layer's number as it came, in every format.
 
 // Retried primitives.

@@ -105,8 +105,9 @@ TEST_F(LockRetryTest, FailuresAreNotedWithTheirCauseAndFile) {
   uint8_t byte = 0;
   EXPECT_EQ(0, ReadBlockAt(waiter_, 0, &byte, 1));
   EXPECT_EQ(33, failures.code);
+  // A look past the end is an answer, not a failed step.
   EXPECT_EQ(100, ReadBlockAt(waiter_, 64, &byte, 1));
-  EXPECT_EQ(100, failures.code);
+  EXPECT_EQ(33, failures.code);
 
   AssignFile(waiter_, tmp_.File("missing.jhr"));
   EXPECT_EQ(2, OpenRetry(waiter_, kModeReadWriteDenyNone));

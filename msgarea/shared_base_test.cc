@@ -67,7 +67,7 @@ std::string Lower(std::string s) {
 }
 
 // The formats whose files note their failures in the area's status.
-const char* const kStatusLetters[] = {"J"};
+const char* const kStatusLetters[] = {"J", "S"};
 
 uint16_t PostFailingAt(Base& base, uint64_t step, uint16_t error) {
   fault::Plan plan;
@@ -317,7 +317,11 @@ TEST(SharedBaseTest, AFailedStepIsNotedWithItsFile) {
         continue;
       }
       SCOPED_TRACE(std::string(letter) + " step " + std::to_string(at) + " on " + step.file);
-      base.area->ClearStatus();
+      // A failed post can leave what the next one reuses: each step is
+      // failed in a base of its own, as it was traced.
+      Base fresh(letter);
+      ASSERT_NE(nullptr, fresh.area);
+      fresh.area->ClearStatus();
       fault::Plan plan;
       plan.at = at;
       plan.action = fault::Action::kFail;
@@ -326,13 +330,16 @@ TEST(SharedBaseTest, AFailedStepIsNotedWithItsFile) {
       uint16_t code = 0;
       {
         fault::ScopedPlan failing(plan);
-        code = Post(*base.area, 4);
+        code = Post(*fresh.area, 3);
       }
-      ASSERT_EQ(platform::kErrWriteFault, code);
-      const platform::Status& status = base.area->LastStatus();
+      // Squish answers its own code for the step at the face.
+      ASSERT_NE(0, code);
+      const platform::Status& status = fresh.area->LastStatus();
       EXPECT_EQ(platform::kErrWriteFault, status.code);
       // The base's names are found whatever their case on disk.
-      EXPECT_EQ(Lower(step.file), Lower(status.file));
+      const std::string traced = step.file.substr(step.file.find("/mail/"));
+      ASSERT_EQ(0u, status.file.rfind(fresh.dir.path(), 0)) << status.file;
+      EXPECT_EQ(Lower(traced), Lower(status.file.substr(fresh.dir.path().size())));
       EXPECT_FALSE(status.Reason().empty());
     }
   }

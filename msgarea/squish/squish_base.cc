@@ -48,7 +48,12 @@ std::unique_ptr<SquishArea> SquishArea::New() {
 
 // Before anything is built or loaded the area answers what an all-zero
 // header says, as after a header that could not be read.
-SquishArea::SquishArea() { message() = DecodeSquishMessage(xmsg_.data()); }
+SquishArea::SquishArea() {
+  message() = DecodeSquishMessage(xmsg_.data());
+  // Both files of the base note their failures in the area's status.
+  dataFile_.failures = StatusSink();
+  indexFile_.failures = StatusSink();
+}
 
 // The two files close with their DosFiles, and a lock still held with the
 // data file.

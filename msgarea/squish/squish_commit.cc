@@ -29,7 +29,7 @@
 
 namespace tarvo {
 
-uint16_t SquishArea::FlushData() { return platform::FlushFile(dataFile_.handle()); }
+uint16_t SquishArea::FlushData() { return FlushBoundFile(dataFile_); }
 
 uint16_t SquishArea::WriteBaseHeaderCode() {
   return WriteBlockAt(dataFile_, 0, baseHeader_.data(), headerLength);

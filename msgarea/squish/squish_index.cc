@@ -218,7 +218,7 @@ uint16_t SquishArea::WriteIndexCode() {
     if (TruncateBoundFile(indexFile_) != 0) return squish::kIndexSeek;
     indexFileRecords_ = n;
   }
-  uint16_t code = platform::FlushFile(indexFile_.handle());
+  uint16_t code = FlushBoundFile(indexFile_);
   if (code != 0) return code;
   indexDirtyFrom_ = n + 1;
   return 0;
