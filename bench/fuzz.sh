@@ -28,7 +28,7 @@ work=${FUZZ_WORK:-${TMPDIR:-/tmp}/tarvo-fuzz}
 case $work in /*) ;; *) work=$(pwd)/$work ;; esac
 if [ -z "${FUZZ_TMPDIR:-}" ] && [ -d /dev/shm ] && [ -w /dev/shm ]; then FUZZ_TMPDIR=/dev/shm; fi
 export TMPDIR="${FUZZ_TMPDIR:-${TMPDIR:-/tmp}}"
-all="nodelist_line_fuzz nodelist_reader_fuzz config_record_fuzz config_text_fuzz reported_pairs_fuzz jam_fuzz jam_codec_fuzz squish_fuzz squish_codec_fuzz msgdir_fuzz terminal_keys_fuzz field_model_fuzz nodediff_fuzz edition_fuzz"
+all="nodelist_line_fuzz nodelist_reader_fuzz config_record_fuzz config_text_fuzz reported_pairs_fuzz jam_fuzz jam_codec_fuzz squish_fuzz squish_codec_fuzz msgdir_fuzz msgdir_codec_fuzz terminal_keys_fuzz field_model_fuzz nodediff_fuzz edition_fuzz"
 harnesses=${*:-$all}
 
 # The largest input worth trying: a record, a few lines, small bases and
@@ -42,6 +42,7 @@ max_len() {
     nodelist_line_fuzz) echo 8192 ;;
     terminal_keys_fuzz) echo 4096 ;;
     field_model_fuzz) echo 1024 ;;  # a field holds at most 255 characters
+    msgdir_codec_fuzz) echo 1024 ;;  # a header and a few control lines
     nodediff_fuzz) echo 65536 ;;  # room for a real edition and its nodediff
     *) echo 16384 ;;
   esac

@@ -244,6 +244,10 @@ def base_seeds(tarvo, work):
             write_seed(harness, name + "-changed", bytes([0x8F]) + data)
             if harness == "squish_fuzz":
                 squish_codec_seeds(name, find(base_dir, "b.sqd"))
+            if not files:
+                codec_seeds(name, msg_type, [read(base_dir, entry)
+                                             for entry in sorted(os.listdir(base_dir))
+                                             if entry.split(".")[0].isdigit()])
 
 
 def squish_codec_seeds(name, sqd):
@@ -284,6 +288,31 @@ def jam_header_seeds(work):
             subfields = struct.unpack_from("<I", jhr, offset + 8)[0]
             write_seed("jam_codec_fuzz", "%s-%d" % (kind, number),
                        jhr[offset:offset + 76 + subfields])
+
+
+def codec_seed(header, zone, kind, text=b""):
+    """The codec harness's input: header, default zone, kind, text."""
+    return header[:190].ljust(190, b"\0") + bytes([zone, kind]) + text
+
+
+def codec_seeds(name, kind, messages):
+    """Each message tarvo posted into the *.MSG base, as the codec reads it,
+    and (with the first case) headers in the date layouts of other programs."""
+    if kind == 0:
+        clear_seeds("msgdir_codec_fuzz")
+        for layout, field in (("fts", b"21 Dec 93  10:17:00"), ("one-blank", b"21 Dec 93 10:17"),
+                              ("weekday", b"Tue  5 Jan 93 16:30"), ("dashes", b"05-12-1996 09:07"),
+                              ("unreadable", b"garbage-less")):
+            header = bytearray(190)
+            header[0:6] = b"Sysop\0"
+            header[144:144 + len(field)] = field
+            header[186:188] = struct.pack("<H", 0x8381)
+            write_seed("msgdir_codec_fuzz", "date-" + layout,
+                       codec_seed(bytes(header), 2, 2, b"\x01INTL 1:2/3 2:4/5\r\x01FMPT 6\r"))
+        write_seed("msgdir_codec_fuzz", "short", b"Someone\0")
+    for i, message in enumerate(messages):
+        write_seed("msgdir_codec_fuzz", "%s-%d" % (name, i + 1),
+                   codec_seed(message[:190], 2, kind, message[190:]))
 
 
 def terminal_seeds():

@@ -12,6 +12,8 @@
 
 namespace tarvo {
 
+using namespace msgdir;
+
 namespace {
 constexpr uint16_t kWindowSize = 4000;
 }  // namespace
@@ -107,19 +109,8 @@ void MsgDirArea::WriteBytesAt(uint32_t offset, const std::string& bytes) {
   }
 }
 
-void MsgDirArea::WriteWordAt(uint32_t offset, uint16_t v) {
-  std::string bytes(2, '\0');
-  bytes[0] = static_cast<char>(v & 0xFF);
-  bytes[1] = static_cast<char>(v >> 8);
-  WriteBytesAt(offset, bytes);
-}
-
 void MsgDirArea::WriteByteAt(uint32_t offset, uint8_t b) {
   WriteBytesAt(offset, std::string(1, static_cast<char>(b)));
-}
-
-void MsgDirArea::WriteStringAt(uint32_t offset, const std::string& s) {
-  WriteBytesAt(offset, s + std::string(1, '\0'));
 }
 
 uint8_t MsgDirArea::ReadByteAt(uint32_t offset) {
@@ -130,26 +121,33 @@ uint8_t MsgDirArea::ReadByteAt(uint32_t offset) {
   return 0;
 }
 
-uint16_t MsgDirArea::ReadWordAt(uint32_t offset) {
-  uint8_t low = ReadByteAt(offset);
-  uint8_t high = ReadByteAt(offset + 1);
-  return static_cast<uint16_t>(low | (high << 8));
+bool MsgDirArea::EncodeMessageHeader() {
+  const msgdir::HeaderRecord before = header_;
+  EncodeHeader(message(), headerMessage_, &header_);
+  headerMessage_ = message();
+  return header_ != before;
 }
 
-std::string MsgDirArea::ReadStringAt(uint32_t offset, size_t max) {
-  std::string s;
-  while (s.size() < max) {
-    char c = static_cast<char>(ReadByteAt(offset + static_cast<uint32_t>(s.size())));
-    if (c == '\0') break;
-    s.push_back(c);
-  }
-  return s;
+// A loaded message's changed fields go to its file, as far as the file
+// goes: a short, damaged file is not grown. A message being built gets its
+// header at the save.
+void MsgDirArea::RewriteHeader() {
+  if (!readOpen_ || !EncodeMessageHeader()) return;
+  const uint32_t count = loadedLength_ < kHeaderSize ? loadedLength_ : kHeaderSize;
+  WriteBytesAt(0, std::string(header_.begin(), header_.begin() + count));
 }
 
-void MsgDirArea::SetMessageKind(uint8_t kind) { messageKind_ = kind; }
+const AttributeTable& MsgDirArea::Attributes() const { return MsgDirAttributes(); }
+const HeaderRules& MsgDirArea::Rules() const { return MsgDirRules(); }
+
+// The kind stays the area's from message to message; the value carries it
+// too.
+void MsgDirArea::SetMessageKind(uint8_t kind) {
+  messageKind_ = kind;
+  message().kind = kind;
+}
 void MsgDirArea::SetDefaultZone(uint16_t zone) { defaultZone_ = zone; }
 uint16_t MsgDirArea::ReservedNumber() { return 0; }
-void MsgDirArea::RewriteHeader() {}  // header changes go to the file at once
 int32_t MsgDirArea::TextPosition() { return textPos_; }
 void MsgDirArea::SetTextPosition(int32_t pos) { textPos_ = pos; }
 

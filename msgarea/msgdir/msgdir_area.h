@@ -13,6 +13,7 @@
 
 #include "msgarea/buffered_file.h"
 #include "msgarea/message_area.h"
+#include "msgarea/msgdir/msgdir_codec.h"
 
 namespace tarvo {
 
@@ -41,70 +42,13 @@ class MsgDirArea final : public MessageArea {
   uint16_t CreateArea(uint16_t maxMessages, uint16_t keepDays) override;
   bool AreaExists() override;
 
-  void PutDestAddress(const FidoAddress& addr) override;
-  void PutOrigAddress(const FidoAddress& addr) override;
-  void PutSender(const std::string& name) override;
-  void PutRecipient(const std::string& name) override;
-  void PutSubject(const std::string& text) override;
-  void PutCost(uint16_t value) override;
-  void PutReplyTo(int32_t number) override;
-  void PutFirstReply(int32_t number) override;
-  void PutDateText(const std::string& text) override;
-  void PutTimeText(const std::string& text) override;
-
-  void MarkLocal(bool on) override;
-  void MarkHold(bool on) override;
-  void MarkReceived(bool on) override;
-  void MarkPrivate(bool on) override;
-  void MarkCrash(bool on) override;
-  void MarkDirect(bool on) override;
-  void MarkKillSent(bool on) override;
-  void MarkSent(bool on) override;
-  void MarkFileAttach(bool on) override;
-  void MarkReceiptRequest(bool on) override;
-  void MarkAuditRequest(bool on) override;
-  void MarkIsReceipt(bool on) override;
-  void MarkFileRequest(bool on) override;
-
   void AppendChar(char c) override;
   uint16_t SaveMessage() override;
 
   char ReadTextChar() override;
   bool TextExhausted() override;
   std::string ReadTextLine(uint16_t maxLen) override;
-  std::string MsgIdText() override;
-  std::string ReplyAddrText() override;
-  std::string ReplyToAddress() override;
-  std::string ReplyToName() override;
-
-  std::string SenderName() override;
-  std::string RecipientName() override;
-  std::string SubjectText() override;
-  uint16_t CostValue() override;
-  std::string DateText() override;
-  std::string TimeText() override;
-  int32_t ReplyToNumber() override;
-  int32_t FirstReplyNumber() override;
   int32_t MessageNumber() override;
-  void OrigAddress(FidoAddress& addr) override;
-  void DestAddress(FidoAddress& addr) override;
-
-  bool TestLocal() override;
-  bool TestHold() override;
-  bool TestCrash() override;
-  bool TestDirect() override;
-  bool TestKillSent() override;
-  bool TestSent() override;
-  bool TestFileAttach() override;
-  bool TestReceiptRequest() override;
-  bool TestAuditRequest() override;
-  bool TestIsReceipt() override;
-  bool TestFileRequest() override;
-  bool TestReceived() override;
-  bool TestPrivate() override;
-  bool TestDeleted() override;
-  bool TestNotScanned() override;
-
   int32_t CurrentNumber() override;
   void SetCurrentNumber(int32_t n) override;
   void LoadHeader() override;
@@ -136,24 +80,31 @@ class MsgDirArea final : public MessageArea {
   uint16_t status() const { return status_; }
   const std::string& DirPath() const { return dirPath_; }
 
+ protected:
+  const AttributeTable& Attributes() const override;
+  const HeaderRules& Rules() const override;
+  // Direct travels as a FLAGS line of the text, added when marked; a
+  // message is deleted when its file is gone.
+  void MarkOwn(Attribute a, bool on) override;
+  bool TestOwn(Attribute a) override;
+  // An address put adds its point and zone lines to the text at once, so
+  // they stand where the caller's text had got to.
+  void HeaderPut(HeaderField field) override;
+
  private:
   // Made only by New, which answers nullptr rather than throw when the
   // memory for the object cannot be had: the factory passes that on.
   MsgDirArea();
-  void ParseMsgIdLine(const std::string& line);
-  void ParseIntlLine(const std::string& line);
-  void ParsePointLine(const std::string& line);
-  void ParseFlagsLine(const std::string& line);
-  void ProcessControlLine(const std::string& line);
-  bool ParseDateField();
-  uint16_t ReadWordAt(uint32_t offset);
+  // Reads the loaded file's header into header_ (zeros where the file
+  // ends) and the message from it and from the control lines of the text.
+  void DecodeLoadedMessage();
   uint8_t ReadByteAt(uint32_t offset);
-  std::string ReadStringAt(uint32_t offset, size_t max);
   // Writing helpers on the open bodyFile.
-  void WriteWordAt(uint32_t offset, uint16_t v);
   void WriteByteAt(uint32_t offset, uint8_t b);
-  void WriteStringAt(uint32_t offset, const std::string& s);
   void WriteBytesAt(uint32_t offset, const std::string& bytes);
+  // The header as message() has it now, written over header_; answers
+  // whether a byte changed.
+  bool EncodeMessageHeader();
   // False when offset .. offset + count - 1 lies beyond a loaded message
   // file's end (a damaged, short file is never read or grown there).
   bool WithinLoadedFile(uint32_t offset, uint32_t count) const;
@@ -161,9 +112,8 @@ class MsgDirArea final : public MessageArea {
   // The error of the body file's step that just failed; 101 when it left
   // none.
   uint16_t FailedStepCode() const;
-  void SetAttribute(uint16_t bit, bool on);
-  bool TestAttribute(uint16_t bit);
   void EnsureLineStart();
+  void AppendControlLines(const std::vector<std::string>& lines);
   void DiscardTempFile();
   void CloseReadFile();
 
@@ -174,7 +124,6 @@ class MsgDirArea final : public MessageArea {
   void SetNumberBit(int32_t n, bool on);
   std::string MessageFileName(int32_t n) const;
   std::string LastReadFileName() const;
-  void ParseReplyLines(const std::string& line);
 
   BufferedFile bodyFile_;
   int32_t textPos_ = 190;
@@ -182,15 +131,11 @@ class MsgDirArea final : public MessageArea {
   bool readOpen_ = false;
   uint16_t status_ = 0;
   std::string dirPath_;
-  FidoAddress destAddr_;
-  FidoAddress origAddr_;
   int32_t textStart_ = 190;
   int32_t textEnd_ = 0;
   int32_t readLimit_ = 0;
   bool textDone_ = false;
   uint16_t defaultZone_ = 1;
-  std::string dateText_;
-  std::string timeText_;
   int32_t current_ = 0;
   std::string searchName1_;
   std::string searchName2_;
@@ -199,13 +144,11 @@ class MsgDirArea final : public MessageArea {
   bool scanned_ = false;  // numberMap holds a listing (and the saves since)
   // Length of the loaded message file when it was opened.
   uint32_t loadedLength_ = 0;
-  // What the loaded message's control lines said, and whether the message
-  // being built or loaded is marked direct.
-  bool directFlag_ = false;
-  std::string lastMsgId_;
-  std::string lastReplyAddr_;
-  std::string lastReplyToAddr_;
-  std::string lastReplyToName_;
+  // The header record of the message loaded (as read) or being built (zeros
+  // until the save), and the message it stands for: a save or a rewrite
+  // writes only the fields that changed since.
+  msgdir::HeaderRecord header_{};
+  Message headerMessage_;
   // First failed write into the message being built; 0 when none.
   uint16_t writeError_ = 0;
   // Directories whose entries for the area's new directories (made by

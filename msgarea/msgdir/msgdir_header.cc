@@ -30,14 +30,6 @@ std::string BlanksToZeros(std::string s, size_t count) {
 
 }  // namespace
 
-uint32_t AttributeByteOffset(uint16_t bit) {
-  return (bit & 0x00FF) != 0 ? kAttributeOffset : kAttributeOffset + 1;
-}
-
-uint8_t AttributeByteMask(uint16_t bit) {
-  return (bit & 0x00FF) != 0 ? static_cast<uint8_t>(bit) : static_cast<uint8_t>(bit >> 8);
-}
-
 std::string StoredDatePart(const std::string& dateText) {
   int month = TextToInt(Chars(dateText, 1, 2));
   return Chars(dateText, 4, 2) + " " + MonthAbbrev(month) + " " + Chars(dateText, 7, 2) + "  ";

@@ -49,10 +49,6 @@ constexpr uint16_t kAttrReceiptRequest = 0x1000;
 constexpr uint16_t kAttrIsReceipt = 0x2000;
 constexpr uint16_t kAttrAuditRequest = 0x4000;
 
-// Offset of the header byte that holds bit and the bit's mask in that byte.
-uint32_t AttributeByteOffset(uint16_t bit);
-uint8_t AttributeByteMask(uint16_t bit);
-
 // The 11 date bytes (offsets 144-154) for a date given as MM-DD-YY
 // (separators not examined): "21 Dec 93  ".
 std::string StoredDatePart(const std::string& dateText);

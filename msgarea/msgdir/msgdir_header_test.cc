@@ -14,33 +14,6 @@ TEST(MsgDirHeaderTest, StoredDateAndTimeParts) {
   EXPECT_EQ("09:07:03", StoredTimePart("09:07:03"));
 }
 
-// The attribute word at offset 186 of the FTS-0001 header, low byte
-// first: each bit's byte and mask, by the published bit numbers.
-TEST(MsgDirHeaderTest, AttributeBytes) {
-  struct Case {
-    uint16_t bit;
-    uint32_t offset;
-    uint8_t mask;
-  } cases[] = {
-      {0x0001, 186, 0x01},  // bit 0, Private
-      {0x0002, 186, 0x02},  // bit 1, Crash
-      {0x0004, 186, 0x04},  // bit 2, Received
-      {0x0008, 186, 0x08},  // bit 3, Sent
-      {0x0010, 186, 0x10},  // bit 4, File attached
-      {0x0080, 186, 0x80},  // bit 7, Kill/sent
-      {0x0100, 187, 0x01},  // bit 8, Local
-      {0x0200, 187, 0x02},  // bit 9, Hold for pickup
-      {0x0800, 187, 0x08},  // bit 11, File request
-      {0x1000, 187, 0x10},  // bit 12, Return receipt request
-      {0x2000, 187, 0x20},  // bit 13, Is return receipt
-      {0x4000, 187, 0x40},  // bit 14, Audit request
-  };
-  for (const Case& c : cases) {
-    EXPECT_EQ(c.offset, AttributeByteOffset(c.bit)) << std::hex << c.bit;
-    EXPECT_EQ(c.mask, AttributeByteMask(c.bit)) << std::hex << c.bit;
-  }
-}
-
 TEST(MsgDirHeaderTest, DateFieldLayouts) {
   struct Case {
     const char* field;

@@ -1,11 +1,13 @@
 // MsgDirArea: loading a stored message's header and control lines, and
 // reading its text.
+#include <algorithm>
 #include <utility>
 
 #include "common/file_services.h"
 #include "common/text.h"
 #include "msgarea/line_reader.h"
 #include "msgarea/msgdir/msgdir_area.h"
+#include "msgarea/msgdir/msgdir_codec.h"
 #include "msgarea/msgdir/msgdir_header.h"
 
 namespace tarvo {
@@ -17,28 +19,9 @@ namespace {
 constexpr uint16_t kMaxLineLen = 254;
 constexpr uint16_t kChunkSize = 255;
 
-bool StartsWithKeyword(const std::string& line, const char* keyword) {
-  std::string word(keyword);
-  return UpperText(line.substr(0, word.size())) == word;
-}
-
-// The zone of an address word "zone:net/node"; false when it has none.
-bool ZoneOfWord(const std::string& word, int16_t* zone) {
-  size_t colon = word.find(':');
-  if (colon == std::string::npos) return false;
-  int32_t value = 0;
-  if (!TextToLong(StripBoth(word.substr(0, colon), ' '), &value)) return false;
-  *zone = static_cast<int16_t>(static_cast<uint32_t>(value) & 0xFFFF);
-  return true;
-}
-
 }  // namespace
 
 void MsgDirArea::LoadHeader() {
-  directFlag_ = false;
-  lastReplyAddr_.clear();
-  lastReplyToAddr_.clear();
-  lastReplyToName_.clear();
   CloseReadFile();
   if (newOpen_) DiscardTempFile();  // an unsaved message is dropped
   lineOpen = false;
@@ -57,26 +40,32 @@ void MsgDirArea::LoadHeader() {
   readLimit_ = static_cast<int32_t>(loadedLength_);
   textEnd_ = 0;
   textStart_ = static_cast<int32_t>(kHeaderSize);
-  lastMsgId_.clear();
-
-  destAddr_.node = static_cast<int16_t>(ReadWordAt(kDestNodeOffset));
-  origAddr_.node = static_cast<int16_t>(ReadWordAt(kOrigNodeOffset));
-  origAddr_.net = static_cast<int16_t>(ReadWordAt(kOrigNetOffset));
-  destAddr_.net = static_cast<int16_t>(ReadWordAt(kDestNetOffset));
-  destAddr_.zone = origAddr_.zone = static_cast<int16_t>(defaultZone_);
-  destAddr_.point = origAddr_.point = 0;
-
   textPos_ = static_cast<int32_t>(kHeaderSize);
+  DecodeLoadedMessage();
+  if (status_ != 0) return;
+  if (textEnd_ == 0) textEnd_ = readLimit_;
+  readLimit_ = textEnd_;
+  RewindText();
+}
+
+void MsgDirArea::DecodeLoadedMessage() {
+  header_.fill(0);
+  const uint16_t want =
+      static_cast<uint16_t>(loadedLength_ < kHeaderSize ? loadedLength_ : kHeaderSize);
+  uint16_t got = 0;
+  if (readOpen_ && want > 0 &&
+      !(bodyFile_.SeekTo(0) && bodyFile_.ReadBlock(header_.data(), want, got))) {
+    got = 0;
+  }
+  // What could not be read is no part of the message.
+  std::fill(header_.begin() + got, header_.end(), uint8_t{0});
+  DecodeHeader(header_, defaultZone_, &message());
   if (status_ != 0) {
     // Nothing is loaded: no date of an earlier message stays behind.
-    dateText_.clear();
-    timeText_.clear();
+    message().dateText.clear();
+    message().timeText.clear();
+    headerMessage_ = message();
     return;
-  }
-
-  if (!ParseDateField()) {
-    dateText_ = "09-06-89";  // marks an unreadable date
-    timeText_ = "19:76";
   }
 
   // Control-line scan up to the text's NUL (or the end of the file).
@@ -88,7 +77,7 @@ void MsgDirArea::LoadHeader() {
       textEnd_ = textPos_;
     } else if (c == kCr) {
       ++textPos_;
-      ProcessControlLine(line);
+      ReadControlLine(line, &message());
       line.clear();
       c = static_cast<char>(ReadByteAt(static_cast<uint32_t>(textPos_)));
     } else {
@@ -96,70 +85,7 @@ void MsgDirArea::LoadHeader() {
       c = static_cast<char>(ReadByteAt(static_cast<uint32_t>(textPos_)));
     }
   }
-  if (textEnd_ == 0) textEnd_ = readLimit_;
-  readLimit_ = textEnd_;
-  RewindText();
-}
-
-void MsgDirArea::ProcessControlLine(const std::string& text) {
-  std::string line = text;
-  if (!line.empty() && line[0] == '\n') line.erase(0, 1);
-  if (line.empty() || line[0] != kKludge) return;
-  line.erase(0, 1);
-  ParseIntlLine(line);
-  ParsePointLine(line);
-  ParseFlagsLine(line);
-  ParseMsgIdLine(line);
-  ParseReplyLines(line);
-}
-
-void MsgDirArea::ParseIntlLine(const std::string& line) {
-  if (!StartsWithKeyword(line, "INTL")) return;
-  // A word without a zone leaves that zone as it was.
-  ZoneOfWord(StripBoth(NthWord(line, 2), ' '), &destAddr_.zone);
-  ZoneOfWord(StripBoth(NthWord(line, 3), ' '), &origAddr_.zone);
-}
-
-void MsgDirArea::ParsePointLine(const std::string& line) {
-  bool to = StartsWithKeyword(line, "TOPT");
-  bool from = StartsWithKeyword(line, "FMPT");
-  if (!to && !from) return;
-  int32_t value = 0;
-  if (!TextToLong(StripBoth(NthWord(line, 2), ' '), &value)) return;
-  int16_t point = static_cast<int16_t>(static_cast<uint32_t>(value) & 0xFFFF);
-  if (to) destAddr_.point = point;
-  if (from) origAddr_.point = point;
-}
-
-void MsgDirArea::ParseFlagsLine(const std::string& line) {
-  if (!StartsWithKeyword(line, "FLAGS")) return;
-  if (UpperText(line).find("DIR") != std::string::npos) directFlag_ = true;
-}
-
-void MsgDirArea::ParseMsgIdLine(const std::string& line) {
-  if (!StartsWithKeyword(line, "MSGID:")) return;
-  lastMsgId_ =
-      CutToMaxString(StripBoth(NthWord(line, 2), ' ') + " " + StripBoth(NthWord(line, 3), ' '));
-}
-
-void MsgDirArea::ParseReplyLines(const std::string& line) {
-  if (StartsWithKeyword(line, "REPLYADDR")) {
-    lastReplyAddr_ =
-        CutToMaxString(StripBoth(NthWord(line, 2), ' ') + " " + StripBoth(NthWord(line, 3), ' '));
-  } else if (StartsWithKeyword(line, "REPLYTO")) {
-    lastReplyToAddr_ = StripBoth(NthWord(line, 2), ' ');
-    std::string name;
-    int words = WordCount(line);
-    for (int i = 3; i <= words; ++i) {
-      if (i > 3) name += " ";
-      name += StripBoth(NthWord(line, i), ' ');
-    }
-    lastReplyToName_ = CutToMaxString(name);
-  }
-}
-
-bool MsgDirArea::ParseDateField() {
-  return ParseStoredDate(ReadStringAt(kDateOffset, kDateFieldSize), &dateText_, &timeText_);
+  headerMessage_ = message();
 }
 
 void MsgDirArea::SkipLineStart() {
@@ -221,40 +147,5 @@ std::string MsgDirArea::ReadTextLine(uint16_t maxLen) {
   if (textPos_ >= readLimit_) textDone_ = true;
   return line;
 }
-
-std::string MsgDirArea::MsgIdText() { return lastMsgId_; }
-std::string MsgDirArea::ReplyAddrText() { return lastReplyAddr_; }
-std::string MsgDirArea::ReplyToAddress() { return lastReplyToAddr_; }
-std::string MsgDirArea::ReplyToName() { return lastReplyToName_; }
-
-std::string MsgDirArea::SenderName() { return ReadStringAt(kFromOffset, kNameChars); }
-std::string MsgDirArea::RecipientName() { return ReadStringAt(kToOffset, kNameChars); }
-std::string MsgDirArea::SubjectText() { return ReadStringAt(kSubjectOffset, kSubjectChars); }
-uint16_t MsgDirArea::CostValue() { return ReadWordAt(kCostOffset); }
-std::string MsgDirArea::DateText() { return dateText_; }
-std::string MsgDirArea::TimeText() { return timeText_; }
-int32_t MsgDirArea::ReplyToNumber() { return ReadWordAt(kReplyToOffset); }
-int32_t MsgDirArea::FirstReplyNumber() { return ReadWordAt(kNextReplyOffset); }
-void MsgDirArea::OrigAddress(FidoAddress& addr) { addr = origAddr_; }
-void MsgDirArea::DestAddress(FidoAddress& addr) { addr = destAddr_; }
-
-bool MsgDirArea::TestAttribute(uint16_t bit) {
-  return (ReadByteAt(AttributeByteOffset(bit)) & AttributeByteMask(bit)) != 0;
-}
-
-bool MsgDirArea::TestLocal() { return TestAttribute(kAttrLocal); }
-bool MsgDirArea::TestHold() { return TestAttribute(kAttrHold); }
-bool MsgDirArea::TestCrash() { return TestAttribute(kAttrCrash); }
-bool MsgDirArea::TestDirect() { return directFlag_; }
-bool MsgDirArea::TestKillSent() { return TestAttribute(kAttrKillSent); }
-bool MsgDirArea::TestSent() { return TestAttribute(kAttrSent); }
-bool MsgDirArea::TestFileAttach() { return TestAttribute(kAttrFileAttach); }
-bool MsgDirArea::TestReceiptRequest() { return TestAttribute(kAttrReceiptRequest); }
-bool MsgDirArea::TestAuditRequest() { return TestAttribute(kAttrAuditRequest); }
-bool MsgDirArea::TestIsReceipt() { return TestAttribute(kAttrIsReceipt); }
-bool MsgDirArea::TestFileRequest() { return TestAttribute(kAttrFileRequest); }
-bool MsgDirArea::TestReceived() { return TestAttribute(kAttrReceived); }
-bool MsgDirArea::TestPrivate() { return TestAttribute(kAttrPrivate); }
-bool MsgDirArea::TestNotScanned() { return true; }
 
 }  // namespace tarvo

@@ -260,6 +260,47 @@ TEST_F(MsgDirReadTest, MarksOnALoadedMessageGoToItsFile) {
   EXPECT_EQ(kAttrLocal | kAttrReceived, GetU16(&bytes[kAttributeOffset]));
 }
 
+// A rewrite writes what changed and nothing else: another program's date
+// layout, its times-read count and the bytes behind a name's NUL stay, and
+// a short file is not grown.
+TEST_F(MsgDirReadTest, ARewriteChangesOnlyWhatWasChanged) {
+  RawMessage m;
+  m.from = "Someone";
+  m.subject = "Old";
+  m.dateField = "Tue  5 Jan 93 16:30";
+  m.attribute = kAttrLocal | 0x8000;
+  m.text = std::string("x\r") + '\0';
+  std::vector<uint8_t> bytes = EncodeRawMessage(m);
+  bytes[kFromOffset + 20] = 'j';
+  PutU16(&bytes[kTimesReadOffset], 3);
+  WriteFileBytes(dir.File("1.MSG"), bytes);
+  ASSERT_EQ(0, area->OpenArea());
+  area->GoToNumber(1);
+  area->LoadHeader();
+  area->RewriteHeader();  // nothing changed
+  EXPECT_EQ(bytes, ReadFileBytes(dir.File("1.MSG")));
+  area->MarkReceived(true);
+  area->PutSubject("Re");
+  area->RewriteHeader();
+  area->LoadHeader();
+  EXPECT_TRUE(area->TestReceived());
+  EXPECT_EQ("Re", area->SubjectText());
+  EXPECT_EQ("01-05-93", area->DateText());
+  PutU16(&bytes[kAttributeOffset], kAttrLocal | kAttrReceived | 0x8000);
+  PutFixed(&bytes[kSubjectOffset], 72, "Re");
+  EXPECT_EQ(bytes, ReadFileBytes(dir.File("1.MSG")));
+
+  WriteFileBytes(dir.File("1.MSG"), std::vector<uint8_t>(100, 'A'));
+  area->LoadHeader();
+  area->PutSender("Bo");
+  area->MarkReceived(true);
+  area->RewriteHeader();
+  area->LoadHeader();
+  std::vector<uint8_t> want(100, 'A');
+  PutFixed(&want[0], 3, "Bo");
+  EXPECT_EQ(want, ReadFileBytes(dir.File("1.MSG")));
+}
+
 }  // namespace
 }  // namespace msgdir
 }  // namespace tarvo

@@ -125,7 +125,10 @@ void MsgDirArea::FindNextAddressed() {
 
 bool MsgDirArea::FindSucceeded() { return PositionValid(); }
 
-bool MsgDirArea::TestDeleted() { return !FileExists(MessageFileName(current_)); }
+bool MsgDirArea::TestOwn(Attribute a) {
+  if (a == Attribute::kDirect) return message().attributes.Has(Attribute::kDirect);
+  return a == Attribute::kDeleted && !FileExists(MessageFileName(current_));
+}
 
 void MsgDirArea::DeleteCurrent() {
   if (readOpen_) {

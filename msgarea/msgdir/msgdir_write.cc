@@ -14,12 +14,13 @@ namespace tarvo {
 using namespace msgdir;
 
 void MsgDirArea::BeginMessage() {
-  directFlag_ = false;
+  ResetMessage();
+  message().kind = messageKind_;
+  header_.fill(0);
+  headerMessage_ = message();
   status_ = 0;
   writeError_ = 0;
   textPos_ = static_cast<int32_t>(kHeaderSize);
-  destAddr_.zone = destAddr_.point = 0;
-  origAddr_.zone = origAddr_.point = 0;
   if (newOpen_) {
     DiscardTempFile();
   } else {
@@ -35,64 +36,11 @@ void MsgDirArea::BeginMessage() {
   WriteBytesAt(0, std::string(kHeaderSize, '\0'));
 }
 
-void MsgDirArea::PutSender(const std::string& name) {
-  WriteStringAt(kFromOffset, name.substr(0, kNameChars));
-}
-
-void MsgDirArea::PutRecipient(const std::string& name) {
-  WriteStringAt(kToOffset, name.substr(0, kNameChars));
-}
-
-void MsgDirArea::PutSubject(const std::string& text) {
-  WriteStringAt(kSubjectOffset, text.substr(0, kSubjectChars));
-}
-
-void MsgDirArea::PutCost(uint16_t value) { WriteWordAt(kCostOffset, value); }
-
-void MsgDirArea::PutReplyTo(int32_t number) {
-  WriteWordAt(kReplyToOffset, static_cast<uint16_t>(static_cast<uint32_t>(number) & 0xFFFF));
-}
-
-void MsgDirArea::PutFirstReply(int32_t number) {
-  WriteWordAt(kNextReplyOffset, static_cast<uint16_t>(static_cast<uint32_t>(number) & 0xFFFF));
-}
-
-void MsgDirArea::PutDateText(const std::string& text) {
-  dateText_ = text.substr(0, 8);
-  WriteBytesAt(kDateOffset, StoredDatePart(text).substr(0, 11));
-}
-
-void MsgDirArea::PutTimeText(const std::string& text) {
-  timeText_ = text.substr(0, 5);
-  WriteStringAt(kTimeOffset, StoredTimePart(text));
-}
-
-void MsgDirArea::SetAttribute(uint16_t bit, bool on) {
-  uint32_t offset = AttributeByteOffset(bit);
-  uint8_t mask = AttributeByteMask(bit);
-  uint8_t b = ReadByteAt(offset);
-  b = on ? static_cast<uint8_t>(b | mask) : static_cast<uint8_t>(b & ~mask);
-  WriteByteAt(offset, b);
-}
-
-void MsgDirArea::MarkLocal(bool on) { SetAttribute(kAttrLocal, on); }
-void MsgDirArea::MarkHold(bool on) { SetAttribute(kAttrHold, on); }
-void MsgDirArea::MarkReceived(bool on) { SetAttribute(kAttrReceived, on); }
-void MsgDirArea::MarkPrivate(bool on) { SetAttribute(kAttrPrivate, on); }
-void MsgDirArea::MarkCrash(bool on) { SetAttribute(kAttrCrash, on); }
-void MsgDirArea::MarkKillSent(bool on) { SetAttribute(kAttrKillSent, on); }
-void MsgDirArea::MarkSent(bool on) { SetAttribute(kAttrSent, on); }
-void MsgDirArea::MarkFileAttach(bool on) { SetAttribute(kAttrFileAttach, on); }
-void MsgDirArea::MarkReceiptRequest(bool on) { SetAttribute(kAttrReceiptRequest, on); }
-void MsgDirArea::MarkAuditRequest(bool on) { SetAttribute(kAttrAuditRequest, on); }
-void MsgDirArea::MarkIsReceipt(bool on) { SetAttribute(kAttrIsReceipt, on); }
-void MsgDirArea::MarkFileRequest(bool on) { SetAttribute(kAttrFileRequest, on); }
-
-// Direct has no attribute bit in this format: it travels as a FLAGS line.
-void MsgDirArea::MarkDirect(bool on) {
-  if (!on) return;
-  AppendLine(std::string(1, kKludge) + "FLAGS DIR");
-  directFlag_ = true;
+// Direct has no attribute bit in this format: each mark adds a FLAGS line.
+void MsgDirArea::MarkOwn(Attribute a, bool on) {
+  if (a != Attribute::kDirect || !on) return;
+  AppendLine(DirectLine());
+  message().attributes.Set(Attribute::kDirect, true);
 }
 
 void MsgDirArea::AppendChar(char c) {
@@ -109,36 +57,19 @@ void MsgDirArea::EnsureLineStart() {
   }
 }
 
-void MsgDirArea::PutOrigAddress(const FidoAddress& addr) {
-  origAddr_ = addr;
-  WriteWordAt(kOrigNodeOffset, static_cast<uint16_t>(addr.node));
-  WriteWordAt(kOrigNetOffset, static_cast<uint16_t>(addr.net));
-  WriteWordAt(kOrigZoneOffset, static_cast<uint16_t>(addr.zone));
-  WriteWordAt(kOrigPointOffset, static_cast<uint16_t>(addr.point));
-  if (messageKind_ == kKindNetmail && addr.point != 0) {
+void MsgDirArea::AppendControlLines(const std::vector<std::string>& lines) {
+  for (const std::string& line : lines) {
     EnsureLineStart();
-    AppendLine(std::string(1, kKludge) + "FMPT " +
-               LongToText(static_cast<uint16_t>(addr.point)));
+    AppendLine(line);
   }
 }
 
-void MsgDirArea::PutDestAddress(const FidoAddress& addr) {
-  destAddr_ = addr;
-  WriteWordAt(kDestNodeOffset, static_cast<uint16_t>(addr.node));
-  WriteWordAt(kDestNetOffset, static_cast<uint16_t>(addr.net));
-  WriteWordAt(kDestZoneOffset, static_cast<uint16_t>(addr.zone));
-  WriteWordAt(kDestPointOffset, static_cast<uint16_t>(addr.point));
-  if (messageKind_ == kKindNetmail && addr.point != 0) {
-    EnsureLineStart();
-    AppendLine(std::string(1, kKludge) + "TOPT " +
-               LongToText(static_cast<uint16_t>(addr.point)));
-  }
-  // Zones compare as the unsigned words they are stored as.
-  uint16_t origZone = static_cast<uint16_t>(origAddr_.zone);
-  if ((messageKind_ == kKindNetmail && origAddr_.zone != addr.zone) || origZone > 1) {
-    EnsureLineStart();
-    AppendLine(std::string(1, kKludge) + "INTL " + AddressText3D(destAddr_) + " " +
-               AddressText3D(origAddr_));
+void MsgDirArea::HeaderPut(HeaderField field) {
+  const Message& m = message();
+  if (field == HeaderField::kOrigAddress) {
+    AppendControlLines(OrigAddressLines(messageKind_, m.origAddress));
+  } else {
+    AppendControlLines(DestAddressLines(messageKind_, m.origAddress, m.destAddress));
   }
 }
 
@@ -146,6 +77,9 @@ uint16_t MsgDirArea::SaveMessage() {
   // Without a message being built there is nothing to store; say why.
   if (!newOpen_) return status_ != 0 ? status_ : kMsgStatusTempFailed;
   AppendChar('\0');
+  // The header last: fields may be put after the text has begun.
+  EncodeMessageHeader();
+  WriteBytesAt(0, std::string(header_.begin(), header_.end()));
 
   // Whole and on disk before it has a name: whoever finds N.msg reads all
   // of it, and a power cut cannot leave the name on a short file.
