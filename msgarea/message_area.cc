@@ -43,16 +43,6 @@ uint16_t MessageArea::NoteStatus(uint16_t code, const std::string& file) {
 uint16_t MessageArea::TakeAreaLock() { return 0; }
 bool MessageArea::ReleaseAreaLock() { return true; }
 
-const AttributeTable& MessageArea::Attributes() const {
-  static constexpr AttributeTable kNone{};
-  return kNone;
-}
-
-const HeaderRules& MessageArea::Rules() const {
-  static constexpr HeaderRules kDefault{};
-  return kDefault;
-}
-
 void MessageArea::MarkOwn(Attribute, bool) {}
 bool MessageArea::TestOwn(Attribute) { return false; }
 void MessageArea::HeaderPut(HeaderField) {}
@@ -120,33 +110,13 @@ void MessageArea::PutNextReply(int32_t number) {
   if (Rules().keepsNextReply) message_.nextReply = number;
 }
 
-// The operation that marks `a`, for a format that keeps it its own way.
-void MessageArea::MarkThroughOperation(Attribute a) {
-  switch (a) {
-    case Attribute::kLocal: MarkLocal(true); break;
-    case Attribute::kHold: MarkHold(true); break;
-    case Attribute::kReceived: MarkReceived(true); break;
-    case Attribute::kPrivate: MarkPrivate(true); break;
-    case Attribute::kCrash: MarkCrash(true); break;
-    case Attribute::kDirect: MarkDirect(true); break;
-    case Attribute::kKillSent: MarkKillSent(true); break;
-    case Attribute::kSent: MarkSent(true); break;
-    case Attribute::kFileAttach: MarkFileAttach(true); break;
-    case Attribute::kReceiptRequest: MarkReceiptRequest(true); break;
-    case Attribute::kAuditRequest: MarkAuditRequest(true); break;
-    case Attribute::kIsReceipt: MarkIsReceipt(true); break;
-    case Attribute::kFileRequest: MarkFileRequest(true); break;
-    case Attribute::kNotScanned: MarkNotScanned(true); break;
-    case Attribute::kDeleted: break;  // no attribute to mark a new message with
-  }
-}
-
 void MessageArea::ComposeMessage(const Message& m) {
   BeginMessage();
   if (m.kind <= kKindNetmail) SetMessageKind(m.kind);
   for (size_t i = 0; i < kAttributeCount; ++i) {
     const Attribute a = static_cast<Attribute>(i);
-    if (m.attributes.Has(a)) MarkThroughOperation(a);
+    // Deleted is no attribute to mark a new message with.
+    if (a != Attribute::kDeleted && m.attributes.Has(a)) Mark(a, true);
   }
   // The message's identity comes first, then the header: a format may
   // write a line for an address put (the origin first, so that it knows

@@ -56,33 +56,33 @@ class MessageArea {
   // Header of the message being built: the value's fields, cut to the
   // format's lengths (HeaderRules); a number the format does not keep is
   // ignored.
-  virtual void PutDestAddress(const FidoAddress& addr);
-  virtual void PutOrigAddress(const FidoAddress& addr);
-  virtual void PutSender(const std::string& name);
-  virtual void PutRecipient(const std::string& name);
-  virtual void PutSubject(const std::string& text);
-  virtual void PutCost(uint16_t value);
-  virtual void PutReplyTo(int32_t number);
-  virtual void PutFirstReply(int32_t number);
-  virtual void PutDateText(const std::string& text);
-  virtual void PutTimeText(const std::string& text);
+  void PutDestAddress(const FidoAddress& addr);
+  void PutOrigAddress(const FidoAddress& addr);
+  void PutSender(const std::string& name);
+  void PutRecipient(const std::string& name);
+  void PutSubject(const std::string& text);
+  void PutCost(uint16_t value);
+  void PutReplyTo(int32_t number);
+  void PutFirstReply(int32_t number);
+  void PutDateText(const std::string& text);
+  void PutTimeText(const std::string& text);
 
   // Attribute flags of the message being built, as the format's
   // AttributeTable keeps them.
   void Mark(Attribute a, bool on);
-  virtual void MarkLocal(bool on) { Mark(Attribute::kLocal, on); }
-  virtual void MarkHold(bool on) { Mark(Attribute::kHold, on); }
-  virtual void MarkReceived(bool on) { Mark(Attribute::kReceived, on); }
-  virtual void MarkPrivate(bool on) { Mark(Attribute::kPrivate, on); }
-  virtual void MarkCrash(bool on) { Mark(Attribute::kCrash, on); }
-  virtual void MarkDirect(bool on) { Mark(Attribute::kDirect, on); }
-  virtual void MarkKillSent(bool on) { Mark(Attribute::kKillSent, on); }
-  virtual void MarkSent(bool on) { Mark(Attribute::kSent, on); }
-  virtual void MarkFileAttach(bool on) { Mark(Attribute::kFileAttach, on); }
-  virtual void MarkReceiptRequest(bool on) { Mark(Attribute::kReceiptRequest, on); }
-  virtual void MarkAuditRequest(bool on) { Mark(Attribute::kAuditRequest, on); }
-  virtual void MarkIsReceipt(bool on) { Mark(Attribute::kIsReceipt, on); }
-  virtual void MarkFileRequest(bool on) { Mark(Attribute::kFileRequest, on); }
+  void MarkLocal(bool on) { Mark(Attribute::kLocal, on); }
+  void MarkHold(bool on) { Mark(Attribute::kHold, on); }
+  void MarkReceived(bool on) { Mark(Attribute::kReceived, on); }
+  void MarkPrivate(bool on) { Mark(Attribute::kPrivate, on); }
+  void MarkCrash(bool on) { Mark(Attribute::kCrash, on); }
+  void MarkDirect(bool on) { Mark(Attribute::kDirect, on); }
+  void MarkKillSent(bool on) { Mark(Attribute::kKillSent, on); }
+  void MarkSent(bool on) { Mark(Attribute::kSent, on); }
+  void MarkFileAttach(bool on) { Mark(Attribute::kFileAttach, on); }
+  void MarkReceiptRequest(bool on) { Mark(Attribute::kReceiptRequest, on); }
+  void MarkAuditRequest(bool on) { Mark(Attribute::kAuditRequest, on); }
+  void MarkIsReceipt(bool on) { Mark(Attribute::kIsReceipt, on); }
+  void MarkFileRequest(bool on) { Mark(Attribute::kFileRequest, on); }
 
   // A whole message composed in one call, in the order a caller of the
   // single operations would use: BeginMessage, its kind, its attributes
@@ -104,46 +104,46 @@ class MessageArea {
   virtual bool TextExhausted() = 0;
   virtual std::string ReadTextLine(uint16_t maxLen) = 0;
   // What the loaded message's control information said.
-  virtual std::string MsgIdText() { return message_.msgId; }
-  virtual std::string ReplyAddrText() { return message_.replyAddr; }
-  virtual std::string ReplyToAddress() { return message_.replyToAddress; }
-  virtual std::string ReplyToName() { return message_.replyToName; }
+  std::string MsgIdText() { return message_.msgId; }
+  std::string ReplyAddrText() { return message_.replyAddr; }
+  std::string ReplyToAddress() { return message_.replyToAddress; }
+  std::string ReplyToName() { return message_.replyToName; }
   virtual std::string ReadBodyLine(uint16_t maxLen);  // default: skips kludges
   virtual bool LineOpen();  // default: lineOpen
 
   // Header of the loaded message (or of the one being built).
-  virtual std::string SenderName() { return message_.sender; }
-  virtual std::string RecipientName() { return message_.recipient; }
-  virtual std::string SubjectText() { return message_.subject; }
-  virtual uint16_t CostValue() { return message_.cost; }
-  virtual std::string DateText() { return message_.dateText; }
-  virtual std::string TimeText() { return message_.timeText; }
-  virtual int32_t ReplyToNumber() { return message_.replyTo; }
-  virtual int32_t FirstReplyNumber() { return message_.firstReply; }
-  virtual int32_t NextReplyNumber() { return message_.nextReply; }
-  virtual void PutNextReply(int32_t number);
+  std::string SenderName() { return message_.sender; }
+  std::string RecipientName() { return message_.recipient; }
+  std::string SubjectText() { return message_.subject; }
+  uint16_t CostValue() { return message_.cost; }
+  std::string DateText() { return message_.dateText; }
+  std::string TimeText() { return message_.timeText; }
+  int32_t ReplyToNumber() { return message_.replyTo; }
+  int32_t FirstReplyNumber() { return message_.firstReply; }
+  int32_t NextReplyNumber() { return message_.nextReply; }
+  void PutNextReply(int32_t number);
   virtual int32_t MessageNumber() = 0;
-  virtual void OrigAddress(FidoAddress& addr) { addr = message_.origAddress; }
-  virtual void DestAddress(FidoAddress& addr) { addr = message_.destAddress; }
+  void OrigAddress(FidoAddress& addr) { addr = message_.origAddress; }
+  void DestAddress(FidoAddress& addr) { addr = message_.destAddress; }
 
   // Attribute tests of the loaded message, as the format's AttributeTable
   // keeps them.
   bool Test(Attribute a);
-  virtual bool TestLocal() { return Test(Attribute::kLocal); }
-  virtual bool TestHold() { return Test(Attribute::kHold); }
-  virtual bool TestCrash() { return Test(Attribute::kCrash); }
-  virtual bool TestDirect() { return Test(Attribute::kDirect); }
-  virtual bool TestKillSent() { return Test(Attribute::kKillSent); }
-  virtual bool TestSent() { return Test(Attribute::kSent); }
-  virtual bool TestFileAttach() { return Test(Attribute::kFileAttach); }
-  virtual bool TestReceiptRequest() { return Test(Attribute::kReceiptRequest); }
-  virtual bool TestAuditRequest() { return Test(Attribute::kAuditRequest); }
-  virtual bool TestIsReceipt() { return Test(Attribute::kIsReceipt); }
-  virtual bool TestFileRequest() { return Test(Attribute::kFileRequest); }
-  virtual bool TestReceived() { return Test(Attribute::kReceived); }
-  virtual bool TestPrivate() { return Test(Attribute::kPrivate); }
-  virtual bool TestDeleted() { return Test(Attribute::kDeleted); }
-  virtual bool TestNotScanned() { return Test(Attribute::kNotScanned); }
+  bool TestLocal() { return Test(Attribute::kLocal); }
+  bool TestHold() { return Test(Attribute::kHold); }
+  bool TestCrash() { return Test(Attribute::kCrash); }
+  bool TestDirect() { return Test(Attribute::kDirect); }
+  bool TestKillSent() { return Test(Attribute::kKillSent); }
+  bool TestSent() { return Test(Attribute::kSent); }
+  bool TestFileAttach() { return Test(Attribute::kFileAttach); }
+  bool TestReceiptRequest() { return Test(Attribute::kReceiptRequest); }
+  bool TestAuditRequest() { return Test(Attribute::kAuditRequest); }
+  bool TestIsReceipt() { return Test(Attribute::kIsReceipt); }
+  bool TestFileRequest() { return Test(Attribute::kFileRequest); }
+  bool TestReceived() { return Test(Attribute::kReceived); }
+  bool TestPrivate() { return Test(Attribute::kPrivate); }
+  bool TestDeleted() { return Test(Attribute::kDeleted); }
+  bool TestNotScanned() { return Test(Attribute::kNotScanned); }
 
   // Positioning, searching and counting.
   virtual int32_t CurrentNumber() = 0;
@@ -163,7 +163,7 @@ class MessageArea {
   virtual uint16_t ReservedNumber() = 0;
   virtual void RewriteHeader() = 0;
   virtual void DeleteCurrent() = 0;
-  virtual void MarkNotScanned(bool on) { Mark(Attribute::kNotScanned, on); }
+  void MarkNotScanned(bool on) { Mark(Attribute::kNotScanned, on); }
   virtual int32_t ActiveCount() = 0;
   virtual int32_t LastReadFor(int32_t userId) = 0;
   virtual void StoreLastRead(int32_t userId, int32_t number) = 0;
@@ -185,9 +185,9 @@ class MessageArea {
 
  protected:
   // Where the format keeps each attribute, and how long its header texts
-  // may be. The defaults keep nothing.
-  virtual const AttributeTable& Attributes() const;
-  virtual const HeaderRules& Rules() const;
+  // may be.
+  virtual const AttributeTable& Attributes() const = 0;
+  virtual const HeaderRules& Rules() const = 0;
   // The attributes the format keeps its own way (AttributeRule::kOwn).
   virtual void MarkOwn(Attribute a, bool on);
   virtual bool TestOwn(Attribute a);
@@ -217,8 +217,6 @@ class MessageArea {
   void ForgetAreaLock() { lockDepth_ = 0; }
 
  private:
-  void MarkThroughOperation(Attribute a);
-
   Message message_;
   platform::Status status_;
   int32_t lockDepth_ = 0;

@@ -67,7 +67,7 @@ std::string Lower(std::string s) {
 }
 
 // The formats whose files note their failures in the area's status.
-const char* const kStatusLetters[] = {"J", "S"};
+const char* const kStatusLetters[] = {"J", "S", "F"};
 
 uint16_t PostFailingAt(Base& base, uint64_t step, uint16_t error) {
   fault::Plan plan;
@@ -292,9 +292,9 @@ TEST(SharedBaseTest, ACallersLockHoldsTheBaseForItsWholeBatchInBothFormats) {
   }
 }
 
-// A save that fails at a step on one of the base's files says which: the
-// area's status names the step's number, its cause and that file, for the
-// message the post gives the user.
+// A save that fails at a step on one of the base's files says which, in
+// every format (*.MSG too): the area's status names the step's number,
+// its cause and that file, for the message the post gives the user.
 TEST(SharedBaseTest, AFailedStepIsNotedWithItsFile) {
   for (const char* letter : kStatusLetters) {
     Base base(letter);
@@ -312,10 +312,7 @@ TEST(SharedBaseTest, AFailedStepIsNotedWithItsFile) {
     for (size_t at = 1; at <= steps.size(); ++at) {
       const fault::TracedStep& step = steps[at - 1];
       // A directory flushed for a new name has no file of the base.
-      if (step.file.empty() || step.file.back() == '/' ||
-          step.file.find(" (deleted)") != std::string::npos) {
-        continue;
-      }
+      if (step.file.empty() || step.file.back() == '/') continue;
       SCOPED_TRACE(std::string(letter) + " step " + std::to_string(at) + " on " + step.file);
       // A failed post can leave what the next one reuses: each step is
       // failed in a base of its own, as it was traced.
@@ -333,11 +330,14 @@ TEST(SharedBaseTest, AFailedStepIsNotedWithItsFile) {
         code = Post(*fresh.area, 3);
       }
       // Squish answers its own code for the step at the face.
-      ASSERT_NE(0, code);
+      ASSERT_NE(0, code) << fault::TraceText();
       const platform::Status& status = fresh.area->LastStatus();
       EXPECT_EQ(platform::kErrWriteFault, status.code);
-      // The base's names are found whatever their case on disk.
-      const std::string traced = step.file.substr(step.file.find("/mail/"));
+      // The base's names are found whatever their case on disk; a file
+      // without a name yet (a *.MSG message being built) is named by its
+      // directory.
+      std::string traced = step.file.substr(step.file.find("/mail/"));
+      if (traced.find(" (deleted)") != std::string::npos) traced.erase(traced.rfind('/') + 1);
       ASSERT_EQ(0u, status.file.rfind(fresh.dir.path(), 0)) << status.file;
       EXPECT_EQ(Lower(traced), Lower(status.file.substr(fresh.dir.path().size())));
       EXPECT_FALSE(status.Reason().empty());

@@ -22,7 +22,8 @@ std::unique_ptr<MsgDirArea> MsgDirArea::New() {
   return std::unique_ptr<MsgDirArea>(new (std::nothrow) MsgDirArea());
 }
 
-MsgDirArea::MsgDirArea() : bodyFile_(kWindowSize) {}
+// The message files note their failures in the area's status.
+MsgDirArea::MsgDirArea() : bodyFile_(kWindowSize) { bodyFile_.NoteFailuresIn(StatusSink()); }
 
 MsgDirArea::~MsgDirArea() {
   CloseReadFile();
