@@ -2,7 +2,7 @@
 # Runs the libFuzzer harnesses of fuzz/ on demand, one after the other, and prints
 # the executions per second and the total executions of each.
 #
-#   bench/fuzz.sh [HARNESS...]        (default: all thirteen)
+#   bench/fuzz.sh [HARNESS...]        (default: all fifteen)
 #
 # FUZZ_SECONDS  time per harness (60)
 # FUZZ_BUILD    build tree of its own (build-fuzz in the source tree)
