@@ -65,8 +65,10 @@ class NodeTable {
 };
 
 // Hands out entries one by one and takes them all back at once. The
-// entries live in blocks whose pages are taken whole when the block is
-// made, as a full net fills thousands of them.
+// entries live in blocks of room reserved whole (a large page where the
+// system gives one: both full tables fit one block), whose pages are
+// taken a step at a time ahead of the entries, as a full net fills
+// thousands of them.
 class NodeArena {
  public:
   NodeArena() = default;
@@ -79,15 +81,18 @@ class NodeArena {
   size_t allocated() const { return allocated_; }
 
  private:
-  // 64 KiB a block.
-  static constexpr size_t kBlockBytes = 65536;
+  // 2 MiB a block, its pages taken 64 KiB at a time.
+  static constexpr size_t kBlockBytes = size_t{2} << 20;
   static constexpr size_t kBlockEntries = kBlockBytes / sizeof(NodeEntry);
+  static constexpr size_t kStepBytes = 65536;
+  static_assert(kBlockBytes % kStepBytes == 0 && sizeof(NodeEntry) < kStepBytes);
   struct Block {
     NodeEntry* entries;
-    bool mapped;  // from the platform's writable blocks, else from new[]
+    bool reserved;  // from the platform's reserved blocks, else from new[]
   };
   std::vector<Block> blocks_;
   size_t usedInLastBlock_ = kBlockEntries;
+  size_t takenInLastBlock_ = 0;  // bytes of the last block whose pages were taken
   size_t allocated_ = 0;
 };
 
