@@ -45,11 +45,12 @@ set(allowed
   "fullscreen.cc.o" "platform::(anonymous namespace)::savedActions"
   "terminal_output.cc.o" "platform::(anonymous namespace)::signalReset"
   "terminal_output.cc.o" "platform::(anonymous namespace)::tputsTarget"
-  # Constants made once, at first use: tables and the archive library's
-  # entry points.
+  # Constants made once, at first use: tables and the entry points of the
+  # archive and terminfo libraries.
   "terminal_keys.cc.o" "platform::(anonymous namespace)::HighHalfByCodePoint()::table"
   "terminal_keys.cc.o" "platform::KeyCapabilities()::table"
   "archive.cc.o" "platform::(anonymous namespace)::TheLibrary()::library"
+  "terminal_output.cc.o" "platform::(anonymous namespace)::TheTerminfo()::library"
 )
 
 set(found "")
