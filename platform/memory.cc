@@ -53,6 +53,14 @@ void TakePages(void* at, size_t bytes) {
   if (bytes != 0) madvise(at, WholePages(bytes), kPopulateWrite);
 }
 
+bool LastPageHeld(void* block, size_t bytes) {
+  const size_t size = WholePages(bytes);
+  const size_t page = WholePages(1);
+  if (size == 0) return false;
+  unsigned char held = 0;
+  return mincore(static_cast<char*>(block) + size - page, page, &held) == 0 && (held & 1) != 0;
+}
+
 void FreeBlock(void* block, size_t bytes) {
   if (block != nullptr) munmap(block, WholePages(bytes));
 }

@@ -24,6 +24,10 @@ void* ReserveBlock(size_t bytes);
 // call instead of one fault each; a kernel without the call (before 5.14)
 // faults them in as they are written.
 void TakePages(void* at, size_t bytes);
+// Whether the last page of the bytes from block is in memory: after the
+// first pages were taken, a block the system gave a large page holds all
+// of its pages, and needs no more TakePages.
+bool LastPageHeld(void* block, size_t bytes);
 void FreeBlock(void* block, size_t bytes);
 
 }  // namespace platform

@@ -20,6 +20,10 @@ NodeEntry* NodeArena::Allocate() {
   if (last.reserved && end > takenInLastBlock_) {
     platform::TakePages(reinterpret_cast<char*>(last.entries) + takenInLastBlock_, kStepBytes);
     takenInLastBlock_ += kStepBytes;
+    // A large page came with the first step: the block's pages are all there.
+    if (takenInLastBlock_ == kStepBytes && platform::LastPageHeld(last.entries, kBlockBytes)) {
+      takenInLastBlock_ = kBlockBytes;
+    }
   }
   ++allocated_;
   return new (&last.entries[usedInLastBlock_++]) NodeEntry;
