@@ -6,7 +6,7 @@
 
 namespace tarvo {
 
-NodeEntry* NodeArena::Allocate() {
+NodeEntry* NodeArena::Allocate(const NodeEntry& entry) {
   if (usedInLastBlock_ == kBlockEntries) {
     void* memory = platform::ReserveBlock(kBlockBytes);
     Block block{static_cast<NodeEntry*>(memory), memory != nullptr};
@@ -26,7 +26,7 @@ NodeEntry* NodeArena::Allocate() {
     }
   }
   ++allocated_;
-  return new (&last.entries[usedInLastBlock_++]) NodeEntry;
+  return new (&last.entries[usedInLastBlock_++]) NodeEntry(entry);
 }
 
 void NodeArena::Release() {

@@ -12,11 +12,12 @@
 
 namespace tarvo {
 
-// A string field of at most N characters, stored as length byte + N bytes.
+// A string field of at most N characters, stored as length byte + N bytes;
+// the bytes behind the characters are zero as they are made.
 template <size_t N>
 struct ShortString {
   uint8_t length = 0;
-  char chars[N];
+  char chars[N] = {};
 
   void Assign(std::string_view s) {
     length = static_cast<uint8_t>(s.size() < N ? s.size() : N);
@@ -27,11 +28,10 @@ struct ShortString {
 };
 
 struct NodeEntry {
-  // Every field empty (the characters behind the lengths do not count).
-  void Clear() {
-    keyword.length = node.length = bbsName.length = location.length = 0;
-    sysopName.length = phone.length = speed.length = flags.length = 0;
-  }
+  // Every field empty and every byte zero, so that two entries read into
+  // from their lines are equal byte for byte when their fields are (the
+  // comparison looks at that first).
+  void Clear() { std::memset(static_cast<void*>(this), 0, sizeof *this); }
 
   ShortString<6> keyword;
   ShortString<5> node;
@@ -76,7 +76,8 @@ class NodeArena {
   NodeArena& operator=(const NodeArena&) = delete;
   ~NodeArena() { Release(); }
 
-  NodeEntry* Allocate();
+  // A new entry, a copy of entry.
+  NodeEntry* Allocate(const NodeEntry& entry);
   void Release();
   size_t allocated() const { return allocated_; }
 

@@ -16,11 +16,10 @@ TEST(NodeArenaTest, EntriesOfSeveralBlocksKeepTheirTextThroughARelease) {
   for (int round = 0; round < 2; ++round) {
     std::vector<NodeEntry*> entries;
     for (int i = 0; i < 15000; ++i) {
-      NodeEntry* entry = arena.Allocate();
-      const std::string text = std::to_string(i);
-      entry->node.Assign(text);
-      entry->flags.Assign(std::string(40, static_cast<char>('A' + i % 26)));
-      entries.push_back(entry);
+      NodeEntry entry;
+      entry.node.Assign(std::to_string(i));
+      entry.flags.Assign(std::string(40, static_cast<char>('A' + i % 26)));
+      entries.push_back(arena.Allocate(entry));
     }
     EXPECT_EQ(15000u, arena.allocated());
     for (int i = 0; i < 15000; ++i) {

@@ -188,9 +188,7 @@ RunStatus ReadNet(RunContext& ctx, Lines& lines, const std::string& file, Editio
     if (skip || !state.inNet || state.netDone) continue;
     // The table has a fixed number of slots, whatever the memory allows.
     if (counter > kNodeTableSize) return LimitReached(ctx, file, edition, kNodeTableSize);
-    NodeEntry* entry = ctx.arena.Allocate();
-    *entry = parsed;
-    table.Store(counter, entry);
+    table.Store(counter, ctx.arena.Allocate(parsed));
     ++counter;
     if (counter == limit) return LimitReached(ctx, file, edition, limit);
   }
