@@ -49,8 +49,21 @@ size_t LineStartIn(const char* text, size_t from, size_t to, char firstA, char f
     const V key = Ops::Or(Ops::Eq(at, keyA), Ops::Eq(at, keyB));
     return static_cast<uint64_t>(Ops::Mask(Ops::Or(Ops::And(starts, key), Ops::Eq(at, ctrlZ))));
   };
+  // Whether a keyword's first byte or a Ctrl-Z stands anywhere in the two
+  // vectors from i: the first look, which most turns end with, as those
+  // bytes are rare where no line starts with them; the line starts are
+  // looked at only where one does.
+  auto anyAt = [&](size_t i) {
+    const V at = Ops::Load(text + i);
+    const V next = Ops::Load(text + i + kWidth);
+    const V found = Ops::Or(Ops::Or(Ops::Eq(at, keyA), Ops::Eq(at, keyB)),
+                            Ops::Or(Ops::Or(Ops::Eq(next, keyA), Ops::Eq(next, keyB)),
+                                    Ops::Or(Ops::Eq(at, ctrlZ), Ops::Eq(next, ctrlZ))));
+    return Ops::Mask(found) != 0;
+  };
   // Two vectors a turn: the hits are rare, the test of them is not.
   for (size_t i = from; i < to; i += 2 * kWidth) {
+    if (!anyAt(i)) continue;
     const uint64_t hits = hitsAt(i) | hitsAt(i + kWidth) << kWidth;
     if (hits != 0) {
       const size_t at = i + static_cast<size_t>(__builtin_ctzll(hits));
