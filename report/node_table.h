@@ -31,7 +31,7 @@ struct NodeEntry {
   // Every field empty and every byte zero, so that two entries read into
   // from their lines are equal byte for byte when their fields are (the
   // comparison looks at that first).
-  void Clear() { std::memset(static_cast<void*>(this), 0, sizeof *this); }
+  void Clear();
 
   ShortString<6> keyword;
   ShortString<5> node;
@@ -42,6 +42,12 @@ struct NodeEntry {
   ShortString<5> speed;
   ShortString<40> flags;
 };
+// An entry of empty fields, all of its bytes zero.
+inline constexpr NodeEntry kEmptyEntry{};
+// A copy of the zero entry: some stores of vector width, where a fill of
+// the size would be a string instruction slow to start.
+inline void NodeEntry::Clear() { std::memcpy(static_cast<void*>(this), &kEmptyEntry, sizeof *this); }
+
 // The memory limit divides by this figure.
 constexpr size_t kNodeEntrySize = 178;
 static_assert(sizeof(NodeEntry) == kNodeEntrySize);
