@@ -74,33 +74,35 @@ size_t LineStartIn(const char* text, size_t from, size_t to, char firstA, char f
   return to;
 }
 
-// 64 bytes a turn, as one 64-bit mask of commas; the last bytes of the line
-// from a copy padded with zeros, as a line may end where its memory does.
+// A vector at a time; the last bytes of a line that does not end on a
+// vector's width are the end of a vector that reaches back into the ones
+// looked at (its first bits are dropped), so nothing past the line is
+// read. Only a line shorter than a vector is copied.
 template <class Ops>
 bool FieldCommasIn(const char* text, size_t length, size_t* at, size_t* count) {
   using V = typename Ops::V;
   constexpr size_t kWidth = Ops::kWidth;
-  constexpr size_t kTurn = 64;
   const V comma = Ops::Splat(',');
   const V semicolon = Ops::Splat(';');
   size_t found = 0;
-  uint64_t semicolons = 0;
-  char tail[kTurn];
-  for (size_t base = 0; base < length; base += kTurn) {
-    const char* p = text + base;
-    if (length - base < kTurn) {
-      std::memset(tail, 0, kTurn);
-      std::memcpy(tail, p, length - base);
-      p = tail;
+  uint32_t semicolons = 0;
+  const auto look = [&](V v, size_t base, unsigned drop) {
+    semicolons |= Ops::Mask(Ops::Eq(v, semicolon)) >> drop;
+    for (uint32_t commas = Ops::Mask(Ops::Eq(v, comma)) >> drop;
+         commas != 0 && found < kFieldCommas; commas &= commas - 1) {
+      at[found++] = base + static_cast<size_t>(__builtin_ctz(commas));
     }
-    uint64_t commas = 0;
-    for (size_t k = 0; k < kTurn; k += kWidth) {
-      const V v = Ops::Load(p + k);
-      commas |= static_cast<uint64_t>(Ops::Mask(Ops::Eq(v, comma))) << k;
-      semicolons |= static_cast<uint64_t>(Ops::Mask(Ops::Eq(v, semicolon))) << k;
-    }
-    for (; commas != 0 && found < kFieldCommas; commas &= commas - 1) {
-      at[found++] = base + static_cast<size_t>(__builtin_ctzll(commas));
+  };
+  size_t i = 0;
+  for (; i + kWidth <= length; i += kWidth) look(Ops::Load(text + i), i, 0);
+  if (i < length) {
+    const size_t rest = length - i;
+    if (length >= kWidth) {
+      look(Ops::Load(text + length - kWidth), i, static_cast<unsigned>(kWidth - rest));
+    } else {
+      char tail[kWidth] = {};
+      std::memcpy(tail, text + i, rest);
+      look(Ops::Load(tail), i, 0);
     }
   }
   *count = found;
