@@ -42,6 +42,9 @@ set(allowed
   "fullscreen.cc.o" "platform::(anonymous namespace)::resized"
   "terminal_output.cc.o" "platform::(anonymous namespace)::signalReset"
   "terminal_output.cc.o" "platform::(anonymous namespace)::tputsTarget"
+  # The terminfo library's entry points, loaded at the first terminal
+  # console and kept for tputs, whose callback is the process's anyway.
+  "terminal_output.cc.o" "platform::(anonymous namespace)::TheTerminfo()::library"
 )
 
 set(found "")

@@ -53,11 +53,25 @@ uint16_t OpenError(int err, const std::string& resolved) {
 uint16_t OpenChecked(const std::string& path, int flags, Handle* handle) {
   *handle = kNoHandle;
   if (uint16_t injected = fault::Step(fault::Op::kOpen)) return injected;
-  std::string resolved = ResolveCase(path);
-  int fd;
-  do {
-    fd = open(resolved.c_str(), flags | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, 0666);
-  } while (fd < 0 && errno == EINTR);
+  const int openFlags = flags | O_CLOEXEC | O_NONBLOCK | O_NOCTTY;
+  const auto openName = [openFlags](const std::string& name) {
+    int opened;
+    do {
+      opened = open(name.c_str(), openFlags, 0666);
+    } while (opened < 0 && errno == EINTR);
+    return opened;
+  };
+  // A name that opens as it is written is its own resolution (ResolveCase
+  // answers a name that is there unchanged): the look-up of its case is
+  // only for a name that does not open. An open that may create or
+  // truncate resolves first, so that it reaches the file of another case.
+  const bool changes = (flags & (O_CREAT | O_TRUNC)) != 0;
+  int fd = changes ? -1 : openName(path);
+  std::string resolved = path;
+  if (fd < 0) {
+    resolved = ResolveCase(path);
+    fd = openName(resolved);
+  }
   // O_NOFOLLOW answers ELOOP for a link: the name may not be used.
   if (fd < 0 && errno == ELOOP && (flags & O_NOFOLLOW) != 0) {
     NoteSystemError(ELOOP, kErrAccessDenied);
@@ -335,10 +349,17 @@ static uint16_t RegularHandle(const std::string& path, bool followLink, Handle* 
 
 uint16_t StatusOfName(const std::string& path, FileStatus* status, bool followLinks) {
   *status = FileStatus();
-  const std::string resolved = ResolveCase(path.empty() ? std::string(".") : path);
+  const auto look = [followLinks](const std::string& name, struct stat* st) {
+    return followLinks ? stat(name.c_str(), st) : lstat(name.c_str(), st);
+  };
   struct stat st;
-  const int rc = followLinks ? stat(resolved.c_str(), &st) : lstat(resolved.c_str(), &st);
-  if (rc != 0) return OpenError(errno, resolved);
+  // As in OpenChecked: the name as written first, its case looked up only
+  // when nothing answers to it.
+  const std::string named = path.empty() ? std::string(".") : path;
+  if (look(named, &st) != 0) {
+    const std::string resolved = ResolveCase(named);
+    if (look(resolved, &st) != 0) return OpenError(errno, resolved);
+  }
   FillStatus(st, status);
   return 0;
 }

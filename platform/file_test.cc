@@ -122,6 +122,18 @@ TEST(FileTest, NamesResolveWithoutRegardToCase) {
   EXPECT_EQ(0, ReadFile(h.handle(), buf, 3, &got));
   EXPECT_EQ("old", std::string(buf, got));
   EXPECT_EQ(0, h.Close());
+  FileStatus status;
+  ASSERT_EQ(0, StatusOfName(tmp.File("NODELIST/NODELIST.123"), &status));
+  EXPECT_EQ(3u, status.size);
+  // A name that is there as written is that file, not its variant.
+  WriteFileText(tmp.File("nodelist/NODELIST.123"), "upper");
+  ASSERT_EQ(0, StatusOfName(tmp.File("nodelist/NODELIST.123"), &status));
+  EXPECT_EQ(5u, status.size);
+  ASSERT_EQ(0, OpenFile(tmp.File("nodelist/NODELIST.123"), Access::kRead, &h));
+  EXPECT_EQ(0, ReadFile(h.handle(), buf, 3, &got));
+  EXPECT_EQ("upp", std::string(buf, got));
+  EXPECT_EQ(0, h.Close());
+  ASSERT_EQ(0, EraseFile(tmp.File("nodelist/NODELIST.123")));
 
   // Creating uses an existing case variant, else the name as written.
   ASSERT_EQ(0, CreateFile(tmp.File("NODELIST/NODELIST.123"), &h));

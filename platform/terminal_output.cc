@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include <dlfcn.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
@@ -37,6 +38,41 @@ void WriteStream(FILE* stream, std::string_view bytes) {
   std::fflush(stream);
 }
 
+// The functions of terminfo used here. The library is loaded when a
+// console really is a terminal, not at the program's start: tarvo mostly
+// runs from cron, into a log, and every start counts.
+#define TARVO_TERMINFO_FUNCTIONS(X) \
+  X(setupterm) X(tigetstr) X(tigetnum) X(tigetflag) X(tiparm) X(tputs)
+
+struct Terminfo {
+#define TARVO_POINTER(name) decltype(&::name) name = nullptr;
+  TARVO_TERMINFO_FUNCTIONS(TARVO_POINTER)
+#undef TARVO_POINTER
+  bool complete = false;  // the library and every function were found
+};
+
+Terminfo LoadTerminfo() {
+  Terminfo library;
+  void* handle = dlopen(TARVO_TERMINFO_SONAME, RTLD_NOW | RTLD_LOCAL);
+  if (handle == nullptr) return library;
+  bool complete = true;
+#define TARVO_RESOLVE(name)                                                 \
+  library.name = reinterpret_cast<decltype(&::name)>(dlsym(handle, #name)); \
+  complete = complete && library.name != nullptr;
+  TARVO_TERMINFO_FUNCTIONS(TARVO_RESOLVE)
+#undef TARVO_RESOLVE
+  library.complete = complete;
+  return library;
+}
+
+// Null when the library or one of its functions is missing: the terminal
+// then gets the plain transcript. Loaded at the first use and constant
+// from then on.
+const Terminfo* TheTerminfo() {
+  static const Terminfo library = LoadTerminfo();
+  return library.complete ? &library : nullptr;
+}
+
 std::string* tputsTarget = nullptr;
 extern "C" int AppendTputsChar(int c) {
   tputsTarget->push_back(static_cast<char>(c));
@@ -44,43 +80,46 @@ extern "C" int AppendTputsChar(int c) {
 }
 
 // Expands a terminfo string (padding included) into bytes.
-std::string Expand(const char* capability) {
+std::string Expand(const Terminfo& ti, const char* capability) {
   std::string out;
   if (capability == nullptr || capability == reinterpret_cast<const char*>(-1)) return out;
   tputsTarget = &out;
-  tputs(capability, 1, AppendTputsChar);
+  ti.tputs(capability, 1, AppendTputsChar);
   tputsTarget = nullptr;
   return out;
 }
 
-const char* Capability(const char* name) {
-  char* value = tigetstr(const_cast<char*>(name));
+const char* Capability(const Terminfo& ti, const char* name) {
+  char* value = ti.tigetstr(const_cast<char*>(name));
   if (value == reinterpret_cast<char*>(-1)) return nullptr;
   return value;
 }
 
 // The width of the terminal, as the terminal says it; its description's
 // figure where it says nothing.
-int TerminalColumns(int fd) {
+int TerminalColumns(const Terminfo& ti, int fd) {
   struct winsize size {};
   if (::ioctl(fd, TIOCGWINSZ, &size) == 0 && size.ws_col > 0) return size.ws_col;
-  const int cols = tigetnum(const_cast<char*>("cols"));
+  const int cols = ti.tigetnum(const_cast<char*>("cols"));
   return cols > 0 ? cols : kScreenColumns;
 }
 
 // Reads the terminal's description; nullptr when it has none usable.
 std::unique_ptr<TerminalStrings> LoadTerminalStrings(int fd) {
+  const Terminfo* library = TheTerminfo();
+  if (library == nullptr) return nullptr;
+  const Terminfo& ti = *library;
   int err = 0;
-  if (setupterm(nullptr, fd, &err) != OK) return nullptr;
+  if (ti.setupterm(nullptr, fd, &err) != OK) return nullptr;
   auto strings = std::make_unique<TerminalStrings>();
-  strings->reset = Expand(Capability("sgr0"));
-  strings->clearToEol = Expand(Capability("el"));
-  const char* setaf = Capability("setaf");
-  const char* setab = Capability("setab");
-  const char* bold = Capability("bold");
-  const char* blink = Capability("blink");
+  strings->reset = Expand(ti, Capability(ti, "sgr0"));
+  strings->clearToEol = Expand(ti, Capability(ti, "el"));
+  const char* setaf = Capability(ti, "setaf");
+  const char* setab = Capability(ti, "setab");
+  const char* bold = Capability(ti, "bold");
+  const char* blink = Capability(ti, "blink");
   // NO_COLOR: the terminal's own colours throughout, bright as bold.
-  const int colors = NoColorAsked() ? 0 : tigetnum(const_cast<char*>("colors"));
+  const int colors = NoColorAsked() ? 0 : ti.tigetnum(const_cast<char*>("colors"));
   if (NoColorAsked()) setaf = setab = nullptr;
   for (int attr = 0; attr < 256; ++attr) {
     std::string seq = strings->reset;
@@ -95,32 +134,32 @@ std::unique_ptr<TerminalStrings> LoadTerminalStrings(int fd) {
         if (colors >= 16) {
           ansiFg += 8;
         } else {
-          seq += Expand(bold);
+          seq += Expand(ti, bold);
         }
       }
-      seq += Expand(tiparm(setaf, ansiFg));
-      seq += Expand(tiparm(setab, PcToAnsiColor(bg)));
+      seq += Expand(ti, ti.tiparm(setaf, ansiFg));
+      seq += Expand(ti, ti.tiparm(setab, PcToAnsiColor(bg)));
     } else if (fg >= 8) {
-      seq += Expand(bold);
+      seq += Expand(ti, bold);
     }
-    if ((attr & 0x80) != 0) seq += Expand(blink);
+    if ((attr & 0x80) != 0) seq += Expand(ti, blink);
     strings->attribute[static_cast<size_t>(attr)] = seq;
   }
 
   // Moving along the line: to a column, else right from its start.
-  const char* hpa = Capability("hpa");
-  const char* cuf = Capability("cuf");
+  const char* hpa = Capability(ti, "hpa");
+  const char* cuf = Capability(ti, "cuf");
   strings->toColumn[1] = "\r";
   for (int c = 2; c <= kScreenColumns; ++c) {
     if (hpa != nullptr) {
-      strings->toColumn[static_cast<size_t>(c)] = Expand(tiparm(hpa, c - 1));
+      strings->toColumn[static_cast<size_t>(c)] = Expand(ti, ti.tiparm(hpa, c - 1));
     } else if (cuf != nullptr) {
-      strings->toColumn[static_cast<size_t>(c)] = "\r" + Expand(tiparm(cuf, c - 1));
+      strings->toColumn[static_cast<size_t>(c)] = "\r" + Expand(ti, ti.tiparm(cuf, c - 1));
     }
   }
-  strings->width = TerminalColumns(fd);
-  strings->wrapsAtLastColumn = tigetflag(const_cast<char*>("am")) > 0 &&
-                               tigetflag(const_cast<char*>("xenl")) <= 0;
+  strings->width = TerminalColumns(ti, fd);
+  strings->wrapsAtLastColumn = ti.tigetflag(const_cast<char*>("am")) > 0 &&
+                               ti.tigetflag(const_cast<char*>("xenl")) <= 0;
   return strings;
 }
 

@@ -62,15 +62,22 @@ size_t FindLineStart(const char* text, size_t from, size_t to, char firstA, char
   return LineStartIn<Native>(text, from, to, firstA, firstB);
 }
 
+// A line of the net is some 100 bytes: SSE2 does it in two turns, and
+// AVX2 would save less than the choice between them costs.
+bool FindFieldCommas(const char* text, size_t length, size_t* at, size_t* count) {
+  return FieldCommasIn<Native>(text, length, at, count);
+}
+
 std::vector<LineSearchKind> LineSearchKinds() {
   std::vector<LineSearchKind> kinds = {
-      {"bytewise", LineEndIn<Bytewise>, LineStartIn<Bytewise>},
+      {"bytewise", LineEndIn<Bytewise>, LineStartIn<Bytewise>, FieldCommasIn<Bytewise>},
 #if defined(__SSE2__)
-      {"SSE2", LineEndIn<Sse2>, LineStartIn<Sse2>},
+      {"SSE2", LineEndIn<Sse2>, LineStartIn<Sse2>, FieldCommasIn<Sse2>},
 #endif
   };
 #if defined(TARVO_AVX2_SEARCH)
-  if (HasAvx2()) kinds.push_back({"AVX2", FindLineEndAvx2, FindLineStartAvx2});
+  // The field split has no AVX2 copy: the SSE2 one stands in for it here.
+  if (HasAvx2()) kinds.push_back({"AVX2", FindLineEndAvx2, FindLineStartAvx2, FieldCommasIn<Native>});
 #endif
   return kinds;
 }

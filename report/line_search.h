@@ -2,7 +2,8 @@
 // and the next line that starts with a keyword. Both stop at a Ctrl-Z as
 // well, so the reader needs no pass of its own to find where a text ends.
 // They look at many bytes at a time (SSE2 or AVX2 on x86-64, whichever the
-// processor has; byte by byte elsewhere).
+// processor has; byte by byte elsewhere). And the one pass over a line of
+// the net that finds where its fields end.
 #ifndef TARVO_REPORT_LINE_SEARCH_H_
 #define TARVO_REPORT_LINE_SEARCH_H_
 
@@ -30,6 +31,14 @@ size_t FindLineEnd(const char* text, size_t from, size_t to);
 // when there is none.
 size_t FindLineStart(const char* text, size_t from, size_t to, char firstA, char firstB);
 
+// Where a nodelist line splits into its fields: the places of its first
+// kFieldCommas commas in at[0 .. *count) (the field after the last of them
+// takes the rest of the line, commas included). Answers whether a
+// semicolon stands anywhere in the line, which makes it a comment. Reads
+// text[0, length) alone: the line needs no slack.
+constexpr size_t kFieldCommas = 7;
+bool FindFieldCommas(const char* text, size_t length, size_t* at, size_t* count);
+
 // Each way the searches can run here (byte by byte always; SSE2 and AVX2
 // where they are built and the processor has them), for the tests that
 // hold them all to the same answers.
@@ -37,6 +46,7 @@ struct LineSearchKind {
   const char* name;
   size_t (*lineEnd)(const char* text, size_t from, size_t to);
   size_t (*lineStart)(const char* text, size_t from, size_t to, char firstA, char firstB);
+  bool (*fieldCommas)(const char* text, size_t length, size_t* at, size_t* count);
 };
 std::vector<LineSearchKind> LineSearchKinds();
 

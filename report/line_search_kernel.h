@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "report/line_search.h"
 
@@ -49,8 +50,21 @@ size_t LineStartIn(const char* text, size_t from, size_t to, char firstA, char f
     const V key = Ops::Or(Ops::Eq(at, keyA), Ops::Eq(at, keyB));
     return static_cast<uint64_t>(Ops::Mask(Ops::Or(Ops::And(starts, key), Ops::Eq(at, ctrlZ))));
   };
+  // Whether a keyword's first byte or a Ctrl-Z stands anywhere in the two
+  // vectors from i: the first look, which most turns end with, as those
+  // bytes are rare where no line starts with them; the line starts are
+  // looked at only where one does.
+  auto anyAt = [&](size_t i) {
+    const V at = Ops::Load(text + i);
+    const V next = Ops::Load(text + i + kWidth);
+    const V found = Ops::Or(Ops::Or(Ops::Eq(at, keyA), Ops::Eq(at, keyB)),
+                            Ops::Or(Ops::Or(Ops::Eq(next, keyA), Ops::Eq(next, keyB)),
+                                    Ops::Or(Ops::Eq(at, ctrlZ), Ops::Eq(next, ctrlZ))));
+    return Ops::Mask(found) != 0;
+  };
   // Two vectors a turn: the hits are rare, the test of them is not.
   for (size_t i = from; i < to; i += 2 * kWidth) {
+    if (!anyAt(i)) continue;
     const uint64_t hits = hitsAt(i) | hitsAt(i + kWidth) << kWidth;
     if (hits != 0) {
       const size_t at = i + static_cast<size_t>(__builtin_ctzll(hits));
@@ -58,6 +72,41 @@ size_t LineStartIn(const char* text, size_t from, size_t to, char firstA, char f
     }
   }
   return to;
+}
+
+// A vector at a time; the last bytes of a line that does not end on a
+// vector's width are the end of a vector that reaches back into the ones
+// looked at (its first bits are dropped), so nothing past the line is
+// read. Only a line shorter than a vector is copied.
+template <class Ops>
+bool FieldCommasIn(const char* text, size_t length, size_t* at, size_t* count) {
+  using V = typename Ops::V;
+  constexpr size_t kWidth = Ops::kWidth;
+  const V comma = Ops::Splat(',');
+  const V semicolon = Ops::Splat(';');
+  size_t found = 0;
+  uint32_t semicolons = 0;
+  const auto look = [&](V v, size_t base, unsigned drop) {
+    semicolons |= Ops::Mask(Ops::Eq(v, semicolon)) >> drop;
+    for (uint32_t commas = Ops::Mask(Ops::Eq(v, comma)) >> drop;
+         commas != 0 && found < kFieldCommas; commas &= commas - 1) {
+      at[found++] = base + static_cast<size_t>(__builtin_ctz(commas));
+    }
+  };
+  size_t i = 0;
+  for (; i + kWidth <= length; i += kWidth) look(Ops::Load(text + i), i, 0);
+  if (i < length) {
+    const size_t rest = length - i;
+    if (length >= kWidth) {
+      look(Ops::Load(text + length - kWidth), i, static_cast<unsigned>(kWidth - rest));
+    } else {
+      char tail[kWidth] = {};
+      std::memcpy(tail, text + i, rest);
+      look(Ops::Load(tail), i, 0);
+    }
+  }
+  *count = found;
+  return semicolons != 0;
 }
 
 }  // namespace

@@ -197,7 +197,12 @@ RunStatus InsertTextFile(TextFileWriter& out, const std::string& name) {
 }
 
 RunStatus BuildReport(RunContext& ctx, const EditionChanges& changes) {
-  uint16_t rc = ctx.options.dryRun ? ctx.workFile.CreateInMemory() : ctx.workFile.Create();
+  // The named work file is for the runs that read the report back, to
+  // copy or post it; a report that goes nowhere (a dry run prints it from
+  // memory) needs no file in the directory.
+  const bool readBack =
+      !ctx.options.dryRun && (!ctx.config.outputFile.empty() || ctx.config.sendMessage != 0);
+  uint16_t rc = readBack ? ctx.workFile.Create() : ctx.workFile.CreateInMemory();
   if (rc == platform::kErrLockViolation) {
     return RunStatus::FileError(rc, kWorkFileName,
                                 "another run in this directory has held it for a minute");

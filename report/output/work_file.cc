@@ -23,7 +23,13 @@ uint16_t WorkFile::Create() {
     if (!platform::IsFileNamed(file.handle(), kWorkFileName)) continue;
     file_ = std::move(file.file);
     named_ = true;
-    rc = platform::TruncateFile(file_.handle(), 0);
+    // A file this run made is empty already. Emptying one by truncation
+    // makes ext4 write its blocks out at the close (it takes a truncation
+    // to nothing for a rewrite in place), a stall for a file that is
+    // deleted unread; so only a file left behind is truncated.
+    uint32_t size = 0;
+    rc = platform::FileSize(file_.handle(), &size);
+    if (rc == 0 && size != 0) rc = platform::TruncateFile(file_.handle(), 0);
     if (rc == 0) rc = platform::SeekFile(file_.handle(), 0);
     if (rc != 0) file_.Close();
     return rc;

@@ -64,6 +64,7 @@ TEST_F(WorkFileTest, WaitsAMinuteForAnotherRunThenEndsWithAClearError) {
   platform::Screen screen;
   platform::Console console(&screen);
   RunContext ctx(&console);
+  ctx.config.outputFile = "NET.RPT";  // a run that copies its report
   const RunStatus status = BuildReport(ctx, EditionChanges{});
   ASSERT_TRUE(status.isFileError());
   EXPECT_EQ(platform::kErrLockViolation, status.error());
@@ -71,6 +72,24 @@ TEST_F(WorkFileTest, WaitsAMinuteForAnotherRunThenEndsWithAClearError) {
   EXPECT_EQ("another run in this directory has held it for a minute", status.note());
   EXPECT_EQ(std::vector<uint32_t>(600, 100), pauses);
   // The other run's report is untouched.
+  EXPECT_EQ("other run's report", ReadFileText(dir.File("TARVO.TMP")));
+}
+
+TEST_F(WorkFileTest, AReportNeitherCopiedNorPostedIsBuiltWithoutTheFile) {
+  OtherRunHolds();
+  platform::Screen screen;
+  platform::Console console(&screen);
+  RunContext ctx(&console);
+  ASSERT_TRUE(BuildReport(ctx, EditionChanges{}).goOn());
+  EXPECT_TRUE(pauses.empty());
+  EXPECT_EQ("other run's report", ReadFileText(dir.File("TARVO.TMP")));
+  // The report is there to read back all the same.
+  ASSERT_EQ(0, ctx.workFile.Rewind());
+  char first[8] = {};
+  uint32_t got = 0;
+  ASSERT_EQ(0, platform::ReadFile(ctx.workFile.handle(), first, sizeof first, &got));
+  EXPECT_EQ(sizeof first, got);
+  ctx.workFile.Delete();
   EXPECT_EQ("other run's report", ReadFileText(dir.File("TARVO.TMP")));
 }
 

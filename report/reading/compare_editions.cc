@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <compare>
+#include <cstring>
 #include <tuple>
 #include <utility>
 
@@ -9,6 +10,9 @@ namespace tarvo {
 namespace {
 
 uint8_t DifferingFields(const NodeEntry& a, const NodeEntry& b) {
+  // Equal bytes are equal fields (most nodes do not change); entries that
+  // differ in a byte may still be equal in every field.
+  if (std::memcmp(&a, &b, sizeof(NodeEntry)) == 0) return 0;
   uint8_t fields = 0;
   for (int i = 0; i < kNodeFieldCount; ++i) {
     const auto field = static_cast<NodeField>(i);

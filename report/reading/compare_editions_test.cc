@@ -112,6 +112,27 @@ TEST(CompareEditionsTest, EachFieldThatDiffersMakesTheNodeChanged) {
             (std::vector<Change>{{1, 1, 0x7F}}));
 }
 
+// Only the texts count: what a longer text left behind a field's length
+// makes no change, whatever the bytes of the two entries.
+TEST(CompareEditionsTest, EntriesEqualFieldForFieldAreNotChangedWhateverLiesBehindTheirTexts) {
+  NodeEntry older;
+  NodeEntry newer;
+  older.node.Assign("1");
+  newer.node.Assign("1");
+  older.flags.Assign("CM,XA,INA:bbs.example.org");
+  older.flags.Assign("CM");
+  newer.flags.Assign("CM");
+  NodeTable oldTable;
+  NodeTable newTable;
+  oldTable.Store(1, &older);
+  newTable.Store(1, &newer);
+  EXPECT_TRUE(CompareEditions(oldTable, newTable).changedNodes.empty());
+  newer.flags.Assign("XA");
+  const EditionChanges changes = CompareEditions(oldTable, newTable);
+  ASSERT_FALSE(changes.changedNodes.empty());
+  EXPECT_EQ(Bit(NodeField::kFlags), (*changes.changedNodes.begin()).fields);
+}
+
 TEST(CompareEditionsTest, NewDeletedDownAndChangedInTableOrder) {
   const Table oldT{
       WithKeyword("Host", Plain("0")),  // 1

@@ -12,11 +12,12 @@
 
 namespace tarvo {
 
-// A string field of at most N characters, stored as length byte + N bytes.
+// A string field of at most N characters, stored as length byte + N bytes;
+// the bytes behind the characters are zero as they are made.
 template <size_t N>
 struct ShortString {
   uint8_t length = 0;
-  char chars[N];
+  char chars[N] = {};
 
   void Assign(std::string_view s) {
     length = static_cast<uint8_t>(s.size() < N ? s.size() : N);
@@ -27,11 +28,10 @@ struct ShortString {
 };
 
 struct NodeEntry {
-  // Every field empty (the characters behind the lengths do not count).
-  void Clear() {
-    keyword.length = node.length = bbsName.length = location.length = 0;
-    sysopName.length = phone.length = speed.length = flags.length = 0;
-  }
+  // Every field empty and every byte zero, so that two entries read into
+  // from their lines are equal byte for byte when their fields are (the
+  // comparison looks at that first).
+  void Clear();
 
   ShortString<6> keyword;
   ShortString<5> node;
@@ -42,6 +42,12 @@ struct NodeEntry {
   ShortString<5> speed;
   ShortString<40> flags;
 };
+// An entry of empty fields, all of its bytes zero.
+inline constexpr NodeEntry kEmptyEntry{};
+// A copy of the zero entry: some stores of vector width, where a fill of
+// the size would be a string instruction slow to start.
+inline void NodeEntry::Clear() { std::memcpy(static_cast<void*>(this), &kEmptyEntry, sizeof *this); }
+
 // The memory limit divides by this figure.
 constexpr size_t kNodeEntrySize = 178;
 static_assert(sizeof(NodeEntry) == kNodeEntrySize);
@@ -65,8 +71,10 @@ class NodeTable {
 };
 
 // Hands out entries one by one and takes them all back at once. The
-// entries live in blocks whose pages are taken whole when the block is
-// made, as a full net fills thousands of them.
+// entries live in blocks of room reserved whole (a large page where the
+// system gives one: both full tables fit one block), whose pages are
+// taken a step at a time ahead of the entries, as a full net fills
+// thousands of them.
 class NodeArena {
  public:
   NodeArena() = default;
@@ -74,20 +82,24 @@ class NodeArena {
   NodeArena& operator=(const NodeArena&) = delete;
   ~NodeArena() { Release(); }
 
-  NodeEntry* Allocate();
+  // A new entry, a copy of entry.
+  NodeEntry* Allocate(const NodeEntry& entry);
   void Release();
   size_t allocated() const { return allocated_; }
 
  private:
-  // 64 KiB a block.
-  static constexpr size_t kBlockBytes = 65536;
+  // 2 MiB a block, its pages taken 64 KiB at a time.
+  static constexpr size_t kBlockBytes = size_t{2} << 20;
   static constexpr size_t kBlockEntries = kBlockBytes / sizeof(NodeEntry);
+  static constexpr size_t kStepBytes = 65536;
+  static_assert(kBlockBytes % kStepBytes == 0 && sizeof(NodeEntry) < kStepBytes);
   struct Block {
     NodeEntry* entries;
-    bool mapped;  // from the platform's writable blocks, else from new[]
+    bool reserved;  // from the platform's reserved blocks, else from new[]
   };
   std::vector<Block> blocks_;
   size_t usedInLastBlock_ = kBlockEntries;
+  size_t takenInLastBlock_ = 0;  // bytes of the last block whose pages were taken
   size_t allocated_ = 0;
 };
 

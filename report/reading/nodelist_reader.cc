@@ -1,30 +1,35 @@
 #include "report/reading/nodelist_reader.h"
 
-#include <array>
-
 #include "common/text.h"
 #include "platform/errors.h"
 #include "report/editions/edition.h"
+#include "report/line_search.h"
 #include "report/text_file.h"
 
 namespace tarvo {
 namespace {
 
-// Comma fields 1..8; the eighth takes the rest of the line, commas included.
-std::array<std::string_view, 8> SplitFields(std::string_view line) {
-  std::array<std::string_view, 8> fields;
-  for (size_t field = 0; field < 7; ++field) {
-    const size_t comma = line.find(',');
-    if (comma == std::string_view::npos) {
-      fields[field] = line;
-      return fields;
-    }
-    fields[field] = line.substr(0, comma);
-    line.remove_prefix(comma + 1);
+// Comma fields 0..7 of a line split at its commas (FindFieldCommas); the
+// last field takes the rest of the line, commas included.
+class LineFields {
+ public:
+  // True for a comment line, whose fields are not to be looked at.
+  bool Split(std::string_view line) {
+    line_ = line;
+    return FindFieldCommas(line.data(), line.size(), commas_, &count_);
   }
-  fields[7] = line;
-  return fields;
-}
+  std::string_view operator[](size_t field) const {
+    if (field > count_) return {};
+    const size_t start = field == 0 ? 0 : commas_[field - 1] + 1;
+    const size_t end = field < count_ ? commas_[field] : line_.size();
+    return std::string_view(line_.data() + start, end - start);
+  }
+
+ private:
+  std::string_view line_;
+  size_t commas_[kFieldCommas];  // the first count_ are set
+  size_t count_ = 0;
+};
 
 // Underscores become blanks; only the first N characters are kept. One
 // branch-free pass, so the compiler can do it many bytes at a time.
@@ -114,9 +119,9 @@ RunStatus RefuseEdition(RunContext& ctx, const EditionCheck& check, Edition edit
 bool ParseNodelistLine(std::string_view line, std::string_view zoneText,
                        std::string_view netText, ReaderState* state, NodeEntry* entry) {
   entry->Clear();
-  if (line.find(';') != std::string_view::npos) return true;
+  LineFields f;
+  if (f.Split(line)) return true;
 
-  const std::array<std::string_view, 8> f = SplitFields(line);
   entry->keyword.Assign(f[0]);
   const std::string_view keyword = entry->keyword.view();
   if (keyword == "Host") {
@@ -188,9 +193,7 @@ RunStatus ReadNet(RunContext& ctx, Lines& lines, const std::string& file, Editio
     if (skip || !state.inNet || state.netDone) continue;
     // The table has a fixed number of slots, whatever the memory allows.
     if (counter > kNodeTableSize) return LimitReached(ctx, file, edition, kNodeTableSize);
-    NodeEntry* entry = ctx.arena.Allocate();
-    *entry = parsed;
-    table.Store(counter, entry);
+    table.Store(counter, ctx.arena.Allocate(parsed));
     ++counter;
     if (counter == limit) return LimitReached(ctx, file, edition, limit);
   }
