@@ -29,22 +29,18 @@ set(allowed
   "fault.cc.o" "platform::fault::"
   # The system's reason for the last failure, beside the DOS number that
   # went up (platform/errors.h): the layer's errno, each thread's own as
-  # errno is, read by the report's messages, since a DOS number that goes
-  # up through the floors has no room for it.
+  # errno is. It is where a Status (the number, the errno, the file) takes
+  # its cause from (StatusOf): a message area keeps its own Status, but the
+  # platform calls answer a DOS number alone.
   "errors.cc.o" "platform::(anonymous namespace)::lastErrno"
   "errors.cc.o" "platform::(anonymous namespace)::lastCode"
   "errors.cc.o" "platform::(anonymous namespace)::lastText"
   # What only a static reaches: a signal handler is given nothing of ours,
   # so the flags it sets (volatile sig_atomic_t, the one type it may write)
-  # and the bytes it writes (async-signal-safe) are the process's; and the
-  # target of ncurses' tputs, whose callback takes no argument of ours.
+  # and the bytes it writes (async-signal-safe) are the process's.
   "fullscreen.cc.o" "platform::(anonymous namespace)::pendingSignal"
   "fullscreen.cc.o" "platform::(anonymous namespace)::resized"
   "terminal_output.cc.o" "platform::(anonymous namespace)::signalReset"
-  "terminal_output.cc.o" "platform::(anonymous namespace)::tputsTarget"
-  # The terminfo library's entry points, loaded at the first terminal
-  # console and kept for tputs, whose callback is the process's anyway.
-  "terminal_output.cc.o" "platform::(anonymous namespace)::TheTerminfo()::library"
 )
 
 set(found "")

@@ -4,6 +4,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include <dlfcn.h>
@@ -42,19 +43,31 @@ void WriteStream(FILE* stream, std::string_view bytes) {
 // console really is a terminal, not at the program's start: tarvo mostly
 // runs from cron, into a log, and every start counts.
 #define TARVO_TERMINFO_FUNCTIONS(X) \
-  X(setupterm) X(tigetstr) X(tigetnum) X(tigetflag) X(tiparm) X(tputs)
+  X(setupterm) X(tigetstr) X(tigetnum) X(tigetflag) X(tiparm)
 
+struct LibraryCloser {
+  void operator()(void* handle) const { dlclose(handle); }
+};
+
+// The library as the console that reads the terminal's description holds
+// it. It stays mapped once loaded (RTLD_NODELETE): the description that
+// setupterm read lives in its memory, and a later console only finds it
+// again.
 struct Terminfo {
+  std::unique_ptr<void, LibraryCloser> handle;
 #define TARVO_POINTER(name) decltype(&::name) name = nullptr;
   TARVO_TERMINFO_FUNCTIONS(TARVO_POINTER)
 #undef TARVO_POINTER
   bool complete = false;  // the library and every function were found
 };
 
+// complete is false when the library or one of its functions is missing:
+// the terminal then gets the plain transcript.
 Terminfo LoadTerminfo() {
   Terminfo library;
-  void* handle = dlopen(TARVO_TERMINFO_SONAME, RTLD_NOW | RTLD_LOCAL);
-  if (handle == nullptr) return library;
+  library.handle.reset(dlopen(TARVO_TERMINFO_SONAME, RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE));
+  if (library.handle == nullptr) return library;
+  void* handle = library.handle.get();
   bool complete = true;
 #define TARVO_RESOLVE(name)                                                 \
   library.name = reinterpret_cast<decltype(&::name)>(dlsym(handle, #name)); \
@@ -65,29 +78,47 @@ Terminfo LoadTerminfo() {
   return library;
 }
 
-// Null when the library or one of its functions is missing: the terminal
-// then gets the plain transcript. Loaded at the first use and constant
-// from then on.
-const Terminfo* TheTerminfo() {
-  static const Terminfo library = LoadTerminfo();
-  return library.complete ? &library : nullptr;
-}
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
-std::string* tputsTarget = nullptr;
-extern "C" int AppendTputsChar(int c) {
-  tputsTarget->push_back(static_cast<char>(c));
-  return c;
-}
+}  // namespace
 
-// Expands a terminfo string (padding included) into bytes.
-std::string Expand(const Terminfo& ti, const char* capability) {
+// Done here rather than through tputs, whose output callback takes no
+// argument of ours; and a batch program never sleeps for padding.
+std::string ExpandTerminfoString(const char* capability) {
   std::string out;
   if (capability == nullptr || capability == reinterpret_cast<const char*>(-1)) return out;
-  tputsTarget = &out;
-  ti.tputs(capability, 1, AppendTputsChar);
-  tputsTarget = nullptr;
+  for (const char* p = capability; *p != '\0'; ++p) {
+    if (*p != '$') {
+      out.push_back(*p);
+      continue;
+    }
+    ++p;
+    if (*p != '<') {
+      out.push_back('$');
+      if (*p == '\0') break;
+      out.push_back(*p);
+      continue;
+    }
+    ++p;
+    // Not a delay after all: "$<" stays as it stands.
+    if ((!IsDigit(*p) && *p != '.') || std::strchr(p, '>') == nullptr) {
+      out += "$<";
+      --p;  // the character after "<" is looked at again
+      continue;
+    }
+    while (IsDigit(*p)) ++p;
+    if (*p == '.') {
+      ++p;
+      while (IsDigit(*p)) ++p;
+    }
+    while (*p == '*' || *p == '/') ++p;
+    // p is at the closing '>' (the loop steps over it).
+    if (*p == '\0') break;
+  }
   return out;
 }
+
+namespace {
 
 const char* Capability(const Terminfo& ti, const char* name) {
   char* value = ti.tigetstr(const_cast<char*>(name));
@@ -106,14 +137,14 @@ int TerminalColumns(const Terminfo& ti, int fd) {
 
 // Reads the terminal's description; nullptr when it has none usable.
 std::unique_ptr<TerminalStrings> LoadTerminalStrings(int fd) {
-  const Terminfo* library = TheTerminfo();
-  if (library == nullptr) return nullptr;
-  const Terminfo& ti = *library;
+  const Terminfo library = LoadTerminfo();
+  if (!library.complete) return nullptr;
+  const Terminfo& ti = library;
   int err = 0;
   if (ti.setupterm(nullptr, fd, &err) != OK) return nullptr;
   auto strings = std::make_unique<TerminalStrings>();
-  strings->reset = Expand(ti, Capability(ti, "sgr0"));
-  strings->clearToEol = Expand(ti, Capability(ti, "el"));
+  strings->reset = ExpandTerminfoString(Capability(ti, "sgr0"));
+  strings->clearToEol = ExpandTerminfoString(Capability(ti, "el"));
   const char* setaf = Capability(ti, "setaf");
   const char* setab = Capability(ti, "setab");
   const char* bold = Capability(ti, "bold");
@@ -134,15 +165,15 @@ std::unique_ptr<TerminalStrings> LoadTerminalStrings(int fd) {
         if (colors >= 16) {
           ansiFg += 8;
         } else {
-          seq += Expand(ti, bold);
+          seq += ExpandTerminfoString(bold);
         }
       }
-      seq += Expand(ti, ti.tiparm(setaf, ansiFg));
-      seq += Expand(ti, ti.tiparm(setab, PcToAnsiColor(bg)));
+      seq += ExpandTerminfoString(ti.tiparm(setaf, ansiFg));
+      seq += ExpandTerminfoString(ti.tiparm(setab, PcToAnsiColor(bg)));
     } else if (fg >= 8) {
-      seq += Expand(ti, bold);
+      seq += ExpandTerminfoString(bold);
     }
-    if ((attr & 0x80) != 0) seq += Expand(ti, blink);
+    if ((attr & 0x80) != 0) seq += ExpandTerminfoString(blink);
     strings->attribute[static_cast<size_t>(attr)] = seq;
   }
 
@@ -152,9 +183,9 @@ std::unique_ptr<TerminalStrings> LoadTerminalStrings(int fd) {
   strings->toColumn[1] = "\r";
   for (int c = 2; c <= kScreenColumns; ++c) {
     if (hpa != nullptr) {
-      strings->toColumn[static_cast<size_t>(c)] = Expand(ti, ti.tiparm(hpa, c - 1));
+      strings->toColumn[static_cast<size_t>(c)] = ExpandTerminfoString(ti.tiparm(hpa, c - 1));
     } else if (cuf != nullptr) {
-      strings->toColumn[static_cast<size_t>(c)] = "\r" + Expand(ti, ti.tiparm(cuf, c - 1));
+      strings->toColumn[static_cast<size_t>(c)] = "\r" + ExpandTerminfoString(ti.tiparm(cuf, c - 1));
     }
   }
   strings->width = TerminalColumns(ti, fd);

@@ -5,6 +5,7 @@
 #define TARVO_PLATFORM_TERMINAL_OUTPUT_H_
 
 #include <memory>
+#include <string>
 
 #include "platform/console.h"
 #include "platform/line_renderer.h"
@@ -42,6 +43,11 @@ class StdoutDisplay {
   std::string held_;
   bool finished_ = false;
 };
+
+// A terminfo string as the bytes for the terminal: its padding ("$<5>",
+// "$<2.5*/>") taken out, as tputs writes it with no pad characters. Empty
+// for a capability the terminal lacks (null or -1).
+std::string ExpandTerminfoString(const char* capability);
 
 // The PC colour (0-7) as the ANSI colour number of setaf/setab.
 int PcToAnsiColor(int pcColor);
