@@ -83,19 +83,42 @@ bool HasHelp(const std::string& pane, const std::string& help) {
   return PaneRow(pane, 25) == "Esc=Exit " + help;
 }
 
+// Once the script has noted the terminal settings after the program, they
+// are the ones from before it; false when the note never came.
+bool TerminalSettingsRestored(TmuxSession& tmux) {
+  if (!tmux.WaitFor(
+          [&](const std::string&) {
+            return !testing_support::ReadFileText(tmux.dir().File("stty.after")).empty();
+          },
+          nullptr)) {
+    ADD_FAILURE() << "no terminal settings noted after the program";
+    return false;
+  }
+  EXPECT_EQ(testing_support::ReadFileText(tmux.dir().File("stty.after")),
+            testing_support::ReadFileText(tmux.dir().File("stty.before")));
+  return true;
+}
+
 // Waits for the program's end and checks the terminal came back as it was.
 void ExpectEndedWith(TmuxSession& tmux, int exitCode, int rows = 25) {
   std::string pane;
   ASSERT_TRUE(tmux.WaitForText("tarvocfg exit", &pane)) << pane;
   EXPECT_EQ(pane, "earlier line one\nearlier line two\ntarvocfg exit " +
                       std::to_string(exitCode) + "\n" + std::string(rows - 3, '\n'));
-  ASSERT_TRUE(tmux.WaitFor(
-      [&](const std::string&) {
-        return !testing_support::ReadFileText(tmux.dir().File("stty.after")).empty();
-      },
-      nullptr));
-  EXPECT_EQ(testing_support::ReadFileText(tmux.dir().File("stty.after")),
-            testing_support::ReadFileText(tmux.dir().File("stty.before")));
+  ASSERT_TRUE(TerminalSettingsRestored(tmux));
+}
+
+bool WaitForMainMenu(TmuxSession& tmux) {
+  std::string pane;
+  if (tmux.WaitFor([](const std::string& p) { return p == FirstScreen(); }, &pane)) return true;
+  ADD_FAILURE() << "waiting for the main menu; the pane:\n" << pane;
+  return false;
+}
+
+// Esc at the main menu: the program ends, the terminal restored.
+void Quit(TmuxSession& tmux) {
+  tmux.SendKeys({"Escape"});
+  ExpectEndedWith(tmux, 0);
 }
 
 const char kAboutHelp[] = "Show the version and copyright information of Tarvo";
@@ -105,8 +128,7 @@ TEST(TarvocfgTerminalTest, FirstScreenMenuAboutAndEsc) {
   TmuxSession tmux(80, 25, Script());
   ASSERT_TRUE(tmux.started());
   std::string pane;
-  ASSERT_TRUE(tmux.WaitFor([](const std::string& p) { return p == FirstScreen(); }, &pane))
-      << pane;
+  ASSERT_TRUE(WaitForMainMenu(tmux));
 
   // Colours: the panel white on cyan, the title yellow on blue, the
   // highlight white on blue, shadows dark grey.
@@ -147,8 +169,7 @@ TEST(TarvocfgTerminalTest, FirstScreenMenuAboutAndEsc) {
       << pane;
   EXPECT_EQ(pane.find("About Tarvo ╞"), std::string::npos);
 
-  tmux.SendKeys({"Escape"});
-  ExpectEndedWith(tmux, 0);
+  Quit(tmux);
 }
 
 // NO_COLOR: the same screen without a colour, the highlight in reverse
@@ -156,15 +177,12 @@ TEST(TarvocfgTerminalTest, FirstScreenMenuAboutAndEsc) {
 TEST(TarvocfgTerminalTest, NoColorDrawsTheScreensWithoutColours) {
   TmuxSession tmux(80, 25, Script("export NO_COLOR=1\n"));
   ASSERT_TRUE(tmux.started());
-  std::string pane;
-  ASSERT_TRUE(tmux.WaitFor([](const std::string& p) { return p == FirstScreen(); }, &pane))
-      << pane;
+  ASSERT_TRUE(WaitForMainMenu(tmux));
   const std::string colours = tmux.Capture(true);
   EXPECT_EQ(testing_support::ColourSettings(colours), std::vector<std::string>{}) << colours;
   EXPECT_NE(PaneRow(colours, 12).find("\x1b[1;7mCreate New Config File"), std::string::npos)
       << PaneRow(colours, 12);
-  tmux.SendKeys({"Escape"});
-  ExpectEndedWith(tmux, 0);
+  Quit(tmux);
 }
 
 TEST(TarvocfgTerminalTest, BiggerTerminalHasTheGridAtTheTopLeft) {
@@ -207,9 +225,7 @@ TEST(TarvocfgTerminalTest, CtrlCAndSignalsEndItWithTheTerminalRestored) {
     SCOPED_TRACE(c.how);
     TmuxSession tmux(80, 25, Script());
     ASSERT_TRUE(tmux.started());
-    std::string pane;
-    ASSERT_TRUE(tmux.WaitFor([](const std::string& p) { return p == FirstScreen(); }, &pane))
-        << pane;
+    ASSERT_TRUE(WaitForMainMenu(tmux));
     if (std::string(c.how) == "C-c") {
       tmux.SendKeys({"C-c"});
     } else {
@@ -226,7 +242,7 @@ TEST(TarvocfgTerminalTest, ShrunkTerminalShowsANoticeAndKeepsTheKeysForLater) {
   TmuxSession tmux(80, 25, Script());
   ASSERT_TRUE(tmux.started());
   std::string pane;
-  ASSERT_TRUE(tmux.WaitFor([](const std::string& p) { return p == FirstScreen(); }, &pane));
+  ASSERT_TRUE(WaitForMainMenu(tmux));
   tmux.Resize(70, 20);
   ASSERT_TRUE(tmux.WaitForText("too small", &pane)) << pane;
   EXPECT_EQ(PaneRow(pane, 1), "The terminal is too small: 80 x 25 needed, 70 x 20 now.");
@@ -237,8 +253,7 @@ TEST(TarvocfgTerminalTest, ShrunkTerminalShowsANoticeAndKeepsTheKeysForLater) {
       &pane))
       << pane;
   EXPECT_EQ(PaneRow(pane, 10), PaneRow(FirstScreen(), 10));
-  tmux.SendKeys({"Escape"});
-  ExpectEndedWith(tmux, 0);
+  Quit(tmux);
 }
 
 // Not a check but a figure: what one Down costs on the wire.
@@ -246,7 +261,7 @@ TEST(TarvocfgTerminalTest, OneDownSendsOnlyWhatChanged) {
   TmuxSession tmux(80, 25, Script());
   ASSERT_TRUE(tmux.started());
   std::string pane;
-  ASSERT_TRUE(tmux.WaitFor([](const std::string& p) { return p == FirstScreen(); }, &pane));
+  ASSERT_TRUE(WaitForMainMenu(tmux));
   const std::string log = tmux.dir().File("down.out");
   tmux.Tmux({"pipe-pane", "-o", "-t", "0", "cat > '" + log + "'"});
   tmux.SendKeys({"Down"});
@@ -266,8 +281,7 @@ TEST(TarvocfgTerminalTest, OneDownSendsOnlyWhatChanged) {
   std::cout << "bytes sent for one Down: " << bytes << "\n";
   EXPECT_GT(bytes, 0u);
   EXPECT_LT(bytes, 400u);  // a whole screen would be several thousand
-  tmux.SendKeys({"Escape"});
-  ExpectEndedWith(tmux, 0);
+  Quit(tmux);
 }
 
 // The configuration screens and the save.
@@ -296,17 +310,32 @@ bool Send(TmuxSession& tmux, const std::vector<std::string>& keys, const std::st
   return false;
 }
 
-bool WaitForMainMenu(TmuxSession& tmux) {
-  std::string pane;
-  if (tmux.WaitFor([](const std::string& p) { return p == FirstScreen(); }, &pane)) return true;
-  ADD_FAILURE() << "waiting for the main menu; the pane:\n" << pane;
-  return false;
+// From the main menu: a new configuration's Edit Config screen.
+bool OpenNewConfiguration(TmuxSession& tmux) {
+  return WaitForMainMenu(tmux) && Send(tmux, {"Enter"}, "Edit Config ╞");
+}
+
+bool QuitAtMainMenu(TmuxSession& tmux) {
+  if (!WaitForMainMenu(tmux)) return false;
+  Quit(tmux);
+  return true;
+}
+
+// No to the question asked, back at the main menu, and out.
+bool AnswerNoAndQuit(TmuxSession& tmux) {
+  tmux.SendKeys({"n"});
+  return QuitAtMainMenu(tmux);
+}
+
+// Edit Config left with the changes thrown away, and out.
+bool DiscardChangesAndQuit(TmuxSession& tmux) {
+  return Send(tmux, {"Escape"}, "Save Changes? Yes") && AnswerNoAndQuit(tmux);
 }
 
 // From the main menu: a new configuration whose zone is set to 2, then
 // Edit Config left, so that "Save Changes? " is asked.
 bool NewConfigurationWithZone2(TmuxSession& tmux) {
-  return WaitForMainMenu(tmux) && Send(tmux, {"Enter"}, "Edit Config ╞") &&
+  return OpenNewConfiguration(tmux) &&
          Send(tmux, {"Down", "Enter", "2", "Enter"}, "Zone Number         : 2    ") &&
          Send(tmux, {"Escape"}, "Save Changes? Yes");
 }
@@ -318,6 +347,13 @@ tarvo::ConfigRecord Zone2() {
 }
 
 const std::string kEmptyNameWindow = "│ Filename  : " + Repeat("░", 8) + "     │";
+
+// Yes to "Save Changes?", and a name typed in the empty-name window.
+bool SaveUnderNewName(TmuxSession& tmux, const std::string& name) {
+  if (!Send(tmux, {"Enter"}, kEmptyNameWindow)) return false;
+  tmux.SendKeys({name, "Enter"});
+  return true;
+}
 
 // Everything typed on the three screens, saved as net250; the file is the
 // record the same values make, byte for byte, and the one tarvocfg --set
@@ -339,8 +375,7 @@ TEST(TarvocfgTerminalTest, NewConfigurationTypedInFullIsWhatTarvoRuns) {
 
   TmuxSession tmux(80, 25, Script("", "", typed.path()));
   ASSERT_TRUE(tmux.started());
-  ASSERT_TRUE(WaitForMainMenu(tmux));
-  ASSERT_TRUE(Send(tmux, {"Enter"}, "Edit Config ╞"));
+  ASSERT_TRUE(OpenNewConfiguration(tmux));
   ASSERT_TRUE(Send(tmux, {"Enter", "British ", "C-p"}, "Enter Sequence:"));
   ASSERT_TRUE(Send(tmux,
                    {"140", "Enter", "Net", "Enter", "Down", "Enter", "2", "Enter", "Down", "Enter",
@@ -375,11 +410,8 @@ TEST(TarvocfgTerminalTest, NewConfigurationTypedInFullIsWhatTarvoRuns) {
                    "Output File         : net250.rpt"));
   ASSERT_TRUE(Send(tmux, {"Escape"}, "Esc=Exit Define the path"));
   ASSERT_TRUE(Send(tmux, {"Escape"}, "Save Changes? Yes"));
-  ASSERT_TRUE(Send(tmux, {"Enter"}, kEmptyNameWindow));
-  tmux.SendKeys({"net250", "Enter"});
-  ASSERT_TRUE(WaitForMainMenu(tmux));
-  tmux.SendKeys({"Escape"});
-  ExpectEndedWith(tmux, 0);
+  ASSERT_TRUE(SaveUnderNewName(tmux, "net250"));
+  ASSERT_TRUE(QuitAtMainMenu(tmux));
 
   tarvo::ConfigRecord expected = NewRecord();
   expected.description = "British %140%Net";
@@ -440,14 +472,20 @@ TEST(TarvocfgTerminalTest, NewConfigurationTypedInFullIsWhatTarvoRuns) {
   EXPECT_NE(shown.out.find("\nmessageBase=mail/nlchange\n"), std::string::npos) << shown.out;
 }
 
+// Enter on the field under the bar, and its text taken away: End, then as
+// many Backspaces as an address field holds.
+void OpenFieldEmptied(TmuxSession& tmux) {
+  tmux.SendKeys({"Enter", "End"});
+  tmux.SendKeys(std::vector<std::string>(20, "BSpace"));
+}
+
 // An address field takes a whole address or keeps the one it had, and the
 // help line says why until the next key.
 TEST(TarvocfgTerminalTest, AnAddressFieldKeepsOnlyAWholeAddress) {
   testing_support::TempDir work;
   TmuxSession tmux(80, 25, Script("", "", work.path()));
   ASSERT_TRUE(tmux.started());
-  ASSERT_TRUE(WaitForMainMenu(tmux));
-  ASSERT_TRUE(Send(tmux, {"Enter"}, "Edit Config ╞"));
+  ASSERT_TRUE(OpenNewConfiguration(tmux));
   ASSERT_TRUE(Send(tmux, {"Down", "Enter", "2", "Enter"}, "Zone Number         : 2    "));
   ASSERT_TRUE(Send(tmux, {"Down", "Down", "Down", "Enter"}, "Send Message?       : Yes"));
   ASSERT_TRUE(Send(tmux, {"Down", "Enter"}, "Edit Message Base ╞"));
@@ -458,9 +496,7 @@ TEST(TarvocfgTerminalTest, AnAddressFieldKeepsOnlyAWholeAddress) {
   const std::string help = "Esc=Exit Origin Address that this message is from";
   for (const char* typed : {"2:250", "2:250/1.51337:3/999", "0:250/1", "2:70000/1"}) {
     SCOPED_TRACE(typed);
-    // The field's text is replaced: End, then as many Backspaces as it holds.
-    tmux.SendKeys({"Enter", "End"});
-    tmux.SendKeys(std::vector<std::string>(20, "BSpace"));
+    OpenFieldEmptied(tmux);
     ASSERT_TRUE(Send(tmux, {typed, "Enter"},
                      std::string("Esc=Exit Not an address: ") + typed + " (zone:net/node[.point])"));
     std::string pane = tmux.Capture();
@@ -468,8 +504,7 @@ TEST(TarvocfgTerminalTest, AnAddressFieldKeepsOnlyAWholeAddress) {
     // The next key ends the notice.
     ASSERT_TRUE(Send(tmux, {"Up", "Down"}, help));
   }
-  tmux.SendKeys({"Enter", "End"});
-  tmux.SendKeys(std::vector<std::string>(20, "BSpace"));
+  OpenFieldEmptied(tmux);
   ASSERT_TRUE(Send(tmux, {"2:250/1.5", "Enter"}, origin + "2:250/1.5 "));
   ASSERT_TRUE(Send(tmux, {"Down", "Enter", "2:250", "Enter"}, "Esc=Exit Not an address: 2:250 "));
   tmux.SendKeys({"Escape"});
@@ -478,9 +513,7 @@ TEST(TarvocfgTerminalTest, AnAddressFieldKeepsOnlyAWholeAddress) {
   std::string named;
   ASSERT_TRUE(tmux.WaitForText("Filename  : ", &named)) << named;
   tmux.SendKeys({"addr", "Enter"});
-  ASSERT_TRUE(WaitForMainMenu(tmux));
-  tmux.SendKeys({"Escape"});
-  ExpectEndedWith(tmux, 0);
+  ASSERT_TRUE(QuitAtMainMenu(tmux));
   const testing_support::RunResult show =
       testing_support::RunProgram(Program(), {"--show", "ADDR.CFG"}, work.path());
   EXPECT_NE(show.out.find("originAddress=2:250/1.5\n"), std::string::npos) << show.out;
@@ -499,10 +532,7 @@ TEST(TarvocfgTerminalTest, NothingChangedOrNoToSaveWritesNothing) {
   tmux.SendKeys({"Escape"});
   ASSERT_TRUE(WaitForMainMenu(tmux));
   ASSERT_TRUE(NewConfigurationWithZone2(tmux));
-  tmux.SendKeys({"n"});
-  ASSERT_TRUE(WaitForMainMenu(tmux));
-  tmux.SendKeys({"Escape"});
-  ExpectEndedWith(tmux, 0);
+  ASSERT_TRUE(AnswerNoAndQuit(tmux));
   EXPECT_TRUE(ListDirectory(work.path()).empty());
 }
 
@@ -517,9 +547,7 @@ TEST(TarvocfgTerminalTest, NoToOverwriteBringsTheEmptyNameWindowBack) {
   ASSERT_TRUE(Send(tmux, {"net250", "Enter"}, "File exists.  Overwrite? Yes"));
   ASSERT_TRUE(Send(tmux, {"n"}, kEmptyNameWindow));
   tmux.SendKeys({"other", "Enter"});
-  ASSERT_TRUE(WaitForMainMenu(tmux));
-  tmux.SendKeys({"Escape"});
-  ExpectEndedWith(tmux, 0);
+  ASSERT_TRUE(QuitAtMainMenu(tmux));
   EXPECT_EQ(ReadFileBytes(work.File("NET250.CFG")), old);
   EXPECT_EQ(ReadFileBytes(work.File("OTHER.CFG")), Bytes(Zone2()));
 }
@@ -547,10 +575,7 @@ TEST(TarvocfgTerminalTest, ASaveIntoAReadOnlyDirectoryFailsAndAsksAgain) {
   ASSERT_TRUE(Send(tmux, {"net250", "Enter"}, "File exists.  Overwrite? Yes"));
   ASSERT_TRUE(Send(tmux, {"y"}, "Error saving NET250.CFG"));
   ASSERT_TRUE(Send(tmux, {}, "Save Changes? Yes"));
-  tmux.SendKeys({"n"});
-  ASSERT_TRUE(WaitForMainMenu(tmux));
-  tmux.SendKeys({"Escape"});
-  ExpectEndedWith(tmux, 0);
+  ASSERT_TRUE(AnswerNoAndQuit(tmux));
   EXPECT_EQ(ReadFileBytes(ro + "/NET250.CFG"), old);
   EXPECT_EQ(ListDirectory(ro), std::vector<std::string>{"NET250.CFG"});
   chmod(ro.c_str(), 0755);  // so that the directory can be removed
@@ -585,6 +610,18 @@ std::string SgrReport(int code, int column, int row, bool release = false) {
          std::to_string(row) + (release ? "m" : "M");
 }
 
+// A press of a button (0 left, 2 right) and its release, in the X10 form.
+void X10Click(TmuxSession& tmux, int column, int row, int button = 0) {
+  SendBytes(tmux, X10Report(button, column, row));
+  SendBytes(tmux, X10Report(3, column, row));
+}
+
+// A left click, press and release, in the SGR form.
+void Click(TmuxSession& tmux, int column, int row) {
+  SendBytes(tmux, SgrReport(0, column, row));
+  SendBytes(tmux, SgrReport(0, column, row, true));
+}
+
 // The name on the picker's highlight bar (white on blue), or empty.
 std::string HighlightedName(const std::string& colours) {
   const std::string bar = "\x1b[97m\x1b[44m ";
@@ -606,6 +643,35 @@ bool MenuIsBack(const std::string& pane) {
   return HasHelp(pane, kEditHelp);
 }
 
+bool WaitForMenuBack(TmuxSession& tmux) {
+  std::string pane;
+  if (tmux.WaitFor(MenuIsBack, &pane)) return true;
+  ADD_FAILURE() << "waiting for the menu back; the pane:\n" << pane;
+  return false;
+}
+
+// Esc in the picker or in the editor of a chosen file: the menu as it was.
+bool EscBackToMenu(TmuxSession& tmux) {
+  tmux.SendKeys({"Escape"});
+  return WaitForMenuBack(tmux);
+}
+
+// The menu back after a file chosen in the picker, then Esc and the end.
+bool QuitWhenMenuIsBack(TmuxSession& tmux) {
+  if (!WaitForMenuBack(tmux)) return false;
+  Quit(tmux);
+  return true;
+}
+
+// The picker opened by keys, its first file highlighted.
+bool OpenPickerWith(TmuxSession& tmux, const std::vector<std::string>& keys) {
+  tmux.SendKeys(keys);
+  std::string pane;
+  if (WaitForHighlight(tmux, "NET250.CFG", &pane)) return true;
+  ADD_FAILURE() << "waiting for the picker; the pane:\n" << pane;
+  return false;
+}
+
 std::string TmuxFormat(TmuxSession& tmux, const std::string& format) {
   std::string out = tmux.Tmux({"display-message", "-p", "-t", "0", format}).out;
   while (!out.empty() && out.back() == '\n') out.pop_back();
@@ -621,12 +687,10 @@ TEST(TarvocfgTerminalTest, EditExistingOpensThePickerForKeysAndMouse) {
   TmuxSession tmux(80, 25, Script(kThreeConfigFiles));
   ASSERT_TRUE(tmux.started());
   std::string pane;
-  ASSERT_TRUE(tmux.WaitFor([](const std::string& p) { return p == FirstScreen(); }, &pane))
-      << pane;
+  ASSERT_TRUE(WaitForMainMenu(tmux));
   // The mouse moved and clicked outside the menu's window: nothing.
   SendBytes(tmux, X10Report(35, 40, 20));
-  SendBytes(tmux, X10Report(0, 40, 20));
-  SendBytes(tmux, X10Report(3, 40, 20));
+  X10Click(tmux, 40, 20);
   SendBytes(tmux, X10Report(35, 40, 13));
   tmux.SendKeys({"Down"});
   ASSERT_TRUE(tmux.WaitFor([](const std::string& p) { return HasHelp(p, kEditHelp); }, &pane));
@@ -661,39 +725,28 @@ TEST(TarvocfgTerminalTest, EditExistingOpensThePickerForKeysAndMouse) {
   ASSERT_TRUE(WaitForHighlight(tmux, "NET250.CFG", &pane)) << pane;
 
   // Esc: the menu as it was.
-  tmux.SendKeys({"Escape"});
-  ASSERT_TRUE(tmux.WaitFor(MenuIsBack, &pane)) << pane;
+  ASSERT_TRUE(EscBackToMenu(tmux));
 
   // Again; a click on NET252's row selects it, one on the frame does
   // nothing, a second on NET252 opens it.
-  tmux.SendKeys({"Enter"});
-  ASSERT_TRUE(WaitForHighlight(tmux, "NET250.CFG", &pane)) << pane;
-  SendBytes(tmux, X10Report(0, 50, 12));
-  SendBytes(tmux, X10Report(3, 50, 12));
+  ASSERT_TRUE(OpenPickerWith(tmux, {"Enter"}));
+  X10Click(tmux, 50, 12);
   ASSERT_TRUE(WaitForHighlight(tmux, "NET252.CFG", &pane)) << pane;
-  SendBytes(tmux, X10Report(0, 13, 11));
-  SendBytes(tmux, X10Report(3, 13, 11));
-  SendBytes(tmux, X10Report(0, 20, 12));
-  SendBytes(tmux, X10Report(3, 20, 12));
+  X10Click(tmux, 13, 11);
+  X10Click(tmux, 20, 12);
   ASSERT_TRUE(EditorIsOpenOn(tmux, "NET252.CFG"));
-  tmux.SendKeys({"Escape"});
-  ASSERT_TRUE(tmux.WaitFor(MenuIsBack, &pane)) << pane;
+  ASSERT_TRUE(EscBackToMenu(tmux));
 
   // Enter in the picker chooses too; the right button cancels.
-  tmux.SendKeys({"Enter"});
-  ASSERT_TRUE(WaitForHighlight(tmux, "NET250.CFG", &pane)) << pane;
+  ASSERT_TRUE(OpenPickerWith(tmux, {"Enter"}));
   tmux.SendKeys({"Enter"});
   ASSERT_TRUE(EditorIsOpenOn(tmux, "NET250.CFG"));
-  tmux.SendKeys({"Escape"});
-  ASSERT_TRUE(tmux.WaitFor(MenuIsBack, &pane)) << pane;
-  tmux.SendKeys({"Enter"});
-  ASSERT_TRUE(WaitForHighlight(tmux, "NET250.CFG", &pane)) << pane;
-  SendBytes(tmux, X10Report(2, 40, 14));
-  SendBytes(tmux, X10Report(3, 40, 14));
-  ASSERT_TRUE(tmux.WaitFor(MenuIsBack, &pane)) << pane;
+  ASSERT_TRUE(EscBackToMenu(tmux));
+  ASSERT_TRUE(OpenPickerWith(tmux, {"Enter"}));
+  X10Click(tmux, 40, 14, 2);
+  ASSERT_TRUE(WaitForMenuBack(tmux));
 
-  tmux.SendKeys({"Escape"});
-  ExpectEndedWith(tmux, 0);
+  Quit(tmux);
   // The cursor shown again below the lines from before; no mouse reports.
   EXPECT_EQ(TmuxFormat(tmux, "#{cursor_flag} #{cursor_x},#{cursor_y} #{mouse_any_flag} "
                              "#{mouse_standard_flag} #{alternate_on}"),
@@ -704,24 +757,18 @@ TEST(TarvocfgTerminalTest, PickerReadsSgrMouseReports) {
   TmuxSession tmux(80, 25, Script(kThreeConfigFiles, "xterm-256color"));
   ASSERT_TRUE(tmux.started());
   std::string pane;
-  ASSERT_TRUE(tmux.WaitFor([](const std::string& p) { return p == FirstScreen(); }, &pane))
-      << pane;
-  tmux.SendKeys({"Down", "Enter"});
-  ASSERT_TRUE(WaitForHighlight(tmux, "NET250.CFG", &pane)) << pane;
+  ASSERT_TRUE(WaitForMainMenu(tmux));
+  ASSERT_TRUE(OpenPickerWith(tmux, {"Down", "Enter"}));
   EXPECT_EQ(TmuxFormat(tmux, "#{mouse_standard_flag} #{mouse_sgr_flag}"), "1 1");
   SendBytes(tmux, SgrReport(35, 20, 12));  // motion
-  SendBytes(tmux, SgrReport(0, 20, 11));
-  SendBytes(tmux, SgrReport(0, 20, 11, true));
+  Click(tmux, 20, 11);
   ASSERT_TRUE(WaitForHighlight(tmux, "NET251.CFG", &pane)) << pane;
   SendBytes(tmux, SgrReport(65, 20, 11));  // the wheel down
   ASSERT_TRUE(WaitForHighlight(tmux, "NET252.CFG", &pane)) << pane;
-  SendBytes(tmux, SgrReport(0, 20, 12));
-  SendBytes(tmux, SgrReport(0, 20, 12, true));
+  Click(tmux, 20, 12);
   ASSERT_TRUE(EditorIsOpenOn(tmux, "NET252.CFG"));
-  tmux.SendKeys({"Escape"});
-  ASSERT_TRUE(tmux.WaitFor(MenuIsBack, &pane)) << pane;
-  tmux.SendKeys({"Escape"});
-  ExpectEndedWith(tmux, 0);
+  ASSERT_TRUE(EscBackToMenu(tmux));
+  Quit(tmux);
   EXPECT_EQ(TmuxFormat(tmux, "#{mouse_standard_flag} #{mouse_sgr_flag}"), "0 0");
 }
 
@@ -733,13 +780,10 @@ TEST(TarvocfgTerminalTest, AClickOnTheSixthPickerRowOpensTheSixthFile) {
                           "done\n"));
   ASSERT_TRUE(tmux.started());
   std::string pane;
-  ASSERT_TRUE(tmux.WaitFor([](const std::string& p) { return p == FirstScreen(); }, &pane))
-      << pane;
-  tmux.SendKeys({"Down", "Enter"});
-  ASSERT_TRUE(WaitForHighlight(tmux, "NET250.CFG", &pane)) << pane;
+  ASSERT_TRUE(WaitForMainMenu(tmux));
+  ASSERT_TRUE(OpenPickerWith(tmux, {"Down", "Enter"}));
   EXPECT_NE(PaneRow(tmux.Capture(), 15).find("│ NET255.CFG "), std::string::npos);
-  SendBytes(tmux, SgrReport(0, 30, 15));
-  SendBytes(tmux, SgrReport(0, 30, 15, true));
+  Click(tmux, 30, 15);
   ASSERT_TRUE(WaitForHighlight(tmux, "NET255.CFG", &pane)) << pane;
   SendBytes(tmux, SgrReport(64, 30, 15));
   SendBytes(tmux, SgrReport(64, 30, 15));
@@ -747,13 +791,10 @@ TEST(TarvocfgTerminalTest, AClickOnTheSixthPickerRowOpensTheSixthFile) {
   SendBytes(tmux, SgrReport(65, 30, 15));
   SendBytes(tmux, SgrReport(65, 30, 15));
   ASSERT_TRUE(WaitForHighlight(tmux, "NET255.CFG", &pane)) << pane;
-  SendBytes(tmux, SgrReport(0, 60, 15));
-  SendBytes(tmux, SgrReport(0, 60, 15, true));
+  Click(tmux, 60, 15);
   ASSERT_TRUE(EditorIsOpenOn(tmux, "NET255.CFG"));
-  tmux.SendKeys({"Escape"});
-  ASSERT_TRUE(tmux.WaitFor(MenuIsBack, &pane)) << pane;
-  tmux.SendKeys({"Escape"});
-  ExpectEndedWith(tmux, 0);
+  ASSERT_TRUE(EscBackToMenu(tmux));
+  Quit(tmux);
 }
 
 // Home, End, PgUp and PgDn, F1 and its Esc, and clicks, in the main menu
@@ -762,22 +803,25 @@ TEST(TarvocfgTerminalTest, KeysAndClicksInTheMainMenuAndAScreen) {
   TmuxSession tmux(80, 25, Script());
   ASSERT_TRUE(tmux.started());
   std::string pane;
-  ASSERT_TRUE(tmux.WaitFor([](const std::string& p) { return p == FirstScreen(); }, &pane))
-      << pane;
+  ASSERT_TRUE(WaitForMainMenu(tmux));
   auto help = [&](const std::string& text) {
     const bool shown =
         tmux.WaitFor([&](const std::string& p) { return HasHelp(p, text); }, &pane);
     if (!shown) ADD_FAILURE() << "waiting for help '" << text << "'; the pane:\n" << pane;
     return shown;
   };
-  tmux.SendKeys({"End"});
-  ASSERT_TRUE(help(kAboutHelp));
-  tmux.SendKeys({"Home"});
-  ASSERT_TRUE(help(kCreateHelp));
-  tmux.SendKeys({"PageDown"});
-  ASSERT_TRUE(help(kAboutHelp));
-  tmux.SendKeys({"PageUp"});
-  ASSERT_TRUE(help(kCreateHelp));
+  // End and PgDn put the bar on the last row, Home and PgUp on the first.
+  auto toTheEnds = [&](const std::string& first, const std::string& last) {
+    tmux.SendKeys({"End"});
+    if (!help(last)) return false;
+    tmux.SendKeys({"Home"});
+    if (!help(first)) return false;
+    tmux.SendKeys({"PageDown"});
+    if (!help(last)) return false;
+    tmux.SendKeys({"PageUp"});
+    return help(first);
+  };
+  ASSERT_TRUE(toTheEnds(kCreateHelp, kAboutHelp));
 
   // F1: a window of the keys over the menu; keys other than Esc leave it
   // open, Esc gives the screen back as it was.
@@ -787,21 +831,16 @@ TEST(TarvocfgTerminalTest, KeysAndClicksInTheMainMenuAndAScreen) {
   EXPECT_NE(pane.find("│ Home, PgUp    the first row"), std::string::npos) << pane;
   tmux.SendKeys({"Down", "Enter"});
   tmux.SendKeys({"Escape"});
-  ASSERT_TRUE(tmux.WaitFor([](const std::string& p) { return p == FirstScreen(); }, &pane))
-      << pane;
+  ASSERT_TRUE(WaitForMainMenu(tmux));
 
   // Clicks: on "About" selects it, on the shade beside the window nothing,
   // on "Create" selects it, on "Create" again opens it.
-  SendBytes(tmux, SgrReport(0, 30, 14));
-  SendBytes(tmux, SgrReport(0, 30, 14, true));
+  Click(tmux, 30, 14);
   ASSERT_TRUE(help(kAboutHelp));
-  SendBytes(tmux, SgrReport(0, 20, 12));
-  SendBytes(tmux, SgrReport(0, 20, 12, true));
-  SendBytes(tmux, SgrReport(0, 40, 12));
-  SendBytes(tmux, SgrReport(0, 40, 12, true));
+  Click(tmux, 20, 12);
+  Click(tmux, 40, 12);
   ASSERT_TRUE(help(kCreateHelp));
-  SendBytes(tmux, SgrReport(0, 40, 12));
-  SendBytes(tmux, SgrReport(0, 40, 12, true));
+  Click(tmux, 40, 12);
   ASSERT_TRUE(Send(tmux, {}, "Edit Config ╞"));
 
   // The screen's list: End is File Definitions, Home the description,
@@ -809,33 +848,20 @@ TEST(TarvocfgTerminalTest, KeysAndClicksInTheMainMenuAndAScreen) {
   // Send Message? toggles it.
   const std::string descriptionHelp = "Description of this network placed on first line of file";
   const std::string filesHelp = "Define the path/name of the optional files";
-  tmux.SendKeys({"End"});
-  ASSERT_TRUE(help(filesHelp));
-  tmux.SendKeys({"Home"});
-  ASSERT_TRUE(help(descriptionHelp));
-  tmux.SendKeys({"PageDown"});
-  ASSERT_TRUE(help(filesHelp));
-  tmux.SendKeys({"PageUp"});
-  ASSERT_TRUE(help(descriptionHelp));
+  ASSERT_TRUE(toTheEnds(descriptionHelp, filesHelp));
   SendBytes(tmux, SgrReport(65, 30, 11));
   ASSERT_TRUE(help("Zone number this network is located in"));
   tmux.SendKeys({"F1"});
   ASSERT_TRUE(tmux.WaitForText("Esc closes this window", &pane)) << pane;
   tmux.SendKeys({"Escape"});
   ASSERT_TRUE(tmux.WaitFor([](const std::string& p) { return p.find("Esc closes") == std::string::npos; }, &pane));
-  SendBytes(tmux, SgrReport(0, 30, 14));
-  SendBytes(tmux, SgrReport(0, 30, 14, true));
+  Click(tmux, 30, 14);
   ASSERT_TRUE(help("path/name of your nodelists, without the extension"));
-  SendBytes(tmux, SgrReport(0, 30, 15));
-  SendBytes(tmux, SgrReport(0, 30, 15, true));
-  SendBytes(tmux, SgrReport(0, 30, 15));
-  SendBytes(tmux, SgrReport(0, 30, 15, true));
+  Click(tmux, 30, 15);
+  Click(tmux, 30, 15);
   ASSERT_TRUE(Send(tmux, {}, "Send Message?       : Yes"));
   ASSERT_TRUE(Send(tmux, {"Escape"}, "Save Changes? "));
-  tmux.SendKeys({"n"});
-  ASSERT_TRUE(WaitForMainMenu(tmux));
-  tmux.SendKeys({"Escape"});
-  ExpectEndedWith(tmux, 0);
+  ASSERT_TRUE(AnswerNoAndQuit(tmux));
 }
 
 // The ü round trip: --set in the terminal's UTF-8, the screen, a path
@@ -915,10 +941,7 @@ TEST(TarvocfgTerminalTest, AChosenFileChangedIsWrittenBackInPlace) {
   ASSERT_TRUE(tmux.started());
   ASSERT_TRUE(ChooseAndChangeTheNet(tmux, work.path(), "NET250.CFG      1076"));
   tmux.SendKeys({"Enter"});
-  std::string pane;
-  ASSERT_TRUE(tmux.WaitFor(MenuIsBack, &pane)) << pane;
-  tmux.SendKeys({"Escape"});
-  ExpectEndedWith(tmux, 0);
+  ASSERT_TRUE(QuitWhenMenuIsBack(tmux));
 
   tarvo::ConfigRecord expected = start;
   expected.netNumber = "251";
@@ -970,8 +993,7 @@ TEST(TarvocfgTerminalTest, ASavedFileStaysTheKindOfFileItWas) {
       tmux.SendKeys({"n"});
       ASSERT_TRUE(tmux.WaitFor(MenuIsBack, &pane)) << pane;
     }
-    tmux.SendKeys({"Escape"});
-    ExpectEndedWith(tmux, 0);
+    Quit(tmux);
     target.Check(saved, std::string(newBytes.begin(), newBytes.end()));
   }
 }
@@ -989,9 +1011,7 @@ TEST(TarvocfgTerminalTest, AShortFileChosenIsNotEdited) {
   ASSERT_TRUE(tmux.WaitForText("Not a configuration file: ", &pane));
   EXPECT_NE(pane.find("BAD.CFG"), std::string::npos) << pane;
   EXPECT_EQ(pane.find("Edit Config"), std::string::npos) << pane;
-  ASSERT_TRUE(tmux.WaitFor(MenuIsBack, &pane)) << pane;
-  tmux.SendKeys({"Escape"});
-  ExpectEndedWith(tmux, 0);
+  ASSERT_TRUE(QuitWhenMenuIsBack(tmux));
   EXPECT_EQ(ReadFileBytes(work.File("BAD.CFG")), shortFile);
   EXPECT_EQ(ListDirectory(work.path()), std::vector<std::string>{"BAD.CFG"});
 }
@@ -1110,11 +1130,7 @@ void RunRawKeyTable(const std::string& term) {
     // Esc puts the old value back.
     ASSERT_TRUE(Send(tmux, {"Escape"}, DescriptionShown("AB CDE FG")));
   }
-  ASSERT_TRUE(Send(tmux, {"Escape"}, "Save Changes? Yes"));
-  tmux.SendKeys({"n"});
-  ASSERT_TRUE(WaitForMainMenu(tmux));
-  tmux.SendKeys({"Escape"});
-  ExpectEndedWith(tmux, 0);
+  ASSERT_TRUE(DiscardChangesAndQuit(tmux));
 }
 
 TEST(TarvocfgTerminalTest, RawKeysUnderXterm256color) { RunRawKeyTable("xterm-256color"); }
@@ -1126,8 +1142,7 @@ TEST(TarvocfgTerminalTest, RawKeysUnderTmux256color) { RunRawKeyTable(""); }
 TEST(TarvocfgTerminalTest, EscAndAKeyAtOnceAreTwoKeys) {
   TmuxSession tmux(80, 25, Script());
   ASSERT_TRUE(tmux.started());
-  ASSERT_TRUE(WaitForMainMenu(tmux));
-  ASSERT_TRUE(Send(tmux, {"Enter"}, "Edit Config ╞"));
+  ASSERT_TRUE(OpenNewConfiguration(tmux));
   ASSERT_TRUE(Send(tmux, {"Enter", "AB", "Enter"}, DescriptionShown("AB")));
   ASSERT_TRUE(Send(tmux, {"Enter", "xy"}, DescriptionEdited("xyAB")));
   SendBytes(tmux, "\x1b\r");
@@ -1135,11 +1150,7 @@ TEST(TarvocfgTerminalTest, EscAndAKeyAtOnceAreTwoKeys) {
   SendBytes(tmux, "\x1b\x1b[B");
   ASSERT_TRUE(Send(tmux, {}, "Zone number this network is located in"));
   ASSERT_TRUE(Send(tmux, {}, DescriptionShown("AB")));
-  ASSERT_TRUE(Send(tmux, {"Escape"}, "Save Changes? Yes"));
-  tmux.SendKeys({"n"});
-  ASSERT_TRUE(WaitForMainMenu(tmux));
-  tmux.SendKeys({"Escape"});
-  ExpectEndedWith(tmux, 0);
+  ASSERT_TRUE(DiscardChangesAndQuit(tmux));
 }
 
 // Three lines pasted into the nodelist field: the one field holds their
@@ -1167,11 +1178,8 @@ TEST(TarvocfgTerminalTest, APasteOfThreeLinesFillsOneField) {
   ASSERT_TRUE(Send(tmux, {"Enter"}, "Nodelist Path/File  : " + pasted + "   "));
   ASSERT_TRUE(Send(tmux, {"Escape"}, "Save Changes? Yes"));
   tmux.Tmux(paste);
-  ASSERT_TRUE(Send(tmux, {"Enter"}, kEmptyNameWindow));
-  tmux.SendKeys({"net250", "Enter"});
-  ASSERT_TRUE(WaitForMainMenu(tmux));
-  tmux.SendKeys({"Escape"});
-  ExpectEndedWith(tmux, 0);
+  ASSERT_TRUE(SaveUnderNewName(tmux, "net250"));
+  ASSERT_TRUE(QuitAtMainMenu(tmux));
   // Bracketed paste is off again: pasted into the shell's terminal, the
   // lines are echoed without the markers around them.
   tmux.Tmux(paste);
@@ -1190,8 +1198,7 @@ TEST(TarvocfgTerminalTest, APasteThatNeverEndsGivesTheKeysBack) {
   testing_support::TempDir work;
   TmuxSession tmux(80, 25, Script("", "", work.path()));
   ASSERT_TRUE(tmux.started());
-  ASSERT_TRUE(WaitForMainMenu(tmux));
-  ASSERT_TRUE(Send(tmux, {"Enter"}, "Edit Config ╞"));
+  ASSERT_TRUE(OpenNewConfiguration(tmux));
   ASSERT_TRUE(Send(tmux, {"Down", "Down", "Down", "Enter"}, "Nodelist Path/File  >"));
   SendBytes(tmux, "\x1b[200~nodelist");
   ASSERT_TRUE(Send(tmux, {}, "Nodelist Path/File  > nodelist"));
@@ -1204,11 +1211,7 @@ TEST(TarvocfgTerminalTest, APasteThatNeverEndsGivesTheKeysBack) {
   }
   std::string pane;
   EXPECT_TRUE(ended) << (tmux.WaitForText("never", &pane, 1), pane);
-  ASSERT_TRUE(Send(tmux, {"Escape"}, "Save Changes? Yes"));
-  tmux.SendKeys({"n"});
-  ASSERT_TRUE(WaitForMainMenu(tmux));
-  tmux.SendKeys({"Escape"});
-  ExpectEndedWith(tmux, 0);
+  ASSERT_TRUE(DiscardChangesAndQuit(tmux));
 }
 
 TEST(TarvocfgTerminalTest, TerminalsItCannotDrawOnAreRefused) {
@@ -1249,13 +1252,7 @@ TEST(TarvocfgTerminalTest, WithoutAnAlternateScreenTheEndLeavesItClear) {
     std::string pane;
     ASSERT_TRUE(tmux.WaitForText("tarvocfg exit", &pane)) << pane;
     EXPECT_EQ(pane, "tarvocfg exit " + std::to_string(c.exitCode) + "\n" + std::string(24, '\n'));
-    ASSERT_TRUE(tmux.WaitFor(
-        [&](const std::string&) {
-          return !testing_support::ReadFileText(tmux.dir().File("stty.after")).empty();
-        },
-        nullptr));
-    EXPECT_EQ(testing_support::ReadFileText(tmux.dir().File("stty.after")),
-              testing_support::ReadFileText(tmux.dir().File("stty.before")));
+    ASSERT_TRUE(TerminalSettingsRestored(tmux));
   }
 }
 
