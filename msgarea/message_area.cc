@@ -113,10 +113,12 @@ void MessageArea::PutNextReply(int32_t number) {
 void MessageArea::ComposeMessage(const Message& m) {
   BeginMessage();
   if (m.kind <= kKindNetmail) SetMessageKind(m.kind);
+  // The message carries m's attributes, also those a fresh message of the
+  // format has set (a Squish message starts as not scanned). Deleted is no
+  // attribute to mark a new message with.
   for (size_t i = 0; i < kAttributeCount; ++i) {
     const Attribute a = static_cast<Attribute>(i);
-    // Deleted is no attribute to mark a new message with.
-    if (a != Attribute::kDeleted && m.attributes.Has(a)) Mark(a, true);
+    if (a != Attribute::kDeleted) Mark(a, m.attributes.Has(a));
   }
   // The message's identity comes first, then the header: a format may
   // write a line for an address put (the origin first, so that it knows

@@ -85,8 +85,8 @@ class MessageArea {
   void MarkFileRequest(bool on) { Mark(Attribute::kFileRequest, on); }
 
   // A whole message composed in one call, in the order a caller of the
-  // single operations would use: BeginMessage, its kind, its attributes
-  // (in the order of Attribute), its MSGID line, the header fields that
+  // single operations would use: BeginMessage, its kind, each attribute
+  // marked as m has it (in the order of Attribute), its MSGID line, the header fields that
   // differ from a fresh message's, its other control lines, its text. What is left to do is
   // SaveMessage, so that a caller can take the area's lock and note what
   // it is about to save in between.

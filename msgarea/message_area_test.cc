@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "msgarea/area_factory.h"
 #include "msgarea/msgdir/msgdir_area.h"
 #include "testing/msgdir_test_util.h"
 
@@ -46,6 +47,32 @@ TEST_F(MessageAreaTest, LastOrdinalIsTheHighestMessage) {
   ASSERT_EQ(0, area->OpenArea());
   EXPECT_EQ(area->LastOrdinal(), 5);
   EXPECT_EQ(area->MessageNumber(), 5);
+}
+
+// A composed message carries the attributes it was given, also where a
+// fresh message of the format has one set: a Squish message starts as not
+// scanned, and one composed without it is stored as scanned.
+TEST(ComposeMessageTest, TheStoredMessageHasTheGivenAttributes) {
+  TempDir dir;
+  std::unique_ptr<MessageArea> area;
+  ASSERT_TRUE(OpenOrCreateArea(area, "S" + dir.File("base")));
+  for (bool notScanned : {false, true}) {
+    SCOPED_TRACE(notScanned);
+    Message m;
+    m.sender = "Tarvo";
+    m.subject = "Attributes";
+    m.body = "text\r";
+    m.attributes.Set(Attribute::kPrivate, true);
+    m.attributes.Set(Attribute::kNotScanned, notScanned);
+    area->ComposeMessage(m);
+    ASSERT_EQ(0, area->SaveMessage());
+    area->GoToNumber(area->HighestNumber());
+    area->LoadHeader();
+    EXPECT_EQ("Attributes", area->SubjectText());
+    EXPECT_TRUE(area->TestPrivate());
+    EXPECT_FALSE(area->TestLocal());
+    EXPECT_EQ(notScanned, area->TestNotScanned());
+  }
 }
 
 }  // namespace
