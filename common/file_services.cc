@@ -88,7 +88,11 @@ uint16_t WriteBlockAt(BoundFile& file, uint32_t position, const void* buffer, ui
   return code;
 }
 
-uint16_t CloseBoundFile(BoundFile& file) { return Noted(file, file.file.Close()); }
+// A file that is not open answers 6, and that is no failed step.
+uint16_t CloseBoundFile(BoundFile& file) {
+  if (!file.IsOpen()) return platform::kErrInvalidHandle;
+  return Noted(file, file.file.Close());
+}
 
 uint16_t BoundFileSize(const BoundFile& file, uint32_t* size) {
   *size = 0;

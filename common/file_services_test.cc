@@ -115,6 +115,9 @@ TEST_F(LockRetryTest, FailuresAreNotedWithTheirCauseAndFile) {
   EXPECT_EQ(ENOENT, failures.sysErrno);
   EXPECT_EQ(tmp_.File("missing.jhr"), failures.file);
   EXPECT_EQ(std::strerror(ENOENT), failures.Reason());
+  // Closing what is not open answers 6 and is no failed step either.
+  EXPECT_EQ(6, CloseBoundFile(waiter_));
+  EXPECT_EQ(2, failures.code);
   waiter_.failures = nullptr;
 }
 
