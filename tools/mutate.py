@@ -161,8 +161,10 @@ def main():
                      "-DTARVO_HARDENING=OFF", "-DCMAKE_BUILD_TYPE=Debug"]
         if args.sanitize:
             configure.append("-DTARVO_SANITIZE=ON")
-        quick = ["ctest", "--test-dir", build, "-LE", "slow", "-j", str(args.jobs),
-                 "--timeout", str(args.timeout)]
+        # Not mutations_placed: it sees every change made here as a list
+        # whose text is gone, and would catch them all.
+        quick = ["ctest", "--test-dir", build, "-LE", "slow", "-E", "^mutations_placed$",
+                 "-j", str(args.jobs), "--timeout", str(args.timeout)]
         if (run(configure, scratch, log) != 0
                 or run(["cmake", "--build", build, "-j", str(args.jobs)], scratch, log) != 0):
             print("the unchanged tree does not build: see the log")
